@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include "platform/Big5.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowExtras.h"
 
@@ -15,8 +16,8 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kIdOk = 1;
-constexpr intptr_t kIdCancel = 2;
+constexpr intptr_t kIdOk = IDOK;
+constexpr intptr_t kIdCancel = IDCANCEL;
 
 struct ControlRecord {
     DialogControl control;

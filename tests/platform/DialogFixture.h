@@ -100,6 +100,13 @@ inline LRESULT FixtureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     return 1;
 }
 
+// A plain top-level window standing for the game's main window: what reaches its procedure.
+inline std::vector<Seen> windowSeen;
+inline LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    windowSeen.push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 class DialogFixture : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -112,10 +119,19 @@ protected:
         SetDialogBackend(nullptr);
         SetFileDialogBackend(nullptr);
         seen.clear();
+        windowSeen.clear();
         goldAtOk.clear();
         innerResult = 0;
         RegisterDialogTemplate(kFixtureId, FixtureTemplate());
         RegisterDialogTemplate(kFixtureName, FixtureTemplate());
+    }
+    static HWND MakeWindow(HMENU menu = nullptr) {
+        WNDCLASSA wc;
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = "KardolDialogTestWindow";
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, menu,
+                               nullptr, nullptr);
     }
     static std::string Text(HWND dialog, int id) {
         char buffer[256];

@@ -8,31 +8,19 @@ using namespace dialog_fixture;
 
 namespace {
 
-std::vector<Seen> mainSeen;
-LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    mainSeen.push_back({window, message, wParam, lParam});
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The game's message loop with a modeless dialog in WindowList, as the editor keeps its tool windows.
 class DialogGameLoop : public DialogFixture {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
-        mainSeen.clear();
-        WNDCLASSA wc;
-        wc.lpfnWndProc = MainProc;
-        wc.lpszClassName = "KardolLoopMain";
-        RegisterClassA(&wc);
-        main =
-            CreateWindowExA(0, "KardolLoopMain", "", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        main = MakeWindow();
         ASSERT_NE(main, nullptr);
         WindowList = new LinkList;
         tool.dialog = CreateDialogParamA(kFixtureId, main, FixtureProc, 0);
         ShowWindow(tool.dialog, SW_SHOW);
         WindowList->Add(reinterpret_cast<uintptr_t>(&tool));
         seen.clear();
-        mainSeen.clear();
+        windowSeen.clear();
     }
     void TearDown() override {
         delete WindowList;
@@ -71,9 +59,9 @@ TEST_F(DialogGameLoop, MessagesForTheDialogAndItsControlsGoToItAndTheRestToTheGa
     EXPECT_EQ(goldAtOk, "420") << "the Big5 character went whole with one Backspace";
     EXPECT_FALSE(DescribeDialogs()[0].visible) << "OK's EndDialog hid the modeless dialog";
 
-    ASSERT_EQ(mainSeen.size(), 2u);
-    EXPECT_EQ(mainSeen[0].message, WM_USER + 4u);
-    EXPECT_EQ(mainSeen[1].message, WM_CHAR);
+    ASSERT_EQ(windowSeen.size(), 2u);
+    EXPECT_EQ(windowSeen[0].message, WM_USER + 4u);
+    EXPECT_EQ(windowSeen[1].message, WM_CHAR);
     for (const Seen& s : seen)
         EXPECT_NE(s.message, WM_USER + 4u);
 }
@@ -91,7 +79,7 @@ TEST_F(DialogGameLoop, TypingIntoTheDialogGoesToTheFocusedEditAndEscapeCancels) 
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[1].wParam, WPARAM(BN_CLICKED << 16 | kCancel));
     EXPECT_EQ(commands[1].lParam, reinterpret_cast<LPARAM>(GetDlgItem(d, kCancel)));
-    EXPECT_TRUE(mainSeen.empty());
+    EXPECT_TRUE(windowSeen.empty());
 }
 
 TEST_F(DialogGameLoop, DialogThatDestroysItselfInsideTheLoopLeavesTheLoopRunning) {
@@ -108,8 +96,8 @@ TEST_F(DialogGameLoop, DialogThatDestroysItselfInsideTheLoopLeavesTheLoopRunning
     EXPECT_FALSE(IsWindow(d));
     EXPECT_EQ(SeenOf(WM_DESTROY).size(), 1u);
     EXPECT_TRUE(SeenOf(WM_USER + 5).empty());
-    ASSERT_EQ(mainSeen.size(), 1u);
-    EXPECT_EQ(mainSeen[0].message, WM_USER + 6u);
+    ASSERT_EQ(windowSeen.size(), 1u);
+    EXPECT_EQ(windowSeen[0].message, WM_USER + 6u);
 }
 
 } // namespace

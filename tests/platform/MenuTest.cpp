@@ -8,26 +8,8 @@ using namespace dialog_fixture;
 
 namespace {
 
-std::vector<Seen> windowSeen;
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    windowSeen.push_back({window, message, wParam, lParam});
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class Menus : public DialogFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        windowSeen.clear();
-        WNDCLASSA wc;
-        wc.lpfnWndProc = WindowProc;
-        wc.lpszClassName = "KardolMenuWindow";
-        RegisterClassA(&wc);
-    }
-    HWND MakeWindow(HMENU menu = nullptr) {
-        return CreateWindowExA(0, "KardolMenuWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, menu,
-                               nullptr, nullptr);
-    }
     // "Tools" with two pop-ups, one with a separator.
     static HMENU ToolsMenu() {
         HMENU bar = CreateMenu();
