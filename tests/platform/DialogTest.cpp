@@ -112,24 +112,39 @@ TEST_F(DialogModal, NestedModalDialogsTakeTheQueuedScriptsInTurn) {
 // With a backend the loop steps until EndDialog; messages posted to the dialog arrive in between.
 const DialogBackend* stepper = nullptr;
 int steps = 0;
+HWND mainWindow = nullptr;
 void StepThenOk(HWND dialog) {
     ++steps;
     if (steps == 2) PostMessage(dialog, WM_USER + 9, 0, 0);
+    if (steps == 3) {
+        // What the window layer posts for the game's window while the person types in the dialog.
+        PostMessage(mainWindow, WM_KEYDOWN, '6', 0);
+        PostMessage(mainWindow, WM_CHAR, '6', 0);
+        PostMessage(mainWindow, WM_LBUTTONDOWN, 0, 0);
+        PostMessage(mainWindow, WM_USER + 1, 0, 0);
+    }
     if (steps == 4) {
         TypeDlgItemText(dialog, kGold, "64");
         ClickDlgItem(dialog, kOk);
     }
 }
 
-TEST_F(DialogModal, WithABackendTheLoopStepsUntilEndDialog) {
+TEST_F(DialogModal, WithABackendTheLoopStepsUntilEndDialogAndTheOwnerTakesNoInputMeanwhile) {
     static const DialogBackend backend{StepThenOk};
     stepper = &backend;
     steps = 0;
+    mainWindow = MakeWindow();
     SetDialogBackend(stepper);
     QueueModalDialogScript([](HWND d) { ClickDlgItem(d, kCancel); }); // not for a drawn dialog
-    EXPECT_EQ(DialogBoxParamA(kFixtureName, nullptr, FixtureProc, 0), 64);
+    EXPECT_EQ(DialogBoxParamA(kFixtureName, mainWindow, FixtureProc, 0), 64);
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(SeenOf(WM_USER + 9).size(), 1u);
+    // The game's own message waited for the dialog; the keys and the click were the dialog's.
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, mainWindow);
+    EXPECT_EQ(m.message, WM_USER + 1u);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     SetDialogBackend(nullptr);
 }
 
