@@ -156,7 +156,7 @@ void PressKey(HWND dialog, int key) {
     {
         std::lock_guard lock(dialogMutex);
         DialogRecord* d = FindDialog(dialog);
-        if (!d) return;
+        if (!d || !d->enabled) return;
         if (key == VK_RETURN) {
             for (auto& c : d->controls) {
                 if (c.control.kind == ControlKind::DefaultButton) {

@@ -39,6 +39,20 @@ TEST_F(DialogModal, ScriptTypesAndClicksAndTheResultIsWhatTheProcedureEndedWith)
          }},
          kCancel,
          ""},
+        {"disabled dialog",
+         {[](HWND d) {
+             EnableWindow(d, 0);
+             TypeDlgItemText(d, kGold, "5");
+             ClickDlgItem(d, kOk);
+             MSG escape{d, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+             IsDialogMessageA(d, &escape);
+             EXPECT_FALSE(DescribeDialogs()[0].enabled);
+             EXPECT_EQ(Text(d, kGold), "");
+             for (const Seen& s : SeenOf(WM_COMMAND))
+                 EXPECT_NE(s.wParam >> 16, BN_CLICKED) << "no click reaches a disabled dialog";
+         }},
+         kCancel,
+         ""},
         // Enter in the dialog presses the default button.
         {"Enter",
          {[](HWND d) {
