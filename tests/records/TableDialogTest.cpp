@@ -268,6 +268,26 @@ TEST_F(TableDialogTest, RowButtonsOpenChildTablesOnceAndClosingAParentClosesThem
     EXPECT_TRUE(platform::DescribeDialogs().empty());
 }
 
+TEST_F(TableDialogTest, TheEventListOpensAnEventsStepsUnderTheEventsName) {
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    ASSERT_NE(stage->events, nullptr);
+    ASSERT_GE(stage->events->GetCount(), 1) << "the demo stage has events";
+    TableDialog* events = Open(TableDialog::kEventKind, *stage->events, stage);
+    std::vector<platform::DialogView> views;
+    EXPECT_EQ(View(events->dialog, views)->caption, "\xa8\xc6\xa5\xf3\xa6\x43\xaa\xed"); // 事件列表
+    auto* event = reinterpret_cast<DataSet*>(stage->events->GetAt(0));
+    EXPECT_EQ(Cell(events, 1, 0), event->Caption());
+    platform::ClickDlgItem(events->dialog, TableDialog::kChildButtonIds[0]);
+    ASSERT_EQ(events->Children().GetCount(), 1);
+    auto* steps = reinterpret_cast<TableDialog*>(events->Children().GetAt(0));
+    EXPECT_EQ(steps->Kind(), TableDialog::kEventStepKind);
+    EXPECT_EQ(steps->Records(), event->childList);
+    EXPECT_EQ(View(steps->dialog, views)->caption, std::string(event->Caption()));
+    // OK on the list writes it back and takes the steps' table with it.
+    platform::ClickDlgItem(events->dialog, TableDialog::kOk);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+}
+
 TEST_F(TableDialogTest, RefreshReadsEveryCityBackFromItsTemplate) {
     Kingdom* kingdom = reinterpret_cast<Kingdom*>(TheBattleMap->stageSet->kingdoms->GetAt(0));
     ASSERT_NE(kingdom, nullptr);
