@@ -45,7 +45,8 @@ TEST_F(StageEditorTest, TheEditorStageStartOpensTheToolViewOverTheLoadedMap) {
     EXPECT_EQ(Map().height, TheBattleMap->rows);
     EXPECT_EQ(Tool().mapWidth, TheBattleMap->width);
     EXPECT_EQ(Tool().mapHeight, TheBattleMap->rows);
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 17}, std::pair{Map().width - 1, Map().height - 1}}) {
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{5, 17}, std::pair{Map().width - 1, Map().height - 1}}) {
         const MapCell* cell = TheBattleMap->CellAt(x, y);
         EXPECT_EQ(Map().At(x, y).ground, cell->groundTile) << x << "," << y;
         EXPECT_EQ(Map().At(x, y).layer, cell->layerTile) << x << "," << y;
@@ -98,12 +99,9 @@ TEST_F(StageEditorTest, TheNewSizeRuleAndItsMinimapFrame) {
         MapSizeFrame expected;
     };
     const Case cases[] = {
-        {1, 1, {20, 60, 0, 160, 0, 120}},
-        {2, 2, {40, 120, 0, 160, 0, 120}},
-        {2, 1, {40, 60, 0, 160, 30, 90}},
-        {3, 2, {60, 120, 0, 160, 20, 100}},
-        {1, 2, {20, 120, 40, 120, 0, 120}},
-        {1, 3, {20, 180, 53, 106, 0, 120}},
+        {1, 1, {20, 60, 0, 160, 0, 120}},   {2, 2, {40, 120, 0, 160, 0, 120}},
+        {2, 1, {40, 60, 0, 160, 30, 90}},   {3, 2, {60, 120, 0, 160, 20, 100}},
+        {1, 2, {20, 120, 40, 120, 0, 120}}, {1, 3, {20, 180, 53, 106, 0, 120}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.w << "x" << k.h);
@@ -226,8 +224,8 @@ TEST_F(StageEditorTest, TheFoundationFillPaintsTheChosenTileSet) {
 
     // A choice the table does not hold paints nothing.
     const uint16_t before = Map().At(3, 3).ground;
-    for (const auto& [bank, group, index] : {std::tuple{40, 0, 0}, std::tuple{-1, 0, 0}, std::tuple{0, 99, 0},
-                                             std::tuple{0, 0, 9999}}) {
+    for (const auto& [bank, group, index] :
+         {std::tuple{40, 0, 0}, std::tuple{-1, 0, 0}, std::tuple{0, 99, 0}, std::tuple{0, 0, 9999}}) {
         Editor().foundationBank = bank;
         Editor().foundationGroup = group;
         Editor().foundationIndex = index;

@@ -114,7 +114,9 @@ protected:
             if (v.handle == dialog) return &v;
         return nullptr;
     }
-    static bool Listed(const TableDialog* d) { return WindowList->ContainsPtr(reinterpret_cast<uintptr_t>(d)) != 0; }
+    static bool Listed(const TableDialog* d) {
+        return WindowList->ContainsPtr(reinterpret_cast<uintptr_t>(d)) != 0;
+    }
 
     static City* StageCity(int i) { return reinterpret_cast<City*>(Scenario().stageCities.GetAt(i)); }
 

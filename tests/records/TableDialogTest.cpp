@@ -338,8 +338,8 @@ TEST(TableDialogFloat, FloatsShowTheirThousandthsOnlyWhenThereAreAny) {
         const char* shown;
     };
     const Case cases[] = {
-        {1.05f, "1.050"}, {2.0f, "2"}, {0.0f, "0"}, {0.5f, "0.500"}, {12.3456f, "12.346"}, {-1.25f, "-1.250"},
-        {0.0004f, "0"},
+        {1.05f, "1.050"},     {2.0f, "2"},        {0.0f, "0"},    {0.5f, "0.500"},
+        {12.3456f, "12.346"}, {-1.25f, "-1.250"}, {0.0004f, "0"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(FormatTableFloat(k.value), k.shown) << k.value;
