@@ -29,8 +29,8 @@ namespace {
 
 const char kCaption[] = "Velmora";
 const char kFont[] = "\xb7\x73\xb2\xd3\xa9\xfa\xc5\xe9"; // 新細明體
-const char kNew[] = "\xb7\x73\xbc\x57";                 // 新增
-const char kDelete[] = "\xa7\x52\xb0\xa3";              // 刪除
+const char kNew[] = "\xb7\x73\xbc\x57";                  // 新增
+const char kDelete[] = "\xa7\x52\xb0\xa3";               // 刪除
 const char kRefresh[] = "\xad\xab\xb7\x73\xbe\xe3\xb2\x7a";
 const char kLast[] = "\xb3\xcc\xab\xe1";
 const char kChild[] = "\xb3\x73";  // 連
@@ -146,9 +146,12 @@ void RegisterTableDialogTemplate() {
                                          kCellHeight));
     for (int r = 0; r < TableDialog::kDataRows; ++r) {
         const int y = kGridTop + (r + 1) * kRowStep;
-        t.controls.push_back(Control(ControlKind::Radio, TableDialog::kFirstRadio + r, "Radio2", 2, y, 10, 12));
-        t.controls.push_back(Control(ControlKind::Button, TableDialog::kChildButtonIds[r], kChild, 14, y, 14, 12));
-        t.controls.push_back(Control(ControlKind::Button, TableDialog::kSecondButtonIds[r], kSecond, 30, y, 14, 12));
+        t.controls.push_back(
+            Control(ControlKind::Radio, TableDialog::kFirstRadio + r, "Radio2", 2, y, 10, 12));
+        t.controls.push_back(
+            Control(ControlKind::Button, TableDialog::kChildButtonIds[r], kChild, 14, y, 14, 12));
+        t.controls.push_back(
+            Control(ControlKind::Button, TableDialog::kSecondButtonIds[r], kSecond, 30, y, 14, 12));
     }
     const int y = kGridTop + TableDialog::kGridRows * kRowStep + 12;
     t.controls.push_back(Control(ControlKind::DefaultButton, TableDialog::kOk, "OK", 46, y, 50, 14));
@@ -265,7 +268,8 @@ void TableDialog::Fill() {
         for (int c = 0; c < kGridColumns; ++c) {
             const uint32_t f = FieldOfColumn(c, horizontal);
             // Rows past the last record are emptied whole, not only the first after it.
-            ShowCell(r + 1, c, record && f < columns ? FieldText(*record, record->schema.Field(f)) : std::string());
+            ShowCell(r + 1, c,
+                     record && f < columns ? FieldText(*record, record->schema.Field(f)) : std::string());
         }
     }
     filling = wasFilling;
@@ -476,7 +480,8 @@ LRESULT TableDialog::DialogProc(HWND handle, UINT message, WPARAM wParam, LPARAM
     case WM_HSCROLL:
     case WM_VSCROLL:
         self->filling = true;
-        self->Scroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, int(wParam & 0xFFFF), int((wParam >> 16) & 0xFFFF));
+        self->Scroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, int(wParam & 0xFFFF),
+                     int((wParam >> 16) & 0xFFFF));
         self->filling = false;
         return 1;
     default:

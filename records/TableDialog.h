@@ -50,8 +50,8 @@ public:
     TableDialog(const TableDialog&) = delete;
     TableDialog& operator=(const TableDialog&) = delete;
 
-    static platform::LRESULT DialogProc(platform::HWND dialog, platform::UINT message, platform::WPARAM wParam,
-                                        platform::LPARAM lParam);
+    static platform::LRESULT DialogProc(platform::HWND dialog, platform::UINT message,
+                                        platform::WPARAM wParam, platform::LPARAM lParam);
 
     // The dialog of WindowList with that window, or null.
     static TableDialog* Find(platform::HWND dialog);
