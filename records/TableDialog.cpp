@@ -166,7 +166,11 @@ void RegisterTableDialogTemplate() {
 TableDialog::TableDialog(HWND /*window*/, int resourceId, int kind, LinkList* records, DataSet* owner,
                          TableDialog* parent)
     : kind(kind), records(records), parent(parent), owner(owner) {
-    if (owner) header = dynamic_cast<DataSet*>(owner->CreateChild(kind));
+    if (owner) {
+        RootObject* made = owner->CreateChild(kind);
+        header = dynamic_cast<DataSet*>(made);
+        if (!header) delete made;
+    }
     filling = true;
     dialog = CreateDialogParamA(resourceId, AppWindow.window, &TableDialog::DialogProc, 0);
     SetCaption();
@@ -393,7 +397,22 @@ void TableDialog::AddRecord() {
 
 void TableDialog::RemoveRecord() {
     if (!owner || !records) return;
-    if (selectedRecord) owner->RemoveChild(kind >= 100 ? kind : 0, selectedRecord);
+    if (selectedRecord) {
+        // Dialogs over the record's own lists would be left showing freed lists: they close
+        // first. A stage record takes every other table of the stage with it.
+        if (WindowList)
+            for (ModelessDialog* d : ListValues<ModelessDialog>(*WindowList)) {
+                // Closing one closes its children too: what left the list is gone.
+                if (!WindowList->ContainsPtr(reinterpret_cast<uintptr_t>(d))) continue;
+                auto* open = dynamic_cast<TableDialog*>(d);
+                if (!open || IsWithin(open)) continue;
+                if (open->owner == selectedRecord || kind == kStageKind) {
+                    if (open->dialog) EndDialog(open->dialog, kCancel);
+                    delete open;
+                }
+            }
+        owner->RemoveChild(kind >= 100 ? kind : 0, selectedRecord);
+    }
     // The top is kept by position: when the top record goes, the next one takes its place, and
     // the top never points at a removed record.
     vertical = std::clamp(vertical, 0, std::max(0, records->GetCount() - 1));
@@ -401,6 +420,12 @@ void TableDialog::RemoveRecord() {
     SetScrollRanges();
     Fill();
     SelectRecord();
+}
+
+bool TableDialog::IsWithin(const TableDialog* ancestor) const {
+    for (const TableDialog* d = this; d; d = d->parent)
+        if (d == ancestor) return true;
+    return false;
 }
 
 void TableDialog::OpenRowList(int row, bool secondList) {
@@ -424,6 +449,8 @@ void TableDialog::OpenRowList(int row, bool secondList) {
 
 void TableDialog::OnButton(int id) {
     filling = true;
+    // Another table may have removed the record selected here since.
+    SelectRecord();
     if (id == kLastButton) {
         selectedRow = kLastSelected;
         SelectRecord();

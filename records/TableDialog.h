@@ -75,6 +75,8 @@ private:
     void AddRecord();
     void RemoveRecord();
     void OpenRowList(int row, bool secondList);
+    // This dialog, or one opened from its rows, or from theirs.
+    bool IsWithin(const TableDialog* ancestor) const;
     // The record shown in data row r, or null.
     DataSet* RowRecord(int row);
     // The record whose schema names the columns.

@@ -288,6 +288,38 @@ TEST_F(TableDialogTest, TheEventListOpensAnEventsStepsUnderTheEventsName) {
     EXPECT_EQ(WindowList->GetCount(), 0);
 }
 
+TEST_F(TableDialogTest, DeletingARecordClosesTheTablesOverItsLists) {
+    Kingdom* kingdom = reinterpret_cast<Kingdom*>(TheBattleMap->stageSet->kingdoms->GetAt(0));
+    ASSERT_GE(kingdom->cities.GetCount(), 1);
+    City* city = reinterpret_cast<City*>(kingdom->cities.GetAt(0));
+    TableDialog* cities = Open(TableDialog::kChildKind, kingdom->cities, kingdom);
+    // The stage's city table, with the same city selected there.
+    TableDialog* all = Open(100, Scenario().stageCities, &Scenario());
+    const int row = [&] {
+        for (int r = 0; r < TableDialog::kDataRows; ++r)
+            if (Scenario().stageCities.GetAt(r) == reinterpret_cast<uintptr_t>(city)) return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    platform::ClickDlgItem(all->dialog, TableDialog::kFirstRadio + row);
+    ASSERT_EQ(all->SelectedRecord(), city);
+    platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
+    platform::ClickDlgItem(cities->dialog, TableDialog::kSecondButtonIds[0]);
+    ASSERT_EQ(WindowList->GetCount(), 4);
+
+    const int count = kingdom->cities.GetCount();
+    platform::ClickDlgItem(cities->dialog, TableDialog::kFirstRadio);
+    platform::ClickDlgItem(cities->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(kingdom->cities.GetCount(), count - 1);
+    EXPECT_EQ(WindowList->GetCount(), 2); // the city's generals and sub-castles closed
+    EXPECT_EQ(cities->Children().GetCount(), 0);
+    // The other table lets go of the removed city: its buttons act on what is there now.
+    platform::ClickDlgItem(all->dialog, TableDialog::kDeleteButton);
+    EXPECT_NE(all->SelectedRecord(), city);
+    platform::ClickDlgItem(all->dialog, TableDialog::kChildButtonIds[0]);
+    EXPECT_EQ(Cell(all, 1, 0), reinterpret_cast<City*>(Scenario().stageCities.GetAt(0))->Caption());
+}
+
 TEST_F(TableDialogTest, RefreshReadsEveryCityBackFromItsTemplate) {
     Kingdom* kingdom = reinterpret_cast<Kingdom*>(TheBattleMap->stageSet->kingdoms->GetAt(0));
     ASSERT_NE(kingdom, nullptr);
