@@ -262,6 +262,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
 
     // 32. The room's receive thread ends with the program, before the sockets it reads go away.
     CloseTcpSession();
+    // Table dialogs still open go with the list that holds them.
+    StageEditor::CloseAllDialogs();
     delete WindowList;
     WindowList = nullptr;
     return static_cast<int>(msg.wParam);
