@@ -32,6 +32,7 @@
 #include "platform/Window.h"
 #include "records/GameDataLoader.h"
 #include "records/StageEditor.h"
+#include "records/TableDialog.h"
 #include "world/BattleMap.h"
 
 #include <cstring>
@@ -242,11 +243,14 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     // 29-31.
     StartGameTimer();
     WindowList = new LinkList;
+    RegisterTableDialogTemplate();
     StartupState = 2;
     const int exitCode = RunMessageLoop();
 
     // 32. The room's receive thread ends with the program, before the sockets it reads go away.
     CloseTcpSession();
+    // Table dialogs still open go with the list that holds them.
+    StageEditor::CloseAllDialogs();
     delete WindowList;
     WindowList = nullptr;
     return exitCode;
