@@ -2,6 +2,7 @@
 
 #include "Program/Autoplay.h"
 #include "Program/EditorCommands.h"
+#include "Program/EditorMenu.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/Startup.h"
@@ -102,6 +103,7 @@ int CreateMainWindow(HINSTANCE instance, int) {
                                         nullptr, instance, nullptr);
     if (!w) return 0;
     AppWindow.window = w;
+    if (windowed) SetMenu(w, BuildEditorMenu());
     return 1;
 }
 

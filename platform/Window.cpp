@@ -102,6 +102,8 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
             height = desktop.h;
         }
     }
+    // An ordinary overlapped window can be sized by its frame.
+    if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) flags |= SDL_WINDOW_RESIZABLE;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (w) SDL_StartTextInput();
