@@ -23,6 +23,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/ScriptMarks.h"
+#include "records/StageEditor.h"
 #include "records/TemplateTables.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/PlayerCamp.h"
@@ -454,6 +455,9 @@ void GameController::StartEditorStage() {
         groupTargetA = nullptr;
         groupTargetB = nullptr;
     }
+
+    // The editing map starts as the loaded map; the editor's keys and dialogs work on it.
+    if (TheStageEditor) TheStageEditor->OpenToolView();
 
     // The in-battle panel exists only after a stage start.
     if (auxPanel) auxPanel->OnControlPress(Services->PanelOf(auxPanel), nullptr);

@@ -32,6 +32,7 @@
 #include "platform/Window.h"
 #include "records/GameDataLoader.h"
 #include "records/StageEditor.h"
+#include "records/TableDialog.h"
 #include "world/BattleMap.h"
 
 #include <cstdlib>
@@ -249,6 +250,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     // 29-31.
     StartGameTimer();
     WindowList = new LinkList;
+    RegisterTableDialogTemplate();
     StartupState = 2;
     MSG msg{};
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {

@@ -1,0 +1,362 @@
+// The editor's table dialog over the records of the demo folder: what the grid shows, what typing
+// and the buttons do to the records, the row buttons' child dialogs and the scroll bars.
+#include "TableDialogFixture.h"
+
+#include "records/OfficerRecord.h"
+#include "records/SubCastle.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using platform::SB_HORZ;
+using platform::SB_VERT;
+
+// 都市參考表, 都市總表, 客棧牢房表
+const char kCityTemplatesCaption[] = "\xb3\xa3\xa5\xab\xb0\xd1\xa6\xd2\xaa\xed";
+const char kStageCitiesCaption[] = "\xb3\xa3\xa5\xab\xc1\x60\xaa\xed";
+const char kSecondListCaption[] = "\xab\xc8\xb4\xcc\xa8\x63\xa9\xd0\xaa\xed";
+// 新增城市
+const char kNewCity[] = "\xb7\x73\xbc\x57\xab\xb0\xa5\xab";
+
+constexpr int kGoldColumn = 5; // the city's gold is its sixth field
+
+class TableDialogTest : public TableDialogFixture {
+protected:
+    // At least `count` city templates, added through the dialog's own "new" button.
+    TableDialog* CityTemplates(int count) {
+        TableDialog* d = Open(103, Scenario().cityTemplates, &Scenario());
+        while (Scenario().cityTemplates.GetCount() < count)
+            platform::ClickDlgItem(d->dialog, TableDialog::kNewButton);
+        return d;
+    }
+    static City* Template(int i) { return reinterpret_cast<City*>(Scenario().cityTemplates.GetAt(i)); }
+};
+
+TEST_F(TableDialogTest, TheGridShowsTheSchemaNamesAndTheRecordsValues) {
+    ASSERT_GE(Scenario().cityTemplates.GetCount(), 1);
+    TableDialog* d = Open(103, Scenario().cityTemplates, &Scenario());
+    std::vector<platform::DialogView> views;
+    const platform::DialogView* v = View(d->dialog, views);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->caption, kCityTemplatesCaption);
+    EXPECT_TRUE(v->visible);
+    EXPECT_FALSE(v->modal);
+
+    const City* first = Template(0);
+    const int count = Scenario().cityTemplates.GetCount();
+    for (int c = 0; c < TableDialog::kGridColumns; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(Cell(d, 0, c), first->names[c]);
+        const SchemaField f = first->schema.Field(uint32_t(c));
+        const std::string value = f.type == kFieldText ? std::string(first->Text(f.offset, f.bytes))
+                                                       : std::to_string(first->Int(f.offset));
+        EXPECT_EQ(Cell(d, 1, c), value);
+    }
+    for (int r = 0; r < TableDialog::kDataRows; ++r) {
+        const std::string name = r < count ? std::string(Template(r)->Caption()) : std::string();
+        EXPECT_EQ(Cell(d, r + 1, 0), name) << r;
+    }
+    // Nothing selected: the last record is the selection.
+    EXPECT_EQ(d->SelectedRow(), -1);
+    EXPECT_EQ(d->SelectedRecord(), Template(count - 1));
+    // Ranges: a row per record, a column per field but the first.
+    EXPECT_EQ(v->scrollMin[SB_VERT], 0);
+    EXPECT_EQ(v->scrollMax[SB_VERT], count - 1);
+    EXPECT_EQ(v->scrollMax[SB_HORZ], int(first->schema.FieldCount()) - 2);
+}
+
+TEST_F(TableDialogTest, TypingAltersTheRecordAtOnceAndCancelKeepsIt) {
+    TableDialog* d = Open(103, Scenario().cityTemplates, &Scenario());
+    City* city = Template(0);
+    Type(d, 1, kGoldColumn, "4321");
+    EXPECT_EQ(city->Int(CityLayout::kGold), 4321);
+    Type(d, 1, 0, "Newtown");
+    EXPECT_EQ(city->Caption(), "Newtown");
+    // A name longer than its field is cut to the field with its zero byte.
+    Type(d, 1, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(city->Caption(), "ABCDEFGHIJKLMNOPQRS");
+    Type(d, 1, kGoldColumn, "not a number");
+    EXPECT_EQ(city->Int(CityLayout::kGold), 0);
+    Type(d, 1, kGoldColumn, "-75");
+
+    const platform::HWND handle = d->dialog;
+    platform::ClickDlgItem(handle, TableDialog::kCancel);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+    std::vector<platform::DialogView> views;
+    EXPECT_EQ(View(handle, views), nullptr);
+    EXPECT_EQ(city->Int(CityLayout::kGold), -75);
+}
+
+TEST_F(TableDialogTest, OkWritesTheShownCellsBack) {
+    TableDialog* d = Open(103, Scenario().cityTemplates, &Scenario());
+    City* city = Template(0);
+    // A text set by the program itself (no typing) still reaches the record on OK.
+    platform::SetDlgItemTextA(d->dialog, TableDialog::kGridIds[1][kGoldColumn], "777");
+    platform::ClickDlgItem(d->dialog, TableDialog::kOk);
+    EXPECT_EQ(city->Int(CityLayout::kGold), 777);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+}
+
+TEST_F(TableDialogTest, NewInsertsAboveTheSelectedRowOrAppends) {
+    TableDialog* d = CityTemplates(5);
+    std::vector<City*> before;
+    for (int i = 0; i < Scenario().cityTemplates.GetCount(); ++i)
+        before.push_back(Template(i));
+    platform::ClickDlgItem(d->dialog, TableDialog::kFirstRadio + 3);
+    EXPECT_EQ(d->SelectedRow(), 3);
+    EXPECT_EQ(d->SelectedRecord(), before[3]);
+    platform::ClickDlgItem(d->dialog, TableDialog::kNewButton);
+    ASSERT_EQ(Scenario().cityTemplates.GetCount(), int(before.size()) + 1);
+    EXPECT_EQ(Template(3)->Caption(), kNewCity);
+    EXPECT_EQ(Template(4), before[3]);
+    EXPECT_EQ(Template(2), before[2]);
+    EXPECT_EQ(Scenario().cityTemplates.Last(), reinterpret_cast<uintptr_t>(before.back()));
+
+    // "最後" selects the last record; "新增" then appends.
+    platform::ClickDlgItem(d->dialog, TableDialog::kLastButton);
+    EXPECT_EQ(d->SelectedRow(), TableDialog::kLastSelected);
+    EXPECT_EQ(d->SelectedRecord(), before.back());
+    platform::ClickDlgItem(d->dialog, TableDialog::kNewButton);
+    EXPECT_EQ(Template(Scenario().cityTemplates.GetCount() - 1)->Caption(), kNewCity);
+    EXPECT_EQ(d->SelectedRecord(), Template(Scenario().cityTemplates.GetCount() - 1));
+}
+
+TEST_F(TableDialogTest, DeleteRemovesTheSelectedRecordOrTheLast) {
+    TableDialog* d = CityTemplates(4);
+    const int count = Scenario().cityTemplates.GetCount();
+    City* last = Template(count - 1);
+    City* second = Template(1);
+    platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(Scenario().cityTemplates.GetCount(), count - 1);
+    EXPECT_FALSE(Scenario().cityTemplates.ContainsPtr(reinterpret_cast<uintptr_t>(last)));
+    if (count <= TableDialog::kDataRows) EXPECT_EQ(Cell(d, count, 0), ""); // its row is empty
+
+    platform::ClickDlgItem(d->dialog, TableDialog::kFirstRadio + 1);
+    platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(Scenario().cityTemplates.GetCount(), count - 2);
+    EXPECT_FALSE(Scenario().cityTemplates.ContainsPtr(reinterpret_cast<uintptr_t>(second)));
+    EXPECT_EQ(Cell(d, 2, 0), Template(1)->Caption());
+}
+
+TEST_F(TableDialogTest, DeletingTheTopRecordLeavesTheNextOnTop) {
+    TableDialog* d = CityTemplates(10);
+    platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_LINEDOWN, 0);
+    ASSERT_EQ(d->VerticalPosition(), 1);
+    City* next = Template(2);
+    platform::ClickDlgItem(d->dialog, TableDialog::kFirstRadio);
+    platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(Cell(d, 1, 0), next->Caption());
+    EXPECT_EQ(d->SelectedRecord(), next);
+
+    // Down to one record and then none: the grid empties and deleting from nothing changes nothing.
+    while (Scenario().cityTemplates.GetCount() > 0)
+        platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(d->SelectedRecord(), nullptr);
+    EXPECT_EQ(Cell(d, 1, 0), "");
+    EXPECT_NE(Cell(d, 0, 0), "");
+    platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
+    EXPECT_EQ(Scenario().cityTemplates.GetCount(), 0);
+}
+
+TEST_F(TableDialogTest, ScrollBarsMoveByTheirCodes) {
+    TableDialog* d = CityTemplates(20);
+    const int count = Scenario().cityTemplates.GetCount();
+    const int columns = int(Template(0)->schema.FieldCount());
+    struct Case {
+        int bar, code, position, from, to;
+    };
+    const Case cases[] = {
+        {SB_VERT, platform::SB_LINEDOWN, 0, 0, 1},
+        {SB_VERT, platform::SB_LINEDOWN, 0, count - 7, count - 7},
+        {SB_VERT, platform::SB_LINEUP, 0, 0, 0},
+        {SB_VERT, platform::SB_LINEUP, 0, 5, 4},
+        {SB_VERT, platform::SB_PAGEDOWN, 0, 0, 7},
+        {SB_VERT, platform::SB_PAGEDOWN, 0, count - 9, count - 7},
+        {SB_VERT, platform::SB_PAGEUP, 0, 3, 0},
+        {SB_VERT, platform::SB_PAGEUP, 0, 10, 3},
+        {SB_VERT, platform::SB_THUMBTRACK, 6, 0, 6},
+        {SB_VERT, platform::SB_THUMBPOSITION, 6, 0, 0},
+        {SB_VERT, platform::SB_TOP, 0, 9, 0},
+        {SB_VERT, platform::SB_BOTTOM, 0, 0, count - 7},
+        {SB_HORZ, platform::SB_LINEDOWN, 0, 0, 1},
+        {SB_HORZ, platform::SB_LINEDOWN, 0, columns - 15, columns - 15},
+        {SB_HORZ, platform::SB_LINEUP, 0, 0, 0},
+        {SB_HORZ, platform::SB_PAGEDOWN, 0, 0, 14},
+        {SB_HORZ, platform::SB_PAGEDOWN, 0, columns - 20, columns - 15},
+        {SB_HORZ, platform::SB_PAGEUP, 0, 20, 6},
+        {SB_HORZ, platform::SB_PAGEUP, 0, 5, 0},
+        {SB_HORZ, platform::SB_THUMBPOSITION, 30, 0, 30},
+        {SB_HORZ, platform::SB_THUMBTRACK, 30, 0, 0},
+        {SB_HORZ, platform::SB_TOP, 0, 9, 9},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "bar " << k.bar << " code " << k.code << " from " << k.from);
+        // Start from the case's position through the thumb.
+        platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_THUMBTRACK, k.bar == SB_VERT ? k.from : 0);
+        platform::ScrollDialog(d->dialog, SB_HORZ, platform::SB_THUMBPOSITION, k.bar == SB_HORZ ? k.from : 0);
+        platform::ScrollDialog(d->dialog, k.bar, k.code, k.position);
+        const int at = k.bar == SB_VERT ? d->VerticalPosition() : d->HorizontalPosition();
+        EXPECT_EQ(at, k.to);
+        std::vector<platform::DialogView> views;
+        const platform::DialogView* v = View(d->dialog, views);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->scrollPos[k.bar], k.to);
+        if (k.bar == SB_VERT) {
+            EXPECT_EQ(Cell(d, 1, 0), Template(k.to)->Caption());
+        } else {
+            // The name stays in the first column; the others show the fields from the position on.
+            EXPECT_EQ(Cell(d, 0, 0), Template(0)->names[0]);
+            EXPECT_EQ(Cell(d, 0, 1), Template(0)->names[k.to + 1]);
+            const SchemaField f = Template(0)->schema.Field(uint32_t(k.to + 1));
+            if (f.type == kFieldInt) EXPECT_EQ(Cell(d, 1, 1), std::to_string(Template(0)->Int(f.offset)));
+        }
+    }
+}
+
+TEST_F(TableDialogTest, TypingInAScrolledGridWritesTheFieldsInView) {
+    TableDialog* d = CityTemplates(20);
+    platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_PAGEDOWN, 0);
+    platform::ScrollDialog(d->dialog, SB_HORZ, platform::SB_THUMBPOSITION, kGoldColumn - 2);
+    // Column 2 now shows the gold of the record eight rows down.
+    Type(d, 2, 2, "909");
+    EXPECT_EQ(Template(8)->Int(CityLayout::kGold), 909);
+    EXPECT_NE(Template(0)->Int(CityLayout::kGold), 909);
+}
+
+TEST_F(TableDialogTest, RowButtonsOpenChildTablesOnceAndClosingAParentClosesThem) {
+    ASSERT_GE(Scenario().stageCities.GetCount(), 1);
+    TableDialog* cities = Open(100, Scenario().stageCities, &Scenario());
+    std::vector<platform::DialogView> views;
+    EXPECT_EQ(View(cities->dialog, views)->caption, kStageCitiesCaption);
+    // The table names the city columns even though the scenario's own header is a stage record.
+    EXPECT_EQ(Cell(cities, 0, 0), StageCity(0)->names[0]);
+    EXPECT_EQ(Cell(cities, 0, kGoldColumn), StageCity(0)->names[kGoldColumn]);
+
+    City* city = StageCity(0);
+    platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
+    ASSERT_EQ(cities->Children().GetCount(), 1);
+    auto* generals = reinterpret_cast<TableDialog*>(cities->Children().GetAt(0));
+    EXPECT_EQ(generals->Records(), city->childList);
+    EXPECT_EQ(generals->Kind(), TableDialog::kChildKind);
+    EXPECT_EQ(View(generals->dialog, views)->caption, std::string(city->Caption()));
+    // The second press finds the open one.
+    platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
+    EXPECT_EQ(cities->Children().GetCount(), 1);
+    EXPECT_EQ(WindowList->GetCount(), 2);
+
+    platform::ClickDlgItem(cities->dialog, TableDialog::kSecondButtonIds[0]);
+    ASSERT_EQ(cities->Children().GetCount(), 2);
+    auto* subCastles = reinterpret_cast<TableDialog*>(cities->Children().GetAt(1));
+    EXPECT_EQ(subCastles->Records(), city->secondList);
+    EXPECT_EQ(subCastles->Kind(), TableDialog::kSecondListKind);
+    EXPECT_EQ(View(subCastles->dialog, views)->caption, kSecondListCaption);
+    // A sub-castle added from its table, and its generals' table from its row.
+    platform::ClickDlgItem(subCastles->dialog, TableDialog::kNewButton);
+    ASSERT_GE(city->secondList->GetCount(), 1);
+    platform::ClickDlgItem(subCastles->dialog, TableDialog::kChildButtonIds[0]);
+    ASSERT_EQ(subCastles->Children().GetCount(), 1);
+    EXPECT_EQ(WindowList->GetCount(), 4);
+
+    // Closing the top closes the whole tree; a child closed by itself leaves its parent alone.
+    platform::ClickDlgItem(generals->dialog, TableDialog::kCancel);
+    EXPECT_EQ(WindowList->GetCount(), 3);
+    EXPECT_EQ(cities->Children().GetCount(), 1);
+    platform::ClickDlgItem(cities->dialog, TableDialog::kCancel);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+    EXPECT_TRUE(platform::DescribeDialogs().empty());
+}
+
+TEST_F(TableDialogTest, TheEventListOpensAnEventsStepsUnderTheEventsName) {
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    ASSERT_NE(stage->events, nullptr);
+    ASSERT_GE(stage->events->GetCount(), 1) << "the demo stage has events";
+    TableDialog* events = Open(TableDialog::kEventKind, *stage->events, stage);
+    std::vector<platform::DialogView> views;
+    EXPECT_EQ(View(events->dialog, views)->caption, "\xa8\xc6\xa5\xf3\xa6\x43\xaa\xed"); // 事件列表
+    auto* event = reinterpret_cast<DataSet*>(stage->events->GetAt(0));
+    EXPECT_EQ(Cell(events, 1, 0), event->Caption());
+    platform::ClickDlgItem(events->dialog, TableDialog::kChildButtonIds[0]);
+    ASSERT_EQ(events->Children().GetCount(), 1);
+    auto* steps = reinterpret_cast<TableDialog*>(events->Children().GetAt(0));
+    EXPECT_EQ(steps->Kind(), TableDialog::kEventStepKind);
+    EXPECT_EQ(steps->Records(), event->childList);
+    EXPECT_EQ(View(steps->dialog, views)->caption, std::string(event->Caption()));
+    // OK on the list writes it back and takes the steps' table with it.
+    platform::ClickDlgItem(events->dialog, TableDialog::kOk);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+}
+
+TEST_F(TableDialogTest, RefreshReadsEveryCityBackFromItsTemplate) {
+    Kingdom* kingdom = reinterpret_cast<Kingdom*>(TheBattleMap->stageSet->kingdoms->GetAt(0));
+    ASSERT_NE(kingdom, nullptr);
+    ASSERT_GE(kingdom->cities.GetCount(), 1);
+    City* city = reinterpret_cast<City*>(kingdom->cities.GetAt(0));
+    // A template for the city, found by its index.
+    City* model = nullptr;
+    for (City* t : ListValues<City>(Scenario().cityTemplates))
+        if (t->Int(CityLayout::kIndex) == city->Int(CityLayout::kIndex)) model = t;
+    ASSERT_NE(model, nullptr) << "the demo's city has its template";
+    TableDialog* d = Open(TableDialog::kChildKind, kingdom->cities, kingdom);
+    Type(d, 1, kGoldColumn, "1");
+    ASSERT_EQ(city->Int(CityLayout::kGold), 1);
+    platform::ClickDlgItem(d->dialog, TableDialog::kRefreshButton);
+    EXPECT_EQ(city->Int(CityLayout::kGold), model->Int(CityLayout::kGold));
+    EXPECT_EQ(Cell(d, 1, kGoldColumn), std::to_string(model->Int(CityLayout::kGold)));
+}
+
+TEST_F(TableDialogTest, MessagesOfWindowsNotInTheListAreLeftAlone) {
+    TableDialog* d = Open(103, Scenario().cityTemplates, &Scenario());
+    const platform::HWND handle = d->dialog;
+    WindowList->RemoveValue(reinterpret_cast<uintptr_t>(d));
+    EXPECT_EQ(TableDialog::DialogProc(handle, platform::WM_COMMAND, TableDialog::kCancel, 0), 0);
+    EXPECT_EQ(TableDialog::DialogProc(handle, platform::WM_INITDIALOG, 0, 0), 1);
+    delete d;
+}
+
+// A record with a float column, which none of the game's tables has.
+class FloatRecord : public DataSet {
+public:
+    static constexpr uint32_t kWords[] = {4, 3, kFieldText, 2, kFieldFloat, kFieldInt};
+    static constexpr const char* kNames[] = {"name", "rate", "count"};
+    explicit FloatRecord(float rate) {
+        InitRecord(FieldSchema(kWords), kNames);
+        SetText(0, 8, "row");
+        std::memcpy(block + 8, &rate, 4);
+    }
+    float Rate() const {
+        float v = 0;
+        std::memcpy(&v, block + 8, 4);
+        return v;
+    }
+};
+
+TEST(TableDialogFloat, FloatsShowTheirThousandthsOnlyWhenThereAreAny) {
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1.05f, "1.050"},     {2.0f, "2"},        {0.0f, "0"},    {0.5f, "0.500"},
+        {12.3456f, "12.346"}, {-1.25f, "-1.250"}, {0.0004f, "0"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(FormatTableFloat(k.value), k.shown) << k.value;
+}
+
+TEST_F(TableDialogTest, AFloatColumnShowsAndTakesDecimals) {
+    FloatRecord a(1.05f), b(2.0f);
+    LinkList rows;
+    rows.Add(reinterpret_cast<uintptr_t>(&a));
+    rows.Add(reinterpret_cast<uintptr_t>(&b));
+    TableDialog* d = Open(TableDialog::kChildKind, rows, nullptr);
+    EXPECT_EQ(Cell(d, 0, 1), "rate");
+    EXPECT_EQ(Cell(d, 1, 1), "1.050");
+    EXPECT_EQ(Cell(d, 2, 1), "2");
+    Type(d, 2, 1, "3.25");
+    EXPECT_FLOAT_EQ(b.Rate(), 3.25f);
+    platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
+}
+
+} // namespace
