@@ -27,7 +27,8 @@ struct OPENFILENAMEA {
     const char* defaultExtension = nullptr;
 };
 
-// Non-zero when the user chose a file (written into file and fileTitle, cut to their sizes).
+// Non-zero when the user chose a file (written into file and fileTitle; fileTitle is cut to its
+// size, a path longer than file holds is refused rather than cut into another file's name).
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
 
@@ -44,5 +45,7 @@ struct ShownFileDialog {
     uint32_t flags = 0;
 };
 ShownFileDialog LastFileDialog();
+// Drops the queued answers and the last shown picker (for tests).
+void ResetFileDialogsForTest();
 
 } // namespace platform

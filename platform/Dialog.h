@@ -88,12 +88,14 @@ struct DialogControlView {
     DialogControl control; // text is the current text
     bool checked = false;
     bool enabled = true;
+    bool focused = false; // SetFocus gave it the keyboard
 };
 struct DialogView {
     HWND handle = nullptr;
     std::string caption;
     bool modal = false;
     bool visible = false;
+    bool enabled = true; // EnableWindow on the dialog
     const DialogTemplate* layout = nullptr;
     std::vector<DialogControlView> controls;
     int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0};

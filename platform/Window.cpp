@@ -6,6 +6,7 @@
 #include "platform/ScriptMarks.h"
 #include "platform/SingleInstance.h"
 #include "platform/Time.h"
+#include "platform/WindowExtras.h"
 
 #include <SDL.h>
 #include <array>
@@ -144,7 +145,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 }
 
 HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
-                     int width, int height, HWND parent, HMENU, HINSTANCE, void*) {
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE, void*) {
     WNDPROC proc = nullptr;
     UINT classStyle = 0;
     {
@@ -182,6 +183,7 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
         std::signal(SIGTERM, OnCloseSignal);
     }
     RegisterWindowProc(h, proc);
+    AttachMenuAtCreation(h, menu);
     if (SendMessageA(h, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(h);
         return nullptr;
@@ -190,11 +192,15 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
 }
 
 BOOL DestroyWindow(HWND window) {
+    bool known = false;
     {
         std::lock_guard lock(tableMutex);
         WindowRecord* w = Find(window);
-        if (!w || w->remote) return 0;
+        if (w && w->remote) return 0;
+        known = w != nullptr;
     }
+    if (!known) return DestroyDialogWindow(window) > 0 ? 1 : 0;
+    DestroyDialogsOwnedBy(window);
     SendMessageA(window, WM_DESTROY, 0, 0);
     SDL_Window* sdl = nullptr;
     bool lastMainDestroyed = false;
@@ -210,6 +216,7 @@ BOOL DestroyWindow(HWND window) {
     // Once its window is gone, a later copy may start.
     if (lastMainDestroyed) ReleaseInstances();
     RegisterWindowProc(window, nullptr);
+    ForgetWindowMenu(window);
     if (sdl) {
         SetPresentWindow(nullptr);
         SDL_DestroyWindow(sdl);
@@ -224,7 +231,9 @@ BOOL ShowWindow(HWND window, int command) {
     {
         std::lock_guard lock(tableMutex);
         WindowRecord* rec = Find(window);
-        if (!rec) return 0;
+        if (!rec) {
+            return ShowDialogWindow(window, command) < 0 ? 0 : 1;
+        }
         if (rec->remote) {
             if (command == SW_RESTORE || command == SW_SHOWNORMAL)
                 SignalRunningInstance(rec->className, InstanceRequest::Restore);
@@ -261,8 +270,11 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL IsWindow(HWND window) {
-    std::lock_guard lock(tableMutex);
-    return Find(window) ? 1 : 0;
+    {
+        std::lock_guard lock(tableMutex);
+        if (Find(window)) return 1;
+    }
+    return IsDialogOrControl(window) ? 1 : 0;
 }
 
 BOOL IsIconic(HWND window) {
@@ -326,9 +338,12 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 }
 
 BOOL SetWindowTextA(HWND window, const char* text) {
-    std::lock_guard lock(tableMutex);
+    std::unique_lock lock(tableMutex);
     WindowRecord* rec = Find(window);
-    if (!rec) return 0;
+    if (!rec) {
+        lock.unlock();
+        return SetDialogWindowText(window, text) > 0 ? 1 : 0;
+    }
     rec->title = text ? text : "";
     if (rec->sdl) SDL_SetWindowTitle(rec->sdl, rec->title.c_str());
     return 1;
@@ -342,10 +357,6 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = GetWindowProc(window);
     return proc ? proc(window, message, wParam, lParam) : 0;
-}
-
-BOOL IsDialogMessageA(HWND, MSG*) {
-    return 0;
 }
 
 void* BeginPaint(HWND, PAINTSTRUCT* paint) {
@@ -731,6 +742,7 @@ PointerScript ReadPointerScript(const char* text) {
 }
 
 void ResetWindowsForTest() {
+    ForgetAllWindowMenus();
     std::lock_guard lock(tableMutex);
     for (auto& [h, rec] : windows)
         if (rec.sdl) SDL_DestroyWindow(rec.sdl);

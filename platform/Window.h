@@ -17,7 +17,8 @@ using HINSTANCE = void*;
 using HICON = void*;
 using HCURSOR = void*;
 using HBRUSH = void*;
-using HMENU = void*;
+struct MenuHandle;
+using HMENU = MenuHandle*; // platform/Menu.h
 using ATOM = uint16_t;
 
 constexpr UINT CS_VREDRAW = 0x1;

@@ -1,0 +1,168 @@
+#include "platform/Menu.h"
+
+#include "platform/WindowExtras.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+struct MenuHandle {
+    struct Item {
+        UINT flags = 0;
+        uint32_t id = 0;
+        std::string text;
+        MenuHandle* popup = nullptr; // owned
+    };
+    std::vector<Item> items;
+    MenuHandle* parent = nullptr; // a pop-up belongs to the menu it was appended to
+    HWND window = nullptr;        // the window whose bar it is
+};
+
+namespace {
+
+std::mutex menuMutex;
+std::set<MenuHandle*> liveMenus;
+std::map<HWND, MenuHandle*> windowMenus;
+
+bool Live(HMENU menu) {
+    return menu && liveMenus.count(menu) != 0;
+}
+
+void FreeLocked(MenuHandle* menu) {
+    for (auto& item : menu->items)
+        if (item.popup) FreeLocked(item.popup);
+    liveMenus.erase(menu);
+    delete menu;
+}
+
+HMENU MakeMenu() {
+    auto* menu = new MenuHandle;
+    std::lock_guard lock(menuMutex);
+    liveMenus.insert(menu);
+    return menu;
+}
+
+bool HasCommand(const MenuHandle* menu, uint32_t id) {
+    for (const auto& item : menu->items) {
+        if (item.popup ? HasCommand(item.popup, id) : (!(item.flags & MF_SEPARATOR) && item.id == id))
+            return true;
+    }
+    return false;
+}
+
+std::vector<MenuItemView> Describe(const MenuHandle* menu) {
+    std::vector<MenuItemView> out;
+    out.reserve(menu->items.size());
+    for (const auto& item : menu->items) {
+        MenuItemView view;
+        view.text = item.text;
+        view.separator = (item.flags & MF_SEPARATOR) != 0;
+        view.id = item.popup || view.separator ? 0 : item.id;
+        if (item.popup) view.items = Describe(item.popup);
+        out.push_back(std::move(view));
+    }
+    return out;
+}
+
+} // namespace
+
+HMENU CreateMenu() {
+    return MakeMenu();
+}
+
+HMENU CreatePopupMenu() {
+    return MakeMenu();
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text) {
+    std::lock_guard lock(menuMutex);
+    if (!Live(menu)) return 0;
+    MenuHandle::Item item;
+    item.flags = flags;
+    item.text = text && !(flags & MF_SEPARATOR) ? text : "";
+    if (flags & MF_POPUP) {
+        auto* popup = reinterpret_cast<MenuHandle*>(idOrPopup);
+        // A pop-up has one place: under one menu, never its own ancestor, never a window's bar.
+        if (!Live(popup) || popup->parent || popup->window) return 0;
+        for (MenuHandle* up = menu; up; up = up->parent)
+            if (up == popup) return 0;
+        popup->parent = menu;
+        item.popup = popup;
+    } else if (!(flags & MF_SEPARATOR)) {
+        item.id = static_cast<uint32_t>(idOrPopup & 0xFFFF);
+    }
+    menu->items.push_back(std::move(item));
+    return 1;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+    if (!window) return 0;
+    std::lock_guard lock(menuMutex);
+    if (menu && (!Live(menu) || menu->parent || (menu->window && menu->window != window))) return 0;
+    auto it = windowMenus.find(window);
+    if (it != windowMenus.end()) {
+        // As the system does, the menu taken off stays the caller's.
+        it->second->window = nullptr;
+        windowMenus.erase(it);
+    }
+    if (menu) {
+        menu->window = window;
+        windowMenus[window] = menu;
+    }
+    return 1;
+}
+
+HMENU GetMenu(HWND window) {
+    std::lock_guard lock(menuMutex);
+    auto it = windowMenus.find(window);
+    return it == windowMenus.end() ? nullptr : it->second;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+    std::lock_guard lock(menuMutex);
+    // A pop-up goes with its menu; destroying it alone would leave its parent pointing at nothing.
+    if (!Live(menu) || menu->parent) return 0;
+    if (menu->window) windowMenus.erase(menu->window);
+    FreeLocked(menu);
+    return 1;
+}
+
+std::vector<MenuItemView> DescribeMenu(HMENU menu) {
+    std::lock_guard lock(menuMutex);
+    if (!Live(menu)) return {};
+    return Describe(menu);
+}
+
+BOOL ChooseMenuItem(HWND window, uint32_t id) {
+    {
+        std::lock_guard lock(menuMutex);
+        auto it = windowMenus.find(window);
+        if (id == 0 || it == windowMenus.end() || !HasCommand(it->second, id)) return 0;
+    }
+    return PostMessage(window, WM_COMMAND, static_cast<WPARAM>(id & 0xFFFF), 0);
+}
+
+void AttachMenuAtCreation(HWND window, MenuHandle* menu) {
+    if (menu) SetMenu(window, menu);
+}
+
+void ForgetWindowMenu(HWND window) {
+    std::lock_guard lock(menuMutex);
+    auto it = windowMenus.find(window);
+    if (it == windowMenus.end()) return;
+    MenuHandle* menu = it->second;
+    windowMenus.erase(it);
+    FreeLocked(menu);
+}
+
+void ForgetAllWindowMenus() {
+    std::lock_guard lock(menuMutex);
+    for (auto& [window, menu] : windowMenus)
+        FreeLocked(menu);
+    windowMenus.clear();
+}
+
+} // namespace platform
