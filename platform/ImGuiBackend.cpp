@@ -5,6 +5,7 @@
 #include "platform/ImGuiSdlRenderer.h"
 #include "platform/ImGuiUi.h"
 #include "platform/Menu.h"
+#include "platform/Window.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -180,7 +181,7 @@ void AttachImGui(HWND mainWindow, void* sdlWindow) {
     style.FrameRounding = 0;
     style.ScrollbarRounding = 0;
     style.FrameBorderSize = 1;
-    style.WindowPadding = ImVec2(0, 0);
+    style.WindowPadding = ImVec2(6, 4);
     style.FramePadding = ImVec2(3, 2);
     s.main = mainWindow;
     s.window = static_cast<SDL_Window*>(sdlWindow);
@@ -285,6 +286,10 @@ void RunImGuiActions() {
             break;
         case imgui_ui::Action::Click:
             ClickDlgItem(a.window, a.id);
+            break;
+        case imgui_ui::Action::Cancel:
+            // As the desktop's close box on a dialog: IDCANCEL, with or without such a button.
+            SendMessageA(a.window, WM_COMMAND, WPARAM(a.id), 0);
             break;
         case imgui_ui::Action::Type:
             TypeDlgItemText(a.window, a.id, a.text);

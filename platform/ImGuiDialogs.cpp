@@ -26,6 +26,7 @@ struct EditState {
     std::string control; // the control's text as the last frame saw it
     char utf8[1024] = {};
     bool fresh = true;
+    bool focused = false;
     bool live = false;
 };
 
@@ -111,6 +112,9 @@ void DrawEdit(const DialogView& dialog, const DialogControlView& view, ImVec2 si
     const float pad = std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2 - 1);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad));
     ImGui::SetNextItemWidth(size.x);
+    // SetFocus on the field gives it the keyboard once.
+    if (view.focused && !edit.focused) ImGui::SetKeyboardFocusHere();
+    edit.focused = view.focused;
     if (ImGui::InputText("##edit", edit.utf8, sizeof edit.utf8)) {
         // What the person typed, in the game's bytes; characters Big5 lacks are not typed at all.
         edit.seen = Utf8ToBig5(edit.utf8, true);
@@ -230,8 +234,12 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     const bool closeBox = !layout || layout->systemMenu;
-    ImGui::BeginDisabled(blocked);
-    if (ImGui::Begin(title, closeBox ? &open : nullptr, flags)) {
+    ImGui::BeginDisabled(blocked || !dialog.enabled);
+    // The template's positions count from the client area's corner.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool drawn = ImGui::Begin(title, closeBox ? &open : nullptr, flags);
+    ImGui::PopStyleVar();
+    if (drawn) {
         NoteCurrentWindow();
         ImGui::SetWindowFontScale(face / float(kImGuiFontPixels));
         const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -247,7 +255,7 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
     ImGui::End();
     ImGui::EndDisabled();
     // The close box asks as the desktop's close does: the dialog hears IDCANCEL.
-    if (!open) QueueAction(Action{Action::Click, dialog.handle, IDCANCEL, {}, 0, 0, 0});
+    if (!open) QueueAction(Action{Action::Cancel, dialog.handle, IDCANCEL, {}, 0, 0, 0});
 }
 
 } // namespace

@@ -48,7 +48,7 @@ ImFontAtlas* SharedImGuiAtlas() {
             a->AddFontDefault();
         }
         // FreeType hints the small Ming glyphs far more legibly than the default rasteriser.
-        ImGuiFreeType::BuildFontAtlas(a, 0);
+        ImGuiFreeType::BuildFontAtlas(a, ImGuiFreeTypeBuilderFlags_Bitmap);
         return a;
     }();
     return atlas;

@@ -55,6 +55,13 @@ void ImGuiSdlRenderer::Draw(SDL_Renderer* renderer, ImFontAtlas* atlas, const Im
         const ImDrawList* list = data->CmdLists[n];
         const ImDrawVert* vertices = list->VtxBuffer.Data;
         const ImDrawIdx* indices = list->IdxBuffer.Data;
+        // SDL samples a texture at a pixel's corner, ImGui's glyphs are laid out for its centre:
+        // half a pixel up and left keeps each glyph texel on its own pixel.
+        positions_.resize(size_t(list->VtxBuffer.Size) * 2);
+        for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+            positions_[size_t(i) * 2] = vertices[i].pos.x - 0.5f;
+            positions_[size_t(i) * 2 + 1] = vertices[i].pos.y - 0.5f;
+        }
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);

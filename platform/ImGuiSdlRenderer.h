@@ -5,6 +5,8 @@ struct ImFontAtlas;
 struct SDL_Renderer;
 struct SDL_Texture;
 
+#include <vector>
+
 namespace platform {
 
 // Draws Dear ImGui's lists through an SDL renderer (SDL_RenderGeometry), in the renderer's logical
@@ -26,6 +28,7 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlasTexture_ = nullptr;
+    std::vector<float> positions_; // the lists' vertex positions, moved; grows, never shrinks
 };
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace platform::imgui_ui {
 
 // Done after the frame, outside any drawing: a dialog procedure may open a modal dialog.
 struct Action {
-    enum Kind { ChooseMenu, Click, Type, Scroll } kind = Click;
+    enum Kind { ChooseMenu, Click, Cancel, Type, Scroll } kind = Click;
     HWND window = nullptr;
     int id = 0;
     std::string text; // Big5, for Type
