@@ -2,6 +2,7 @@
 
 #include "Program/Autoplay.h"
 #include "Program/EditorCommands.h"
+#include "Program/EditorDialogs.h"
 #include "Program/EditorMenu.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
@@ -286,7 +287,10 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
     switch (message) {
     case WM_CREATE:
-        // The editor's shared open/save dialog record is prepared with the editor shell.
+        if (TheScreenSettings && TheScreenSettings->windowed) {
+            InitStageFileDialog(window);
+            RegisterEditorDialogs();
+        }
         break;
     case WM_CLOSE:
         if (FrameDepth > 0) {

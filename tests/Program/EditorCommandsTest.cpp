@@ -1,5 +1,6 @@
-// The editor's window in editor mode, driven through its menu as a person would (the item chosen
-// posts WM_COMMAND to the window procedure) with the headless dialogs, pickers and message boxes.
+// The editor's window in editor mode, driven through its menu as a person would
+// (the item chosen posts WM_COMMAND to the window procedure) with the headless
+// dialogs, pickers and message boxes.
 #include "Program/EditorCommands.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
@@ -14,6 +15,7 @@
 #include "records/StageEditor.h"
 #include "support/TempFolder.h"
 #include "world/BattleMap.h"
+#include "world/MapView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +29,8 @@ namespace {
 
 // "請設定關卡資料", "僅能在編輯關卡模式執行", "請切回編輯關卡模式"
 const std::string kSetStageData = "\xbd\xd0\xb3\x5d\xa9\x77\xc3\xf6\xa5\x64\xb8\xea\xae\xc6";
-const std::string kOnlyInEditMode =
-    "\xb6\xc8\xaf\xe0\xa6\x62\xbd\x73\xbf\xe8\xc3\xf6\xa5\x64\xbc\xd2\xa6\xa1\xb0\xf5\xa6\xe6";
+const std::string kOnlyInEditMode = "\xb6\xc8\xaf\xe0\xa6\x62\xbd\x73\xbf\xe8\xc3\xf6\xa5\x64\xbc\xd2\xa6\xa1"
+                                    "\xb0\xf5\xa6\xe6";
 const std::string kBackToEditMode =
     "\xbd\xd0\xa4\xc1\xa6\x5e\xbd\x73\xbf\xe8\xc3\xf6\xa5\x64\xbc\xd2\xa6\xa1";
 
@@ -41,9 +43,10 @@ protected:
         TakeShownMessageBoxes();
         GameModeFlag = 0;
         TheScreenSettings = new ScreenSettings;
+        TheGameController = new GameController;
+        // Editing a stage, as the editor's stage start leaves it.
         TheScreenSettings->stageEditMode = 1;
         TheScreenSettings->editorKeys = 1;
-        TheGameController = new GameController;
         TheStageEditor = new StageEditor;
         TheBattleMap = new BattleMap;
         WindowList = new LinkList;
@@ -55,11 +58,14 @@ protected:
         ResetDialogsForTest();
         delete WindowList;
         WindowList = nullptr;
+        // The map view a new map made.
+        delete TheGameController->gameScreen;
+        TheGameController->gameScreen = nullptr;
         delete TheBattleMap;
         TheBattleMap = nullptr;
         delete TheStageEditor;
         TheStageEditor = nullptr;
-        if (TheGameController) TheGameController->FreeResources();
+        TheGameController->FreeResources();
         delete TheGameController;
         TheGameController = nullptr;
         delete TheScreenSettings;
@@ -84,7 +90,8 @@ protected:
         return result;
     }
 
-    // The next modal dialog gets these texts typed into its controls, then OK or Cancel.
+    // The next modal dialog gets these texts typed into its controls, then OK or
+    // Cancel.
     static void AnswerDialog(std::vector<std::pair<int, std::string>> typed, int button) {
         QueueModalDialogScript([typed, button](HWND dialog) {
             for (const auto& [id, text] : typed)
@@ -147,6 +154,151 @@ TEST_F(EditorCommandsTest, TheToolsMenuHasItsFivePopupsWithTheirCommands) {
             EXPECT_EQ(bar[p].items[i].id, id);
             if (id) EXPECT_EQ(bar[p].items[i].text, text);
         }
+    }
+}
+
+TEST_F(EditorCommandsTest, TheNewMapSizeRuleGivesTheMapAndItsMinimapFrame) {
+    struct Case {
+        int command;
+        const char* pagesWide;
+        const char* pagesHigh;
+        int32_t width, height, left, right, top, bottom;
+    };
+    const Case cases[] = {
+        {kCmdNewMap, "1", "1", 20, 60, 0, 160, 0, 120},     // square: the full frame
+        {kCmdNewMap, "3", "2", 60, 120, 0, 160, 20, 100},   // wide: frame height 80, centred
+        {kCmdNewMap, "2", "3", 40, 180, 67, 93, 0, 120},    // tall: frame width 26 for a new map
+        {kCmdNewStage, "2", "3", 40, 180, 27, 133, 0, 120}, // tall: frame width 106 for a new stage
+        {kCmdNewStage, "1", "1", 20, 60, 0, 160, 0, 120},
+    };
+    TheStageEditor->OpenToolView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::string(c.pagesWide) + " x " + c.pagesHigh);
+        AnswerDialog({{1093, c.pagesWide}, {1094, c.pagesHigh}}, IDOK);
+        Choose(c.command);
+        EXPECT_EQ(TheStageEditor->newWidth, std::atoi(c.pagesWide));
+        EXPECT_EQ(TheStageEditor->newHeight, std::atoi(c.pagesHigh));
+        EXPECT_EQ(TheBattleMap->width, c.width);
+        EXPECT_EQ(TheBattleMap->rows, c.height);
+        EXPECT_EQ(TheBattleMap->unitGridRows, c.height / 2);
+        EXPECT_EQ(TheStageEditor->minimapLeft, c.left);
+        EXPECT_EQ(TheStageEditor->minimapRight, c.right);
+        EXPECT_EQ(TheStageEditor->minimapTop, c.top);
+        EXPECT_EQ(TheStageEditor->minimapBottom, c.bottom);
+    }
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+}
+
+TEST_F(EditorCommandsTest, ResizeTakesTheTypedFieldsOnOkAndNothingOnCancel) {
+    AnswerDialog({{1093, "1"}, {1094, "1"}}, IDOK);
+    Choose(kCmdNewMap);
+    ASSERT_EQ(TheBattleMap->width, 20);
+    TheStageEditor->OpenToolView();
+
+    // Cancel after typing: nothing accepted, the size fields emptied, the map as
+    // it was.
+    AnswerDialog({{1007, "2"}, {1008, "2"}, {1011, "10"}, {1012, "30"}}, IDCANCEL);
+    Choose(kCmdResize);
+    EXPECT_EQ(TheStageEditor->dialogAccepted, 0);
+    EXPECT_EQ(TheStageEditor->newWidth, 0);
+    EXPECT_EQ(TheStageEditor->newHeight, 0);
+    EXPECT_EQ(TheBattleMap->width, 20);
+    EXPECT_EQ(TheBattleMap->rows, 60);
+
+    AnswerDialog({{1007, "2"},
+                  {1008, "2"},
+                  {1009, "1"},
+                  {1010, "2"},
+                  {1011, "10"},
+                  {1012, "30"},
+                  {1013, "3"},
+                  {1014, "4"}},
+                 IDOK);
+    Choose(kCmdResize);
+    EXPECT_EQ(TheStageEditor->dialogAccepted, 1);
+    const int32_t fields[] = {TheStageEditor->newWidth,     TheStageEditor->newHeight,
+                              TheStageEditor->sourceStartX, TheStageEditor->sourceStartY,
+                              TheStageEditor->sourceEndX,   TheStageEditor->sourceEndY,
+                              TheStageEditor->copyX,        TheStageEditor->copyY};
+    const int32_t typed[] = {2, 2, 1, 2, 10, 30, 3, 4};
+    for (size_t i = 0; i < std::size(typed); ++i)
+        EXPECT_EQ(fields[i], typed[i]) << "field " << i;
+    // Two pages square: 40 by 120 cells.
+    EXPECT_EQ(TheBattleMap->width, 40);
+    EXPECT_EQ(TheBattleMap->rows, 120);
+}
+
+TEST_F(EditorCommandsTest, SavingWithoutAPathIsSaveAs) {
+    // Cancelled pickers: both commands answer 0 and show no box.
+    for (int command : {kCmdSave, kCmdSaveAs}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Choose(command), 0);
+        EXPECT_TRUE(LastFileDialog().save);
+        EXPECT_EQ(LastFileDialog().flags, OFN_OVERWRITEPROMPT);
+        EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    }
+    // A file chosen, no stage: asked for the stage's data, the document named, no
+    // "Save OK!".
+    for (int command : {kCmdSave, kCmdSaveAs}) {
+        SCOPED_TRACE(command);
+        TheEditorDocument = EditorDocument{};
+        QueueFileDialogAnswer("new.stg");
+        EXPECT_EQ(Choose(command), 1);
+        const auto boxes = TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kSetStageData);
+        EXPECT_EQ(boxes[0].caption, "VelmoraII");
+        EXPECT_EQ(boxes[0].type, MB_ICONEXCLAMATION);
+        EXPECT_STREQ(TheEditorDocument.title, "new.stg");
+        EXPECT_EQ(FindWindowA("VelmoraII", "Tools - new.stg"), window);
+    }
+    // With a path and no stage: the same message, the document as it was.
+    EXPECT_EQ(Choose(kCmdSave), 1);
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u);
+    EXPECT_STREQ(TheEditorDocument.title, "new.stg");
+}
+
+TEST_F(EditorCommandsTest, EditModeCommandsAreRefusedOutsideEditingAndAChangedDocumentIsOfferedFirst) {
+    struct Case {
+        int32_t stageEditMode, editorKeys;
+        std::string message;
+    };
+    for (const Case& c : {Case{0, 1, kOnlyInEditMode}, Case{1, 0, kBackToEditMode}}) {
+        TheScreenSettings->stageEditMode = c.stageEditMode;
+        TheScreenSettings->editorKeys = c.editorKeys;
+        for (int command : {kCmdOpen, kCmdSave, kCmdSaveAs, kCmdNewStage, kCmdNewMap, kCmdReadMap}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(Choose(command), 0);
+            const auto boxes = TakeShownMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].caption, "VelmoraII");
+        }
+    }
+    TheScreenSettings->stageEditMode = 1;
+    TheScreenSettings->editorKeys = 1;
+
+    // A changed document: Cancel stops the open; No opens; Yes saves first, and a
+    // save that did not happen (its picker cancelled) stops the open too.
+    struct Answer {
+        int answer;
+        bool opened;
+    };
+    for (const Answer& a : {Answer{IDCANCEL, false}, Answer{IDNO, true}, Answer{IDYES, false}}) {
+        SCOPED_TRACE(a.answer);
+        TheEditorDocument.modified = 1;
+        QueueMessageBoxAnswer(a.answer);
+        // No picker answer queued: Yes's save picker and No's open picker are
+        // cancelled.
+        Choose(kCmdOpen);
+        const auto boxes = TakeShownMessageBoxes();
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Save current changes in (untitled)?");
+        EXPECT_EQ(boxes[0].caption, "Tools");
+        EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+        // An open that ran clears the flag, whatever the picker said.
+        EXPECT_EQ(TheEditorDocument.modified, a.opened ? 0 : 1);
     }
 }
 

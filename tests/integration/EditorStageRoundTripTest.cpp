@@ -1,0 +1,148 @@
+// The editor on the demo folder, driven through its window's menu as a person
+// would: the editor stage start, opening the demo stage, editing a city's gold
+// in the city table, saving, and the saved stage loaded again as the game loads
+// a stage.
+#include "DemoBattleGame.h"
+
+#include "support/TempFolder.h"
+
+#include "Program/EditorCommands.h"
+#include "Program/GameController.h"
+#include "Program/MainWindow.h"
+#include "Program/ScreenSettings.h"
+#include "Program/StageSet.h"
+#include "Program/Startup.h"
+#include "engine/LinkList.h"
+#include "platform/CommonDialogs.h"
+#include "platform/Dialog.h"
+#include "platform/Menu.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "records/City.h"
+#include "records/ScenarioData.h"
+#include "records/TableDialog.h"
+#include "records/TemplateTables.h"
+#include "world/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class EditorStageRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+        // The editor as KARDOL_EDITOR=1 makes it: start-up's game mode turned to
+        // editor mode.
+        GameModeFlag = 0;
+        TheScreenSettings->windowed = 1;
+        TheGameController->developerKeys = 1;
+        WindowList = new LinkList;
+        TheEditorDocument = EditorDocument{};
+        ASSERT_EQ(CreateMainWindow(nullptr, 0), 1);
+        RegisterTableDialogTemplate(); // as start-up does before its message loop
+        window = AppWindow.window;
+        // The main menu's editor item, as the scene machine takes it.
+        TheGameController->scene = 0;
+        TheGameController->menuChoice = 3;
+        TheGameController->RunFrontEnd();
+        TakeShownMessageBoxes();
+    }
+    void TearDown() override {
+        ResetDialogsForTest();
+        TearDownProgram();
+        delete WindowList;
+        WindowList = nullptr;
+        ResetWindowsForTest();
+        GameModeFlag = 1;
+    }
+
+    // The menu item chosen, and the messages it posted handled as the message
+    // loop would.
+    void Choose(uint32_t id) {
+        ASSERT_TRUE(ChooseMenuItem(window, id));
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+    }
+
+    static City* FirstStageCity() {
+        ScenarioData* s = TheBattleMap ? TheBattleMap->scenario : nullptr;
+        return s ? reinterpret_cast<City*>(s->stageCities.First()) : nullptr;
+    }
+
+    testsupport::TempFolder folder;
+    HWND window = nullptr;
+};
+
+TEST_F(EditorStageRoundTripTest, AGoldEditedInTheEditorIsWhatTheGameLoadsFromTheSavedStage) {
+    ASSERT_EQ(TheScreenSettings->stageEditMode, 1);
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(FindWindowA("VelmoraII", "Tools - stage01.stg"), window);
+    City* city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    const int32_t before = city->Int(CityLayout::kGold);
+    const int32_t edited = before + 4321;
+
+    city->SetInt(CityLayout::kGold, edited);
+
+    Choose(kCmdSave);
+    const auto boxes = TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save OK!");
+    EXPECT_EQ(boxes[0].caption, "Tools");
+
+    // Loaded again as a stage is loaded: nothing of the edited world stays in
+    // memory.
+    TheBattleMap->scenario->Clear();
+    ASSERT_EQ(FirstStageCity(), nullptr);
+    TemplateTables tables;
+    ASSERT_EQ(tables.LoadStage("stage01.stg", 0), 1) << tables.unreadFile;
+    city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    EXPECT_EQ(city->Int(CityLayout::kGold), edited);
+}
+
+TEST_F(EditorStageRoundTripTest, FailedReadsAndWritesNameTheFileInAToolsBox) {
+    struct Case {
+        int command;
+        const char* answer;
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {kCmdOpen, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
+        {kCmdReadData, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
+        {kCmdSaveAs, "no-such-folder/out.stg", "Could not write file out.stg", "Tools - out.stg"},
+    };
+    // A stage in memory, so that the save has something to write.
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.command != kCmdOpen && !FirstStageCity()) {
+            QueueFileDialogAnswer("stage01.stg");
+            Choose(kCmdOpen);
+            TakeShownMessageBoxes();
+        }
+        QueueFileDialogAnswer(c.answer);
+        Choose(c.command);
+        const auto boxes = TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "Tools");
+        EXPECT_EQ(boxes[0].type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(FindWindowA("VelmoraII", c.title), window);
+    }
+}
+
+} // namespace
