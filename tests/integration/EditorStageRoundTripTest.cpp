@@ -3,6 +3,7 @@
 // in the city table, saving, and the saved stage loaded again as the game loads
 // a stage.
 #include "DemoBattleGame.h"
+#include "DemoEditorStage.h"
 
 #include "support/TempFolder.h"
 
@@ -37,6 +38,7 @@ class EditorStageRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
+        ASSERT_TRUE(WriteDemoEditorStage(folder.path().string(), error)) << error;
         ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
         // The editor as KARDOL_EDITOR=1 makes it: start-up's game mode turned to
         // editor mode.
@@ -52,7 +54,11 @@ protected:
         TheGameController->scene = 0;
         TheGameController->menuChoice = 3;
         TheGameController->RunFrontEnd();
-        TakeShownMessageBoxes();
+        // The editor's own stage is up and being edited.
+        EXPECT_TRUE(TakeShownMessageBoxes().empty());
+        EXPECT_NE(TheBattleMap->stageSet, nullptr);
+        EXPECT_EQ(TheScreenSettings->stageEditMode, 1);
+        EXPECT_EQ(TheScreenSettings->editorKeys, 1);
     }
     void TearDown() override {
         ResetDialogsForTest();
@@ -92,7 +98,30 @@ TEST_F(EditorStageRoundTripTest, AGoldEditedInTheEditorIsWhatTheGameLoadsFromThe
     const int32_t before = city->Int(CityLayout::kGold);
     const int32_t edited = before + 4321;
 
-    city->SetInt(CityLayout::kGold, edited);
+    // The city table: scrolled right a page at a time until a column is headed "金", then the
+    // first city's cell there typed over and the table closed with OK.
+    Choose(kCmdCityTable);
+    ASSERT_NE(WindowList->First(), 0u);
+    auto* table = reinterpret_cast<TableDialog*>(WindowList->First());
+    ASSERT_EQ(table->Kind(), 100);
+    const HWND grid = table->dialog;
+    int goldColumn = -1;
+    for (int page = 0; page < 20 && goldColumn < 0; ++page) {
+        for (int column = 1; column < TableDialog::kGridColumns && goldColumn < 0; ++column) {
+            char heading[64] = {};
+            GetDlgItemTextA(grid, TableDialog::kGridIds[0][column], heading, sizeof heading);
+            if (std::string(heading) == "\xaa\xf7") goldColumn = column; // 金
+        }
+        if (goldColumn < 0) ScrollDialog(grid, SB_HORZ, SB_PAGEDOWN, 0);
+    }
+    ASSERT_GE(goldColumn, 0);
+    char shown[64] = {};
+    GetDlgItemTextA(grid, TableDialog::kGridIds[1][goldColumn], shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), std::to_string(before));
+    TypeDlgItemText(grid, TableDialog::kGridIds[1][goldColumn], std::to_string(edited));
+    ClickDlgItem(grid, IDOK);
+    EXPECT_EQ(WindowList->First(), 0u);
+    ASSERT_EQ(city->Int(CityLayout::kGold), edited);
 
     Choose(kCmdSave);
     const auto boxes = TakeShownMessageBoxes();
