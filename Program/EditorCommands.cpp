@@ -95,9 +95,9 @@ bool WriteStage() {
     return tables && tables->SaveStage(TheEditorDocument.path) && tables->lastSaveComplete;
 }
 
-LRESULT SaveStageAs(HWND window) {
-    if (!ShowSaveStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) return 0;
-    SetEditorTitle(window, TheEditorDocument.title);
+// Writes the document's stage: asked for a stage when there is none (answered 1, as a save that
+// needs no picker again), told of a failed write (0).
+LRESULT SaveDocument(HWND window, bool tellSaved) {
     if (StageMissing()) {
         MessageBoxA(window, kSetStageData, kGameCaption, MB_ICONEXCLAMATION);
         return 1;
@@ -107,40 +107,28 @@ LRESULT SaveStageAs(HWND window) {
         return 0;
     }
     TheEditorDocument.modified = 0;
+    if (tellSaved) ShowFileMessage(window, "Save OK!", TheEditorDocument.title);
     return 1;
+}
+
+LRESULT SaveStageAs(HWND window) {
+    if (!ShowSaveStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) return 0;
+    SetEditorTitle(window, TheEditorDocument.title);
+    return SaveDocument(window, false);
 }
 
 LRESULT SaveStage(HWND window) {
     if (!TheEditorDocument.path[0]) return SaveStageAs(window);
-    if (StageMissing()) {
-        MessageBoxA(window, kSetStageData, kGameCaption, MB_ICONEXCLAMATION);
-        return 1;
-    }
-    if (!WriteStage()) {
-        ShowFileMessage(window, kCouldNotWrite, TheEditorDocument.title);
-        return 0;
-    }
-    TheEditorDocument.modified = 0;
-    ShowFileMessage(window, "Save OK!", TheEditorDocument.title);
-    return 1;
+    return SaveDocument(window, true);
 }
 
-void OpenStage(HWND window) {
+// The picked stage file read whole, or only its main file and texts; a file that cannot be read
+// leaves no document.
+void ReadDocument(HWND window, bool wholeStage) {
     if (ShowOpenStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) {
         TemplateTables* tables = Tables();
-        if (!tables || !tables->LoadStage(TheEditorDocument.path, 0)) {
-            ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
-            ForgetDocument();
-        }
-    }
-    SetEditorTitle(window, TheEditorDocument.title);
-    TheEditorDocument.modified = 0;
-}
-
-void ReadData(HWND window) {
-    if (ShowOpenStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) {
-        TemplateTables* tables = Tables();
-        if (!tables || !tables->ReloadStageTexts(TheEditorDocument.path)) {
+        const char* path = TheEditorDocument.path;
+        if (!tables || !(wholeStage ? tables->LoadStage(path, 0) : tables->ReloadStageTexts(path))) {
             ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
             ForgetDocument();
         }
@@ -325,7 +313,7 @@ LRESULT RunEditorCommand(HWND window, int commandId) {
         return 0;
     case kCmdOpen:
         if (!EditModeAllows() || !Guarded(window)) return 0;
-        OpenStage(window);
+        ReadDocument(window, true);
         return 0;
     case kCmdSave:
         if (!EditModeAllows()) return 0;
@@ -369,7 +357,7 @@ LRESULT RunEditorCommand(HWND window, int commandId) {
         NewMap(window);
         return 0;
     case kCmdReadData:
-        ReadData(window);
+        ReadDocument(window, false);
         return 0;
     case kCmdReadMap:
         if (!EditModeAllows() || !Guarded(window)) return 0;

@@ -14,18 +14,6 @@ namespace {
 // Big5 face of the editor's dialogs: "新細明體".
 constexpr char kDialogFont[] = "\xb7\x73\xb2\xd3\xa9\xfa\xc5\xe9";
 
-DialogControl Control(ControlKind kind, int id, const char* text, int x, int y, int w, int h) {
-    DialogControl c;
-    c.kind = kind;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.width = w;
-    c.height = h;
-    return c;
-}
-
 DialogTemplate Dialog(const char* caption, int w, int h) {
     DialogTemplate d;
     d.caption = caption;
@@ -46,12 +34,12 @@ DialogTemplate FieldDialog(const char* caption, std::initializer_list<Field> fie
     DialogTemplate d = Dialog(caption, 186, 14 + rows * 18);
     int y = 7;
     for (const Field& f : fields) {
-        d.controls.push_back(Control(ControlKind::Static, -1, f.label, 7, y + 2, 60, 8));
-        d.controls.push_back(Control(ControlKind::Edit, f.id, "", 70, y, 50, 14));
+        d.controls.push_back(DialogControl{ControlKind::Static, -1, f.label, 7, y + 2, 60, 8});
+        d.controls.push_back(DialogControl{ControlKind::Edit, f.id, "", 70, y, 50, 14});
         y += 18;
     }
-    d.controls.push_back(Control(ControlKind::DefaultButton, IDOK, "OK", 129, 7, 50, 14));
-    d.controls.push_back(Control(ControlKind::Button, IDCANCEL, "Cancel", 129, 24, 50, 14));
+    d.controls.push_back(DialogControl{ControlKind::DefaultButton, IDOK, "OK", 129, 7, 50, 14});
+    d.controls.push_back(DialogControl{ControlKind::Button, IDCANCEL, "Cancel", 129, 24, 50, 14});
     return d;
 }
 
@@ -82,10 +70,10 @@ int32_t* FieldOf(StageEditor& e, int command, int control) {
 
 void RegisterEditorDialogs() {
     DialogTemplate about = Dialog("About", 180, 62);
-    about.controls.push_back(Control(ControlKind::Static, -1, "VelmoraII Tools", 10, 10, 110, 8));
-    about.controls.push_back(Control(ControlKind::Static, -1, "Version 1.0", 10, 22, 110, 8));
-    about.controls.push_back(Control(ControlKind::DefaultButton, IDOK, "OK", 123, 7, 50, 14));
-    about.controls.push_back(Control(ControlKind::Button, IDCANCEL, "Cancel", 123, 24, 50, 14));
+    about.controls.push_back(DialogControl{ControlKind::Static, -1, "VelmoraII Tools", 10, 10, 110, 8});
+    about.controls.push_back(DialogControl{ControlKind::Static, -1, "Version 1.0", 10, 22, 110, 8});
+    about.controls.push_back(DialogControl{ControlKind::DefaultButton, IDOK, "OK", 123, 7, 50, 14});
+    about.controls.push_back(DialogControl{ControlKind::Button, IDCANCEL, "Cancel", 123, 24, 50, 14});
     RegisterDialogTemplate("IDD_ABOUT", std::move(about));
 
     RegisterDialogTemplate(
