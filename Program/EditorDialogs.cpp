@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "records/StageEditor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -134,7 +135,9 @@ LRESULT EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (int32_t* field = FieldOf(*e, e->dialogCommand, id)) {
             char text[256] = {};
             GetDlgItemTextA(dialog, id, text, sizeof text);
-            *field = std::atoi(text);
+            // Any typed number is kept within what the size and copy rules can multiply safely.
+            const long value = std::strtol(text, nullptr, 10);
+            *field = static_cast<int32_t>(std::clamp<long>(value, -kFieldLimit, kFieldLimit));
         }
         return 0;
     }

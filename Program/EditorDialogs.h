@@ -17,3 +17,5 @@ platform::LRESULT EditorDialogProc(platform::HWND dialog, platform::UINT message
 constexpr int kMapWidthEdit = 1093;
 constexpr int kMapHeightEdit = 1094;
 constexpr int kFirstFieldEdit = 1007; // IDD_BASE 1007-1009, IDD_RESIZE 1007-1014
+// The largest number a field takes, either sign.
+constexpr long kFieldLimit = 100000;

@@ -210,6 +210,8 @@ void StopGameTimer() {
 
 void TearDownProgram() {
     StopGameTimer();
+    // The editor's open tables show records that are about to go.
+    StageEditor::CloseAllDialogs();
     StartupState = 5;
     TheAviClipManager.CloseAll();
     delete TheSoundBank;

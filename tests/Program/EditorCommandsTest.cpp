@@ -302,6 +302,54 @@ TEST_F(EditorCommandsTest, EditModeCommandsAreRefusedOutsideEditingAndAChangedDo
     }
 }
 
+TEST_F(EditorCommandsTest, TypedSizesThatMakeNoMapKeepTheMap) {
+    AnswerDialog({{1093, "1"}, {1094, "1"}}, IDOK);
+    Choose(kCmdNewMap);
+    ASSERT_EQ(TheBattleMap->width, 20);
+    struct Case {
+        const char* wide;
+        const char* high;
+    };
+    const Case cases[] = {{"0", "0"},     {"-3", "2"},          {"2", "-3"},
+                          {"500", "500"}, {"99999999999", "1"}, {"x", "y"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wide) + " x " + c.high);
+        AnswerDialog({{1093, c.wide}, {1094, c.high}}, IDOK);
+        Choose(kCmdNewMap);
+        EXPECT_LE(TheStageEditor->newWidth, 100000);
+        EXPECT_EQ(TheBattleMap->width, 20);
+        EXPECT_EQ(TheBattleMap->rows, 60);
+        EXPECT_EQ(TheBattleMap->unitGridRows, 30);
+    }
+}
+
+TEST_F(EditorCommandsTest, TheFoundationDialogFillsItsThreeFieldsAndOnlyOkAcceptsThem) {
+    struct Case {
+        int button;
+        int32_t accepted;
+    };
+    for (const Case& c : {Case{IDCANCEL, 0}, Case{IDOK, 1}}) {
+        SCOPED_TRACE(c.button);
+        AnswerDialog({{1007, "1"}, {1008, "2"}, {1009, "3"}}, c.button);
+        Choose(kCmdFoundation);
+        EXPECT_EQ(TheStageEditor->dialogAccepted, c.accepted);
+        EXPECT_EQ(TheStageEditor->foundationBank, 1);
+        EXPECT_EQ(TheStageEditor->foundationGroup, 2);
+        EXPECT_EQ(TheStageEditor->foundationIndex, 3);
+    }
+    // The about box is the same procedure's: it fills nothing.
+    std::string caption;
+    QueueModalDialogScript([&caption](HWND dialog) {
+        for (const DialogView& v : DescribeDialogs())
+            if (v.handle == dialog) caption = v.caption;
+        TypeDlgItemText(dialog, 1007, "9");
+        ClickDlgItem(dialog, IDOK);
+    });
+    Choose(kCmdAbout);
+    EXPECT_EQ(caption, "About");
+    EXPECT_EQ(TheStageEditor->foundationBank, 1);
+}
+
 TEST(EditorMode, TheSeamTurnsStartUpsGameModeIntoEditorMode) {
     struct Case {
         const char* value;

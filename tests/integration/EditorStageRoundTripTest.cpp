@@ -20,9 +20,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "records/City.h"
+#include "records/Kingdom.h"
 #include "records/ScenarioData.h"
+#include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
+#include "troops/Troop.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,90 @@ TEST_F(EditorStageRoundTripTest, FailedReadsAndWritesNameTheFileInAToolsBox) {
         EXPECT_EQ(boxes[0].type, MB_ICONEXCLAMATION);
         EXPECT_EQ(FindWindowA("VelmoraII", c.title), window);
     }
+}
+
+TEST_F(EditorStageRoundTripTest, EveryTableCommandOpensItsTableOverItsList) {
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    ScenarioData* s = TheBattleMap->scenario;
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int command;
+        int kind;
+        LinkList* records;
+    };
+    const Case cases[] = {
+        {kCmdSoldierTypes, 104, &s->soldierTypes},
+        {kCmdCityTable, 100, &s->stageCities},
+        {kCmdOfficerTable, 102, &s->stageGenerals},
+        {kCmdStageSettings, 0, &s->stageRecords},
+        {kCmdOfficerTemplates, 102, &s->generalTemplates},
+        {kCmdCityTemplates, 103, &s->cityTemplates},
+        {kCmdSkills, 105, &s->skills},
+        {kCmdEvents, 106, stage->events},
+        {kCmdItems, 107, &s->items},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Choose(c.command);
+        ASSERT_EQ(WindowList->GetCount(), 1);
+        auto* table = reinterpret_cast<TableDialog*>(WindowList->First());
+        EXPECT_EQ(table->Kind(), c.kind);
+        EXPECT_EQ(table->Records(), c.records);
+        // An edit-mode command closes every open table first.
+        ASSERT_TRUE(TheStageEditor->RunIfEditMode());
+        EXPECT_EQ(WindowList->GetCount(), 0);
+    }
+
+    // The troops on the map of the chosen kingdom, by their officers; none selected: no table.
+    Choose(kCmdSelectedSoldiers);
+    EXPECT_EQ(WindowList->GetCount(), s->selectedGenerals.First() ? 1 : 0);
+    TheStageEditor->CloseAllDialogs();
+    // A kingdom with troops: the standing and marching ones are listed, the others not.
+    int side = 1;
+    while (side <= BattleMap::kSides && !(TheBattleMap->kingdomTable[side] &&
+                                          TheBattleMap->kingdomTable[side]->fieldUnits.GetCount() >= 2))
+        ++side;
+    ASSERT_LE(side, BattleMap::kSides);
+    Kingdom* k = TheBattleMap->kingdomTable[side];
+    const uint8_t states[] = {3, 5, 18, 0, 14, 13};
+    int listed = 0, i = 0;
+    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next(), ++i) {
+        Troop* t = reinterpret_cast<Troop*>(v);
+        t->state = states[i % 6];
+        listed += (i % 6 == 0 || i % 6 == 2 || i % 6 == 4) && t->officer;
+    }
+    TheStageEditor->selectedKingdom = static_cast<int16_t>(side);
+    Choose(kCmdTroopsOnMap);
+    ASSERT_EQ(WindowList->GetCount(), 1);
+    auto* troops = reinterpret_cast<TableDialog*>(WindowList->First());
+    EXPECT_EQ(troops->Kind(), 102);
+    EXPECT_EQ(troops->Records()->GetCount(), listed);
+    const uintptr_t firstOfficer =
+        reinterpret_cast<uintptr_t>(reinterpret_cast<Troop*>(k->fieldUnits.First())->officer);
+    EXPECT_EQ(troops->Records()->First(), firstOfficer);
+}
+
+TEST_F(EditorStageRoundTripTest, ANewStageDropsTheOldStageWholeSoThatOpeningAgainDoublesNothing) {
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_NE(TheBattleMap->stageSet, nullptr);
+    const int cities = TheBattleMap->scenario->stageCities.GetCount();
+    const int records = TheBattleMap->scenario->stageRecords.GetCount();
+    ASSERT_GT(cities, 0);
+
+    Choose(kCmdNewStage); // its size dialog cancelled
+    EXPECT_EQ(TheBattleMap->stageSet, nullptr);
+    EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), 0);
+    EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), 0);
+
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), cities);
+    EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), records);
 }
 
 } // namespace
