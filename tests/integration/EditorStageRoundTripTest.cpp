@@ -43,6 +43,9 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteDemoEditorStage(folder.path().string(), error)) << error;
         ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+        // Boxes and dialogs of tests run before in this process are not this editor's.
+        TakeShownMessageBoxes();
+        ResetDialogsForTest();
         // The editor as KARDOL_EDITOR=1 makes it: start-up's game mode turned to
         // editor mode.
         GameModeFlag = 0;
