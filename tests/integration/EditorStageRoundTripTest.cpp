@@ -65,6 +65,14 @@ protected:
         EXPECT_NE(TheBattleMap->stageSet, nullptr);
         EXPECT_EQ(TheScreenSettings->stageEditMode, 1);
         EXPECT_EQ(TheScreenSettings->editorKeys, 1);
+        // Its calendar starts at the stage's year, the player's first city chosen.
+        if (Zu_StageSet* stage = TheBattleMap->stageSet) {
+            EXPECT_EQ(TheScreenSettings->year, stage->Int(StageBlockLayout::kStartYear));
+            EXPECT_NE(TheScreenSettings->year, 0);
+            Kingdom* own = stage->playerKingdom;
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(TheGameController->selectedCity, reinterpret_cast<City*>(own->cities.First()));
+        }
     }
     void TearDown() override {
         ResetDialogsForTest();
