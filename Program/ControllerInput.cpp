@@ -204,8 +204,9 @@ void GameController::OnKeyDown(uint32_t key) {
     case 0x74: // F5
         developerToggles[3] ^= 1;
         break;
-    case 0x75: // F6
+    case 0x75: // F6: also switches the stage between editing and test play
         blitToggle ^= 1;
+        if (TheScreenSettings) TheScreenSettings->editorKeys ^= 1;
         break;
     case 0x76: // F7
         if (EditorView())

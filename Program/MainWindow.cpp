@@ -2,6 +2,8 @@
 
 #include "Program/Autoplay.h"
 #include "Program/EditorCommands.h"
+#include "Program/EditorDialogs.h"
+#include "Program/EditorMenu.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/Startup.h"
@@ -102,6 +104,7 @@ int CreateMainWindow(HINSTANCE instance, int) {
                                         nullptr, instance, nullptr);
     if (!w) return 0;
     AppWindow.window = w;
+    if (windowed) SetMenu(w, BuildEditorMenu());
     return 1;
 }
 
@@ -207,6 +210,8 @@ void StopGameTimer() {
 
 void TearDownProgram() {
     StopGameTimer();
+    // The editor's open tables show records that are about to go.
+    StageEditor::CloseAllDialogs();
     StartupState = 5;
     TheAviClipManager.CloseAll();
     delete TheSoundBank;
@@ -284,7 +289,10 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
     switch (message) {
     case WM_CREATE:
-        // The editor's shared open/save dialog record is prepared with the editor shell.
+        if (TheScreenSettings && TheScreenSettings->windowed) {
+            InitStageFileDialog(window);
+            RegisterEditorDialogs();
+        }
         break;
     case WM_CLOSE:
         if (FrameDepth > 0) {

@@ -9,6 +9,7 @@
 #include "Program/NetworkStartReport.h"
 #include "Program/PlainWindow.h"
 #include "Program/ScreenSettings.h"
+#include "Program/StageSet.h"
 #include "Program/Startup.h"
 #include "engine/DisplayDevice.h"
 #include "engine/MusicPlayer.h"
@@ -23,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/ScriptMarks.h"
+#include "records/Kingdom.h"
 #include "records/StageEditor.h"
 #include "records/TemplateTables.h"
 #include "windows/WindowHosts.h"
@@ -118,8 +120,13 @@ void FrontEndServices::LoadSessionData(Zu_LocalSet* session) {
 void FrontEndServices::PlayMusic(const char* fileName, int loop) {
     ::PlayMusic(fileName, loop);
 }
-void FrontEndServices::SetEditorView(PlainWindow*) {}
-void FrontEndServices::AllocGrid() {}
+void FrontEndServices::SetEditorView(PlainWindow*) {
+    // The view word tells the battle's teardown that the editor's view is up.
+    if (TheStageEditor) TheStageEditor->viewWord = 1;
+}
+void FrontEndServices::AllocGrid() {
+    if (TheBattleMap) TheBattleMap->AllocGrid();
+}
 int FrontEndServices::LoadStage(const char* stageFile, int flag) {
     GameController* c = TheGameController;
     if (!c) return 0;
@@ -140,13 +147,22 @@ void FrontEndServices::ShowFileError(const char* format, const char* name) {
     platform::MessageBoxA(AppWindow.window, text, "Tools", 0x30);
 }
 int32_t FrontEndServices::StageStartYear() {
-    return 0;
+    const Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
+    return stage ? stage->Int(StageBlockLayout::kStartYear) : 0;
 }
-void FrontEndServices::SelectPlayerFirstCity(GameController*) {}
+void FrontEndServices::SelectPlayerFirstCity(GameController* c) {
+    if (!c) return;
+    const Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
+    Kingdom* own = stage ? stage->playerKingdom : nullptr;
+    c->selectedCity =
+        own && own->cities.GetCount() > 0 ? reinterpret_cast<City*>(own->cities.GetAt(0)) : nullptr;
+}
 Widget* FrontEndServices::PanelOf(Window*) {
     return nullptr;
 }
-void FrontEndServices::PrepareStage() {}
+void FrontEndServices::PrepareStage() {
+    if (TheBattleMap) TheBattleMap->PrepareStage();
+}
 void FrontEndServices::CreateWindowHosts(GameController* c) {
     if (!TheWin98) TheWin98 = new Win98Window(TheRootWidget);
     if (!TheWin01Host) TheWin01Host = new Win01HostWindow(TheRootWidget, c);

@@ -35,6 +35,7 @@
 #include "records/TableDialog.h"
 #include "world/BattleMap.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -114,6 +115,11 @@ bool CommandLineTurnsMoviesOff(const char* commandLine) {
     return false;
 }
 
+bool EditorModeRequested() {
+    const char* v = std::getenv("KARDOL_EDITOR");
+    return v && std::strcmp(v, "1") == 0;
+}
+
 void RecordUpdateClientPath() {
     HKEY key = nullptr;
     if (RegOpenKeyA(HKEY_CLASSES_ROOT, "Software\\VelmoraII", &key) != ERROR_SUCCESS) return;
@@ -141,6 +147,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     }
     // 2-4.
     GameModeFlag = 1;
+    if (EditorModeRequested()) GameModeFlag = 0;
     RecordUpdateClientPath();
     LoadMutex = CreateMutexA(nullptr, 0, "LoadMutex");
     StartupState = 0;

@@ -34,6 +34,9 @@ struct CommandLineResult {
 CommandLineResult ParseCommandLine(const char* commandLine);
 // True when some blank-separated word of the line begins with "-a".
 bool CommandLineTurnsMoviesOff(const char* commandLine);
+// KARDOL_EDITOR=1: the program runs as the editor (windowed, with the "Tools" menu) once
+// start-up has set game mode.
+bool EditorModeRequested();
 // Writes "UpDate" = WorkPath + "\Patchrunner.exe" under "Software\VelmoraII" when the key
 // opens, "UpDate" is absent and "WorkPath" is readable.
 void RecordUpdateClientPath();

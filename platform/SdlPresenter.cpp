@@ -1,3 +1,4 @@
+#include "platform/ImGuiBackend.h"
 #include "platform/Present.h"
 
 #include <SDL.h>
@@ -16,9 +17,13 @@ std::atomic<SDL_Window*> gGivenWindow{nullptr};
 
 class SdlPresenter final : public Presenter {
 public:
-    SdlPresenter() : owner_(std::this_thread::get_id()) {}
+    SdlPresenter() : owner_(std::this_thread::get_id()) {
+        SetOverlayRepaint([](void* self) { static_cast<SdlPresenter*>(self)->Repaint(); }, this);
+    }
 
     ~SdlPresenter() override {
+        SetOverlayRepaint(nullptr, nullptr);
+        ForgetImGuiRenderer();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (ownWindow_) SDL_DestroyWindow(ownWindow_);
@@ -107,7 +112,20 @@ private:
         return window_;
     }
 
+    // The last picture again with the menus and dialogs over it: modal loops draw while the game
+    // does not.
+    void Repaint() {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (!OnOwnerThread() || !renderer_) return;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        DrawImGuiOverlay(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+
     void DropRenderer() {
+        ForgetImGuiRenderer();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         texture_ = nullptr;
@@ -157,6 +175,7 @@ private:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        DrawImGuiOverlay(renderer_);
         SDL_RenderPresent(renderer_);
     }
 

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Big5.h"
+#include "platform/ImGuiBackend.h"
 
 #include "platform/Present.h"
 #include "platform/ScriptMarks.h"
@@ -102,6 +103,8 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
             height = desktop.h;
         }
     }
+    // An ordinary overlapped window can be sized by its frame.
+    if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) flags |= SDL_WINDOW_RESIZABLE;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (w) SDL_StartTextInput();
@@ -171,12 +174,15 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
         SetInstanceRequestHandler(RemoteRequest);
         rec.sdl = MakeSdlWindow(title, style, width, height);
     }
+    bool isMain = false;
     {
         std::lock_guard lock(tableMutex);
         windows[h] = rec;
         if (!parent && !mainWindow) mainWindow = h;
+        isMain = mainWindow == h;
     }
     if (rec.sdl) SetPresentWindow(rec.sdl);
+    if (rec.sdl && isMain) AttachImGui(h, rec.sdl);
     if (!parent) {
         SetEventPump(PumpWindowEvents);
         std::signal(SIGINT, OnCloseSignal);
@@ -218,6 +224,7 @@ BOOL DestroyWindow(HWND window) {
     RegisterWindowProc(window, nullptr);
     ForgetWindowMenu(window);
     if (sdl) {
+        DetachImGui(sdl);
         SetPresentWindow(nullptr);
         SDL_DestroyWindow(sdl);
     }
@@ -551,6 +558,8 @@ void PumpWindowEvents() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (!main) continue;
+            // The editor's menus and dialogs keep what is theirs from the game.
+            if (ImGuiTakesEvent(&ev)) continue;
             RawInputEvent e;
             switch (ev.type) {
             case SDL_MOUSEMOTION:
@@ -615,6 +624,7 @@ void PumpWindowEvents() {
         SDL_RestoreWindow(sdl);
     if (sdl && raiseRequested.exchange(false)) SDL_RaiseWindow(sdl);
     FlushPendingPresent();
+    RunImGuiActions();
     if (!main) return;
     if (closeSignalled) {
         closeSignalled = 0;
@@ -745,7 +755,10 @@ void ResetWindowsForTest() {
     ForgetAllWindowMenus();
     std::lock_guard lock(tableMutex);
     for (auto& [h, rec] : windows)
-        if (rec.sdl) SDL_DestroyWindow(rec.sdl);
+        if (rec.sdl) {
+            DetachImGui(rec.sdl);
+            SDL_DestroyWindow(rec.sdl);
+        }
     windows.clear();
     classes.clear();
     mainWindow = nullptr;

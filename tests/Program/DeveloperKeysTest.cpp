@@ -246,11 +246,14 @@ TEST_F(DeveloperKeys, FunctionKeysOfTheEditor) {
     EXPECT_TRUE(std::filesystem::exists(b.folder.path() / "stage12.opt"));
     FreeRouteGraph();
 
-    // F6 flips the blit switch both ways.
+    // F6 flips the blit switch both ways, and with it the stage between editing and test play.
+    const int32_t editing = TheScreenSettings->editorKeys;
     c->OnKeyDown(0x75);
     EXPECT_EQ(c->blitToggle, 1);
+    EXPECT_EQ(TheScreenSettings->editorKeys, editing ^ 1);
     c->OnKeyDown(0x75);
     EXPECT_EQ(c->blitToggle, 0);
+    EXPECT_EQ(TheScreenSettings->editorKeys, editing);
 
     // F7 in the editor view rebuilds the wall overlays of the editing map.
     EditorView(true);

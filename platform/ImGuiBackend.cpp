@@ -1,0 +1,347 @@
+#include "platform/ImGuiBackend.h"
+
+#include "platform/Dialog.h"
+#include "platform/ImGuiFont.h"
+#include "platform/ImGuiSdlRenderer.h"
+#include "platform/ImGuiUi.h"
+#include "platform/Menu.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// One input event kept for the frame that takes it: ImGui reads button and key states once a
+// frame, so a press and its release must reach it in different frames.
+struct QueuedInput {
+    enum Kind { Move, Button, Wheel, Text, Key } kind = Move;
+    float x = 0, y = 0;
+    int button = 0;
+    bool down = false;
+    int key = 0; // SDL scancode
+    SDL_Keymod mods = KMOD_NONE;
+    char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};
+};
+
+struct Rect {
+    float x0, y0, x1, y1;
+};
+
+struct State {
+    ImGuiContext* context = nullptr;
+    HWND main = nullptr;
+    SDL_Window* window = nullptr;
+    ImGuiSdlRenderer renderer;
+    std::vector<QueuedInput> input;
+    std::vector<imgui_ui::Action> actions;
+    std::vector<Rect> rects, drawingRects;
+    bool shown = false; // the last frame drew something
+    bool wantKeyboard = false;
+    bool modal = false;
+    bool buttonOwned[8] = {};
+    float mouseX = -1, mouseY = -1;
+    uint64_t lastFrameTicks = 0;
+    void (*repaint)(void*) = nullptr;
+    void* repaintContext = nullptr;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void MapKeys(ImGuiIO& io) {
+    const std::pair<ImGuiKey, SDL_Scancode> keys[] = {
+        {ImGuiKey_Tab, SDL_SCANCODE_TAB},
+        {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+        {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},
+        {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+        {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},
+        {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+        {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN},
+        {ImGuiKey_Home, SDL_SCANCODE_HOME},
+        {ImGuiKey_End, SDL_SCANCODE_END},
+        {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+        {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+        {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+        {ImGuiKey_Space, SDL_SCANCODE_SPACE},
+        {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+        {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+        {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+        {ImGuiKey_A, SDL_SCANCODE_A},
+        {ImGuiKey_C, SDL_SCANCODE_C},
+        {ImGuiKey_V, SDL_SCANCODE_V},
+        {ImGuiKey_X, SDL_SCANCODE_X},
+        {ImGuiKey_Y, SDL_SCANCODE_Y},
+        {ImGuiKey_Z, SDL_SCANCODE_Z},
+    };
+    for (const auto& [key, code] : keys)
+        io.KeyMap[key] = code;
+}
+
+bool Inside(float x, float y) {
+    for (const Rect& r : S().rects)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+
+void Queue(const QueuedInput& e) {
+    State& s = S();
+    // A flood while nothing draws must not grow without end; the oldest moves go first.
+    if (s.input.size() >= 512) s.input.erase(s.input.begin());
+    s.input.push_back(e);
+}
+
+// Gives ImGui the queued events up to and including the first press or release.
+void ApplyInput(ImGuiIO& io) {
+    State& s = S();
+    size_t used = 0;
+    for (; used < s.input.size(); ++used) {
+        const QueuedInput& e = s.input[used];
+        const bool transition = e.kind == QueuedInput::Button || e.kind == QueuedInput::Key;
+        switch (e.kind) {
+        case QueuedInput::Move:
+            io.MousePos = ImVec2(e.x, e.y);
+            break;
+        case QueuedInput::Button:
+            io.MousePos = ImVec2(e.x, e.y);
+            if (e.button >= 0 && e.button < 5) io.MouseDown[e.button] = e.down;
+            break;
+        case QueuedInput::Wheel:
+            io.MouseWheel += e.y;
+            io.MouseWheelH += e.x;
+            break;
+        case QueuedInput::Text:
+            io.AddInputCharactersUTF8(e.text);
+            break;
+        case QueuedInput::Key:
+            if (e.key >= 0 && e.key < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[e.key] = e.down;
+            io.KeyCtrl = (e.mods & KMOD_CTRL) != 0;
+            io.KeyShift = (e.mods & KMOD_SHIFT) != 0;
+            io.KeyAlt = (e.mods & KMOD_ALT) != 0;
+            break;
+        }
+        if (transition) {
+            ++used;
+            break;
+        }
+    }
+    s.input.erase(s.input.begin(), s.input.begin() + long(used));
+}
+
+void DialogModalStep(HWND) {
+    imgui_ui::ModalLoopStep();
+}
+const DialogBackend kDialogBackend{DialogModalStep};
+
+} // namespace
+
+namespace imgui_ui {
+
+void QueueAction(Action action) {
+    S().actions.push_back(std::move(action));
+}
+
+void NoteWindowRect(float x0, float y0, float x1, float y1) {
+    S().drawingRects.push_back(Rect{x0, y0, x1, y1});
+}
+
+bool OverlayAttached() {
+    return S().context != nullptr;
+}
+
+void RepaintOverlay() {
+    State& s = S();
+    if (s.repaint) s.repaint(s.repaintContext);
+}
+
+} // namespace imgui_ui
+
+void AttachImGui(HWND mainWindow, void* sdlWindow) {
+    State& s = S();
+    if (s.context || !sdlWindow) return;
+    IMGUI_CHECKVERSION();
+    s.context = ImGui::CreateContext(SharedImGuiAtlas());
+    ImGui::SetCurrentContext(s.context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "kardol_sdl2";
+    io.BackendRendererName = "kardol_sdl_renderer";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    MapKeys(io);
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0;
+    style.FrameRounding = 0;
+    style.ScrollbarRounding = 0;
+    style.FrameBorderSize = 1;
+    style.WindowPadding = ImVec2(6, 4);
+    style.FramePadding = ImVec2(3, 2);
+    s.main = mainWindow;
+    s.window = static_cast<SDL_Window*>(sdlWindow);
+    s.input.reserve(512);
+    s.lastFrameTicks = SDL_GetTicks64();
+    SetDialogBackend(&kDialogBackend);
+    SetFileDialogBackend(imgui_ui::RunFilePicker);
+}
+
+void DetachImGui(void* sdlWindow) {
+    State& s = S();
+    if (!s.context || sdlWindow != s.window) return;
+    SetDialogBackend(nullptr);
+    SetFileDialogBackend(nullptr);
+    ImGui::DestroyContext(s.context);
+    s.context = nullptr;
+    s.main = nullptr;
+    s.window = nullptr;
+    s.input.clear();
+    s.actions.clear();
+    s.rects.clear();
+    s.shown = false;
+    s.modal = false;
+    s.wantKeyboard = false;
+    for (bool& b : s.buttonOwned)
+        b = false;
+    imgui_ui::ForgetDialogState();
+}
+
+bool ImGuiTakesEvent(const void* sdlEvent) {
+    State& s = S();
+    const auto* ev = static_cast<const SDL_Event*>(sdlEvent);
+    if (!s.context || !ev || !s.shown) return false;
+    QueuedInput q;
+    switch (ev->type) {
+    case SDL_MOUSEMOTION:
+        q.kind = QueuedInput::Move;
+        q.x = s.mouseX = float(ev->motion.x);
+        q.y = s.mouseY = float(ev->motion.y);
+        Queue(q);
+        return s.modal || Inside(q.x, q.y) || s.buttonOwned[1] || s.buttonOwned[2] || s.buttonOwned[3];
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int b = ev->button.button;
+        if (b < 1 || b > 3) return s.modal;
+        q.kind = QueuedInput::Button;
+        q.x = s.mouseX = float(ev->button.x);
+        q.y = s.mouseY = float(ev->button.y);
+        // ImGui numbers left, right, middle.
+        q.button = b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : 2;
+        q.down = ev->type == SDL_MOUSEBUTTONDOWN;
+        // A press outside still tells ImGui to let go of the focused field.
+        Queue(q);
+        if (q.down) {
+            s.buttonOwned[b] = s.modal || Inside(q.x, q.y);
+            return s.buttonOwned[b];
+        }
+        const bool owned = s.buttonOwned[b] || s.modal;
+        s.buttonOwned[b] = false;
+        return owned;
+    }
+    case SDL_MOUSEWHEEL:
+        if (!s.modal && !Inside(s.mouseX, s.mouseY)) return false;
+        q.kind = QueuedInput::Wheel;
+        q.x = float(ev->wheel.x);
+        q.y = float(ev->wheel.y);
+        Queue(q);
+        return true;
+    case SDL_TEXTINPUT:
+        if (!s.modal && !s.wantKeyboard) return false;
+        q.kind = QueuedInput::Text;
+        std::memcpy(q.text, ev->text.text, sizeof q.text);
+        q.text[sizeof q.text - 1] = 0;
+        Queue(q);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        q.kind = QueuedInput::Key;
+        q.key = ev->key.keysym.scancode;
+        q.down = ev->type == SDL_KEYDOWN;
+        q.mods = SDL_Keymod(ev->key.keysym.mod);
+        // Releases always reach ImGui, so that no key stays held there.
+        if (!q.down || s.modal || s.wantKeyboard) Queue(q);
+        return s.modal || s.wantKeyboard;
+    default:
+        return false;
+    }
+}
+
+void RunImGuiActions() {
+    State& s = S();
+    if (!s.context) return;
+    // Input waits for a frame; when the game draws none for a while, one is drawn for it.
+    if (s.shown && !s.input.empty() && SDL_GetTicks64() - s.lastFrameTicks > 50) imgui_ui::RepaintOverlay();
+    if (s.actions.empty()) return;
+    std::vector<imgui_ui::Action> now;
+    now.swap(s.actions);
+    for (const imgui_ui::Action& a : now) {
+        switch (a.kind) {
+        case imgui_ui::Action::ChooseMenu:
+            ChooseMenuItem(a.window, uint32_t(a.id));
+            break;
+        case imgui_ui::Action::Click:
+            ClickDlgItem(a.window, a.id);
+            break;
+        case imgui_ui::Action::Cancel:
+            // As the desktop's close box on a dialog: IDCANCEL, with or without such a button.
+            SendMessageA(a.window, WM_COMMAND, WPARAM(a.id), 0);
+            break;
+        case imgui_ui::Action::Type:
+            TypeDlgItemText(a.window, a.id, a.text);
+            break;
+        case imgui_ui::Action::Scroll:
+            ScrollDialog(a.window, a.bar, a.code, a.position);
+            break;
+        }
+    }
+}
+
+void DrawImGuiOverlay(void* sdlRenderer) {
+    State& s = S();
+    auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
+    if (!s.context || !renderer) return;
+    ImGui::SetCurrentContext(s.context);
+    if (!imgui_ui::AnythingToDraw(s.main)) {
+        // The game's own screens: untouched, and every event is theirs.
+        s.shown = false;
+        s.modal = false;
+        s.wantKeyboard = false;
+        s.rects.clear();
+        s.input.clear();
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(renderer, &w, &h);
+    io.DisplaySize = ImVec2(float(w > 0 ? w : 1), float(h > 0 ? h : 1));
+    const uint64_t now = SDL_GetTicks64();
+    io.DeltaTime = now > s.lastFrameTicks ? float(now - s.lastFrameTicks) / 1000.0f : 0.001f;
+    s.lastFrameTicks = now;
+    ApplyInput(io);
+    ImGui::NewFrame();
+    s.drawingRects.clear();
+    imgui_ui::DrawMenuAndDialogs(s.main);
+    ImGui::Render();
+    s.rects.swap(s.drawingRects);
+    s.shown = true;
+    s.modal = imgui_ui::ModalShowing();
+    s.wantKeyboard = io.WantCaptureKeyboard || io.WantTextInput;
+    s.renderer.Draw(renderer, SharedImGuiAtlas(), ImGui::GetDrawData());
+}
+
+void ForgetImGuiRenderer() {
+    S().renderer.Drop();
+}
+
+void SetOverlayRepaint(void (*repaint)(void* context), void* context) {
+    S().repaint = repaint;
+    S().repaintContext = context;
+}
+
+} // namespace platform

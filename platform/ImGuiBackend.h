@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+// The editor's menu bar and dialogs, drawn with Dear ImGui over the main window's picture. Only a
+// window with a display has it: headless runs never attach, and the game's own screens (no menu,
+// no dialog) are left untouched.
+namespace platform {
+
+// The main window's SDL window (an SDL_Window*) exists: menus, dialogs and the file pickers are
+// drawn from now on.
+void AttachImGui(HWND mainWindow, void* sdlWindow);
+// Before that SDL window is destroyed.
+void DetachImGui(void* sdlWindow);
+
+// The event pump offers each SDL event (an SDL_Event*) here first; true when it belongs to the
+// menus or dialogs and the game must not see it.
+bool ImGuiTakesEvent(const void* sdlEvent);
+// Runs, outside any drawing, what a person did in the menus and dialogs since the last call (it
+// may call dialog procedures, which may open modal dialogs).
+void RunImGuiActions();
+
+// Draws the menu bar and dialogs into the renderer (an SDL_Renderer*) over the game's picture,
+// before it is presented; nothing when no menu or dialog shows.
+void DrawImGuiOverlay(void* sdlRenderer);
+// The presenter's renderer is about to go.
+void ForgetImGuiRenderer();
+// The presenter shows its last picture again through this (with the overlay), for the loops of
+// modal dialogs and file pickers, in which the game draws nothing; null removes it.
+void SetOverlayRepaint(void (*repaint)(void* context), void* context);
+
+// Where a dialog's client area was last drawn (its dialog unit 0,0, in the window's logical
+// pixels) and the pixels of one dialog unit across and down; false when it was not drawn.
+struct ImGuiDialogPlacement {
+    float x = 0, y = 0;
+    float unitX = 0, unitY = 0;
+};
+bool ImGuiDialogPlace(HWND dialog, ImGuiDialogPlacement* place);
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+struct ImFontAtlas;
+
+namespace platform {
+
+// Pixel height of the dialogs' face: a 9-point face at 96 dots an inch, as the templates are laid
+// out for.
+constexpr int kImGuiFontPixels = 12;
+
+// The atlas every ImGui context shares, built once: the AR PL UMing face with every character
+// that Big5 holds (and ASCII). Without the face it falls back to ImGui's own Latin face.
+ImFontAtlas* SharedImGuiAtlas();
+
+} // namespace platform

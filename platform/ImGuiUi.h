@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/CommonDialogs.h"
+#include "platform/Messages.h"
+
+#include <string>
+
+// What the ImGui backend's parts share: the actions a person's input turns into, and the windows
+// it draws.
+namespace platform::imgui_ui {
+
+// Done after the frame, outside any drawing: a dialog procedure may open a modal dialog.
+struct Action {
+    enum Kind { ChooseMenu, Click, Cancel, Type, Scroll } kind = Click;
+    HWND window = nullptr;
+    int id = 0;
+    std::string text; // Big5, for Type
+    int bar = 0, code = 0, position = 0;
+};
+void QueueAction(Action action);
+
+// Inside a frame: the windows drawn so far this frame claim the mouse over their rectangles.
+void NoteWindowRect(float x0, float y0, float x1, float y1);
+
+// Inside a frame: the main window's menu bar, every showing dialog and the open file picker.
+// True when any of them is drawn.
+bool DrawMenuAndDialogs(HWND mainWindow);
+// True while a modal dialog or a file picker runs: the window under them takes no input.
+bool ModalShowing();
+bool FilePickerOpen();
+void DrawFilePicker();
+// The file picker behind GetOpenFileNameA/GetSaveFileNameA; runs its own loop.
+BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
+// One step of a modal loop: events, a picture, a short wait.
+void ModalLoopStep();
+// True while the main window's SDL window is there to draw into.
+bool OverlayAttached();
+// Shows the presenter's last picture again with the overlay drawn over it.
+void RepaintOverlay();
+// Inside a frame, before the dialogs are drawn: whether anything is to be drawn at all.
+bool AnythingToDraw(HWND mainWindow);
+// Drops what the dialog drawing keeps between frames (edit buffers, places).
+void ForgetDialogState();
+
+} // namespace platform::imgui_ui

@@ -1,0 +1,275 @@
+// The editor on the demo folder, driven through its window's menu as a person
+// would: the editor stage start, opening the demo stage, editing a city's gold
+// in the city table, saving, and the saved stage loaded again as the game loads
+// a stage.
+#include "DemoBattleGame.h"
+#include "DemoEditorStage.h"
+
+#include "support/TempFolder.h"
+
+#include "Program/EditorCommands.h"
+#include "Program/GameController.h"
+#include "Program/MainWindow.h"
+#include "Program/ScreenSettings.h"
+#include "Program/StageSet.h"
+#include "Program/Startup.h"
+#include "engine/LinkList.h"
+#include "platform/CommonDialogs.h"
+#include "platform/Dialog.h"
+#include "platform/Menu.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "records/City.h"
+#include "records/Kingdom.h"
+#include "records/ScenarioData.h"
+#include "records/StageEditor.h"
+#include "records/TableDialog.h"
+#include "records/TemplateTables.h"
+#include "troops/Troop.h"
+#include "world/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class EditorStageRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoEditorStage(folder.path().string(), error)) << error;
+        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+        // Boxes and dialogs of tests run before in this process are not this editor's.
+        TakeShownMessageBoxes();
+        ResetDialogsForTest();
+        // The editor as KARDOL_EDITOR=1 makes it: start-up's game mode turned to
+        // editor mode.
+        GameModeFlag = 0;
+        TheScreenSettings->windowed = 1;
+        TheGameController->developerKeys = 1;
+        WindowList = new LinkList;
+        TheEditorDocument = EditorDocument{};
+        ASSERT_EQ(CreateMainWindow(nullptr, 0), 1);
+        RegisterTableDialogTemplate(); // as start-up does before its message loop
+        window = AppWindow.window;
+        // The main menu's editor item, as the scene machine takes it.
+        TheGameController->scene = 0;
+        TheGameController->menuChoice = 3;
+        TheGameController->RunFrontEnd();
+        // The editor's own stage is up and being edited.
+        EXPECT_TRUE(TakeShownMessageBoxes().empty());
+        EXPECT_NE(TheBattleMap->stageSet, nullptr);
+        EXPECT_EQ(TheScreenSettings->stageEditMode, 1);
+        EXPECT_EQ(TheScreenSettings->editorKeys, 1);
+        // Its calendar starts at the stage's year, the player's first city chosen.
+        if (Zu_StageSet* stage = TheBattleMap->stageSet) {
+            EXPECT_EQ(TheScreenSettings->year, stage->Int(StageBlockLayout::kStartYear));
+            EXPECT_NE(TheScreenSettings->year, 0);
+            Kingdom* own = stage->playerKingdom;
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(TheGameController->selectedCity, reinterpret_cast<City*>(own->cities.First()));
+        }
+    }
+    void TearDown() override {
+        ResetDialogsForTest();
+        TearDownProgram();
+        delete WindowList;
+        WindowList = nullptr;
+        ResetWindowsForTest();
+        GameModeFlag = 1;
+    }
+
+    // The menu item chosen, and the messages it posted handled as the message
+    // loop would.
+    void Choose(uint32_t id) {
+        ASSERT_TRUE(ChooseMenuItem(window, id));
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+    }
+
+    static City* FirstStageCity() {
+        ScenarioData* s = TheBattleMap ? TheBattleMap->scenario : nullptr;
+        return s ? reinterpret_cast<City*>(s->stageCities.First()) : nullptr;
+    }
+
+    testsupport::TempFolder folder;
+    HWND window = nullptr;
+};
+
+TEST_F(EditorStageRoundTripTest, AGoldEditedInTheEditorIsWhatTheGameLoadsFromTheSavedStage) {
+    ASSERT_EQ(TheScreenSettings->stageEditMode, 1);
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(FindWindowA("VelmoraII", "Tools - stage01.stg"), window);
+    City* city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    const int32_t before = city->Int(CityLayout::kGold);
+    const int32_t edited = before + 4321;
+
+    // The city table: scrolled right a page at a time until a column is headed "金", then the
+    // first city's cell there typed over and the table closed with OK.
+    Choose(kCmdCityTable);
+    ASSERT_NE(WindowList->First(), 0u);
+    auto* table = reinterpret_cast<TableDialog*>(WindowList->First());
+    ASSERT_EQ(table->Kind(), 100);
+    const HWND grid = table->dialog;
+    int goldColumn = -1;
+    for (int page = 0; page < 20 && goldColumn < 0; ++page) {
+        for (int column = 1; column < TableDialog::kGridColumns && goldColumn < 0; ++column) {
+            char heading[64] = {};
+            GetDlgItemTextA(grid, TableDialog::kGridIds[0][column], heading, sizeof heading);
+            if (std::string(heading) == "\xaa\xf7") goldColumn = column; // 金
+        }
+        if (goldColumn < 0) ScrollDialog(grid, SB_HORZ, SB_PAGEDOWN, 0);
+    }
+    ASSERT_GE(goldColumn, 0);
+    char shown[64] = {};
+    GetDlgItemTextA(grid, TableDialog::kGridIds[1][goldColumn], shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), std::to_string(before));
+    TypeDlgItemText(grid, TableDialog::kGridIds[1][goldColumn], std::to_string(edited));
+    ClickDlgItem(grid, IDOK);
+    EXPECT_EQ(WindowList->First(), 0u);
+    ASSERT_EQ(city->Int(CityLayout::kGold), edited);
+
+    Choose(kCmdSave);
+    const auto boxes = TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save OK!");
+    EXPECT_EQ(boxes[0].caption, "Tools");
+
+    // Loaded again as a stage is loaded: nothing of the edited world stays in
+    // memory.
+    TheBattleMap->scenario->Clear();
+    ASSERT_EQ(FirstStageCity(), nullptr);
+    TemplateTables tables;
+    ASSERT_EQ(tables.LoadStage("stage01.stg", 0), 1) << tables.unreadFile;
+    city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    EXPECT_EQ(city->Int(CityLayout::kGold), edited);
+}
+
+TEST_F(EditorStageRoundTripTest, FailedReadsAndWritesNameTheFileInAToolsBox) {
+    struct Case {
+        int command;
+        const char* answer;
+        const char* message;
+        const char* title;
+    };
+    const Case cases[] = {
+        {kCmdOpen, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
+        {kCmdReadData, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
+        {kCmdSaveAs, "no-such-folder/out.stg", "Could not write file out.stg", "Tools - out.stg"},
+    };
+    // A stage in memory, so that the save has something to write.
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.command != kCmdOpen && !FirstStageCity()) {
+            QueueFileDialogAnswer("stage01.stg");
+            Choose(kCmdOpen);
+            TakeShownMessageBoxes();
+        }
+        QueueFileDialogAnswer(c.answer);
+        Choose(c.command);
+        const auto boxes = TakeShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "Tools");
+        EXPECT_EQ(boxes[0].type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(FindWindowA("VelmoraII", c.title), window);
+    }
+}
+
+TEST_F(EditorStageRoundTripTest, EveryTableCommandOpensItsTableOverItsList) {
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    ScenarioData* s = TheBattleMap->scenario;
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int command;
+        int kind;
+        LinkList* records;
+    };
+    const Case cases[] = {
+        {kCmdSoldierTypes, 104, &s->soldierTypes},
+        {kCmdCityTable, 100, &s->stageCities},
+        {kCmdOfficerTable, 102, &s->stageGenerals},
+        {kCmdStageSettings, 0, &s->stageRecords},
+        {kCmdOfficerTemplates, 102, &s->generalTemplates},
+        {kCmdCityTemplates, 103, &s->cityTemplates},
+        {kCmdSkills, 105, &s->skills},
+        {kCmdEvents, 106, stage->events},
+        {kCmdItems, 107, &s->items},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Choose(c.command);
+        ASSERT_EQ(WindowList->GetCount(), 1);
+        auto* table = reinterpret_cast<TableDialog*>(WindowList->First());
+        EXPECT_EQ(table->Kind(), c.kind);
+        EXPECT_EQ(table->Records(), c.records);
+        // An edit-mode command closes every open table first.
+        ASSERT_TRUE(TheStageEditor->RunIfEditMode());
+        EXPECT_EQ(WindowList->GetCount(), 0);
+    }
+
+    // The troops on the map of the chosen kingdom, by their officers; none selected: no table.
+    Choose(kCmdSelectedSoldiers);
+    EXPECT_EQ(WindowList->GetCount(), s->selectedGenerals.First() ? 1 : 0);
+    TheStageEditor->CloseAllDialogs();
+    // A kingdom with troops: the standing and marching ones are listed, the others not.
+    int side = 1;
+    while (side <= BattleMap::kSides && !(TheBattleMap->kingdomTable[side] &&
+                                          TheBattleMap->kingdomTable[side]->fieldUnits.GetCount() >= 2))
+        ++side;
+    ASSERT_LE(side, BattleMap::kSides);
+    Kingdom* k = TheBattleMap->kingdomTable[side];
+    const uint8_t states[] = {3, 5, 18, 0, 14, 13};
+    int listed = 0, i = 0;
+    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next(), ++i) {
+        Troop* t = reinterpret_cast<Troop*>(v);
+        t->state = states[i % 6];
+        listed += (i % 6 == 0 || i % 6 == 2 || i % 6 == 4) && t->officer;
+    }
+    TheStageEditor->selectedKingdom = static_cast<int16_t>(side);
+    Choose(kCmdTroopsOnMap);
+    ASSERT_EQ(WindowList->GetCount(), 1);
+    auto* troops = reinterpret_cast<TableDialog*>(WindowList->First());
+    EXPECT_EQ(troops->Kind(), 102);
+    EXPECT_EQ(troops->Records()->GetCount(), listed);
+    const uintptr_t firstOfficer =
+        reinterpret_cast<uintptr_t>(reinterpret_cast<Troop*>(k->fieldUnits.First())->officer);
+    EXPECT_EQ(troops->Records()->First(), firstOfficer);
+}
+
+TEST_F(EditorStageRoundTripTest, ANewStageDropsTheOldStageWholeSoThatOpeningAgainDoublesNothing) {
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_NE(TheBattleMap->stageSet, nullptr);
+    const int cities = TheBattleMap->scenario->stageCities.GetCount();
+    const int records = TheBattleMap->scenario->stageRecords.GetCount();
+    ASSERT_GT(cities, 0);
+
+    Choose(kCmdNewStage); // its size dialog cancelled
+    EXPECT_EQ(TheBattleMap->stageSet, nullptr);
+    EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), 0);
+    EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), 0);
+
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), cities);
+    EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), records);
+}
+
+} // namespace

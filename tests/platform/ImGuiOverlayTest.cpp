@@ -1,0 +1,345 @@
+#include "platform/CommonDialogs.h"
+#include "platform/Dialog.h"
+#include "platform/ImGuiBackend.h"
+#include "platform/Menu.h"
+#include "platform/Messages.h"
+#include "platform/Present.h"
+#include "platform/Window.h"
+#include "support/TempFolder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kDialog = 7101;
+constexpr int kEdit = 1001, kOk = 1, kCancel = 2, kRadio = 1002;
+constexpr uint16_t kGamePicture = 0x8410; // mid grey, in 5-6-5: neither the dialogs' face nor their text
+
+struct Heard {
+    UINT message;
+    WPARAM wParam;
+    std::string text; // the edit's text when EN_UPDATE came
+};
+std::vector<Heard> dialogHeard;
+std::vector<UINT> mainHeard;
+std::vector<uint32_t> mainCommands;
+
+LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    mainHeard.push_back(message);
+    if (message == WM_COMMAND) mainCommands.push_back(uint32_t(wParam & 0xFFFF));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    Heard h{message, wParam, {}};
+    if (message == WM_COMMAND && (wParam >> 16) == EN_UPDATE) {
+        char text[256] = {};
+        GetDlgItemTextA(dialog, int(wParam & 0xFFFF), text, sizeof text);
+        h.text = text;
+    }
+    dialogHeard.push_back(h);
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kOk && (wParam >> 16) == BN_CLICKED)
+        EndDialog(dialog, kOk);
+    return message == WM_INITDIALOG ? 1 : 0;
+}
+
+DialogTemplate TestTemplate() {
+    DialogTemplate t;
+    t.caption = "\xAB\xB0\xA5\xAB CITYCAP"; // 城市
+    t.font = "\xB2\xD3\xA9\xFA\xC5\xE9";    // 細明體
+    t.pointSize = 9;
+    t.width = 180;
+    t.height = 90;
+    t.verticalScroll = true;
+    t.controls = {
+        {ControlKind::Static, -1, "\xAA\xF7 Gold", 8, 10, 40, 10}, // 金
+        {ControlKind::Edit, kEdit, "", 50, 8, 80, 14},
+        {ControlKind::Radio, kRadio, "\xA4\xC1 Split", 8, 30, 60, 12},         // 分
+        {ControlKind::DefaultButton, kOk, "\xBD\x54\xA9\x77", 30, 64, 50, 16}, // 確定
+        {ControlKind::Button, kCancel, "\xA8\xFA\xAE\xF8", 100, 64, 50, 16},   // 取消
+    };
+    return t;
+}
+
+bool Dark(const SDL_Color& c) {
+    return int(c.r) + int(c.g) + int(c.b) < 3 * 90;
+}
+
+class ImGuiOverlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* h = std::getenv("KARDOL_HEADLESS")) headless_ = h;
+        unsetenv("KARDOL_HEADLESS");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ResetMessageQueue();
+        ResetWindowsForTest();
+        ResetDialogsForTest();
+        ResetPresenterForTest();
+        dialogHeard.clear();
+        mainHeard.clear();
+        mainCommands.clear();
+        if (GetPresenter().IsHeadless()) GTEST_SKIP() << "SDL has no video driver here";
+        WNDCLASSA wc;
+        wc.lpfnWndProc = MainProc;
+        wc.lpszClassName = "KardolImGuiTest";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        main_ = CreateWindowExA(0, "KardolImGuiTest", "editor", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight,
+                                nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main_, nullptr);
+        ASSERT_NE(SdlWindowOf(main_), nullptr);
+        ShowWindow(main_, SW_SHOW);
+        // As the editor's start-up sets its display: a window the picture's size.
+        GetPresenter().SetFullScreen(false, kWidth, kHeight);
+        picture_.assign(size_t(kWidth) * kHeight, kGamePicture);
+        RegisterDialogTemplate(kDialog, TestTemplate());
+        Frames(1);
+        Dispatch();
+        mainHeard.clear();
+    }
+    void TearDown() override {
+        ResetDialogsForTest();
+        ResetWindowsForTest();
+        ResetMessageQueue();
+        ResetPresenterForTest();
+        if (!headless_.empty()) setenv("KARDOL_HEADLESS", headless_.c_str(), 1);
+    }
+
+    // The game presents its picture; the pump takes the window's events and runs what they did.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            PumpWindowEvents();
+            GetPresenter().Present(picture_.data(), kWidth, kHeight, kWidth * 2, 565);
+            PumpWindowEvents();
+        }
+    }
+    void Dispatch() {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+    }
+    SDL_Color Pixel(int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(static_cast<SDL_Window*>(SdlWindowOf(main_)));
+        SDL_Color c{0, 0, 0, 255};
+        if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return c;
+        SDL_LockSurface(s);
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        uint32_t v = 0;
+        std::memcpy(&v, row + size_t(x) * s->format->BytesPerPixel, s->format->BytesPerPixel);
+        SDL_UnlockSurface(s);
+        SDL_GetRGB(v, s->format, &c.r, &c.g, &c.b);
+        return c;
+    }
+    int DarkPixelsIn(float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (int y = int(y0); y < int(y1); ++y)
+            for (int x = int(x0); x < int(x1); ++x)
+                n += Dark(Pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+    bool ShowsGamePicture(int x, int y) {
+        const SDL_Color c = Pixel(x, y);
+        SDL_Color want;
+        want.r = uint8_t(((kGamePicture >> 11) & 31) * 255 / 31);
+        want.g = uint8_t(((kGamePicture >> 5) & 63) * 255 / 63);
+        want.b = uint8_t((kGamePicture & 31) * 255 / 31);
+        return std::abs(c.r - want.r) < 9 && std::abs(c.g - want.g) < 5 && std::abs(c.b - want.b) < 9;
+    }
+    // KARDOL_IMGUI_DUMP_DIR=folder keeps the window's picture as folder/<name>.bmp, to look at.
+    void DumpIfAsked(const char* name) {
+        const char* dir = std::getenv("KARDOL_IMGUI_DUMP_DIR");
+        if (!dir) return;
+        const std::string path = std::string(dir) + "/" + name + ".bmp";
+        SDL_SaveBMP(SDL_GetWindowSurface(static_cast<SDL_Window*>(SdlWindowOf(main_))), path.c_str());
+    }
+    HWND OpenDialog() {
+        HWND d = CreateDialogParamA(kDialog, main_, DialogProc, 0);
+        EXPECT_NE(d, nullptr);
+        ShowWindow(d, SW_SHOW);
+        Frames(2);
+        return d;
+    }
+    // A control's rectangle in the window, where the template puts it.
+    SDL_FRect ControlRect(HWND dialog, int x, int y, int w, int h) {
+        ImGuiDialogPlacement p;
+        EXPECT_TRUE(ImGuiDialogPlace(dialog, &p));
+        return SDL_FRect{p.x + float(x) * p.unitX, p.y + float(y) * p.unitY, float(w) * p.unitX,
+                         float(h) * p.unitY};
+    }
+    void Push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void Click(float x, float y) {
+        Push(SDL_MOUSEMOTION, int(x), int(y));
+        Push(SDL_MOUSEBUTTONDOWN, int(x), int(y));
+        Push(SDL_MOUSEBUTTONUP, int(x), int(y));
+    }
+    void Type(const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        SDL_PushEvent(&e);
+    }
+    bool DialogHeardCommand(int id, UINT code) {
+        for (const Heard& h : dialogHeard)
+            if (h.message == WM_COMMAND && int(h.wParam & 0xFFFF) == id && (h.wParam >> 16) == code)
+                return true;
+        return false;
+    }
+
+    std::string headless_;
+    HWND main_ = nullptr;
+    std::vector<uint16_t> picture_;
+};
+
+} // namespace
+
+TEST_F(ImGuiOverlay, GameScreensWithoutMenuOrDialogAreLeftUntouched) {
+    Frames(2);
+    for (auto [x, y] : {std::pair{2, 2}, {320, 10}, {320, 240}, {630, 470}})
+        EXPECT_TRUE(ShowsGamePicture(x, y)) << x << "," << y;
+    // Every click is the game's.
+    Click(320, 8);
+    Frames(3);
+    Dispatch();
+    EXPECT_NE(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+}
+
+TEST_F(ImGuiOverlay, DialogShowsItsCaptionAndEditTextWhereTheTemplatePutsThem) {
+    HWND d = OpenDialog();
+    const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
+    // The edit field is empty: its inside has no text pixels.
+    EXPECT_LT(DarkPixelsIn(edit.x + 3, edit.y + 3, edit.x + edit.w - 3, edit.y + edit.h - 3), 3);
+    SetDlgItemTextA(d, kEdit, "8888 \xAA\xF7"); // 金
+    Frames(2);
+    DumpIfAsked("dialog");
+    const int inEdit = DarkPixelsIn(edit.x + 3, edit.y + 2, edit.x + edit.w - 3, edit.y + edit.h - 2);
+    EXPECT_GT(inEdit, 40) << "the edit's text is drawn inside its template rectangle";
+    // Right of the field, inside the dialog, no such text.
+    EXPECT_LT(DarkPixelsIn(edit.x + edit.w + 4, edit.y + 2, edit.x + edit.w + 30, edit.y + edit.h - 2), 3);
+
+    // The caption sits in the title bar right above the client area.
+    ImGuiDialogPlacement p;
+    ASSERT_TRUE(ImGuiDialogPlace(d, &p));
+    EXPECT_GT(DarkPixelsIn(p.x + 2, p.y - 15, p.x + 120, p.y - 1), 40);
+    // One dialog unit is 1.5 pixels for the 9-point face, both ways.
+    EXPECT_FLOAT_EQ(p.unitX, 1.5f);
+    EXPECT_FLOAT_EQ(p.unitY, 1.5f);
+    // The dialog is over the picture, the rest of the picture is the game's.
+    EXPECT_FALSE(ShowsGamePicture(int(edit.x + edit.w + 10), int(edit.y + 2)));
+    EXPECT_TRUE(ShowsGamePicture(3, kHeight - 3));
+    EXPECT_TRUE(ShowsGamePicture(kWidth - 3, kHeight - 3));
+}
+
+TEST_F(ImGuiOverlay, ClicksReachTheDialogAsCommandsOrTheGameOutsideIt) {
+    HWND d = OpenDialog();
+    struct Case {
+        const char* what;
+        int x, y, w, h; // template rectangle of the place clicked (w 0: outside the dialog)
+        int command;    // what the dialog hears, 0: nothing
+        bool gameHears;
+    } cases[] = {
+        {"button", 100, 64, 50, 16, kCancel, false},
+        {"radio button", 8, 30, 60, 12, kRadio, false},
+        {"default button", 30, 64, 50, 16, kOk, false}, // ends the dialog: last
+        {"beside the dialog", 0, 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogHeard.clear();
+        mainHeard.clear();
+        float x = 10, y = kHeight - 10;
+        if (c.w) {
+            const SDL_FRect r = ControlRect(d, c.x, c.y, c.w, c.h);
+            x = r.x + std::min(r.w / 2, 10.0f);
+            y = r.y + r.h / 2;
+        }
+        Click(x, y);
+        Frames(4);
+        Dispatch();
+        if (c.command)
+            EXPECT_TRUE(DialogHeardCommand(c.command, BN_CLICKED));
+        else
+            EXPECT_TRUE(dialogHeard.empty());
+        EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN) != 0, c.gameHears);
+    }
+    EXPECT_EQ(IsDlgButtonChecked(d, kRadio), 1u);
+}
+
+TEST_F(ImGuiOverlay, TypedTextReachesTheDialogAsBig5) {
+    HWND d = OpenDialog();
+    const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
+    Click(edit.x + 10, edit.y + edit.h / 2);
+    Frames(3);
+    Type("\xE7\x94\xB2"); // 甲
+    Type("\xE4\xB9\x99"); // 乙
+    Type("7");
+    Frames(5);
+    Dispatch();
+    std::vector<std::string> updates;
+    for (const Heard& h : dialogHeard)
+        if (h.message == WM_COMMAND && (h.wParam >> 16) == EN_UPDATE && int(h.wParam & 0xFFFF) == kEdit)
+            updates.push_back(h.text);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back(), "\xA5\xD2\xA4\x41"
+                              "7");
+    char text[64] = {};
+    GetDlgItemTextA(d, kEdit, text, sizeof text);
+    EXPECT_STREQ(text, "\xA5\xD2\xA4\x41"
+                       "7");
+    // Typing went to the field, not to the game.
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+}
+
+TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
+    HMENU tools = CreatePopupMenu();
+    AppendMenuA(tools, MF_STRING, 40001, "\xB6\x7D\xB1\xD2"); // 開啟
+    AppendMenuA(tools, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(tools, MF_STRING, 40002, "\xC0\x78\xA6\x73"); // 儲存
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<uintptr_t>(tools), "Tools");
+    ASSERT_TRUE(SetMenu(main_, bar));
+    Frames(2);
+    // The bar is drawn over the top of the picture, the rest is the game's.
+    EXPECT_GT(DarkPixelsIn(0, 0, 60, 18), 20);
+    EXPECT_TRUE(ShowsGamePicture(320, 240));
+    Click(15, 8);
+    Frames(3);
+    EXPECT_FALSE(ShowsGamePicture(15, 30)) << "the pop-up is open";
+    DumpIfAsked("menu");
+    // The second item is the pop-up's last: just above its bottom edge.
+    int bottom = 20;
+    while (bottom < 200 && !ShowsGamePicture(20, bottom))
+        ++bottom;
+    Click(20, float(bottom - 10));
+    Frames(4);
+    Dispatch();
+    EXPECT_EQ(mainCommands, std::vector<uint32_t>{40002});
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+}
