@@ -10,7 +10,9 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace platform {
@@ -307,12 +309,22 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     if (!s.context || !renderer) return;
     ImGui::SetCurrentContext(s.context);
     if (!imgui_ui::AnythingToDraw(s.main)) {
-        // The game's own screens: untouched, and every event is theirs.
+        // The game's own screens: untouched, and every event is theirs. ImGui sees one empty
+        // frame, so that a window shown again appears anew (and takes the keyboard again).
+        if (s.shown) {
+            ImGui::NewFrame();
+            ImGui::Render();
+        }
         s.shown = false;
         s.modal = false;
         s.wantKeyboard = false;
         s.rects.clear();
         s.input.clear();
+        // Keys and buttons let go while nothing was drawn would stay held in ImGui.
+        ImGuiIO& io = ImGui::GetIO();
+        std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+        std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+        io.KeyCtrl = io.KeyShift = io.KeyAlt = false;
         return;
     }
     ImGuiIO& io = ImGui::GetIO();

@@ -343,3 +343,133 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     EXPECT_EQ(mainCommands, std::vector<uint32_t>{40002});
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
 }
+
+namespace {
+
+// Input that comes while a modal loop runs: a person's, pushed from another thread after a while.
+class LaterInput {
+public:
+    explicit LaterInput(std::vector<SDL_Event> events)
+        : thread_([events = std::move(events)] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              for (SDL_Event e : events) {
+                  SDL_PushEvent(&e);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+              }
+          }) {}
+    ~LaterInput() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+SDL_Event MouseEvent(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = int(x);
+        e.motion.y = int(y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(x);
+        e.button.y = int(y);
+    }
+    return e;
+}
+
+SDL_Event TextEvent(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
+}
+
+} // namespace
+
+TEST_F(ImGuiOverlay, AModalDialogRunsItsOwnLoopUntilItsButtonIsClicked) {
+    // The modal dialog opens where the same template's modeless one did.
+    HWND shown = OpenDialog();
+    const SDL_FRect ok = ControlRect(shown, 30, 64, 50, 16);
+    DestroyWindow(shown);
+    Frames(1);
+    RegisterDialogTemplate("IDD_IMGUI_TEST", TestTemplate());
+    dialogHeard.clear();
+    const float x = ok.x + ok.w / 2, y = ok.y + ok.h / 2;
+    intptr_t result = 0;
+    {
+        LaterInput person({MouseEvent(SDL_MOUSEMOTION, x, y), MouseEvent(SDL_MOUSEBUTTONDOWN, x, y),
+                           MouseEvent(SDL_MOUSEBUTTONUP, x, y)});
+        result = DialogBoxParamA("IDD_IMGUI_TEST", main_, DialogProc, 0);
+    }
+    EXPECT_EQ(result, kOk);
+    EXPECT_TRUE(DialogHeardCommand(kOk, BN_CLICKED));
+    Dispatch();
+    // The window under a modal dialog hears nothing of it.
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+}
+
+TEST_F(ImGuiOverlay, FilePickersAnswerWithThePathTypedOrNothingWhenLeft) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    std::ofstream(folder.path() / "pick.stg") << "stage";
+    std::ofstream(folder.path() / "other.map") << "map";
+    struct Case {
+        const char* what;
+        bool save;
+        const char* typed; // then Enter; null: Escape
+        BOOL answer;
+        std::string file, title;
+    } cases[] = {
+        {"open a file that is there", false, "pick.stg", 1, (folder.path() / "pick.stg").string(),
+         "pick.stg"},
+        {"save takes the default extension", true, "new", 1, (folder.path() / "new.stg").string(), "new.stg"},
+        {"escape leaves", false, nullptr, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char file[260] = {}, title[64] = {};
+        OPENFILENAMEA ofn;
+        ofn.owner = main_;
+        ofn.filter = "Stage\0*.stg\0All\0*.*\0";
+        ofn.filterIndex = 1;
+        ofn.file = file;
+        ofn.maxFile = sizeof file;
+        ofn.fileTitle = title;
+        ofn.maxFileTitle = sizeof title;
+        const std::string dir = folder.path().string();
+        ofn.initialDir = dir.c_str();
+        ofn.defaultExtension = "stg";
+        std::vector<SDL_Event> typing;
+        if (c.typed) {
+            typing.push_back(TextEvent(c.typed));
+            typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+            typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN));
+        } else {
+            typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+            typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+        }
+        BOOL answer = 0;
+        {
+            LaterInput person(typing);
+            answer = c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+        }
+        EXPECT_EQ(answer, c.answer);
+        if (c.answer) {
+            EXPECT_EQ(std::string(file), c.file);
+            EXPECT_EQ(std::string(title), c.title);
+        }
+        Frames(1);
+    }
+    Dispatch();
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+}
