@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -268,6 +269,100 @@ bool ImGuiTakesEvent(const void* sdlEvent) {
         // Releases always reach ImGui, so that no key stays held there.
         if (!q.down || s.modal || s.wantKeyboard) Queue(q);
         return s.modal || s.wantKeyboard;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+SDL_Scancode ScancodeOfVirtualKey(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (vk - 'A'));
+    if (vk >= '1' && vk <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (vk - '1'));
+    switch (vk) {
+    case '0':
+        return SDL_SCANCODE_0;
+    case VK_RETURN:
+        return SDL_SCANCODE_RETURN;
+    case VK_ESCAPE:
+        return SDL_SCANCODE_ESCAPE;
+    case VK_TAB:
+        return SDL_SCANCODE_TAB;
+    case VK_BACK:
+        return SDL_SCANCODE_BACKSPACE;
+    case VK_DELETE:
+        return SDL_SCANCODE_DELETE;
+    case VK_SPACE:
+        return SDL_SCANCODE_SPACE;
+    case VK_LEFT:
+        return SDL_SCANCODE_LEFT;
+    case VK_RIGHT:
+        return SDL_SCANCODE_RIGHT;
+    case VK_UP:
+        return SDL_SCANCODE_UP;
+    case VK_DOWN:
+        return SDL_SCANCODE_DOWN;
+    case VK_HOME:
+        return SDL_SCANCODE_HOME;
+    case VK_END:
+        return SDL_SCANCODE_END;
+    default:
+        return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+} // namespace
+
+bool ImGuiTakesScriptedStep(const InputStep& step) {
+    if (!S().context || !S().shown) return false;
+    SDL_Event e{};
+    switch (step.kind) {
+    case InputStep::Move:
+    case InputStep::Click:
+    case InputStep::RightClick: {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = step.x;
+        e.motion.y = step.y;
+        const bool moveTaken = ImGuiTakesEvent(&e);
+        if (step.kind == InputStep::Move) return moveTaken;
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = step.kind == InputStep::Click ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+        e.button.x = step.x;
+        e.button.y = step.y;
+        const bool taken = ImGuiTakesEvent(&e);
+        // The release goes along either way, so that no button stays held in ImGui.
+        e.type = SDL_MOUSEBUTTONUP;
+        ImGuiTakesEvent(&e);
+        return taken;
+    }
+    case InputStep::Key: {
+        e.key.keysym.scancode = ScancodeOfVirtualKey(step.key);
+        e.key.keysym.mod = Uint16((step.modifiers & InputStep::Ctrl ? KMOD_CTRL : 0) |
+                                  (step.modifiers & InputStep::Shift ? KMOD_SHIFT : 0) |
+                                  (step.modifiers & InputStep::Alt ? KMOD_ALT : 0));
+        e.type = SDL_KEYDOWN;
+        const bool taken = ImGuiTakesEvent(&e);
+        e.type = SDL_KEYUP;
+        ImGuiTakesEvent(&e);
+        return taken;
+    }
+    case InputStep::Text: {
+        // In pieces the size of an SDL text event, never splitting a character.
+        e.type = SDL_TEXTINPUT;
+        bool taken = false;
+        size_t at = 0;
+        while (at < step.text.size()) {
+            size_t n = std::min(step.text.size() - at, sizeof e.text.text - 1);
+            while (n > 1 && at + n < step.text.size() && (uint8_t(step.text[at + n]) & 0xC0) == 0x80)
+                --n;
+            std::memset(e.text.text, 0, sizeof e.text.text);
+            std::memcpy(e.text.text, step.text.data() + at, n);
+            taken = ImGuiTakesEvent(&e) || taken;
+            at += n;
+        }
+        return taken;
+    }
     default:
         return false;
     }

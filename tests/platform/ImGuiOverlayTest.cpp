@@ -1,6 +1,7 @@
 #include "platform/CommonDialogs.h"
 #include "platform/Dialog.h"
 #include "platform/ImGuiBackend.h"
+#include "platform/InputScript.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
@@ -293,28 +294,50 @@ TEST_F(ImGuiOverlay, ClicksReachTheDialogAsCommandsOrTheGameOutsideIt) {
 }
 
 TEST_F(ImGuiOverlay, TypedTextReachesTheDialogAsBig5) {
-    HWND d = OpenDialog();
-    const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
-    Click(edit.x + 10, edit.y + edit.h / 2);
-    Frames(3);
-    Type("\xE7\x94\xB2"); // 甲
-    Type("\xE4\xB9\x99"); // 乙
-    Type("7");
-    Frames(5);
-    Dispatch();
-    std::vector<std::string> updates;
-    for (const Heard& h : dialogHeard)
-        if (h.message == WM_COMMAND && (h.wParam >> 16) == EN_UPDATE && int(h.wParam & 0xFFFF) == kEdit)
-            updates.push_back(h.text);
-    ASSERT_FALSE(updates.empty());
-    EXPECT_EQ(updates.back(), "\xA5\xD2\xA4\x41"
-                              "7");
-    char text[64] = {};
-    GetDlgItemTextA(d, kEdit, text, sizeof text);
-    EXPECT_STREQ(text, "\xA5\xD2\xA4\x41"
-                       "7");
-    // Typing went to the field, not to the game.
-    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+    // A person's keyboard through SDL, and the scripted input of KARDOL_INPUT, go the same way.
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "typed");
+        dialogHeard.clear();
+        mainHeard.clear();
+        HWND d = OpenDialog();
+        const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
+        const int x = int(edit.x + 10), y = int(edit.y + edit.h / 2);
+        if (scripted) {
+            const std::string script = "1:click " + std::to_string(x) + "," + std::to_string(y) +
+                                       ";2:text \xE7\x94\xB2\xE4\xB9\x99" + "7";
+            const std::vector<InputStep> steps =
+                ReadInputScript(script.c_str()).value_or(std::vector<InputStep>{});
+            ASSERT_EQ(steps.size(), 2u);
+            for (const InputStep& step : steps) {
+                RunInputStep(main_, step);
+                Frames(3);
+            }
+        } else {
+            Click(float(x), float(y));
+            Frames(3);
+            Type("\xE7\x94\xB2"); // 甲
+            Type("\xE4\xB9\x99"); // 乙
+            Type("7");
+        }
+        Frames(5);
+        Dispatch();
+        std::vector<std::string> updates;
+        for (const Heard& h : dialogHeard)
+            if (h.message == WM_COMMAND && (h.wParam >> 16) == EN_UPDATE && int(h.wParam & 0xFFFF) == kEdit)
+                updates.push_back(h.text);
+        ASSERT_FALSE(updates.empty());
+        EXPECT_EQ(updates.back(), "\xA5\xD2\xA4\x41"
+                                  "7");
+        char text[64] = {};
+        GetDlgItemTextA(d, kEdit, text, sizeof text);
+        EXPECT_STREQ(text, "\xA5\xD2\xA4\x41"
+                           "7");
+        // Typing went to the field, not to the game.
+        EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+        EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+        DestroyWindow(d);
+        Frames(1);
+    }
 }
 
 TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
