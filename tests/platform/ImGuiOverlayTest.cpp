@@ -165,6 +165,17 @@ protected:
         const std::string path = std::string(dir) + "/" + name + ".bmp";
         SDL_SaveBMP(SDL_GetWindowSurface(static_cast<SDL_Window*>(SdlWindowOf(main_))), path.c_str());
     }
+    // KARDOL_IMGUI_HOLD_MS keeps the window up and drawn that long, for a screenshot of a real
+    // display.
+    void HoldIfAsked() {
+        const char* hold = std::getenv("KARDOL_IMGUI_HOLD_MS");
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(hold ? std::atoi(hold) : 0);
+        while (std::chrono::steady_clock::now() < until) {
+            GetPresenter().Present(picture_.data(), kWidth, kHeight, kWidth * 2, 565);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
     HWND OpenDialog() {
         HWND d = CreateDialogParamA(kDialog, main_, DialogProc, 0);
         EXPECT_NE(d, nullptr);
@@ -352,10 +363,14 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     // The bar is drawn over the top of the picture, the rest is the game's.
     EXPECT_GT(DarkPixelsIn(0, 0, 60, 18), 20);
     EXPECT_TRUE(ShowsGamePicture(320, 240));
+    // A dialog open beside the menu hears nothing of it.
+    HWND d = OpenDialog();
+    dialogHeard.clear();
     Click(15, 8);
     Frames(3);
     EXPECT_FALSE(ShowsGamePicture(15, 30)) << "the pop-up is open";
     DumpIfAsked("menu");
+    HoldIfAsked();
     // The second item is the pop-up's last: just above its bottom edge.
     int bottom = 20;
     while (bottom < 200 && !ShowsGamePicture(20, bottom))
@@ -364,6 +379,8 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     Frames(4);
     Dispatch();
     EXPECT_EQ(mainCommands, std::vector<uint32_t>{40002});
+    EXPECT_TRUE(dialogHeard.empty());
+    EXPECT_TRUE(ImGuiDialogPlace(d, nullptr));
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
 }
 
