@@ -243,6 +243,16 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     StartGameTimer();
     WindowList = new LinkList;
     StartupState = 2;
+    const int exitCode = RunMessageLoop();
+
+    // 32. The room's receive thread ends with the program, before the sockets it reads go away.
+    CloseTcpSession();
+    delete WindowList;
+    WindowList = nullptr;
+    return exitCode;
+}
+
+int RunMessageLoop() {
     MSG msg{};
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         bool taken = false;
@@ -257,10 +267,5 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-
-    // 32. The room's receive thread ends with the program, before the sockets it reads go away.
-    CloseTcpSession();
-    delete WindowList;
-    WindowList = nullptr;
     return static_cast<int>(msg.wParam);
 }

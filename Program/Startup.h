@@ -43,6 +43,8 @@ constexpr int kExitDataUnusable = 3;
 
 // The whole start-up and message loop; the value is the program's exit code.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showState);
+// The message loop of a started game, the modeless dialogs in WindowList first; the exit code.
+int RunMessageLoop();
 
 // A modeless window of the editor that takes its keyboard messages first.
 class ModelessDialog : public RootObject {

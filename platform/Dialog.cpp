@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include "platform/Big5.h"
+#include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowExtras.h"
 
@@ -15,8 +16,8 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kIdOk = 1;
-constexpr intptr_t kIdCancel = 2;
+constexpr intptr_t kIdOk = IDOK;
+constexpr intptr_t kIdCancel = IDCANCEL;
 
 struct ControlRecord {
     DialogControl control;
@@ -155,7 +156,7 @@ void PressKey(HWND dialog, int key) {
     {
         std::lock_guard lock(dialogMutex);
         DialogRecord* d = FindDialog(dialog);
-        if (!d) return;
+        if (!d || !d->enabled) return;
         if (key == VK_RETURN) {
             for (auto& c : d->controls) {
                 if (c.control.kind == ControlKind::DefaultButton) {
@@ -251,6 +252,21 @@ void DeliverDialogMessages(HWND dialog) {
     }
 }
 
+// The owner is disabled while a modal dialog is up, as the system does: the keys and clicks the
+// window layer posted for the game's windows meanwhile are dropped, not handed to the game later.
+void DropInputForOtherWindows() {
+    const UINT ranges[][2] = {{WM_KEYDOWN, WM_SYSCHAR}, {WM_MOUSEMOVE, WM_MOUSEWHEEL}};
+    for (const auto& range : ranges) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+        }
+    }
+}
+
 int Bar(int bar) {
     return bar == SB_HORZ || bar == SB_VERT ? bar : -1;
 }
@@ -278,6 +294,7 @@ intptr_t DialogBoxParamA(const std::string& resourceName, HWND owner, DLGPROC pr
         while (StillModal(dialog, state)) {
             backend->modalStep(dialog);
             DeliverDialogMessages(dialog);
+            DropInputForOtherWindows();
         }
     } else if (StillModal(dialog, state)) {
         // A dialog ended in its WM_INITDIALOG was never up, so it leaves the script to the next.
