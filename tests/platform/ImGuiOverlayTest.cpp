@@ -79,6 +79,38 @@ bool Dark(const SDL_Color& c) {
     return int(c.r) + int(c.g) + int(c.b) < 3 * 90;
 }
 
+SDL_Event MouseEvent(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = int(x);
+        e.motion.y = int(y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(x);
+        e.button.y = int(y);
+    }
+    return e;
+}
+
+SDL_Event TextEvent(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
+}
+
 class ImGuiOverlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,20 +223,7 @@ protected:
                          float(h) * p.unitY};
     }
     void Push(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
+        SDL_Event e = MouseEvent(type, float(x), float(y));
         SDL_PushEvent(&e);
     }
     void Click(float x, float y) {
@@ -213,9 +232,7 @@ protected:
         Push(SDL_MOUSEBUTTONUP, int(x), int(y));
     }
     void Type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        SDL_Event e = TextEvent(utf8);
         SDL_PushEvent(&e);
     }
     bool DialogHeardCommand(int id, UINT code) {
@@ -402,38 +419,6 @@ public:
 private:
     std::thread thread_;
 };
-
-SDL_Event MouseEvent(Uint32 type, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = int(x);
-        e.motion.y = int(y);
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = int(x);
-        e.button.y = int(y);
-    }
-    return e;
-}
-
-SDL_Event TextEvent(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
-    return e;
-}
-
-SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    return e;
-}
 
 } // namespace
 
