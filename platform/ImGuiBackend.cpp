@@ -10,7 +10,10 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace platform {
@@ -271,6 +274,100 @@ bool ImGuiTakesEvent(const void* sdlEvent) {
     }
 }
 
+namespace {
+
+SDL_Scancode ScancodeOfVirtualKey(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (vk - 'A'));
+    if (vk >= '1' && vk <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (vk - '1'));
+    switch (vk) {
+    case '0':
+        return SDL_SCANCODE_0;
+    case VK_RETURN:
+        return SDL_SCANCODE_RETURN;
+    case VK_ESCAPE:
+        return SDL_SCANCODE_ESCAPE;
+    case VK_TAB:
+        return SDL_SCANCODE_TAB;
+    case VK_BACK:
+        return SDL_SCANCODE_BACKSPACE;
+    case VK_DELETE:
+        return SDL_SCANCODE_DELETE;
+    case VK_SPACE:
+        return SDL_SCANCODE_SPACE;
+    case VK_LEFT:
+        return SDL_SCANCODE_LEFT;
+    case VK_RIGHT:
+        return SDL_SCANCODE_RIGHT;
+    case VK_UP:
+        return SDL_SCANCODE_UP;
+    case VK_DOWN:
+        return SDL_SCANCODE_DOWN;
+    case VK_HOME:
+        return SDL_SCANCODE_HOME;
+    case VK_END:
+        return SDL_SCANCODE_END;
+    default:
+        return SDL_SCANCODE_UNKNOWN;
+    }
+}
+
+} // namespace
+
+bool ImGuiTakesScriptedStep(const InputStep& step) {
+    if (!S().context || !S().shown) return false;
+    SDL_Event e{};
+    switch (step.kind) {
+    case InputStep::Move:
+    case InputStep::Click:
+    case InputStep::RightClick: {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = step.x;
+        e.motion.y = step.y;
+        const bool moveTaken = ImGuiTakesEvent(&e);
+        if (step.kind == InputStep::Move) return moveTaken;
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = step.kind == InputStep::Click ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+        e.button.x = step.x;
+        e.button.y = step.y;
+        const bool taken = ImGuiTakesEvent(&e);
+        // The release goes along either way, so that no button stays held in ImGui.
+        e.type = SDL_MOUSEBUTTONUP;
+        ImGuiTakesEvent(&e);
+        return taken;
+    }
+    case InputStep::Key: {
+        e.key.keysym.scancode = ScancodeOfVirtualKey(step.key);
+        e.key.keysym.mod = Uint16((step.modifiers & InputStep::Ctrl ? KMOD_CTRL : 0) |
+                                  (step.modifiers & InputStep::Shift ? KMOD_SHIFT : 0) |
+                                  (step.modifiers & InputStep::Alt ? KMOD_ALT : 0));
+        e.type = SDL_KEYDOWN;
+        const bool taken = ImGuiTakesEvent(&e);
+        e.type = SDL_KEYUP;
+        ImGuiTakesEvent(&e);
+        return taken;
+    }
+    case InputStep::Text: {
+        // In pieces the size of an SDL text event, never splitting a character.
+        e.type = SDL_TEXTINPUT;
+        bool taken = false;
+        size_t at = 0;
+        while (at < step.text.size()) {
+            size_t n = std::min(step.text.size() - at, sizeof e.text.text - 1);
+            while (n > 1 && at + n < step.text.size() && (uint8_t(step.text[at + n]) & 0xC0) == 0x80)
+                --n;
+            std::memset(e.text.text, 0, sizeof e.text.text);
+            std::memcpy(e.text.text, step.text.data() + at, n);
+            taken = ImGuiTakesEvent(&e) || taken;
+            at += n;
+        }
+        return taken;
+    }
+    default:
+        return false;
+    }
+}
+
 void RunImGuiActions() {
     State& s = S();
     if (!s.context) return;
@@ -307,12 +404,22 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     if (!s.context || !renderer) return;
     ImGui::SetCurrentContext(s.context);
     if (!imgui_ui::AnythingToDraw(s.main)) {
-        // The game's own screens: untouched, and every event is theirs.
+        // The game's own screens: untouched, and every event is theirs. ImGui sees one empty
+        // frame, so that a window shown again appears anew (and takes the keyboard again).
+        if (s.shown) {
+            ImGui::NewFrame();
+            ImGui::Render();
+        }
         s.shown = false;
         s.modal = false;
         s.wantKeyboard = false;
         s.rects.clear();
         s.input.clear();
+        // Keys and buttons let go while nothing was drawn would stay held in ImGui.
+        ImGuiIO& io = ImGui::GetIO();
+        std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+        std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+        io.KeyCtrl = io.KeyShift = io.KeyAlt = false;
         return;
     }
     ImGuiIO& io = ImGui::GetIO();

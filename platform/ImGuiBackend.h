@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InputScript.h"
 #include "platform/Messages.h"
 
 // The editor's menu bar and dialogs, drawn with Dear ImGui over the main window's picture. Only a
@@ -16,6 +17,9 @@ void DetachImGui(void* sdlWindow);
 // The event pump offers each SDL event (an SDL_Event*) here first; true when it belongs to the
 // menus or dialogs and the game must not see it.
 bool ImGuiTakesEvent(const void* sdlEvent);
+// A scripted step (KARDOL_INPUT) goes the same way as a person's input: true when the menus or
+// dialogs took it and the game must not see it.
+bool ImGuiTakesScriptedStep(const InputStep& step);
 // Runs, outside any drawing, what a person did in the menus and dialogs since the last call (it
 // may call dialog procedures, which may open modal dialogs).
 void RunImGuiActions();

@@ -28,6 +28,7 @@ struct Picker {
     bool confirmReplace = false;
     uint32_t flags = 0;
     std::string title;
+    std::string extension;
     std::string folder;
     std::vector<std::string> patterns;
     std::vector<Entry> entries;
@@ -115,6 +116,8 @@ void Accept() {
         EnterFolder(p);
         return;
     }
+    // A save asks about the file it will write: the name with the default extension.
+    if (picker.save && !picker.extension.empty() && !p.has_extension()) p += "." + picker.extension;
     picker.chosenPath = p.string();
     if (picker.save && (picker.flags & OFN_OVERWRITEPROMPT) && fs::exists(p, ec)) {
         picker.confirmReplace = true;
@@ -123,11 +126,6 @@ void Accept() {
     if (!picker.save && !fs::exists(p, ec)) return; // the open picker takes only files that are there
     picker.chosen = true;
     picker.done = true;
-}
-
-void CopyOut(char* to, uint32_t size, const std::string& text) {
-    if (!to || size == 0) return;
-    std::snprintf(to, size, "%s", text.c_str());
 }
 
 } // namespace
@@ -152,7 +150,10 @@ void DrawFilePicker() {
         NoteWindowRect(p.x, p.y, p.x + s.x, p.y + s.y);
         ImGui::TextUnformatted(picker.folder.c_str());
         ImGui::SetNextItemWidth(-1);
-        if (ImGui::InputText("##path", picker.path, sizeof picker.path, ImGuiInputTextFlags_EnterReturnsTrue))
+        // The name field has the keyboard when the picker opens, as on the desktop.
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        if (ImGui::InputText("##path", picker.path, sizeof picker.path,
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
             Accept();
         const float buttons = ImGui::GetFrameHeightWithSpacing() + 4;
         if (ImGui::BeginChild("##files", ImVec2(0, -buttons), true)) {
@@ -175,6 +176,7 @@ void DrawFilePicker() {
             }
         }
         ImGui::EndChild();
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) picker.done = true;
         if (picker.confirmReplace) {
             ImGui::TextUnformatted("Replace the file that is there?");
             ImGui::SameLine();
@@ -201,6 +203,7 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save) {
     picker.save = save;
     picker.flags = dialog->flags;
     picker.title = dialog->title ? dialog->title : (save ? "Save As" : "Open");
+    picker.extension = dialog->defaultExtension ? dialog->defaultExtension : "";
     picker.patterns = FilterPatterns(dialog->filter, dialog->filterIndex);
     fs::path start =
         dialog->initialDir && *dialog->initialDir ? fs::path(dialog->initialDir) : fs::current_path();
@@ -216,16 +219,10 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save) {
     while (!picker.done && OverlayAttached())
         ModalLoopStep();
     picker.open = false;
-    if (!picker.chosen) return 0;
-    std::string path = picker.chosenPath;
-    fs::path chosen = path;
-    if (save && dialog->defaultExtension && *dialog->defaultExtension && !chosen.has_extension()) {
-        path += ".";
-        path += dialog->defaultExtension;
-        chosen = path;
-    }
-    CopyOut(dialog->file, dialog->maxFile, path);
-    CopyOut(dialog->fileTitle, dialog->maxFileTitle, chosen.filename().string());
+    // The common part adds the default extension and the title; a path that does not fit is no
+    // answer rather than another file's name.
+    if (!picker.chosen || !dialog->file || picker.chosenPath.size() + 1 > dialog->maxFile) return 0;
+    std::snprintf(dialog->file, dialog->maxFile, "%s", picker.chosenPath.c_str());
     return 1;
 }
 

@@ -690,6 +690,8 @@ void ReleaseScriptedModifiers(HWND window, int modifiers) {
 }
 
 void RunInputStep(HWND main, const InputStep& step) {
+    // Scripted input meets the editor's menus and dialogs as a person's would.
+    if (ImGuiTakesScriptedStep(step)) return;
     RawInputEvent e;
     e.x = step.x;
     e.y = step.y;

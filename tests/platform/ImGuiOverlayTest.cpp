@@ -1,6 +1,7 @@
 #include "platform/CommonDialogs.h"
 #include "platform/Dialog.h"
 #include "platform/ImGuiBackend.h"
+#include "platform/InputScript.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
@@ -76,6 +77,38 @@ DialogTemplate TestTemplate() {
 
 bool Dark(const SDL_Color& c) {
     return int(c.r) + int(c.g) + int(c.b) < 3 * 90;
+}
+
+SDL_Event MouseEvent(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = int(x);
+        e.motion.y = int(y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(x);
+        e.button.y = int(y);
+    }
+    return e;
+}
+
+SDL_Event TextEvent(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    return e;
 }
 
 class ImGuiOverlay : public ::testing::Test {
@@ -164,6 +197,17 @@ protected:
         const std::string path = std::string(dir) + "/" + name + ".bmp";
         SDL_SaveBMP(SDL_GetWindowSurface(static_cast<SDL_Window*>(SdlWindowOf(main_))), path.c_str());
     }
+    // KARDOL_IMGUI_HOLD_MS keeps the window up and drawn that long, for a screenshot of a real
+    // display.
+    void HoldIfAsked() {
+        const char* hold = std::getenv("KARDOL_IMGUI_HOLD_MS");
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(hold ? std::atoi(hold) : 0);
+        while (std::chrono::steady_clock::now() < until) {
+            GetPresenter().Present(picture_.data(), kWidth, kHeight, kWidth * 2, 565);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
     HWND OpenDialog() {
         HWND d = CreateDialogParamA(kDialog, main_, DialogProc, 0);
         EXPECT_NE(d, nullptr);
@@ -179,20 +223,7 @@ protected:
                          float(h) * p.unitY};
     }
     void Push(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
+        SDL_Event e = MouseEvent(type, float(x), float(y));
         SDL_PushEvent(&e);
     }
     void Click(float x, float y) {
@@ -201,9 +232,7 @@ protected:
         Push(SDL_MOUSEBUTTONUP, int(x), int(y));
     }
     void Type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        SDL_Event e = TextEvent(utf8);
         SDL_PushEvent(&e);
     }
     bool DialogHeardCommand(int id, UINT code) {
@@ -293,28 +322,50 @@ TEST_F(ImGuiOverlay, ClicksReachTheDialogAsCommandsOrTheGameOutsideIt) {
 }
 
 TEST_F(ImGuiOverlay, TypedTextReachesTheDialogAsBig5) {
-    HWND d = OpenDialog();
-    const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
-    Click(edit.x + 10, edit.y + edit.h / 2);
-    Frames(3);
-    Type("\xE7\x94\xB2"); // 甲
-    Type("\xE4\xB9\x99"); // 乙
-    Type("7");
-    Frames(5);
-    Dispatch();
-    std::vector<std::string> updates;
-    for (const Heard& h : dialogHeard)
-        if (h.message == WM_COMMAND && (h.wParam >> 16) == EN_UPDATE && int(h.wParam & 0xFFFF) == kEdit)
-            updates.push_back(h.text);
-    ASSERT_FALSE(updates.empty());
-    EXPECT_EQ(updates.back(), "\xA5\xD2\xA4\x41"
-                              "7");
-    char text[64] = {};
-    GetDlgItemTextA(d, kEdit, text, sizeof text);
-    EXPECT_STREQ(text, "\xA5\xD2\xA4\x41"
-                       "7");
-    // Typing went to the field, not to the game.
-    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+    // A person's keyboard through SDL, and the scripted input of KARDOL_INPUT, go the same way.
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "typed");
+        dialogHeard.clear();
+        mainHeard.clear();
+        HWND d = OpenDialog();
+        const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
+        const int x = int(edit.x + 10), y = int(edit.y + edit.h / 2);
+        if (scripted) {
+            const std::string script = "1:click " + std::to_string(x) + "," + std::to_string(y) +
+                                       ";2:text \xE7\x94\xB2\xE4\xB9\x99" + "7";
+            const std::vector<InputStep> steps =
+                ReadInputScript(script.c_str()).value_or(std::vector<InputStep>{});
+            ASSERT_EQ(steps.size(), 2u);
+            for (const InputStep& step : steps) {
+                RunInputStep(main_, step);
+                Frames(3);
+            }
+        } else {
+            Click(float(x), float(y));
+            Frames(3);
+            Type("\xE7\x94\xB2"); // 甲
+            Type("\xE4\xB9\x99"); // 乙
+            Type("7");
+        }
+        Frames(5);
+        Dispatch();
+        std::vector<std::string> updates;
+        for (const Heard& h : dialogHeard)
+            if (h.message == WM_COMMAND && (h.wParam >> 16) == EN_UPDATE && int(h.wParam & 0xFFFF) == kEdit)
+                updates.push_back(h.text);
+        ASSERT_FALSE(updates.empty());
+        EXPECT_EQ(updates.back(), "\xA5\xD2\xA4\x41"
+                                  "7");
+        char text[64] = {};
+        GetDlgItemTextA(d, kEdit, text, sizeof text);
+        EXPECT_STREQ(text, "\xA5\xD2\xA4\x41"
+                           "7");
+        // Typing went to the field, not to the game.
+        EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+        EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+        DestroyWindow(d);
+        Frames(1);
+    }
 }
 
 TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
@@ -329,10 +380,14 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     // The bar is drawn over the top of the picture, the rest is the game's.
     EXPECT_GT(DarkPixelsIn(0, 0, 60, 18), 20);
     EXPECT_TRUE(ShowsGamePicture(320, 240));
+    // A dialog open beside the menu hears nothing of it.
+    HWND d = OpenDialog();
+    dialogHeard.clear();
     Click(15, 8);
     Frames(3);
     EXPECT_FALSE(ShowsGamePicture(15, 30)) << "the pop-up is open";
     DumpIfAsked("menu");
+    HoldIfAsked();
     // The second item is the pop-up's last: just above its bottom edge.
     int bottom = 20;
     while (bottom < 200 && !ShowsGamePicture(20, bottom))
@@ -341,5 +396,105 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     Frames(4);
     Dispatch();
     EXPECT_EQ(mainCommands, std::vector<uint32_t>{40002});
+    EXPECT_TRUE(dialogHeard.empty());
+    EXPECT_TRUE(ImGuiDialogPlace(d, nullptr));
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+}
+
+namespace {
+
+// Input that comes while a modal loop runs: a person's, pushed from another thread after a while.
+class LaterInput {
+public:
+    explicit LaterInput(std::vector<SDL_Event> events)
+        : thread_([events = std::move(events)] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              for (SDL_Event e : events) {
+                  SDL_PushEvent(&e);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+              }
+          }) {}
+    ~LaterInput() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(ImGuiOverlay, AModalDialogRunsItsOwnLoopUntilItsButtonIsClicked) {
+    // The modal dialog opens where the same template's modeless one did.
+    HWND shown = OpenDialog();
+    const SDL_FRect ok = ControlRect(shown, 30, 64, 50, 16);
+    DestroyWindow(shown);
+    Frames(1);
+    RegisterDialogTemplate("IDD_IMGUI_TEST", TestTemplate());
+    dialogHeard.clear();
+    const float x = ok.x + ok.w / 2, y = ok.y + ok.h / 2;
+    intptr_t result = 0;
+    {
+        LaterInput person({MouseEvent(SDL_MOUSEMOTION, x, y), MouseEvent(SDL_MOUSEBUTTONDOWN, x, y),
+                           MouseEvent(SDL_MOUSEBUTTONUP, x, y)});
+        result = DialogBoxParamA("IDD_IMGUI_TEST", main_, DialogProc, 0);
+    }
+    EXPECT_EQ(result, kOk);
+    EXPECT_TRUE(DialogHeardCommand(kOk, BN_CLICKED));
+    Dispatch();
+    // The window under a modal dialog hears nothing of it.
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
+}
+
+TEST_F(ImGuiOverlay, FilePickersAnswerWithThePathTypedOrNothingWhenLeft) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    std::ofstream(folder.path() / "pick.stg") << "stage";
+    std::ofstream(folder.path() / "other.map") << "map";
+    struct Case {
+        const char* what;
+        bool save;
+        const char* typed; // then Enter; null: Escape
+        BOOL answer;
+        std::string file, title;
+    } cases[] = {
+        {"open a file that is there", false, "pick.stg", 1, (folder.path() / "pick.stg").string(),
+         "pick.stg"},
+        {"save takes the default extension", true, "new", 1, (folder.path() / "new.stg").string(), "new.stg"},
+        {"escape leaves", false, nullptr, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char file[260] = {}, title[64] = {};
+        OPENFILENAMEA ofn;
+        ofn.owner = main_;
+        ofn.filter = "Stage\0*.stg\0All\0*.*\0";
+        ofn.filterIndex = 1;
+        ofn.file = file;
+        ofn.maxFile = sizeof file;
+        ofn.fileTitle = title;
+        ofn.maxFileTitle = sizeof title;
+        const std::string dir = folder.path().string();
+        ofn.initialDir = dir.c_str();
+        ofn.defaultExtension = "stg";
+        std::vector<SDL_Event> typing;
+        if (c.typed) {
+            typing.push_back(TextEvent(c.typed));
+            typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+            typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN));
+        } else {
+            typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+            typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+        }
+        BOOL answer = 0;
+        {
+            LaterInput person(typing);
+            answer = c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+        }
+        EXPECT_EQ(answer, c.answer);
+        if (c.answer) {
+            EXPECT_EQ(std::string(file), c.file);
+            EXPECT_EQ(std::string(title), c.title);
+        }
+        Frames(1);
+    }
+    Dispatch();
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
 }
