@@ -18,7 +18,7 @@ run() { # name address script
             KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
             KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
             KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
-            KARDOL_INPUT="$3" timeout 200 "$game" >"$dir/$1/out.txt" 2>&1)
+            KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
     echo $? >"$dir/$1/rc"
 }
 
@@ -30,15 +30,17 @@ run() { # name address script
 # are ready "START". The guest: the room's row of the room list; once the host is ready, the own
 # slot's faction button and the host's faction, which is held (its row is disabled: the click
 # closes the faction window and takes nothing), then the window again and the next faction;
-# "READY". Both close a while into the battle (state 102).
+# "READY". The computer plays every side on both stations (KARDOL_NET_AUTOPLAY) until the battle
+# ends and each station closes on its own; a station still in the battle after 150 s closes then
+# and fails below.
 front="await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
 host="$front;300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410"
 host="$host;await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350"
 host="$host;2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126"
-host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;8000ms:close"
+host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;150000ms:close"
 guest="$front;await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85"
 guest="$guest;await net=101;500ms:click 420,126;await net=33;500ms:click 275,85;await net=101"
-guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;8000ms:close"
+guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;150000ms:close"
 
 for who in HOSTPC GUESTPC; do
     mkdir -p "$dir/$who/run" "$dir/$who/game"
@@ -114,4 +116,22 @@ for who in HOSTPC GUESTPC; do
         exit 1
     fi
 done
-echo "both stations start the same battle"
+# Both stations finish the one battle alike: the same result, the same owner of every city and the
+# same living generals in them.
+for line in "stage result:" "city owners:" "city generals:"; do
+    a=$(grep "^$line" "$dir/HOSTPC/out.txt")
+    b=$(grep "^$line" "$dir/GUESTPC/out.txt")
+    echo "host:  $a"
+    echo "guest: $b"
+    if [ -z "$a" ] || [ "$a" != "$b" ]; then
+        echo "the stations do not end the battle alike"
+        exit 1
+    fi
+done
+case "$(grep '^stage result:' "$dir/HOSTPC/out.txt")" in
+*none*)
+    echo "the battle did not end"
+    exit 1
+    ;;
+esac
+echo "both stations play the same battle to its end"
