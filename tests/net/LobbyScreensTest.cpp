@@ -26,6 +26,12 @@
 
 namespace {
 
+// The caption a text button shows, "" for none.
+std::string Caption(Widget* control) {
+    const TextButton* b = dynamic_cast<TextButton*>(control);
+    return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text) : std::string();
+}
+
 class LobbyScreensTest : public screentest::ScreenFixture {
 protected:
     void SetUp() override {
@@ -155,11 +161,7 @@ TEST_F(LobbyScreensTest, RandomMapRoomShowsPlayersFactionsComputersAndTheChosenM
     // The status line sits 300 pixels above its layout place (520): its text is at 220..256.
     EXPECT_GT(Marks(210, 228, 590, 248), 20);
     Win209Window* w = session->win209;
-    auto text = [&](int id) {
-        const TextButton* b = dynamic_cast<TextButton*>(w->Control(id));
-        return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text)
-                                                           : std::string();
-    };
+    auto text = [&](int id) { return Caption(w->Control(id)); };
     EXPECT_EQ(text(0x600), "HOSTPC");
     EXPECT_EQ(text(0x603), "GUESTPC");
     EXPECT_EQ(text(0x605), "1");
@@ -260,11 +262,7 @@ TEST_F(LobbyScreensTest, CampaignRoomShowsBattlesGeneralsSidesAndThePicker) {
     session->RefreshRoomWindows();
     Dump("room-campaign.bmp");
     Win208Window* w = session->win208;
-    auto text = [&](int id) {
-        const TextButton* b = dynamic_cast<TextButton*>(w->Control(id));
-        return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text)
-                                                           : std::string();
-    };
+    auto text = [&](int id) { return Caption(w->Control(id)); };
     // Slot s shows its name on 0x602 + 2s and its general on 0x603 + 2s.
     EXPECT_EQ(text(0x602), "HOSTPC");
     EXPECT_EQ(text(0x603), "GUAN");
@@ -363,11 +361,7 @@ TEST_F(LobbyScreensTest, CampaignRoomListsTheStageGeneralsAndTakesAPlayerForEver
     EXPECT_EQ(w->generals[2].name, "") << "the computer's kingdom is nobody's choice";
     EXPECT_EQ(w->generals[9].name, "K10");
     EXPECT_EQ(w->generals[10].name, "");
-    auto text = [&](int id) {
-        const TextButton* b = dynamic_cast<TextButton*>(w->Control(id));
-        return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text)
-                                                           : std::string();
-    };
+    auto text = [&](int id) { return Caption(w->Control(id)); };
     EXPECT_EQ(text(0x600), "K1");
     EXPECT_EQ(text(0x601), "K9");
     auto picker = [&](int id) {

@@ -42,6 +42,18 @@ guest="$front;await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:
 guest="$guest;await net=101;500ms:click 420,126;await net=33;500ms:click 275,85;await net=101"
 guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;150000ms:close"
 
+# The line that starts with $1 is there and alike on both stations (left in $a), else fail with $2.
+same() {
+    a=$(grep "^$1" "$dir/HOSTPC/out.txt")
+    b=$(grep "^$1" "$dir/GUESTPC/out.txt")
+    echo "host:  $a"
+    echo "guest: $b"
+    if [ -z "$a" ] || [ "$a" != "$b" ]; then
+        echo "$2"
+        exit 1
+    fi
+}
+
 for who in HOSTPC GUESTPC; do
     mkdir -p "$dir/$who/run" "$dir/$who/game"
     echo 1 >"$dir/$who/rc"
@@ -91,14 +103,7 @@ done
 # Each station's world starts alike, and both players' castles (cities 1 and 2, the factions taken)
 # hold generals, troops and strength: the computer plays every side and a castle without them is
 # lost at once.
-a=$(grep '^battle start:' "$dir/HOSTPC/out.txt")
-b=$(grep '^battle start:' "$dir/GUESTPC/out.txt")
-echo "host:  $a"
-echo "guest: $b"
-if [ -z "$a" ] || [ "$a" != "$b" ]; then
-    echo "the stations' cities start differently"
-    exit 1
-fi
+same "battle start:" "the stations' cities start differently"
 held=$(echo "$a" | awk '{ for (i = 3; i <= NF; i++) { split($i, f, ":");
     if ((f[1] == 1 || f[1] == 2) && f[1] == f[2] && f[3] > 0 && f[4] > 0 && f[5] > 0) n++ } print n + 0 }')
 if [ "$held" -ne 2 ]; then
@@ -119,14 +124,7 @@ done
 # Both stations finish the one battle alike: the same result, the same owner of every city and the
 # same living generals in them.
 for line in "stage result:" "city owners:" "city generals:"; do
-    a=$(grep "^$line" "$dir/HOSTPC/out.txt")
-    b=$(grep "^$line" "$dir/GUESTPC/out.txt")
-    echo "host:  $a"
-    echo "guest: $b"
-    if [ -z "$a" ] || [ "$a" != "$b" ]; then
-        echo "the stations do not end the battle alike"
-        exit 1
-    fi
+    same "$line" "the stations do not end the battle alike"
 done
 case "$(grep '^stage result:' "$dir/HOSTPC/out.txt")" in
 *none*)
