@@ -4,6 +4,7 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/LoadingScreen.h"
+#include "Program/NetworkMaps.h"
 #include "Program/SceneMachine.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageCalendar.h"
@@ -38,9 +39,6 @@ namespace {
 
 constexpr const char* kSingleBattleFiles[7] = {"stage00.stg", "stage01.stg", "stage02.stg", "stage03.stg",
                                                "stage04.stg", "stage05.stg", "stage06.stg"};
-// The fixed network maps; the fifteen generated-map rows after them carry no file.
-constexpr const char* kNetworkMapFiles[6] = {"stage56.stg", "stage57.stg", "stage58.stg",
-                                             "stage60.stg", "stage61.stg", "stage62.stg"};
 
 // The settings a network game gives every kingdom: {computer kingdom (kind 2), others}.
 struct KingdomSetting {
@@ -199,8 +197,7 @@ const char* GameController::ChooseStageFile() {
     }
     if (roomMapKind == 1) {
         gameKind = 2;
-        const int row = campaignStage - 100;
-        return row >= 0 && row < 6 ? kNetworkMapFiles[row] : "";
+        return NetworkMapFile(campaignStage - 100);
     }
     // A room that is neither a fixed nor a generated map names no file: the start is refused.
     gameKind = 3;

@@ -5,7 +5,9 @@
 #include "Program/MainWindow.h"
 #include "Program/StageSet.h"
 #include "Program/WorldDigest.h"
+#include "net/RoomSessionLink.h"
 #include "platform/Messages.h"
+#include "platform/Time.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
 #include "world/BattleMap.h"
@@ -22,6 +24,13 @@
 namespace {
 bool reported = false;
 
+// The host's last records (the winner) reach the other stations before this one closes: a close
+// at once would leave them watching a battle nobody ends. Bounded, as a room's close is.
+void DeliverLastRecords() {
+    RoomSessionLink* link = GetRoomSessionLink();
+    for (int pass = 0; link && pass < 600 && !link->Flush(); ++pass)
+        platform::Sleep(5);
+}
 } // namespace
 
 bool NetworkAutoplayArmed() {
@@ -61,5 +70,6 @@ void NetworkAutoplayEnded(GameController& c) {
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("world digest: %016" PRIx64 "\n", WorldDigest());
     std::fflush(stdout);
+    DeliverLastRecords();
     platform::PostMessage(AppWindow.window, platform::WM_CLOSE, 0, 0);
 }

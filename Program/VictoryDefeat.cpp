@@ -37,6 +37,8 @@ const char kBeaten[] = "\xa4\x77\xbe\xd4\xb1\xd1\x21";
 const char kTimeUp[] =
     "\xad\xad\xa9\x77\xae\xc9\xb6\xa1\xa4\x77\xa8\xec\xa1\x41\xbe\xd4\xa7\xd0\xb5\xb2\xa7\xf4\xa1\x43";
 constexpr int kGroups = 17;
+// A winning group that no kingdom belongs to: every station loses.
+constexpr int32_t kNoWinningGroup = -1;
 
 template <class T>
 T* At(uintptr_t v) {
@@ -92,6 +94,18 @@ int32_t PeerCountLocked() {
         platform::CloseHandle(mutex);
     }
     return count;
+}
+
+// A kingdom at war with k that still holds a city or is not beaten, as the daily victory flag
+// counts it in a network game.
+bool EnemyStands(LinkList& kingdoms, const Kingdom* k) {
+    for (uintptr_t v = kingdoms.First(); v != 0; v = kingdoms.Next()) {
+        const Kingdom* other = At<Kingdom>(v);
+        if (other != k && BattleMap::ValidSide(other->nationIndex) && k->relations[other->nationIndex] == 3 &&
+            other->NationKind() < 2 && (other->noCity == 0 || other->beaten == 0))
+            return true;
+    }
+    return false;
 }
 
 int32_t SlotCount(int32_t peers) {
@@ -300,7 +314,11 @@ void Zu_StageSet::CheckAllianceGame(int32_t peers) {
         if (!seen) counted[survivors++] = k;
     }
 
-    if (IsHost() && peers > 1 && !allAllied && survivors == 1) {
+    // Allies who stand alone on the field have won once no enemy of theirs holds a city or a
+    // general; a room where every player has fallen ends with nobody winning. Otherwise both would
+    // leave the players watching a battle that never ends.
+    const bool alliesWon = survivors == 1 && allAllied && !EnemyStands(*kingdoms, firstSurvivor);
+    if (IsHost() && peers > 1 && survivors == 1 && (!allAllied || alliesWon)) {
         Kingdom* winner = SideKingdom(firstSurvivor->nationIndex);
         if (winner->AllianceGroup() == 0) {
             SendStageWinner(winner);
@@ -309,6 +327,9 @@ void Zu_StageSet::CheckAllianceGame(int32_t peers) {
             SendTeamWinner(winner->AllianceGroup());
             EndWithTeamWinner(winner->AllianceGroup());
         }
+    } else if (IsHost() && peers > 1 && survivors == 0 && lastFallen) {
+        SendTeamWinner(kNoWinningGroup);
+        EndWithTeamWinner(kNoWinningGroup);
     }
     if (!playerKingdom) return;
     if (IsHost() && SessionPlayerCount() == 1 && allAllied && victoryReached && result != 5) {

@@ -86,6 +86,9 @@ public:
 
     int IsChoiceTaken(int slot, uint32_t choice) const;
     void LoadRoomMap();
+    // A battle room's stage (the map row's stage file) read as the battle map's stage: the
+    // number of its sides (kingdoms of kind below 2), 0 when it cannot be read.
+    int LoadCampaignStage(uint32_t map);
     void RefreshRoomWindows();
     // Where the session stands, for a scripted run to wait on (platform/ScriptMarks.h).
     void PostScriptMarks();
@@ -161,6 +164,8 @@ public:
     std::string versionText;
     // The map the room windows show (-1: none yet).
     int32_t shownMap = -1;
+    // Whether the battle map holds the stage of the shown battle room's map.
+    bool shownStage = false;
     // The backdrop of the network screens, picture 0 of "Zu_DataC.Rom" (null without it).
     platform::Surface* lobbyPicture = nullptr;
 

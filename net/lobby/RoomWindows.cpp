@@ -68,11 +68,6 @@ Win208Window::Win208Window(Widget* parent, Zu_LocalSet* owner)
     AddToDrawList();
 }
 
-void Win208Window::LoadGeneralList() {
-    // The generals come from the loaded stage; a room without one lists none.
-    generals.clear();
-}
-
 void Win208Window::FillRows() {
     if (!session || !session->controller) return;
     GameController* c = session->controller;

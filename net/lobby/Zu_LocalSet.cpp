@@ -332,8 +332,15 @@ void Zu_LocalSet::ClearSlotChoices() {
 void Zu_LocalSet::LoadRoomMap() {
     const uint32_t map = room.MapIndex();
     shownMap = int32_t(map);
-    // Random maps: map n has n + 2 cities, one faction each.
-    if (room.GameType() != 1) room.SetMaxPlayers(map < RoomMapCount ? map + 2 : 2);
+    if (room.GameType() == 1) {
+        // A battle takes as many players as its stage has sides.
+        const int sides = LoadCampaignStage(map);
+        shownStage = sides > 0;
+        if (sides > 0) room.SetMaxPlayers(uint32_t(sides));
+    } else {
+        // Random maps: map n has n + 2 cities, one faction each.
+        room.SetMaxPlayers(map < RoomMapCount ? map + 2 : 2);
+    }
     if (win208) win208->LoadGeneralList();
     if (IsHost() && room.MaxPlayers() && int(room.PlayerCount()) > int(room.MaxPlayers())) {
         for (int s = int(room.MaxPlayers()); s < slotfields::kSlots; ++s)

@@ -273,6 +273,60 @@ TEST(AllianceGameTest, OnlyTheHostEndsWithOneDistinctSurvivor) {
     }
 }
 
+// The game cannot go on for ever: when every player has fallen nobody wins, and allies left alone
+// win once the computer's kingdoms at war with them have neither a city nor a general.
+TEST(AllianceGameTest, AllPlayersFallenOrAlliesAloneEndTheGame) {
+    struct Case {
+        const char* what;
+        int group;        // both players'
+        bool standing[2]; // the players' generals
+        bool enemyStands; // a computer kingdom, no player's, with a city and a general
+        bool host;
+        int result;        // on this station
+        int32_t sentGroup; // the team-winner record sent, or 0 for none
+    };
+    const Case cases[] = {
+        {"every player fallen", 0, {false, false}, true, true, 4, -1},
+        {"a client waits for the host", 0, {false, false}, true, false, 0, 0},
+        {"allies fight the computer on", 3, {true, true}, true, true, 0, 0},
+        {"allies alone have won", 3, {true, true}, false, true, 5, 3},
+        {"a fallen ally shares the win", 3, {false, true}, false, true, 5, 3},
+        {"allied room, every player fallen", 3, {false, false}, false, true, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleStage world;
+        Kingdom* me = world.AddKingdom(0, c.group, false, c.standing[0]);
+        Kingdom* ally = world.AddKingdom(0, c.group, false, c.standing[1]);
+        world.AddKingdom(0, 0, c.enemyStands, c.enemyStands);
+        world.SetWarRelations();
+        world.SetPlayer(me);
+        world.Network(c.host, 3);
+        SetPeers({"Ann", "Bo"});
+        world.SetPlayers({{"Ann", me}, {"Bo", ally}});
+        world.stage->CheckOutcome();
+        EXPECT_EQ(world.stage->result, c.result);
+        if (c.sentGroup == 0) {
+            EXPECT_TRUE(testsupport::SentRecords().empty());
+            continue;
+        }
+        ASSERT_EQ(testsupport::SentRecords().size(), 1u);
+        const std::vector<uint8_t> record = testsupport::SentRecords()[0];
+        ByteReader r(record.data(), record.size());
+        EXPECT_EQ(r.u32(), kRecordTeamWinner);
+        r.u32();
+        EXPECT_EQ(r.i32(), c.sentGroup);
+
+        // The other player's station ends the same way once the record arrives.
+        world.stage->result = 0;
+        world.SetPlayer(ally);
+        world.Network(false, 3);
+        EXPECT_EQ(ApplyStageRecord(world.stage, record.data(), record.size()), 1);
+        EXPECT_EQ(world.stage->result, c.result);
+        EXPECT_EQ(me->teamResult, c.result == 5 ? 1 : 0);
+    }
+}
+
 TEST(AllianceGameTest, MissingOwnPeerGivesAnEmptyName) {
     BattleStage world;
     Kingdom* me = world.AddKingdom(0, 0, false, false);

@@ -11,7 +11,13 @@
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
+#include "platform/NetAddress.h"
 #include "platform/Present.h"
+#include "records/Kingdom.h"
+#include "records/TemplateTables.h"
+#include "stagefiles/StageWriter.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +25,12 @@
 #include <filesystem>
 
 namespace {
+
+// The caption a text button shows, "" for none.
+std::string Caption(Widget* control) {
+    const TextButton* b = dynamic_cast<TextButton*>(control);
+    return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text) : std::string();
+}
 
 class LobbyScreensTest : public screentest::ScreenFixture {
 protected:
@@ -149,11 +161,7 @@ TEST_F(LobbyScreensTest, RandomMapRoomShowsPlayersFactionsComputersAndTheChosenM
     // The status line sits 300 pixels above its layout place (520): its text is at 220..256.
     EXPECT_GT(Marks(210, 228, 590, 248), 20);
     Win209Window* w = session->win209;
-    auto text = [&](int id) {
-        const TextButton* b = dynamic_cast<TextButton*>(w->Control(id));
-        return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text)
-                                                           : std::string();
-    };
+    auto text = [&](int id) { return Caption(w->Control(id)); };
     EXPECT_EQ(text(0x600), "HOSTPC");
     EXPECT_EQ(text(0x603), "GUESTPC");
     EXPECT_EQ(text(0x605), "1");
@@ -254,11 +262,7 @@ TEST_F(LobbyScreensTest, CampaignRoomShowsBattlesGeneralsSidesAndThePicker) {
     session->RefreshRoomWindows();
     Dump("room-campaign.bmp");
     Win208Window* w = session->win208;
-    auto text = [&](int id) {
-        const TextButton* b = dynamic_cast<TextButton*>(w->Control(id));
-        return b && b->captionFont && b->captionFont->text ? std::string(b->captionFont->text)
-                                                           : std::string();
-    };
+    auto text = [&](int id) { return Caption(w->Control(id)); };
     // Slot s shows its name on 0x602 + 2s and its general on 0x603 + 2s.
     EXPECT_EQ(text(0x602), "HOSTPC");
     EXPECT_EQ(text(0x603), "GUAN");
@@ -299,6 +303,96 @@ TEST_F(LobbyScreensTest, CampaignRoomShowsBattlesGeneralsSidesAndThePicker) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->text, "LIU");
     EXPECT_EQ(second->text, "CAO");
+}
+
+// A battle's stage file for map row `row`: kingdoms 1..names.size() named so, those of the given
+// ids run by the computer (kind 2).
+void WriteBattleStage(int row, const std::vector<std::string>& names, std::initializer_list<int> computer) {
+    static const char* const files[] = {"stage56.stg", "stage57.stg", "stage58.stg"};
+    Zu_StageSet* kept = TheBattleMap->stageSet;
+    auto* battle = new Zu_StageSet;
+    TheBattleMap->stageSet = battle;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* k = new Kingdom;
+        k->nationIndex = int32_t(i + 1);
+        k->SetInt(KingdomLayout::kNation, int32_t(i + 1));
+        int kind = 1;
+        for (int id : computer)
+            if (id == int(i + 1)) kind = 2;
+        k->SetInt(KingdomLayout::kNationKind, kind);
+        k->SetText(KingdomLayout::kName, 20, names[i].c_str());
+        battle->AddKingdom(k);
+    }
+    StageWriter out;
+    out.u32(1);
+    TemplateTables().WriteMainFile(out);
+    const std::vector<uint8_t> bytes = out.bytes();
+    std::ofstream(files[row], std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    TheBattleMap->stageSet = kept;
+    delete battle;
+}
+
+// A battle room reads its battle's stage when its map is shown: its generals are the stage's
+// kingdoms by id (the first eight in the picker's first column), and it takes as many players as
+// the stage has sides, so a third player gets in.
+TEST_F(LobbyScreensTest, CampaignRoomListsTheStageGeneralsAndTakesAPlayerForEverySide) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 10; ++n)
+        names.push_back("K" + std::to_string(n));
+    WriteBattleStage(2, names, {3});
+
+    ASSERT_TRUE(link->Start(true, "127.0.0.1", "HOSTPC"));
+    c->isHost = 1;
+    session->state = 32;
+    session->room.SetGameType(1);
+    session->room.SetMaxPlayers(2);
+    session->room.SetMapIndex(2);
+    session->win208 = new Win208Window(TheRootWidget, session);
+    session->win210 = new Win210Window(TheRootWidget, session);
+    // The room's data arrived with a battle the windows do not show yet.
+    session->RefreshRoomWindows();
+    Dump("room-campaign-stage.bmp");
+
+    Win208Window* w = session->win208;
+    EXPECT_EQ(session->room.MaxPlayers(), 9u) << "ten kingdoms, one of them the computer's";
+    ASSERT_EQ(w->generals.size(), 16u);
+    EXPECT_EQ(w->generals[0].name, "K1");
+    EXPECT_EQ(w->generals[2].name, "") << "the computer's kingdom is nobody's choice";
+    EXPECT_EQ(w->generals[9].name, "K10");
+    EXPECT_EQ(w->generals[10].name, "");
+    auto text = [&](int id) { return Caption(w->Control(id)); };
+    EXPECT_EQ(text(0x600), "K1");
+    EXPECT_EQ(text(0x601), "K9");
+    auto picker = [&](int id) {
+        const LabelText* t = session->win210->labels.TextOf(session->win210->Control(id));
+        return t ? t->text : std::string();
+    };
+    EXPECT_EQ(picker(0x202), "K1");
+    EXPECT_EQ(picker(0x206), "K2");
+    EXPECT_EQ(picker(0x203), "K9");
+    EXPECT_EQ(picker(0x207), "K10");
+    // A choice shows the general of that kingdom in the own row.
+    slotfields::SetChoice(c->players[0], 9);
+    session->RefreshRoomWindows();
+    EXPECT_EQ(text(0x603), "K9");
+
+    // Two players are in: a third, seeing the room in its list, joins it.
+    Zu_LocalSet third(c);
+    third.ownName = "THIRDPC";
+    hub.stations.resize(2);
+    hub.stations[1].session = &third;
+    hub.stations[1].address = "127.0.0.2";
+    RoomLoopback thirdLink(hub, 1);
+    third.roomLink = &thirdLink;
+    lobby::RoomRecord seen = session->room;
+    seen.SetPlayerCount(2);
+    seen.SetHost({platform::ParseDottedAddress("127.0.0.1"), 0});
+    third.rooms.push_back({seen, 0, 0});
+    third.state = 11;
+    third.input = 256; // the first row of the room list
+    third.Run();
+    EXPECT_NE(third.state, 11) << "the third player was turned away";
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+# Headless games on loopback that meet on the local network (the group is the host's 127.0.0.1),
+# each in a demo folder of its own and played by scripted input; sourced by the network run
+# scripts. The caller sets game, make_demo and base (the first of three ports).
+dir=$(mktemp -d)
+[ -n "${KEEP:-}" ] && echo "keeping $dir" || trap 'rm -rf "$dir"' EXIT
+
+# "NETWORK PLAY", "LOCAL NETWORK": each station waits for the screen or the session state before
+# it acts ("await", the game's script marks), as a fixed clock loses clicks on a loaded machine.
+front="await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
+
+# A demo folder for each named station.
+make_stations() {
+    for who in "$@"; do
+        mkdir -p "$dir/$who/run" "$dir/$who/game"
+        echo 1 >"$dir/$who/rc"
+        (cd "$dir/$who/game" && "$make_demo" . >/dev/null) || exit 1
+    done
+}
+
+run() { # name address script
+    (cd "$dir/$1/game" &&
+        XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" KARDOL_HEADLESS=1 \
+            SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 KARDOL_NET_AUTOPLAY=1 \
+            KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
+            KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
+            KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
+            KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
+    echo $? >"$dir/$1/rc"
+}
+
+# Every named station ended cleanly after reaching the battle start, else the script fails.
+check_stations() {
+    status=0
+    for who in "$@"; do
+        rc=$(cat "$dir/$who/rc")
+        if [ "$rc" -ne 0 ]; then
+            echo "$who ended with $rc"
+            tail -20 "$dir/$who/out.txt"
+            status=1
+        fi
+        if [ ! -s "$dir/$who/report.txt" ]; then
+            echo "$who did not reach the battle start"
+            tail -20 "$dir/$who/game/Error.lst" 2>/dev/null
+            status=1
+        fi
+    done
+    [ $status -eq 0 ] || exit 1
+}
+
+# same LINE MESSAGE HOST OTHER...: the line that starts with LINE is there on the host and alike on
+# the others (the host's is left in $a), else the script fails with MESSAGE.
+same() {
+    line="$1"
+    message="$2"
+    shift 2
+    a=$(grep "^$line" "$dir/$1/out.txt")
+    echo "$1: $a"
+    if [ -z "$a" ]; then
+        echo "$message"
+        exit 1
+    fi
+    shift
+    for who in "$@"; do
+        b=$(grep "^$line" "$dir/$who/out.txt")
+        echo "$who: $b"
+        if [ "$a" != "$b" ]; then
+            echo "$message"
+            exit 1
+        fi
+    done
+}
+
+# The host's stage result names an end, not "none".
+check_ended() {
+    case "$(grep '^stage result:' "$dir/$1/out.txt")" in
+    *none*)
+        echo "the battle did not end"
+        exit 1
+        ;;
+    esac
+}

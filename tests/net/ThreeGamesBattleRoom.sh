@@ -1,0 +1,48 @@
+#!/bin/sh
+# Three headless games on loopback meet on the local network and play a battle room (game type 1)
+# through the front end: the host makes the room, two guests join it, each takes a general of the
+# battle in the room's picker, all get ready and the host starts. The computer plays every side on
+# every station until the battle ends; the three must report the same result, the same owner of
+# every city and the same generals in them. Usage: ThreeGamesBattleRoom.sh KARDOL MAKE_DEMO
+set -u
+game="$1"
+make_demo="$2"
+base=$((11000 + ($$ % 3000) * 3))
+. "$(dirname "$0")/LoopbackGames.sh"
+
+# After the front steps, the host: "NEW ROOM", the battle room type, "CREATE"; the guests:
+# the room's row of the room list. In the room each takes the general of its own row of the
+# picker's first column (the battle's three kingdoms), "READY"; the host "START" once all three
+# are ready. A station still in the battle after 150 s closes then and fails below.
+pick() { # picker row
+    echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
+}
+host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
+host="$host;await ready=3;1000ms:click 286,397;await net=102;150000ms:close"
+guesta="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
+guestb="$front;await rooms=1;2500ms:click 18,83;$(pick 2);await net=102;150000ms:close"
+
+make_stations HOSTPC GUESTA GUESTB
+run HOSTPC 127.0.0.1 "$host" &
+sleep 1
+run GUESTA 127.0.0.2 "$guesta" &
+sleep 4
+run GUESTB 127.0.0.3 "$guestb" &
+wait
+
+check_stations HOSTPC GUESTA GUESTB
+# The room that was set up: the battle room of the first battle, each station its own general.
+report=$(cat "$dir/HOSTPC/report.txt")
+echo "host: $report"
+case "$report" in
+*"stage=100 type=1 "*"choices=1,2,3,0,"*) ;;
+*)
+    echo "not the room that was set up"
+    exit 1
+    ;;
+esac
+for line in "battle start:" "stage result:" "city owners:" "city generals:"; do
+    same "$line" "the stations do not play the battle alike" HOSTPC GUESTA GUESTB
+done
+check_ended HOSTPC
+echo "three stations play the battle room's battle to its end"
