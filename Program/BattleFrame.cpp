@@ -83,6 +83,12 @@ void ViewQuarter(GameController& c, uint32_t message) {
         if (TheStageEditor) TheStageEditor->OnKey();
         FeedAndDropCursorMessage(message);
     }
+    // The tool view draws nothing of its own: the map being edited is shown through the game's
+    // view, so the editor never shows a stale picture of another screen.
+    if (c.gameScreen) {
+        DrawView(c);
+        return;
+    }
     if (TheResourceStore) TheResourceStore->DrawMapMarkers();
 }
 
