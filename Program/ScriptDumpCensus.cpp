@@ -16,8 +16,8 @@ void WriteCensusBeside(const char* file) {
     const std::string name = std::string(file) + ".txt";
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     const GameController* c = TheGameController;
-    out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1)
-        << " running " << (c ? int(c->running) : -1) << " selected";
+    out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1) << " running "
+        << (c ? int(c->running) : -1) << " selected";
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();
@@ -27,4 +27,6 @@ void WriteCensusBeside(const char* file) {
 
 } // namespace
 
-void InstallScriptDumpCensus() { platform::SetScriptDumpHook(WriteCensusBeside); }
+void InstallScriptDumpCensus() {
+    platform::SetScriptDumpHook(WriteCensusBeside);
+}

@@ -11,7 +11,7 @@ namespace {
 using namespace player;
 
 constexpr Rgb kDisabled{132, 130, 132}; // a disabled button's face
-constexpr Rgb kReadyFace{90, 60, 41};    // the preparation's buttons
+constexpr Rgb kReadyFace{90, 60, 41};   // the preparation's buttons
 constexpr Rgb kBlack{0, 0, 0};
 
 TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {

@@ -101,7 +101,8 @@ std::vector<std::string> Census::Roster() const {
 }
 
 std::string ReadScript(const std::string& name, const fs::path& out) {
-    std::istringstream in(ReadAll(fs::path(KARDOL_SOURCE_DIR) / "tests/integration/scripts" / (name + ".txt")));
+    std::istringstream in(
+        ReadAll(fs::path(KARDOL_SOURCE_DIR) / "tests/integration/scripts" / (name + ".txt")));
     std::string steps;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -122,13 +123,13 @@ Run Play(const std::string& script, int frames, int seconds) {
     fs::create_directories(run.folder);
     const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
     if (std::system((makeDemo + " " + (root / "game").string() + " > /dev/null").c_str()) != 0) return run;
-    const std::string command = "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-                                " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
-                                " KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_FRAMES=" +
-                                std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() +
-                                " KARDOL_INPUT='" + ReadScript(script, run.folder) + "' timeout " +
-                                std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
-                                (root / "out.txt").string() + " 2>&1";
+    const std::string command =
+        "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
+        " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+        " KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_FRAMES=" +
+        std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
+        ReadScript(script, run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR +
+        "/Kardol > " + (root / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadAll(root / "out.txt") + ReadAll(root / "game" / "Error.lst");

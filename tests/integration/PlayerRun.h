@@ -65,7 +65,7 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 Run Play(const std::string& script, int frames, int seconds);
 
 // Colours of the demo's drawn windows.
-constexpr Rgb kCaption{255, 231, 181}; // a button's caption
+constexpr Rgb kCaption{255, 231, 181};  // a button's caption
 constexpr Rgb kGoldFrame{231, 190, 90}; // a window's frame
 constexpr Rgb kButton{123, 69, 41};     // a button's face
 
