@@ -29,6 +29,7 @@
 #include "net/GameRecordChannel.h"
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
+#include "platform/ScriptMarks.h"
 #include "records/InfoText.h"
 #include "records/ScenarioData.h"
 #include "records/StageEditor.h"
@@ -204,6 +205,8 @@ void GameController::Frame(uint32_t message) {
     default:
         break;
     }
+    // A scripted run can wait for the battle screen (1) or the front end (0).
+    platform::SetScriptMark("mode", mode);
 }
 
 void GameController::EndBattle(uint32_t message) {

@@ -1,6 +1,7 @@
 // Kardol: the game and its editor mode.
 #include "Program/Autoplay.h"
 #include "Program/FrontEndScreens.h"
+#include "Program/ScriptDumpCensus.h"
 #include "Program/Startup.h"
 #include "platform/Present.h"
 #include "platform/Window.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     }
     // The scene machine opens the front-end screens.
     InstallFrontEndScreens();
+    InstallScriptDumpCensus();
     int result = WinMain(nullptr, nullptr, line.c_str(), 1);
     if (const char* dump = std::getenv("KARDOL_DUMP");
         dump && *dump && platform::PresentCount() > 0 && !platform::DumpLastFrame(dump)) {

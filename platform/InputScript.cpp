@@ -71,6 +71,11 @@ bool ReadStep(const std::string& text, InputStep& step) {
         return !value.empty() && ((value[0] >= '0' && value[0] <= '9') || value[0] == '-') &&
                std::sscanf(value.c_str(), "%d%n", &step.key, &used) == 1 && value[size_t(used)] == 0;
     }
+    if (action == "dump") {
+        step.kind = InputStep::Dump;
+        step.text = args;
+        return !args.empty();
+    }
     if (action == "text") {
         step.kind = InputStep::Text;
         step.text = args;
@@ -91,7 +96,9 @@ std::optional<std::vector<InputStep>> ReadInputScript(const char* text) {
         if (end == std::string::npos) end = all.size();
         InputStep step;
         if (!ReadStep(all.substr(at, end - at), step)) return std::nullopt;
-        for (auto it = steps.rbegin(); it != steps.rend() && it->kind != InputStep::Await; ++it)
+        // An await without a count of its own may follow any step: it only waits for its mark.
+        const bool bareAwait = step.kind == InputStep::Await && step.after == 0;
+        for (auto it = steps.rbegin(); !bareAwait && it != steps.rend() && it->kind != InputStep::Await; ++it)
             if (it->inMilliseconds == step.inMilliseconds) {
                 if (step.after < it->after) return std::nullopt;
                 break;

@@ -1,5 +1,9 @@
 #include "platform/ScriptMarks.h"
 
+#include "platform/Present.h"
+
+#include <cstdio>
+
 #include <cstring>
 
 namespace platform {
@@ -12,6 +16,7 @@ struct Mark {
     int value = -1;
 };
 Mark marks[16];
+void (*dumpHook)(const char*) = nullptr;
 
 Mark* Find(const char* name, bool add) {
     for (Mark& m : marks) {
@@ -34,6 +39,17 @@ void SetScriptMark(const char* name, int value) {
 int ScriptMark(const char* name) {
     const Mark* m = Find(name, false);
     return m ? m->value : -1;
+}
+
+void SetScriptDumpHook(void (*hook)(const char* file)) {
+    dumpHook = hook;
+}
+
+bool RunScriptDump(const char* file) {
+    const bool written = DumpLastFrame(file);
+    if (!written) std::fprintf(stderr, "KARDOL_INPUT: the frame dump \"%s\" could not be written\n", file);
+    if (dumpHook) dumpHook(file);
+    return written;
 }
 
 } // namespace platform

@@ -10,4 +10,10 @@ namespace platform {
 void SetScriptMark(const char* name, int value);
 int ScriptMark(const char* name);
 
+// A script's "dump file" step writes the last presented frame to the file, then calls the hook with
+// the file's name so that the game can write what its world holds beside the picture.
+void SetScriptDumpHook(void (*hook)(const char* file));
+// Writes the frame and runs the hook; false when the frame could not be written.
+bool RunScriptDump(const char* file);
+
 } // namespace platform

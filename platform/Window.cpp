@@ -737,6 +737,9 @@ void RunInputStep(HWND main, const InputStep& step) {
         break;
     case InputStep::Await:
         break;
+    case InputStep::Dump:
+        RunScriptDump(step.text.c_str());
+        break;
     }
 }
 

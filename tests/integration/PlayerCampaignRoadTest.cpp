@@ -1,0 +1,46 @@
+// A person walks the campaign road by clicks: the hero window's act, the act window, the
+// preparation with its quota of generals, the question and the battle it starts.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace player;
+
+constexpr Rgb kDisabled{132, 130, 132}; // a disabled button's face
+constexpr Rgb kReadyFace{90, 60, 41};   // the preparation's buttons
+constexpr Rgb kBlack{0, 0, 0};
+
+TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {
+    const player::Run run = Play("campaign_road", 1500, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const Census act = run.State("act");
+    EXPECT_EQ(act.scene, 4);
+    EXPECT_GT(run.Dump("act").Count(465, 500, 575, 540, kCaption), 10) << "the act window's START";
+
+    // The preparation opens with one general of the quota of two: READY is grey until Lu Min's
+    // row is pressed, then it can be pressed.
+    EXPECT_EQ(run.State("preparation").scene, 16);
+    const Frame before = run.Dump("preparation"), after = run.Dump("chosen");
+    EXPECT_GT(before.Count(660, 478, 760, 508, kDisabled), 1000);
+    EXPECT_LT(after.Count(660, 478, 760, 508, kDisabled), 100);
+    EXPECT_GT(after.Count(660, 478, 760, 508, kReadyFace), 1000);
+    EXPECT_GT(run.Dump("question").Count(270, 330, 380, 362, kCaption), 10) << "YES";
+
+    // YES: the battle, with the two chosen generals the player's only ones on the field, and the
+    // map drawn around them rather than a dark screen.
+    const Census battle = run.State("battle");
+    EXPECT_EQ(battle.mode, 1);
+    int mine = 0;
+    for (const std::string& l : battle.lines)
+        if (l.rfind("field of 1 ", 0) == 0) ++mine;
+    EXPECT_EQ(mine, 2);
+    const Frame field = run.Dump("battle");
+    EXPECT_LT(field.Count(100, 0, 600, 390, kBlack), 250 * 390 / 2) << "most of the view is lit";
+}
+
+} // namespace

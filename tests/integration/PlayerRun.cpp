@@ -1,0 +1,139 @@
+#include "PlayerRun.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                                    uint32_t(b[at + 3]) << 24
+                              : 0;
+}
+
+std::map<std::string, std::string> Pairs(const std::string& line) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+        out[words[i]] = words[i + 1];
+    return out;
+}
+
+} // namespace
+
+Frame::Frame(const fs::path& file) {
+    const std::string all = ReadAll(file);
+    bytes.assign(all.begin(), all.end());
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || (Le32(bytes, 28) & 0xFFFF) != 24) return;
+    const uint32_t w = Le32(bytes, 18), h = Le32(bytes, 22);
+    pixels = Le32(bytes, 10);
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || pixels + size_t(w) * 3 * h > bytes.size()) return;
+    width = int(w);
+    height = int(h);
+}
+
+Rgb Frame::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const size_t at = pixels + size_t(height - 1 - y) * size_t(width) * 3 + size_t(x) * 3;
+    return {bytes[at + 2], bytes[at + 1], bytes[at]};
+}
+
+int Frame::Count(int x0, int y0, int x1, int y1, Rgb colour) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (At(x, y) == colour) ++n;
+    return n;
+}
+
+Census::Census(const fs::path& file) {
+    std::istringstream in(ReadAll(file));
+    std::string first;
+    if (!std::getline(in, first)) return;
+    std::istringstream head(first);
+    std::string word;
+    while (head >> word) {
+        if (word == "mode") head >> mode;
+        if (word == "scene") head >> scene;
+        if (word == "running") head >> running;
+        if (word == "selected")
+            for (int id; head >> id;)
+                selected.push_back(id);
+    }
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+}
+
+std::map<std::string, std::string> Census::Troop(int id) const {
+    const std::string key = " troop " + std::to_string(id) + " ";
+    for (const std::string& l : lines)
+        if (l.find(key) != std::string::npos) return Pairs(l.substr(l.find(key) + 1));
+    return {};
+}
+
+std::map<std::string, std::string> Census::City(int id) const {
+    for (const std::string& l : lines)
+        if (l.rfind("city " + std::to_string(id) + " ", 0) == 0) return Pairs(l);
+    return {};
+}
+
+std::vector<std::string> Census::Roster() const {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        const size_t troop = l.find(" troop ");
+        const size_t home = l.find(" home ");
+        if (troop != std::string::npos && home != std::string::npos) out.push_back(l.substr(0, home));
+    }
+    return out;
+}
+
+std::string ReadScript(const std::string& name, const fs::path& out) {
+    std::istringstream in(
+        ReadAll(fs::path(KARDOL_SOURCE_DIR) / "tests/integration/scripts" / (name + ".txt")));
+    std::string steps;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        for (size_t at; (at = line.find("@OUT@")) != std::string::npos;)
+            line.replace(at, 5, out.string());
+        steps += (steps.empty() ? "" : ";") + line;
+    }
+    return steps;
+}
+
+Run Play(const std::string& script, int frames, int seconds) {
+    Run run;
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / script;
+    fs::remove_all(root);
+    fs::create_directories(root / "game");
+    fs::create_directories(root / "run");
+    run.folder = root / "dumps";
+    fs::create_directories(run.folder);
+    const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
+    if (std::system((makeDemo + " " + (root / "game").string() + " > /dev/null").c_str()) != 0) return run;
+    const std::string command =
+        "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
+        " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+        " KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_FRAMES=" +
+        std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
+        ReadScript(script, run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR +
+        "/Kardol > " + (root / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadAll(root / "out.txt") + ReadAll(root / "game" / "Error.lst");
+    return run;
+}
+
+} // namespace player

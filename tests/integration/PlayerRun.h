@@ -1,0 +1,72 @@
+#pragma once
+
+// The game played as a person plays it: one headless run of Kardol on a fresh demo folder, driven
+// by a script of clicks and keys (tests/integration/scripts/NAME.txt, one step a line). The script's
+// "dump" steps write the frame and the world's census beside it; the run's folder is kept under the
+// build folder ("player/NAME") so that a person can look at the pictures.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A frame dump: 24-bit, bottom-up, as the game writes it.
+class Frame {
+public:
+    explicit Frame(const std::filesystem::path& file);
+    bool Valid() const { return width > 0; }
+    Rgb At(int x, int y) const;
+    // Pixels of exactly that colour within [x0, x1) x [y0, y1).
+    int Count(int x0, int y0, int x1, int y1, Rgb colour) const;
+
+    int width = 0, height = 0;
+
+private:
+    std::vector<uint8_t> bytes;
+    size_t pixels = 0;
+};
+
+// The census written beside a dump: the game's state on the first line, then one line per
+// kingdom, city and troop.
+struct Census {
+    explicit Census(const std::filesystem::path& file);
+    int mode = -1, scene = -1, running = -1;
+    std::vector<int> selected;
+    std::vector<std::string> lines;
+    // The troop's line ("field of K troop ID ...") read as name/value pairs, empty when absent.
+    std::map<std::string, std::string> Troop(int id) const;
+    // The city's line read the same way.
+    std::map<std::string, std::string> City(int id) const;
+    // Every troop's "troop ID person P owner O" with where it is, in order: who is in the world.
+    std::vector<std::string> Roster() const;
+};
+
+struct Run {
+    int exitCode = -1;
+    std::filesystem::path folder; // the dumps
+    std::string output;
+    Frame Dump(const char* name) const { return Frame(folder / (std::string(name) + ".bmp")); }
+    Census State(const char* name) const { return Census(folder / (std::string(name) + ".bmp.txt")); }
+};
+
+// The script's steps joined into one KARDOL_INPUT, "@OUT@" standing for the dump folder.
+std::string ReadScript(const std::string& name, const std::filesystem::path& out);
+
+// Writes a fresh demo folder for the run, plays the script (the random generators seeded alike
+// every run, so that the world the script meets is the same) with at most `frames` frames and
+// `seconds` of wall time, and keeps the dumps under the build folder.
+Run Play(const std::string& script, int frames, int seconds);
+
+// Colours of the demo's drawn windows.
+constexpr Rgb kCaption{255, 231, 181};  // a button's caption
+constexpr Rgb kGoldFrame{231, 190, 90}; // a window's frame
+constexpr Rgb kButton{123, 69, 41};     // a button's face
+
+} // namespace player
