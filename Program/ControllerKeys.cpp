@@ -21,6 +21,7 @@
 #include "records/StageEditor.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/main/PanelKeys.h"
 #include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/CastleTemplate.h"
@@ -190,7 +191,7 @@ void GameController::OnChar(uint32_t character) {
         return;
     }
     if (GameModeFlag) {
-        // Missing: HandlePanelChar (the in-game panels' shortcuts).
+        HandlePanelChar(character);
         if (character == ' ') {
             Troop* t = FirstSelected(*this);
             CentreViewOnTroop(t ? t : FirstFieldTroopOfPlayer(), false);
