@@ -21,8 +21,8 @@ bool SubCastleKind(int32_t kind) {
 }
 
 bool InsideView(const MapView& view, const City& city) {
-    return city.CellX() >= view.scrollMinX && city.CellX() < view.scrollMaxX && city.CellY() >= view.scrollMinY &&
-           city.CellY() < view.scrollMaxY;
+    return city.CellX() >= view.scrollMinX && city.CellX() < view.scrollMaxX &&
+           city.CellY() >= view.scrollMinY && city.CellY() < view.scrollMaxY;
 }
 
 // The next city of the player's kingdom from `current` that fits, walking backwards (direction 1)
