@@ -196,8 +196,9 @@ void GameController::OnChar(uint32_t character) {
             Troop* t = FirstSelected(*this);
             CentreViewOnTroop(t ? t : FirstFieldTroopOfPlayer(), false);
         } else if ((character == 'P' || character == 'p') && !networked) {
+            // The panel keys have stopped the game already; a second toggle would run it on
+            // behind the pause screen.
             pauseScreen = 1;
-            running ^= 1;
         }
     }
     if (pauseScreen.load() != 0) return;

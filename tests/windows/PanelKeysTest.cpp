@@ -309,6 +309,11 @@ TEST_F(PanelKeys, CAndBSendTheSelectionToTheMarkedAndTheHomeCity) {
 TEST_F(PanelKeys, PPausesTheSinglePlayerBattle) {
     Char('p');
     EXPECT_NE(TheGameController->pauseScreen.load(), 0);
+    EXPECT_EQ(TheGameController->running, 0);
+    // Paused, Tab selects nothing.
+    OpenKeep();
+    Key(kTab);
+    EXPECT_EQ(SelectedCity(), CityNamed("Red Keep"));
     Char('p');
     EXPECT_EQ(TheGameController->pauseScreen.load(), 0);
     EXPECT_EQ(TheGameController->running, 1);
