@@ -21,6 +21,7 @@
 #include "records/StageEditor.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/main/PanelKeys.h"
 #include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/CastleTemplate.h"
@@ -190,13 +191,14 @@ void GameController::OnChar(uint32_t character) {
         return;
     }
     if (GameModeFlag) {
-        // Missing: HandlePanelChar (the in-game panels' shortcuts).
+        HandlePanelChar(character);
         if (character == ' ') {
             Troop* t = FirstSelected(*this);
             CentreViewOnTroop(t ? t : FirstFieldTroopOfPlayer(), false);
         } else if ((character == 'P' || character == 'p') && !networked) {
+            // The panel keys have stopped the game already; a second toggle would run it on
+            // behind the pause screen.
             pauseScreen = 1;
-            running ^= 1;
         }
     }
     if (pauseScreen.load() != 0) return;

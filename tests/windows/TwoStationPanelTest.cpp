@@ -16,6 +16,7 @@
 #include "windows/main/Win41Window.h"
 #include "world/MapView.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -220,4 +221,39 @@ TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyS
     EXPECT_EQ(red->relations[jade->nationIndex], before);
     EXPECT_EQ(jade->relations[red->nationIndex], before);
     EXPECT_EQ(red->goodwill[jade->nationIndex], attitude);
+}
+
+// The letter keys of a client's battle: C and H send their orders to the host, which sends them
+// back, and only then does the band follow; P does not pause a network battle.
+TEST_F(TwoStationPanel, OrderKeysOfAClientArriveAtTheHostAndPauseIsRefused) {
+    Kingdom* red = KingdomNamed("Red Banner");
+    Troop* zhao = TroopNamed("Zhao Feng");
+    ASSERT_TRUE(red && red->mainCity && zhao);
+    ActiveFlag = 1;
+    auto type = [](char ch) {
+        std::lock_guard guard(nettest::GlobalsLock());
+        MainWndProc(AppWindow.window, platform::WM_CHAR, uint8_t(ch), 0);
+        FlushDeferredDeletes();
+    };
+    {
+        std::lock_guard guard(nettest::GlobalsLock());
+        TheGameController->gameScreen->SelectUnit(zhao);
+    }
+    Forget();
+    type('C');
+    auto arrived = [&](int code) {
+        const std::vector<int> codes = ArrivedCodes();
+        return std::count(codes.begin(), codes.end(), code) > 0;
+    };
+    ASSERT_TRUE(Until([&] { return arrived(6); }));
+    ASSERT_TRUE(Until([&] { return zhao->targetCity == red->mainCity; }));
+
+    type('h');
+    ASSERT_TRUE(Until([&] { return arrived(1); }));
+    ASSERT_TRUE(Until([&] { return zhao->state == 10; }));
+
+    const uint8_t running = TheGameController->running;
+    type('p');
+    EXPECT_EQ(TheGameController->pauseScreen.load(), 0);
+    EXPECT_EQ(TheGameController->running, running);
 }

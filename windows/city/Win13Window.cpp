@@ -14,6 +14,7 @@
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
 #include "troops/TroopWorld.h"
+#include "windows/SidePanels.h"
 #include "windows/city/CitySelection.h"
 #include "windows/city/Win14Window.h"
 #include "windows/city/Win16Window.h"
@@ -288,11 +289,7 @@ void Win13Window::OnNotify(Window* child, int code) {
         City* city = SelectedCity();
         if (screen) {
             screen->placingBuilding = 0;
-            if (city) {
-                screen->SetViewOrigin(std::max(city->CellX() - 10, screen->scrollMinX),
-                                      std::max(city->CellY() - 21, screen->scrollMinY) & ~1);
-                screen->Redraw();
-            }
+            CenterViewOnObject(city);
         }
         return;
     }
