@@ -113,7 +113,7 @@ std::string ReadScript(const std::string& name, const fs::path& out) {
     return steps;
 }
 
-Run Play(const std::string& script, int frames, int seconds) {
+Run Play(const std::string& script, int frames, int seconds, const std::string& env) {
     Run run;
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / script;
     fs::remove_all(root);
@@ -125,7 +125,7 @@ Run Play(const std::string& script, int frames, int seconds) {
     if (std::system((makeDemo + " " + (root / "game").string() + " > /dev/null").c_str()) != 0) return run;
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-        " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+        " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
         " KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_FRAMES=" +
         std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
         ReadScript(script, run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR +

@@ -61,8 +61,8 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 
 // Writes a fresh demo folder for the run, plays the script (the random generators seeded alike
 // every run, so that the world the script meets is the same) with at most `frames` frames and
-// `seconds` of wall time, and keeps the dumps under the build folder.
-Run Play(const std::string& script, int frames, int seconds);
+// `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
+Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
 
 // Colours of the demo's drawn windows.
 constexpr Rgb kCaption{255, 231, 181};  // a button's caption
