@@ -16,6 +16,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
+#include "records/TemplateTables.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
@@ -215,6 +216,96 @@ TEST_F(DemoBattleWorldTest, AGeneralCastsASkillThatWoundsAndWeakensUntilTheStatu
     EXPECT_FALSE(weakened.empty()) << "no troop was weakened";
     EXPECT_GE(struck, 1) << "the skill wounded none of those it weakened";
     EXPECT_GE(ended, 1) << "no weakness ran out on a living troop";
+}
+
+// A game saved while a skill's weakness is on its troops and loaded again gives each of them back
+// its weakness with the amounts it took and the time it has left; when it runs out the troop has
+// the attack and defence it had before it was struck.
+TEST_F(DemoBattleWorldTest, AWeaknessSurvivesASaveAndStillRunsOut) {
+    constexpr uint32_t kWeakened = 0x40;
+    constexpr int kWeakenedSlot = 6; // the status bit's number
+    struct Held {
+        int attack = 0, defence = 0; // before the weakness
+        uint32_t bits = 0;
+        Troop::StatusEffect effect;
+        int weakAttack = 0, weakDefence = 0;
+    };
+    std::map<uint32_t, Held> held; // by officer serial
+    auto serialOf = [](Troop* t) { return t->officer ? t->officer->serial : 0u; };
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
+        if (seed != 3) {
+            TearDown();
+            Start(seed);
+        }
+        std::map<uint32_t, std::pair<int, int>> original;
+        for (int frame = 0; frame < kFrameBudget && held.empty() && CurrentStageSet(); ++frame) {
+            std::map<uint32_t, std::pair<int, int>> before;
+            for (Troop* t : Troops())
+                if (t->officer && !(t->statusBits & kWeakened))
+                    before[serialOf(t)] = {t->officer->Get(OfficerLayout::kAttack),
+                                           t->officer->Get(OfficerLayout::kDefence)};
+            Frame();
+            if (!CurrentStageSet()) break;
+            for (Troop* t : Troops()) {
+                if (!(t->statusBits & kWeakened) || !t->officer) continue;
+                if (!original.count(serialOf(t)) && before.count(serialOf(t)))
+                    original[serialOf(t)] = before[serialOf(t)];
+                // Saved while it still has a while to run.
+                if (original.count(serialOf(t)) && t->state != 13 && !t->deadFlag &&
+                    t->statusEffects[kWeakenedSlot].timer >= 2)
+                    held[serialOf(t)] = {original[serialOf(t)].first,
+                                         original[serialOf(t)].second,
+                                         t->statusBits,
+                                         t->statusEffects[kWeakenedSlot],
+                                         t->officer->Get(OfficerLayout::kAttack),
+                                         t->officer->Get(OfficerLayout::kDefence)};
+            }
+        }
+        if (!held.empty()) break;
+    }
+    ASSERT_FALSE(held.empty()) << "no troop was weakened";
+
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(5), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(5), 1);
+    ASSERT_TRUE(CurrentStageSet());
+    // A loaded game opens paused; the computer plays it on.
+    std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
+    TheGameController->pauseScreen = 0;
+    TheGameController->requestedMode = 1;
+    std::map<uint32_t, Troop*> loaded;
+    for (Troop* t : Troops())
+        if (held.count(serialOf(t))) loaded[serialOf(t)] = t;
+    ASSERT_EQ(loaded.size(), held.size());
+    for (auto [serial, t] : loaded) {
+        const Held& h = held[serial];
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(t->statusBits, h.bits);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].timer, h.effect.timer);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].delta[0], h.effect.delta[0]);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].delta[1], h.effect.delta[1]);
+        EXPECT_EQ(t->officer->Get(OfficerLayout::kAttack), h.weakAttack);
+        EXPECT_EQ(t->officer->Get(OfficerLayout::kDefence), h.weakDefence);
+    }
+    int ended = 0;
+    for (int frame = 0; frame < kFrameBudget && !loaded.empty() && CurrentStageSet(); ++frame) {
+        Frame();
+        const std::vector<Troop*> now = Troops();
+        for (auto it = loaded.begin(); it != loaded.end();) {
+            Troop* t = it->second;
+            const Held& h = held[it->first];
+            if (std::find(now.begin(), now.end(), t) == now.end() || t->state == 13 || t->deadFlag) {
+                it = loaded.erase(it);
+            } else if (!(t->statusBits & kWeakened)) {
+                ++ended;
+                EXPECT_EQ(t->officer->Get(OfficerLayout::kAttack), h.attack) << it->first;
+                EXPECT_EQ(t->officer->Get(OfficerLayout::kDefence), h.defence) << it->first;
+                it = loaded.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    EXPECT_GE(ended, 1) << "no loaded weakness ran out on a living troop";
 }
 
 } // namespace
