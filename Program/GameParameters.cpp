@@ -521,6 +521,9 @@ bool LoadGameParameters(const std::string& path, int32_t* calendarPeriod) {
             bytes.insert(bytes.end(), buf, buf + n);
         std::fclose(f);
     }
+    // Read over the built-in values, never over a previous read: the level tables are summed in
+    // place, so a second read into the same values would sum them again.
+    params = GameParameters();
     ParseGameParameters(bytes, params, LogLoadProblem);
     if (calendarPeriod) *calendarPeriod = params.CalendarPeriod();
     return opened;

@@ -64,6 +64,8 @@ Zu_StageSet::Zu_StageSet() {
     SetColumn(StageBlockLayout::kClearTalk, 99);
     BannerTicks = 0;
     PostEndFrames = 0;
+    // The days toward the next evaluation count from this stage's start, not the last one's.
+    EvaluationDayCounter = 0;
 }
 
 Zu_StageSet::~Zu_StageSet() {

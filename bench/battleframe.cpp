@@ -212,7 +212,8 @@ private:
         Zu_StageSet* stage = CurrentStageSet();
         for (uintptr_t v = stage->kingdoms->First(); v != 0; v = stage->kingdoms->Next())
             kingdoms_.push_back(reinterpret_cast<Kingdom*>(v));
-        if (kingdoms_.size() != 2) Fail("the demo stage has not two kingdoms");
+        // The two sides that meet come first; a third kingdom (the demo's rebels) stands by.
+        if (kingdoms_.size() < 2) Fail("the demo stage has not two kingdoms");
     }
 
     OfficerRecord* Officer(int side, int type, int kind, int level) {

@@ -154,9 +154,9 @@ void StartFresh(Troop& t) {
     SetFootprint(t);
 
     t.statusBits = 0;
-    for (auto& e : t.statusEntries)
+    for (auto& e : t.statusEffects)
         e = {};
-    t.statusWords[0] = t.statusWords[1] = 0;
+    t.transformSpeedTaken = 0;
     t.pairedTroop = nullptr;
     FreeUnitSearchNodes(&t);
     t.speedBonus = 0;

@@ -12,6 +12,7 @@
 #include "world/RouteGraph.h"
 #include "world/UnitPath.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -41,16 +42,29 @@ struct ConstRecord {
     int32_t i32(uint32_t at) const { return int32_t(u32(at)); }
 };
 
-// The timed-status entries the record carries: flag byte, second byte and counter of each, in
-// troop order (-1: not carried). The last entry and the two status words are not stored.
+// Where the record carries each timed status: its bit, the bytes of its first and second amount
+// and the half-word of its timer (-1: not carried). The attack-speed, agility and sleep states
+// have no place in the record.
 struct StatusSlot {
-    int16_t flag, value, counter;
+    uint32_t bit;
+    int16_t first, second, timer;
 };
 constexpr StatusSlot kStatusSlots[13] = {
-    {202, -1, 204},  {206, -1, 208},  {309, -1, 310},  {312, -1, 314}, {210, 211, 212},
-    {214, 215, 216}, {218, 219, 220}, {222, 223, 224}, {226, -1, 228}, {230, -1, 232},
-    {234, -1, 236},  {238, 239, -1},  {240, -1, 242},
+    {0x1, 202, -1, 204},     {0x2, 206, -1, 208},    {0x4, 309, -1, 310},     {0x8, 312, -1, 314},
+    {0x20, 210, 211, 212},   {0x40, 214, 215, 216},  {0x80, 218, 219, 220},   {0x100, 222, 223, 224},
+    {0x400, 226, -1, 228},   {0x1000, 230, -1, 232}, {0x20000, 234, -1, 236}, {0x40000, 238, 239, -1},
+    {0x10000, 240, -1, 242},
 };
+// A status the record cannot time would never run out once read back: it is left out of the
+// stored bits. It adds nothing the officer's stored values would keep.
+constexpr uint32_t kUntimedInRecord = 0x200;
+
+Troop::StatusEffect& EffectOf(Troop& t, uint32_t bit) {
+    return t.statusEffects[std::countr_zero(bit)];
+}
+const Troop::StatusEffect& EffectOf(const Troop& t, uint32_t bit) {
+    return t.statusEffects[std::countr_zero(bit)];
+}
 
 // Where the record keeps the decision bytes and words the troop carries for it.
 constexpr uint32_t kByteSlots[13] = {96, 254, 294, 316, 324, 325, 348, 349, 351, 359, 360, 361, 142};
@@ -126,16 +140,15 @@ void PackUnitRecord(StageWriter& out, const Troop& t) {
     r.put32(148, uint32_t(t.skill));
     r.put16(172, uint16_t(t.controlWord));
     r.put8(176, t.actionCode);
-    r.put32(184, t.statusBits);
+    r.put32(184, t.statusBits & ~kUntimedInRecord);
     r.put8(U::kGarrison, uint8_t(t.garrison));
     r.put16(198, uint16_t(t.speed));
     r.put16(200, uint16_t(t.sightRadius));
-    for (size_t i = 0; i < std::size(kStatusSlots); ++i) {
-        const StatusSlot& s = kStatusSlots[i];
-        const Troop::StatusEntry& e = t.statusEntries[i];
-        r.put8(uint32_t(s.flag), e.flag);
-        if (s.value >= 0) r.put8(uint32_t(s.value), e.value);
-        if (s.counter >= 0) r.put16(uint32_t(s.counter), uint16_t(e.counter));
+    for (const StatusSlot& s : kStatusSlots) {
+        const Troop::StatusEffect& e = EffectOf(t, s.bit);
+        r.put8(uint32_t(s.first), uint8_t(e.delta[0]));
+        if (s.second >= 0) r.put8(uint32_t(s.second), uint8_t(e.delta[1]));
+        if (s.timer >= 0) r.put16(uint32_t(s.timer), e.timer);
     }
     r.put16(244, t.outgoingMark);
     r.put32(U::kBaseType, uint32_t(t.baseType));
@@ -262,13 +275,16 @@ void UnpackUnitRecord(const uint8_t* bytes, Troop& t, int32_t version, bool fres
     t.garrison = int16_t(r.i8(U::kGarrison));
     t.speed = r.i16(198);
     t.sightRadius = r.i16(200);
-    for (size_t i = 0; i < std::size(kStatusSlots); ++i) {
-        const StatusSlot& s = kStatusSlots[i];
-        Troop::StatusEntry& e = t.statusEntries[i];
-        e.flag = r.u8(uint32_t(s.flag));
-        if (s.value >= 0) e.value = r.u8(uint32_t(s.value));
-        if (s.counter >= 0) e.counter = r.i16(uint32_t(s.counter));
+    for (const StatusSlot& s : kStatusSlots) {
+        Troop::StatusEffect& e = EffectOf(t, s.bit);
+        e.delta[0] = r.i8(uint32_t(s.first));
+        if (s.second >= 0) e.delta[1] = r.i8(uint32_t(s.second));
+        if (s.timer >= 0) e.timer = r.u16(uint32_t(s.timer));
     }
+    // What the record does not hold is what the states' ends take back by their plain rule: the
+    // transformed form doubles the speed again, and waking clears the sleeping flag.
+    if (t.statusBits & 0x40000) t.transformSpeedTaken = t.speed;
+    if (t.statusBits & 0x2000) EffectOf(t, 0x2000).delta[0] = 1;
     t.outgoingMark = r.u16(244);
     t.baseType = r.i32(U::kBaseType);
     t.currentType = r.i32(260);

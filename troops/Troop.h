@@ -221,12 +221,6 @@ public:
     int16_t garrison = 0;
     int16_t speed = 100;
     int16_t sightRadius = 0;
-    struct StatusEntry {
-        uint8_t flag = 0;
-        uint8_t value = 0;
-        int16_t counter = 0;
-    } statusEntries[14] = {};
-    int16_t statusWords[2] = {};
     uint8_t skillLaunched = 0;
     uint8_t pieceMode = 0;
     uint16_t waypointWait = 0xFFFF;

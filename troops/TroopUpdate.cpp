@@ -359,7 +359,9 @@ void Troop::OnFrameAdvance() {
 void Troop::BecomeCorpse() {
     ClearFrames();
     actionCode = 19;
-    switch (OfficerKind()) {
+    // A troop that already lies as a corpse keeps the picture its fall chose: a stage read back
+    // from a save must not turn a fallen rider's corpse into a foot soldier's.
+    switch (IsCorpseType(baseType) ? 0 : OfficerKind()) {
     case 2:
         baseType = currentType = baseType == currentType ? 115 : 118;
         break;

@@ -11,14 +11,18 @@
 #include "Program/MainWindow.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
+#include "records/TemplateTables.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/Missile.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +45,14 @@ struct Landing {
 
 class DemoBattleWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(3); }
+    void Start(uint32_t seed) {
         std::string error;
         ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
         AutoplaySettings autoplay;
         autoplay.stageFile = "stage01.stg";
         autoplay.seeded = true;
-        autoplay.seed = 3;
+        autoplay.seed = seed;
         InstallAutoplay(autoplay);
         for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
             Frame();
@@ -147,6 +152,160 @@ TEST_F(DemoBattleWorldTest, ACitySendsItsWallCaptainToTheWall) {
     EXPECT_EQ(counted, 1);
     const int person = posted->OfficerValue(OfficerLayout::kPersonNumber);
     EXPECT_TRUE(person >= 421 && person <= 423) << person;
+}
+
+// The demo's skilled generals cast their skill in the battle: the skill's movie joins the map's
+// effect list with its caster, and when it has played the enemies round the cell it was aimed at
+// are struck and weakened. The weakness runs out by itself on a living troop, and its attack and
+// defence come back to what they were.
+TEST_F(DemoBattleWorldTest, AGeneralCastsASkillThatWoundsAndWeakensUntilTheStatusRunsOut) {
+    constexpr uint32_t kWeakened = 0x40;
+    struct Weakened {
+        int attack = 0, defence = 0; // before
+        bool ended = false;
+    };
+    std::map<Troop*, Weakened> weakened;
+    std::set<Zu_SkillEffect*> effects;
+    int ended = 0, struck = 0;
+    // A cast is the computer's chance: the battle is played again from other seeds until one shows.
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
+        if (ended > 0 && struck > 0) break;
+        if (seed != 3) {
+            TearDown();
+            weakened.clear();
+            effects.clear();
+            ended = struck = 0;
+            Start(seed);
+        }
+        for (int frame = 0; frame < kFrameBudget && ended == 0 && CurrentStageSet(); ++frame) {
+            std::map<Troop*, std::pair<int, int>> before;
+            std::map<Troop*, int> hp;
+            for (Troop* t : Troops())
+                if (t->officer) {
+                    before[t] = {t->officer->Get(OfficerLayout::kAttack),
+                                 t->officer->Get(OfficerLayout::kDefence)};
+                    hp[t] = Hp(t);
+                }
+            Frame();
+            if (!CurrentStageSet()) break;
+            for (LinkList* list : {TheResourceStore->firstEffects, TheResourceStore->secondEffects})
+                for (uintptr_t v = list->First(); v != 0; v = list->Next()) {
+                    auto* e = reinterpret_cast<Zu_SkillEffect*>(v);
+                    if (e->category != 2 || !e->owner || effects.count(e)) continue;
+                    effects.insert(e);
+                    EXPECT_NE(SkillBlock(e->id), nullptr);
+                }
+            const std::vector<Troop*> troops = Troops();
+            for (Troop* t : troops) {
+                auto seen = weakened.find(t);
+                if ((t->statusBits & kWeakened) && seen == weakened.end() && before.count(t)) {
+                    weakened[t] = {before[t].first, before[t].second};
+                    EXPECT_LT(t->officer->Get(OfficerLayout::kAttack), before[t].first);
+                    if (Hp(t) < hp[t]) ++struck;
+                } else if (!(t->statusBits & kWeakened) && seen != weakened.end() && !seen->second.ended &&
+                           t->state != 13 && !t->deadFlag) {
+                    seen->second.ended = true;
+                    ++ended;
+                    EXPECT_EQ(t->officer->Get(OfficerLayout::kAttack), seen->second.attack);
+                    EXPECT_EQ(t->officer->Get(OfficerLayout::kDefence), seen->second.defence);
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(effects.empty()) << "no skill was cast on the map";
+    EXPECT_FALSE(weakened.empty()) << "no troop was weakened";
+    EXPECT_GE(struck, 1) << "the skill wounded none of those it weakened";
+    EXPECT_GE(ended, 1) << "no weakness ran out on a living troop";
+}
+
+// A game saved while a skill's weakness is on its troops and loaded again gives each of them back
+// its weakness with the amounts it took and the time it has left; when it runs out the troop has
+// the attack and defence it had before it was struck.
+TEST_F(DemoBattleWorldTest, AWeaknessSurvivesASaveAndStillRunsOut) {
+    constexpr uint32_t kWeakened = 0x40;
+    constexpr int kWeakenedSlot = 6; // the status bit's number
+    struct Held {
+        int attack = 0, defence = 0; // before the weakness
+        uint32_t bits = 0;
+        Troop::StatusEffect effect;
+        int weakAttack = 0, weakDefence = 0;
+    };
+    std::map<uint32_t, Held> held; // by officer serial
+    auto serialOf = [](Troop* t) { return t->officer ? t->officer->serial : 0u; };
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
+        if (seed != 3) {
+            TearDown();
+            Start(seed);
+        }
+        std::map<uint32_t, std::pair<int, int>> original;
+        for (int frame = 0; frame < kFrameBudget && held.empty() && CurrentStageSet(); ++frame) {
+            std::map<uint32_t, std::pair<int, int>> before;
+            for (Troop* t : Troops())
+                if (t->officer && !(t->statusBits & kWeakened))
+                    before[serialOf(t)] = {t->officer->Get(OfficerLayout::kAttack),
+                                           t->officer->Get(OfficerLayout::kDefence)};
+            Frame();
+            if (!CurrentStageSet()) break;
+            for (Troop* t : Troops()) {
+                if (!(t->statusBits & kWeakened) || !t->officer) continue;
+                if (!original.count(serialOf(t)) && before.count(serialOf(t)))
+                    original[serialOf(t)] = before[serialOf(t)];
+                // Saved while it still has a while to run.
+                if (original.count(serialOf(t)) && t->state != 13 && !t->deadFlag &&
+                    t->statusEffects[kWeakenedSlot].timer >= 2)
+                    held[serialOf(t)] = {original[serialOf(t)].first,
+                                         original[serialOf(t)].second,
+                                         t->statusBits,
+                                         t->statusEffects[kWeakenedSlot],
+                                         t->officer->Get(OfficerLayout::kAttack),
+                                         t->officer->Get(OfficerLayout::kDefence)};
+            }
+        }
+        if (!held.empty()) break;
+    }
+    ASSERT_FALSE(held.empty()) << "no troop was weakened";
+
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(5), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(5), 1);
+    ASSERT_TRUE(CurrentStageSet());
+    // A loaded game opens paused; the computer plays it on.
+    std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
+    TheGameController->pauseScreen = 0;
+    TheGameController->requestedMode = 1;
+    std::map<uint32_t, Troop*> loaded;
+    for (Troop* t : Troops())
+        if (held.count(serialOf(t))) loaded[serialOf(t)] = t;
+    ASSERT_EQ(loaded.size(), held.size());
+    for (auto [serial, t] : loaded) {
+        const Held& h = held[serial];
+        SCOPED_TRACE(serial);
+        EXPECT_EQ(t->statusBits, h.bits);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].timer, h.effect.timer);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].delta[0], h.effect.delta[0]);
+        EXPECT_EQ(t->statusEffects[kWeakenedSlot].delta[1], h.effect.delta[1]);
+        EXPECT_EQ(t->officer->Get(OfficerLayout::kAttack), h.weakAttack);
+        EXPECT_EQ(t->officer->Get(OfficerLayout::kDefence), h.weakDefence);
+    }
+    int ended = 0;
+    for (int frame = 0; frame < kFrameBudget && !loaded.empty() && CurrentStageSet(); ++frame) {
+        Frame();
+        const std::vector<Troop*> now = Troops();
+        for (auto it = loaded.begin(); it != loaded.end();) {
+            Troop* t = it->second;
+            const Held& h = held[it->first];
+            if (std::find(now.begin(), now.end(), t) == now.end() || t->state == 13 || t->deadFlag) {
+                it = loaded.erase(it);
+            } else if (!(t->statusBits & kWeakened)) {
+                ++ended;
+                EXPECT_EQ(t->officer->Get(OfficerLayout::kAttack), h.attack) << it->first;
+                EXPECT_EQ(t->officer->Get(OfficerLayout::kDefence), h.defence) << it->first;
+                it = loaded.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    EXPECT_GE(ended, 1) << "no loaded weakness ran out on a living troop";
 }
 
 } // namespace

@@ -161,6 +161,17 @@ TEST(TroopAnimation, FrameSequencesAttackPauseCorpseHoldAndFreeze) {
     EXPECT_EQ(fallen.currentType, 115);
     EXPECT_EQ(fallen.stepDelay, 100);
     EXPECT_EQ(fallen.frameCount, 4);
+
+    // A troop read back already lying as a corpse keeps the corpse it fell as, whatever its kind.
+    for (const auto& [kind, corpse] : {std::pair{2, 118}, {2, 115}, {3, 117}, {2, 116}}) {
+        SCOPED_TRACE(corpse);
+        Troop lying(0, 13, 8, 8, 1, 0, 0, b.Officer(1, 1, kind));
+        lying.baseType = lying.currentType = corpse;
+        lying.StartDeath();
+        EXPECT_EQ(lying.baseType, corpse);
+        EXPECT_EQ(lying.currentType, corpse);
+        EXPECT_EQ(lying.actionCode, 0);
+    }
 }
 
 TEST(TroopMovement, AScriptedWalkMovesCellsOccupancyAndPixels) {

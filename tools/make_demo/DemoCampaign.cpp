@@ -1,11 +1,11 @@
 #include "DemoCampaign.h"
 
 #include "DemoPictures.h"
+#include "DemoSkills.h"
 #include "DemoStage.h"
 #include "engine/GameFileWriters.h"
 #include "records/AgeTable.h"
 #include "records/ItemRecord.h"
-#include "records/SkillRecord.h"
 
 #include <cstring>
 #include <filesystem>
@@ -149,16 +149,6 @@ Bytes ItemTable() {
     return b;
 }
 
-// The skill table holds one empty row: an empty table would end the loading before the items and
-// the ages.
-Bytes SkillTable() {
-    Bytes b;
-    Put32(b, 1);
-    Put32(b, SkillRecord::kSize);
-    b.resize(b.size() + SkillRecord::kSize, 0);
-    return b;
-}
-
 // The campaign profiles: record k is campaign number 11 + k; only stage 23's is filled. Its camp
 // gets 1500 gold, eight spearmen and six archers, and needs two generals.
 Bytes AgeTable() {
@@ -195,7 +185,7 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
     const std::pair<const char*, Bytes> files[] = {
         {"Win80.gui", PreparationLayout()},
         {"Win80_1.gui", TroopListLayout()},
-        {"skill.ini", SkillTable()},
+        {"skill.ini", demoskills::SkillTable()},
         {"item.ini", ItemTable()},
         {"age.ini", AgeTable()},
     };

@@ -4,6 +4,7 @@
 #include "DemoCastle.h"
 #include "DemoClocks.h"
 #include "DemoRoutes.h"
+#include "DemoSkills.h"
 #include "DemoWallPosts.h"
 
 #include "Program/GameController.h"
@@ -109,8 +110,7 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
 }
 
 // The tables the game reads at start-up: the general templates hold only the two follower rows (the
-// stage brings its own people), no castle or sub-castle templates, two soldier types, and an empty
-// skill table that ends the load.
+// stage brings its own people), no castle or sub-castle templates, two soldier types, and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
     Put32(generals, kSpearmanRow);
@@ -137,9 +137,7 @@ bool WriteDataTables(std::string& error) {
         soldiers.insert(soldiers.end(), row.begin(), row.end());
     }
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
-    Bytes skills;
-    Put32(skills, 0);
-    if (!WriteFile("skill.ini", skills)) return error = "skill.ini", false;
+    if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
     return true;
 }
 
@@ -217,9 +215,9 @@ public:
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
         Band(red, "Zhao Feng", kSpearmen, 14, 30, 6);
-        Band(red, "Lu Min", kArchers, 12, 28, 5);
+        demoskills::Teach(*Band(red, "Lu Min", kArchers, 12, 28, 5));
         Band(blue, "Ma Tai", kSpearmen, 16, 32, 1);
-        Band(blue, "Sun Ye", kArchers, 15, 34, 1);
+        demoskills::Teach(*Band(blue, "Sun Ye", kArchers, 15, 34, 1));
         // Scouts that roam the middle of the map.
         for (const auto& [name, x, y] :
              {std::tuple{"Xu Ping", 40, 36}, {"Gao Shun", 30, 42}, {"Fei Yan", 52, 40}}) {
@@ -355,7 +353,7 @@ private:
 
     // A general standing at (x, y) in his kingdom's field army; the battle's start gives him his
     // band, by his level, and the band joins his army.
-    void Band(Kingdom* k, const char* name, int type, int x, int y, int level) {
+    OfficerRecord* Band(Kingdom* k, const char* name, int type, int x, int y, int level) {
         OfficerRecord* general = Officer(k->nationIndex, name, type, 1, level);
         general->Set(OfficerLayout::kRebel, k->nationIndex == kRed    ? kRedArmy
                                             : k->nationIndex == kBlue ? kBlueArmy
@@ -364,6 +362,7 @@ private:
         auto* leader = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k->nationIndex), 0, 0, general);
         leader->outgoingMark = 1;
         k->fieldUnits.Add(uintptr_t(leader));
+        return general;
     }
 
     events::EventRecord* Event(int id, int code, const char* name) {

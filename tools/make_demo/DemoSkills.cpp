@@ -1,0 +1,57 @@
+#include "DemoSkills.h"
+
+#include "records/OfficerRecord.h"
+#include "records/SkillRecord.h"
+
+#include <cstring>
+
+namespace demoskills {
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+constexpr int32_t kCost = 10;
+constexpr int32_t kMana = 60;
+
+// A skill's row is 24 per class past the first, then three per slot, one per level.
+constexpr int kRows = 25;
+constexpr int kArcherFirst = 24;
+
+void Skill(std::vector<uint8_t>& b, size_t row, const char* name, const char* clip) {
+    std::memcpy(&b[row], name, std::strlen(name));
+    Put32(b, row + 20, 30);    // damage
+    Put32(b, row + 24, kCost); // mana
+    Put32(b, row + 28, 7);     // leaves its targets weakened
+    Put32(b, row + 32, 100);   // always
+    Put32(b, row + 36, 2);     // for two days
+    Put32(b, row + 48, 2);     // over two rings round the cell it lands on
+    Put32(b, row + 56, 1);     // aimed where the most enemies stand
+    Put32(b, row + 60, 1);     // an attack
+    Put32(b, row + 100, -20);  // attack
+    Put32(b, row + 104, -20);  // defence
+    std::memcpy(&b[row + SkillLayout::kPicture], clip, std::strlen(clip));
+}
+
+} // namespace
+
+std::vector<uint8_t> SkillTable() {
+    std::vector<uint8_t> b(8 + kRows * SkillRecord::kSize, 0);
+    Put32(b, 0, kRows);
+    Put32(b, 4, int32_t(SkillRecord::kSize));
+    Skill(b, 8, "Thunder Drums", "drums");
+    // Its second level asks more strength than any demo general has, so the first is the one cast.
+    Put32(b, 8 + SkillRecord::kSize + 80, 999);
+    Skill(b, 8 + kArcherFirst * SkillRecord::kSize, "Fire Rain", "firerain");
+    return b;
+}
+
+void Teach(OfficerRecord& general) {
+    general.Set(OfficerLayout::kMp, kMana);
+    general.Set(OfficerLayout::kMaxMp, kMana);
+}
+
+} // namespace demoskills
