@@ -19,6 +19,8 @@ public:
     UnitRowPage& operator=(const UnitRowPage&) = delete;
 
     void Show();
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
     void Switch(bool on);
     void RefreshRow(Troop* troop, int r);

@@ -27,6 +27,8 @@ public:
     Win07Window& operator=(const Win07Window&) = delete;
 
     void Show(Troop* troop);
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
     bool Shows(const Troop* troop) const { return panel && troop && shown == troop; }
     void RefreshInfo(Troop* troop);

@@ -19,6 +19,8 @@ public:
 
     void Show(Troop* troop, int dx, int dy);
     void Refresh(Troop* troop);
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
 
     void OnControlClick(Widget* control, Point* point) override;

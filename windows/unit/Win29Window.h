@@ -24,6 +24,8 @@ public:
 
     // View 2 keeps the current view.
     void Show(LinkList* list, int view);
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
     void RefreshRow(Troop* troop, int r, int mask);
     void RefreshForTroop(Troop* troop);

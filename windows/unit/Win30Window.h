@@ -19,6 +19,8 @@ public:
     Win30Window& operator=(const Win30Window&) = delete;
 
     void Show(Troop* troop);
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
 
     void OnControlClick(Widget* control, Point* point) override;

@@ -20,6 +20,8 @@ public:
     Win80_1Window& operator=(const Win80_1Window&) = delete;
 
     void ShowList(LinkList* list, int first);
+    // The page's own close; the widget close of the base stays callable.
+    using Window::Close;
     void Close();
 
     void OnControlPress(Widget* control, Point* point) override;
