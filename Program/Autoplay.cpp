@@ -27,6 +27,8 @@ namespace {
 struct AutoplayRun {
     AutoplaySettings settings;
     bool armed = false;
+    // The clock follows the frames: under the autoplay, or for a scripted run that asks.
+    bool paced = false;
     bool started = false;
     bool reported = false;
     bool failed = false;
@@ -98,6 +100,7 @@ bool ReadAutoplaySettings(AutoplaySettings& out, std::string& error) {
         out.seeded = true;
         out.seed = uint32_t(n);
     }
+    if (const char* paced = std::getenv("KARDOL_PACED")) out.paced = std::string(paced) == "1";
     if (const char* frames = std::getenv("KARDOL_FRAMES")) {
         long long n = 0;
         if (Number(frames, n) && n > 0) out.frameLimit = long(n);
@@ -111,16 +114,20 @@ void InstallAutoplay(const AutoplaySettings& settings) {
     run = AutoplayRun{};
     run.settings = settings;
     run.armed = !settings.stageFile.empty();
-    if (run.armed) run.clock = std::make_unique<platform::ManualClock>(0, 1);
+    run.paced = run.armed || settings.paced;
+    if (run.paced) run.clock = std::make_unique<platform::ManualClock>(0, 1);
 }
 
 bool AutoplayPacesFrames() {
-    return Run().armed;
+    return Run().paced;
 }
 
 bool AutoplayFrame(GameController& c) {
     AutoplayRun& run = Run();
-    if (!run.armed) return true;
+    if (!run.armed) {
+        if (run.clock) run.clock->Advance(kFrameMilliseconds);
+        return true;
+    }
     if (run.reported) return false;
     ++run.frames;
     if (run.clock) run.clock->Advance(kFrameMilliseconds);

@@ -19,9 +19,12 @@ struct AutoplaySettings {
     long frameLimit = 0;
     // Saving the running stage to a slot, or starting from one.
     AutoplaySlots slots;
+    // KARDOL_PACED=1: without the autoplay too, the clock follows the frames, so that a scripted
+    // run meets the same world at the same frame however busy the machine is.
+    bool paced = false;
 };
 
-// Reads KARDOL_AUTOPLAY, KARDOL_SEED and KARDOL_FRAMES. False with `error` for a value that cannot
+// Reads KARDOL_AUTOPLAY, KARDOL_SEED, KARDOL_FRAMES and KARDOL_PACED. False with `error` for a value that cannot
 // be what the caller meant; an empty stage file when KARDOL_AUTOPLAY is not set.
 bool ReadAutoplaySettings(AutoplaySettings& out, std::string& error);
 // Arms the seam for this run.

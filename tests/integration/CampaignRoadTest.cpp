@@ -9,6 +9,7 @@
 #include "DemoStage.h"
 #include "DemoUnitPanels.h"
 
+#include "support/HeadlessGame.h"
 #include "support/TempFolder.h"
 
 #include "Program/FrontEndScreens.h"
@@ -44,10 +45,7 @@ constexpr int kUnitPanelTop = 330 + 36; // the demo's unit panel, moved down dur
 class CampaignRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("KARDOL_HEADLESS", "1", 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("KARDOL_REGISTRY", (folder.path() / "registry.ini").c_str(), 1);
+        testsupport::UseHeadlessGame(folder.path());
         std::string error;
         const std::string where = folder.path().string();
         ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&

@@ -9,15 +9,14 @@
 #include "DemoGenerator.h"
 #include "DemoStage.h"
 
+#include "support/HeadlessGame.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 inline bool StartDemoBattleGame(const std::filesystem::path& folder, std::string& error) {
-    ::setenv("KARDOL_HEADLESS", "1", 1);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("KARDOL_REGISTRY", (folder / "registry.ini").c_str(), 1);
+    testsupport::UseHeadlessGame(folder);
     const std::string where = folder.string();
     return WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
            WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error) && StartDemoGame(error);

@@ -11,6 +11,7 @@
 #include "DemoGenerator.h"
 #include "DemoStage.h"
 
+#include "support/HeadlessGame.h"
 #include "support/TempFolder.h"
 
 #include "Program/GameController.h"
@@ -39,10 +40,7 @@ class TableDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         startupState = StartupState;
-        ::setenv("KARDOL_HEADLESS", "1", 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("KARDOL_REGISTRY", (folder.path() / "registry.ini").c_str(), 1);
+        testsupport::UseHeadlessGame(folder.path());
         std::string error;
         const std::string where = folder.path().string();
         ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
