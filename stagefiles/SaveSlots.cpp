@@ -5,6 +5,7 @@
 #include "Program/StageSet.h"
 #include "platform/Files.h"
 #include "records/City.h"
+#include "records/Kingdom.h"
 #include "records/ScenarioData.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/PassRecordFile.h"
@@ -137,6 +138,19 @@ void RestartClocks() {
     }
 }
 
+// The map comes back covered: the sight counts are not kept with a saved game. The player's own
+// troops and cities, and those of his allies, uncover it again as they did when the battle ran;
+// without this the player would face a dark map until a troop of his moved.
+void RestoreSight() {
+    Zu_StageSet* stage = CurrentStageSet();
+    if (!stage || !stage->kingdoms || !TheBattleMap || !TheBattleMap->HasCells()) return;
+    const Kingdom* player = stage->playerKingdom;
+    if (!player) return;
+    for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
+        if (k == player || (BattleMap::ValidSide(k->nationIndex) && player->relations[k->nationIndex] == 1))
+            TheBattleMap->RefreshSight(k, 1);
+}
+
 } // namespace
 
 int TemplateTables::LoadGame(int slot) {
@@ -157,6 +171,7 @@ int TemplateTables::LoadGame(int slot) {
         }
         if (c) c->loadingSavedGame = 0;
     }
+    if (loaded && unreadFile.empty()) RestoreSight();
     RestartClocks();
     return loaded;
 }

@@ -1,5 +1,6 @@
 // A person saves a battle from the game menu, leaves for the main menu and loads the slot there:
-// the slot is written, listed by the load screen, and the loaded world holds the same troops.
+// the slot is written, listed by the load screen, and the loaded world holds the same troops; it
+// opens paused on a lit view and goes on once P is typed.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,20 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
     return n;
 }
 
+// Pixels that differ between the same box of two frames.
+int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!(a.At(x, y) == b.At(x, y))) ++n;
+    return n;
+}
+
+// The map view's part of the screen, above the panels.
+constexpr int kViewRight = 600, kViewBottom = 390;
+
 TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameTroops) {
-    const player::Run run = Play("save_load", 3000, 400);
+    const player::Run run = Play("save_load", 12000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The game menu holds the clock while the save screen is chosen from it; the slot's row
@@ -43,6 +56,23 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
     EXPECT_EQ(loaded.mode, 1);
     ASSERT_FALSE(saving.Roster().empty());
     EXPECT_EQ(loaded.Roster(), saving.Roster());
+
+    // The map comes back uncovered around the player's troops and cities, not as a dark view.
+    const Frame shown = run.Dump("loaded");
+    ASSERT_TRUE(shown.Valid());
+    EXPECT_LT(shown.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4)
+        << "the loaded view is dark";
+
+    // P lets the loaded battle go on: troops move and fight, the date turns, the view stays lit.
+    const Census resumed = run.State("resumed"), later = run.State("later");
+    EXPECT_EQ(resumed.mode, 1);
+    EXPECT_EQ(later.mode, 1);
+    ASSERT_FALSE(later.lines.empty());
+    EXPECT_NE(later.lines, resumed.lines) << "the world stood still after P";
+    const Frame before = run.Dump("resumed"), after = run.Dump("later");
+    ASSERT_TRUE(after.Valid());
+    EXPECT_GT(Changed(before, after, 118, 561, 358, 579), 10) << "the date did not turn";
+    EXPECT_LT(after.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4);
 }
 
 } // namespace
