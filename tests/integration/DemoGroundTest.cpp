@@ -145,3 +145,23 @@ TEST(DemoGroundPlay, TheOpeningViewDrawsTheRiverOnTheMapAndTheMinimap) {
 }
 
 } // namespace
+
+namespace {
+
+// A person walks the campaign road to the act window: the box of its stage rows shows the act's
+// land with its river, not an empty black box, and the first stage's title is still drawn on it.
+TEST(DemoGroundPlay, TheActWindowShowsTheActsLandBehindItsStages) {
+    const player::Run run = player::Play("demo_ground_act", 800, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.State("act").scene, 4);
+    const player::Frame frame = run.Dump("act");
+    ASSERT_TRUE(frame.Valid());
+    constexpr player::Rgb kLand{41, 85, 41}, kRiver{41, 81, 173}, kBlack{0, 0, 0};
+    EXPECT_GT(frame.Count(45, 105, 415, 445, kLand), 50000);
+    EXPECT_GT(frame.Count(45, 105, 415, 445, kRiver), 2000);
+    EXPECT_LT(frame.Count(45, 105, 415, 445, kBlack), 500);
+    // The marked first row's title, in red over the land.
+    EXPECT_GT(frame.Count(60, 106, 400, 130, player::Rgb{255, 0, 0}), 20);
+}
+
+} // namespace

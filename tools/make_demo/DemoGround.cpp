@@ -7,6 +7,7 @@
 #include "world/MapFiles.h"
 #include "world/TileGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -93,6 +94,26 @@ std::vector<uint16_t> RiverCell(int n) {
         }
     }
     return cell;
+}
+
+void PaintActMap(DemoPicture& picture, int left, int top, int right, int bottom) {
+    const uint16_t land = Rgb565(46, 86, 44), field = Rgb565(58, 100, 52), river = Rgb565(40, 80, 170);
+    const uint16_t hill = Rgb565(96, 90, 60);
+    picture.Fill(left, top, right, bottom, land);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if ((x / 6 + y / 4) % 9 == 0) picture.Fill(x, y, x + 1, y + 1, field);
+    // The river winds down from the top edge to the bottom one, swinging a quarter of the width.
+    const int w = right - left, h = bottom - top, leg = std::max(1, h / 6);
+    for (int y = top; y < bottom; ++y) {
+        const int t = (y - top) % (2 * leg);
+        const int swing = (t < leg ? t : 2 * leg - t) * (w / 4) / leg;
+        const int centre = left + w / 2 - w / 8 + swing;
+        picture.Fill(std::max(left, centre - 5), y, std::min(right, centre + 5), y + 1, river);
+    }
+    const int hills[][2] = {{w / 5, h / 4}, {w / 6, h * 2 / 3}, {w * 4 / 5, h / 3}, {w * 3 / 4, h * 4 / 5}};
+    for (const auto& p : hills)
+        picture.Disc(left + p[0], top + p[1], 14, hill);
 }
 
 } // namespace demoground

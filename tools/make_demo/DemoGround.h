@@ -4,6 +4,7 @@
 #include <vector>
 
 class BattleMap;
+class DemoPicture;
 
 // The demo stage's river: the ground cells "kingdom.cel" carries for it, where it runs on the map,
 // and the minimap picture that shows the same river.
@@ -25,5 +26,8 @@ void LayRiver(BattleMap& map);
 void PaintMinimap(const BattleMap& map, uint8_t* image);
 // The 400 packed diamond pixels of river ground cell n; empty for any other cell.
 std::vector<uint16_t> RiverCell(int n);
+// The act window's map of the act's land behind its stage rows: dark fields, a winding river and
+// hills, muted so that the rows' titles stay readable.
+void PaintActMap(DemoPicture& picture, int left, int top, int right, int bottom);
 
 } // namespace demoground
