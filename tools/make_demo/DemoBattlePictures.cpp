@@ -1,6 +1,7 @@
 #include "DemoBattlePictures.h"
 
 #include "DemoCastle.h"
+#include "DemoGround.h"
 #include "DemoPictures.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ constexpr int kGroundCells = 4448;
 
 std::vector<uint16_t> GroundCell(int n) {
     if (n == kGrassCell) return GrassCell();
+    if (std::vector<uint16_t> river = demoground::RiverCell(n); !river.empty()) return river;
     if (n >= democastle::kPavingGround && n < democastle::kPavingGround + 8) return democastle::PavingCell();
     if ((n >= 90 && n <= 98) || n >= 4432) return SpeckledCell(Rgb565(150, 120, 70), Rgb565(170, 140, 90));
     if (n >= 100 && n < 190) {

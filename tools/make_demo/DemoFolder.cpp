@@ -1,5 +1,6 @@
 #include "DemoFolder.h"
 
+#include "DemoGround.h"
 #include "DemoMainPanel.h"
 #include "DemoOverviewLayouts.h"
 #include "DemoPictures.h"
@@ -218,7 +219,7 @@ void MenuScreens(Writer& out) {
     const char* actTitles[3] = {"ACT I", "ACT II", "ACT III"};
     for (int a = 0; a < 3; ++a) {
         DemoPicture back = Backdrop(800, 600, actTitles[a]);
-        back.Fill(40, 100, 420, 100 + 12 * 28 + 16, Rgb565(20, 20, 30));
+        demoground::PaintActMap(back, 40, 100, 420, 100 + 12 * 28 + 16);
         back.Frame(40, 100, 420, 100 + 12 * 28 + 16, 2, kGold);
         std::vector<DemoButton> buttons = {
             {Box(460, 500, 140, 40), "BACK"},        {Box(620, 500, 140, 40), "START"},

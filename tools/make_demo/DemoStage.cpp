@@ -3,6 +3,7 @@
 #include "DemoArmies.h"
 #include "DemoCastle.h"
 #include "DemoClocks.h"
+#include "DemoGround.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
 #include "DemoWallPosts.h"
@@ -271,21 +272,11 @@ private:
         TheBattleMap->SetCells(std::move(cells), kMapWidth, kMapRows);
         TheBattleMap->validBounds = {0, 0, kMapWidth, kMapRows};
         TheBattleMap->AllocGrid();
+        demoground::LayRiver(*TheBattleMap);
         // The minimap's three layers (the ground, the ground with the city marks, the picture
-        // shown) start as the same green land with the river's blue band: the whole map is in
-        // sight, and a black pixel would let the map view show through the minimap panel.
-        for (int layer = 0; layer < 3; ++layer) {
-            uint8_t* image = TheGameController->minimapImages[layer];
-            if (image)
-                for (size_t p = 0; p + 1 < kMinimapBytes; p += 2) {
-                    const size_t x = (p / 2) % kMinimapWidth;
-                    const size_t y = (p / 2) / kMinimapWidth;
-                    const bool river = x + 8 > y && x < y + 8;
-                    const uint16_t colour = river ? 0x2B1F : 0x3D26;
-                    image[p] = uint8_t(colour);
-                    image[p + 1] = uint8_t(colour >> 8);
-                }
-        }
+        // shown) start as the same land with the map's river: the whole map is in sight.
+        for (int layer = 0; layer < 3; ++layer)
+            demoground::PaintMinimap(*TheBattleMap, TheGameController->minimapImages[layer]);
     }
 
     Kingdom* AddKingdom(int side, const char* name, int kind) {
