@@ -8,6 +8,7 @@
 #include "platform/Time.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -56,6 +57,12 @@ std::atomic<bool> raiseRequested{false};
 volatile std::sig_atomic_t closeSignalled = 0;
 bool framesClosePosted = false;
 bool sdlVideoStarted = false;
+// The pointer as the game last saw it, in the picture's own pixels.
+struct PointerRest {
+    bool inWindow = false;
+    int x = 0, y = 0;
+};
+PointerRest pointerRest;
 
 std::string Fold(const char* s) {
     std::string out = s ? s : "";
@@ -543,20 +550,29 @@ void PumpWindowEvents() {
     }
     if (sdlVideoStarted) {
         SDL_Event ev;
+        // The picture's size: the pointer never leaves it, as on a full screen.
+        int pictureW = 0, pictureH = 0;
+        if (SDL_Renderer* r = sdl ? SDL_GetRenderer(sdl) : nullptr)
+            SDL_RenderGetLogicalSize(r, &pictureW, &pictureH);
+        const auto clampX = [&](int x) { return pictureW > 0 ? std::clamp(x, 0, pictureW - 1) : x; };
+        const auto clampY = [&](int y) { return pictureH > 0 ? std::clamp(y, 0, pictureH - 1) : y; };
+        bool moved = false;
         while (SDL_PollEvent(&ev)) {
             if (!main) continue;
             RawInputEvent e;
             switch (ev.type) {
             case SDL_MOUSEMOTION:
                 e.kind = RawInputEvent::MouseMove;
-                e.x = ev.motion.x;
-                e.y = ev.motion.y;
+                e.x = clampX(ev.motion.x);
+                e.y = clampY(ev.motion.y);
+                pointerRest = {true, e.x, e.y};
+                moved = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? RawInputEvent::MouseDown : RawInputEvent::MouseUp;
-                e.x = ev.button.x;
-                e.y = ev.button.y;
+                e.x = clampX(ev.button.x);
+                e.y = clampY(ev.button.y);
                 e.button = ev.button.button == SDL_BUTTON_RIGHT  ? 3
                            : ev.button.button == SDL_BUTTON_LEFT ? 1
                                                                  : 0;
@@ -595,6 +611,10 @@ void PumpWindowEvents() {
                 case SDL_WINDOWEVENT_CLOSE:
                     e.kind = RawInputEvent::Close;
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
+                    continue;
                 default:
                     continue;
                 }
@@ -602,6 +622,18 @@ void PumpWindowEvents() {
             default:
                 continue;
             }
+            HandleRawInput(main, e);
+        }
+        // A pointer pushed against the screen's edge stands still, yet the person keeps moving the
+        // mouse: the desktop reports each push as a move, and the edge scrolling counts on them.
+        const bool atEdge = pointerRest.x == 0 || pointerRest.y == 0 ||
+                            (pictureW > 0 && pointerRest.x == pictureW - 1) ||
+                            (pictureH > 0 && pointerRest.y == pictureH - 1);
+        if (main && !moved && pointerRest.inWindow && atEdge) {
+            RawInputEvent e;
+            e.kind = RawInputEvent::MouseMove;
+            e.x = pointerRest.x;
+            e.y = pointerRest.y;
             HandleRawInput(main, e);
         }
     }
@@ -741,6 +773,7 @@ void ResetWindowsForTest() {
     classes.clear();
     mainWindow = nullptr;
     framesClosePosted = false;
+    pointerRest = {};
     for (auto& k : keyDown)
         k = false;
 }
