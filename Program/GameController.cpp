@@ -2,6 +2,7 @@
 
 #include "Program/Autoplay.h"
 #include "Program/BannerWindow.h"
+#include "Program/NetworkAutoplay.h"
 
 #include "gui/DeferredDelete.h"
 
@@ -196,6 +197,7 @@ void GameController::Frame(uint32_t message) {
             ++TheScreenSettings->endCountdown;
         if (TheScreenSettings && TheScreenSettings->battleEnded && !speechBox) {
             AutoplayBattleEnded(*this);
+            NetworkAutoplayEnded(*this);
             EndBattle(message);
         }
         break;
@@ -324,6 +326,11 @@ void GameController::OpenRecordScreen() {
 }
 
 void GameController::TearDownBattle() {
+    // A battle left from its campaign preparation takes the window (and the camp) with it.
+    if (TheWin01Host && TheWin01Host->preparation) {
+        TheWin01Host->preparation->Close(1);
+        TheWin01Host->preparation = nullptr;
+    }
     groupCommandMode = 0;
     if (gameScreen) gameScreen->DeselectAll();
     TheInfoText.Clear();

@@ -7,6 +7,7 @@
 
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
+#include "DemoCityPanels.h"
 #include "DemoFolder.h"
 #include "DemoGenerator.h"
 #include "DemoStage.h"
@@ -47,8 +48,10 @@ protected:
         std::string error;
         const std::string where = folder.path().string();
         ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
-                    WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error))
+                    WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error) &&
+                    WriteDemoCityPanels(where, error))
             << error;
+        AddFiles(where);
         ASSERT_TRUE(StartDemoGame(error)) << error;
         AutoplaySettings autoplay;
         autoplay.stageFile = "stage01.stg";
@@ -60,6 +63,8 @@ protected:
         ASSERT_EQ(TheGameController->mode, 1);
         ASSERT_NE(MainPanel(), nullptr);
     }
+    // What a suite adds to the demo folder before the game starts.
+    virtual void AddFiles(const std::string&) {}
     void TearDown() override {
         TearDownProgram();
         InstallAutoplay(AutoplaySettings{});

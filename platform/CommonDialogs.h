@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <cstdint>
+#include <string>
+
+// The open and save file pickers. A filter is pairs of NUL-terminated strings ended by an empty
+// one, as the common dialog takes them.
+namespace platform {
+
+constexpr uint32_t OFN_OVERWRITEPROMPT = 0x0002;
+constexpr uint32_t OFN_HIDEREADONLY = 0x0004;
+constexpr uint32_t OFN_CREATEPROMPT = 0x2000;
+
+struct OPENFILENAMEA {
+    HWND owner = nullptr;
+    const char* filter = nullptr;
+    uint32_t filterIndex = 0;
+    char* file = nullptr; // the chosen path, in and out
+    uint32_t maxFile = 0;
+    char* fileTitle = nullptr; // the chosen file's name without its folder
+    uint32_t maxFileTitle = 0;
+    const char* initialDir = nullptr;
+    const char* title = nullptr;
+    uint32_t flags = 0;
+    const char* defaultExtension = nullptr;
+};
+
+// Non-zero when the user chose a file (written into file and fileTitle, cut to their sizes).
+BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
+BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
+
+// A backend with a display asks the person; null: headless, as below. Returns non-zero when a
+// path was chosen.
+using FileDialogBackend = BOOL (*)(OPENFILENAMEA* dialog, bool save);
+void SetFileDialogBackend(FileDialogBackend backend);
+
+// Headless: the next picker answers with this path (empty: cancelled); with none queued it is
+// cancelled. The seam also tells which pickers were shown.
+void QueueFileDialogAnswer(const std::string& path);
+struct ShownFileDialog {
+    bool save = false;
+    uint32_t flags = 0;
+};
+ShownFileDialog LastFileDialog();
+
+} // namespace platform
