@@ -61,6 +61,9 @@ bool sdlVideoStarted = false;
 struct PointerRest {
     bool inWindow = false;
     int x = 0, y = 0;
+    // The frame shown when the last move went out: a held push repeats once a frame, so a loop
+    // that drains the messages still finds them drained.
+    uint64_t repeatedAt = 0;
 };
 PointerRest pointerRest;
 
@@ -560,7 +563,7 @@ void PumpWindowEvents() {
                 e.kind = RawInputEvent::MouseMove;
                 e.x = clampX(ev.motion.x);
                 e.y = clampY(ev.motion.y);
-                pointerRest = {true, e.x, e.y};
+                pointerRest = {true, e.x, e.y, PresentCount()};
                 moved = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -624,7 +627,8 @@ void PumpWindowEvents() {
         const bool atEdge = pointerRest.x == 0 || pointerRest.y == 0 ||
                             (pictureW > 0 && pointerRest.x == pictureW - 1) ||
                             (pictureH > 0 && pointerRest.y == pictureH - 1);
-        if (main && !moved && pointerRest.inWindow && atEdge) {
+        if (main && !moved && pointerRest.inWindow && atEdge && pointerRest.repeatedAt != PresentCount()) {
+            pointerRest.repeatedAt = PresentCount();
             RawInputEvent e;
             e.kind = RawInputEvent::MouseMove;
             e.x = pointerRest.x;

@@ -221,8 +221,7 @@ TEST_P(ScaledWindowPointer, RightClickMovesToTheGroundAndAttacksTheEnemyPointedA
 // The pointer pushed against each edge and corner of the window scrolls the view that way, and
 // brought back into the middle stops it; in a letterboxed window the edge is the window's own
 // edge, past the black band.
-// Off until the game controller it finds gone after the first edge is understood.
-TEST_P(ScaledWindowPointer, DISABLED_PointerAtTheWindowsEdgeScrollsTheView) {
+TEST_P(ScaledWindowPointer, PointerAtTheWindowsEdgeScrollsTheView) {
     GameController& c = *TheGameController;
     MapView* v = c.gameScreen;
     const int W = GetParam().width, H = GetParam().height;
