@@ -10,6 +10,7 @@
 #include "platform/WindowExtras.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -58,6 +59,15 @@ std::atomic<bool> raiseRequested{false};
 volatile std::sig_atomic_t closeSignalled = 0;
 bool framesClosePosted = false;
 bool sdlVideoStarted = false;
+// The pointer as the game last saw it, in the picture's own pixels.
+struct PointerRest {
+    bool inWindow = false;
+    int x = 0, y = 0;
+    // The frame shown when the last move went out: a held push repeats once a frame, so a loop
+    // that drains the messages still finds them drained.
+    uint64_t repeatedAt = 0;
+};
+PointerRest pointerRest;
 
 std::string Fold(const char* s) {
     std::string out = s ? s : "";
@@ -556,6 +566,13 @@ void PumpWindowEvents() {
     }
     if (sdlVideoStarted) {
         SDL_Event ev;
+        // The picture's size: the pointer never leaves it, as on a full screen.
+        int pictureW = 0, pictureH = 0;
+        if (SDL_Renderer* r = sdl ? SDL_GetRenderer(sdl) : nullptr)
+            SDL_RenderGetLogicalSize(r, &pictureW, &pictureH);
+        const auto clampX = [&](int x) { return pictureW > 0 ? std::clamp(x, 0, pictureW - 1) : x; };
+        const auto clampY = [&](int y) { return pictureH > 0 ? std::clamp(y, 0, pictureH - 1) : y; };
+        bool moved = false;
         while (SDL_PollEvent(&ev)) {
             if (!main) continue;
             // The editor's menus and dialogs keep what is theirs from the game.
@@ -564,14 +581,16 @@ void PumpWindowEvents() {
             switch (ev.type) {
             case SDL_MOUSEMOTION:
                 e.kind = RawInputEvent::MouseMove;
-                e.x = ev.motion.x;
-                e.y = ev.motion.y;
+                e.x = clampX(ev.motion.x);
+                e.y = clampY(ev.motion.y);
+                pointerRest = {true, e.x, e.y, PresentCount()};
+                moved = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? RawInputEvent::MouseDown : RawInputEvent::MouseUp;
-                e.x = ev.button.x;
-                e.y = ev.button.y;
+                e.x = clampX(ev.button.x);
+                e.y = clampY(ev.button.y);
                 e.button = ev.button.button == SDL_BUTTON_RIGHT  ? 3
                            : ev.button.button == SDL_BUTTON_LEFT ? 1
                                                                  : 0;
@@ -610,6 +629,10 @@ void PumpWindowEvents() {
                 case SDL_WINDOWEVENT_CLOSE:
                     e.kind = RawInputEvent::Close;
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
+                    continue;
                 default:
                     continue;
                 }
@@ -617,6 +640,19 @@ void PumpWindowEvents() {
             default:
                 continue;
             }
+            HandleRawInput(main, e);
+        }
+        // A pointer pushed against the screen's edge stands still, yet the person keeps moving the
+        // mouse: the desktop reports each push as a move, and the edge scrolling counts on them.
+        const bool atEdge = pointerRest.x == 0 || pointerRest.y == 0 ||
+                            (pictureW > 0 && pointerRest.x == pictureW - 1) ||
+                            (pictureH > 0 && pointerRest.y == pictureH - 1);
+        if (main && !moved && pointerRest.inWindow && atEdge && pointerRest.repeatedAt != PresentCount()) {
+            pointerRest.repeatedAt = PresentCount();
+            RawInputEvent e;
+            e.kind = RawInputEvent::MouseMove;
+            e.x = pointerRest.x;
+            e.y = pointerRest.y;
             HandleRawInput(main, e);
         }
     }
@@ -768,6 +804,7 @@ void ResetWindowsForTest() {
     classes.clear();
     mainWindow = nullptr;
     framesClosePosted = false;
+    pointerRest = {};
     for (auto& k : keyDown)
         k = false;
 }

@@ -81,6 +81,11 @@ protected:
     // Frames of the running game; a speech of the stage's script is clicked away as a player would.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
+            // A close (a signal, the desktop) tears the program down: nothing is left to step.
+            if (!TheGameController) {
+                ADD_FAILURE() << "the program closed during the battle";
+                return;
+            }
             Frame();
             if (!TheGameController->running && i % 30 == 29) Click(400, 300);
         }

@@ -86,6 +86,24 @@ protected:
         }
         Deliver();
     }
+    // A move of the pointer to the window pixel (wx, wy), wherever the picture lies in the window.
+    void WindowPointer(int wx, int wy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(sdl);
+        e.motion.x = wx;
+        e.motion.y = wy;
+        SDL_PushEvent(&e);
+        Deliver();
+    }
+    // The view origin a few frames after the pointer came to rest at the window pixel.
+    std::pair<int, int> ViewAfterRestingAt(int wx, int wy) {
+        const MapView* v = TheGameController->gameScreen;
+        WindowPointer(wx, wy);
+        Frames(40);
+        return {v->viewX, v->viewY};
+    }
+
     // The window's events, through the platform layer, to the main window's procedure.
     void Deliver() {
         PumpWindowEvents();
@@ -198,6 +216,100 @@ TEST_P(ScaledWindowPointer, RightClickMovesToTheGroundAndAttacksTheEnemyPointedA
     const int before = distance();
     Frames(200);
     EXPECT_LT(distance(), before);
+}
+
+// The pointer pushed against each edge and corner of the window scrolls the view that way, and
+// brought back into the middle stops it; in a letterboxed window the edge is the window's own
+// edge, past the black band.
+TEST_P(ScaledWindowPointer, PointerAtTheWindowsEdgeScrollsTheView) {
+    GameController& c = *TheGameController;
+    MapView* v = c.gameScreen;
+    const int W = GetParam().width, H = GetParam().height;
+    struct Edge {
+        const char* name;
+        int wx, wy, dx, dy;
+    };
+    const Edge edges[] = {
+        {"left", 0, H / 2, -1, 0},      {"right", W - 1, H / 2, 1, 0},
+        {"top", W / 2, 0, 0, -1},       {"bottom", W / 2, H - 1, 0, 1},
+        {"top left", 0, 0, -1, -1},     {"bottom right", W - 1, H - 1, 1, 1},
+        {"top right", W - 1, 0, 1, -1}, {"bottom left", 0, H - 1, -1, 1},
+    };
+    const auto sign = [](int d) { return (d > 0) - (d < 0); };
+    for (const Edge& e : edges) {
+        // From the middle of the map, where every way is open.
+        const int x0 = (v->scrollMinX + v->scrollMaxX) / 2, y0 = ((v->scrollMinY + v->scrollMaxY) / 2) & ~1;
+        WindowPointer(W / 2, H / 2);
+        Frames(8);
+        v->SetViewOrigin(x0, y0);
+        c.viewLeft = x0;
+        c.viewRight = x0 + MapView::kViewColumns;
+        c.viewTop = y0;
+        c.viewBottom = y0 + MapView::kViewRows;
+        Frames(4);
+        const auto [x1, y1] = ViewAfterRestingAt(e.wx, e.wy);
+        EXPECT_EQ(sign(x1 - x0), e.dx) << e.name << ": view x " << x0 << " -> " << x1;
+        EXPECT_EQ(sign(y1 - y0), e.dy) << e.name << ": view y " << y0 << " -> " << y1;
+        const auto [x2, y2] = ViewAfterRestingAt(W / 2, H / 2);
+        const auto [x3, y3] = ViewAfterRestingAt(W / 2, H / 2);
+        EXPECT_EQ(std::make_pair(x2, y2), std::make_pair(x3, y3))
+            << e.name << ": still scrolling in the middle";
+    }
+}
+
+// A left click on the minimap's picture centres the view on that spot; holding the button and
+// dragging across the picture keeps the view following the pointer; a right click there sends
+// the selected general to that spot.
+TEST_P(ScaledWindowPointer, MinimapClickAndDragMoveTheViewAndRightClickSendsTheSelection) {
+    GameController& c = *TheGameController;
+    const MapView* v = c.gameScreen;
+    ASSERT_GT(v->minimapWidth, 8);
+    ASSERT_GT(v->minimapHeight, 8);
+    const int left = c.minimapAreaX + 25 + v->minimapLeft, top = c.minimapAreaY + 27 + v->minimapTop;
+    // The view origin a click at the minimap point (px, py) asks for.
+    const auto expected = [&](int px, int py) {
+        const int cx = (px - left) * v->mapWidth / v->minimapWidth;
+        const int cy = (py - top) * v->mapHeight / v->minimapHeight;
+        return std::make_pair(std::clamp(cx - 10, 0, v->mapWidth - MapView::kViewColumns),
+                              std::clamp(cy - 28, 0, v->mapHeight - MapView::kViewRows) & ~1);
+    };
+    const auto view = [&] { return std::make_pair(v->viewX, v->viewY); };
+    const int px[] = {left + 2, left + v->minimapWidth - 3, left + v->minimapWidth / 2};
+    const int py[] = {top + v->minimapHeight - 3, top + 2, top + v->minimapHeight / 2};
+    for (int i = 0; i < 3; ++i) {
+        Click(px[i], py[i]);
+        Frames(4);
+        EXPECT_EQ(view(), expected(px[i], py[i])) << "click at " << px[i] << "," << py[i];
+    }
+
+    // A drag from the top left to the bottom right of the picture.
+    Pointer(WM_MOUSEMOVE, px[0], py[1]);
+    Frames(12);
+    Pointer(WM_LBUTTONDOWN, px[0], py[1]);
+    Frames(4);
+    Pointer(WM_MOUSEMOVE, px[2], py[2]);
+    Frames(4);
+    EXPECT_EQ(view(), expected(px[2], py[2])) << "the view did not follow the drag";
+    Pointer(WM_MOUSEMOVE, px[1], py[0]);
+    Frames(4);
+    EXPECT_EQ(view(), expected(px[1], py[0])) << "the view did not follow the drag";
+    Pointer(WM_LBUTTONUP, px[1], py[0]);
+
+    const int player = CurrentStageSet()->playerSide;
+    Troop* general = Generals(player).front();
+    c.CentreViewOnTroop(general, false);
+    Frames(2);
+    BoxAround(general);
+    ASSERT_EQ(Selected().front(), general);
+    // The minimap spot a third of the map away from the general.
+    const int tx =
+        general->cellX > v->mapWidth / 2 ? left + v->minimapWidth / 6 : left + v->minimapWidth * 5 / 6;
+    const int ty = top + v->minimapHeight / 2;
+    const int targetX = (tx - left) * v->mapWidth / v->minimapWidth;
+    const int startDistance = std::abs(general->cellX - targetX);
+    Click(tx, ty, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    Frames(300);
+    EXPECT_LT(std::abs(general->cellX - targetX), startDistance - 3) << "the general did not set off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowPointer,
