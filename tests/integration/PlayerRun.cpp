@@ -126,7 +126,8 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
-        " KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_FRAMES=" +
+        " KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+        "KARDOL_FRAMES=" +
         std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
         ReadScript(script, run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR +
         "/Kardol > " + (root / "out.txt").string() + " 2>&1";
