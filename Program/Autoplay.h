@@ -24,8 +24,8 @@ struct AutoplaySettings {
     bool paced = false;
 };
 
-// Reads KARDOL_AUTOPLAY, KARDOL_SEED, KARDOL_FRAMES and KARDOL_PACED. False with `error` for a value that cannot
-// be what the caller meant; an empty stage file when KARDOL_AUTOPLAY is not set.
+// Reads KARDOL_AUTOPLAY, KARDOL_SEED, KARDOL_FRAMES and KARDOL_PACED. False with `error` for a value that
+// cannot be what the caller meant; an empty stage file when KARDOL_AUTOPLAY is not set.
 bool ReadAutoplaySettings(AutoplaySettings& out, std::string& error);
 // Arms the seam for this run.
 void InstallAutoplay(const AutoplaySettings& settings);
