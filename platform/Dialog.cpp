@@ -450,25 +450,36 @@ BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum) {
 }
 
 std::vector<DialogView> DescribeDialogs() {
-    std::lock_guard lock(dialogMutex);
     std::vector<DialogView> out;
+    DescribeDialogs(out);
+    return out;
+}
+
+// Fills `out` in place: a frame that draws the same dialogs again reuses its strings and vectors.
+void DescribeDialogs(std::vector<DialogView>& out) {
+    std::lock_guard lock(dialogMutex);
+    size_t n = 0;
     for (auto& d : dialogs) {
         if (d->destroying) continue;
-        DialogView view;
+        if (out.size() <= n) out.emplace_back();
+        DialogView& view = out[n++];
         view.handle = d->handle;
         view.caption = d->caption;
         view.modal = d->modal != nullptr;
         view.visible = d->visible;
         view.enabled = d->enabled;
         view.layout = d->layout.get();
-        for (auto& c : d->controls) {
-            DialogControlView cv;
+        view.controls.resize(d->controls.size());
+        for (size_t i = 0; i < d->controls.size(); ++i) {
+            const auto& c = d->controls[i];
+            DialogControlView& cv = view.controls[i];
             cv.control = c.control;
             cv.checked = c.checked;
             cv.enabled = c.enabled;
             cv.focused = c.handle == focusWindow;
-            view.controls.push_back(std::move(cv));
         }
+        for (int bar = 0; bar < 2; ++bar)
+            view.scrollMin[bar] = view.scrollMax[bar] = view.scrollPos[bar] = 0;
         if (auto it = scrollBars.find(d->handle); it != scrollBars.end()) {
             for (int bar = 0; bar < 2; ++bar) {
                 view.scrollMin[bar] = it->second.minimum[bar];
@@ -476,9 +487,8 @@ std::vector<DialogView> DescribeDialogs() {
                 view.scrollPos[bar] = it->second.position[bar];
             }
         }
-        out.push_back(std::move(view));
     }
-    return out;
+    out.resize(n);
 }
 
 void TypeDlgItemText(HWND dialog, int id, const std::string& text) {

@@ -101,6 +101,8 @@ struct DialogView {
     int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0};
 };
 std::vector<DialogView> DescribeDialogs();
+// The same into `out`, reusing its storage (a backend that draws every frame).
+void DescribeDialogs(std::vector<DialogView>& out);
 
 // A person's actions, which backends and tests send: typing replaces the control's text and sends
 // EN_UPDATE; a click sends BN_CLICKED (a radio button is checked first); a scroll sends

@@ -36,6 +36,7 @@ struct Place {
 };
 
 std::vector<DialogView> frameDialogs;
+std::vector<MenuItemView> frameMenu;
 std::map<std::pair<HWND, int>, EditState> edits;
 std::vector<Place> places;
 bool modalShowing = false;
@@ -261,7 +262,7 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
 } // namespace
 
 bool AnythingToDraw(HWND main) {
-    frameDialogs = DescribeDialogs();
+    DescribeDialogs(frameDialogs);
     if (FilePickerOpen() || (main && GetMenu(main))) return true;
     for (const DialogView& d : frameDialogs)
         if (d.visible) return true;
@@ -284,7 +285,8 @@ bool DrawMenuAndDialogs(HWND main) {
     const bool blockAll = modalShowing || FilePickerOpen();
     bool drawn = false;
     if (HMENU menu = main ? GetMenu(main) : nullptr) {
-        const std::vector<MenuItemView> items = DescribeMenu(menu);
+        DescribeMenu(menu, frameMenu);
+        const std::vector<MenuItemView>& items = frameMenu;
         ImGui::BeginDisabled(blockAll);
         if (ImGui::BeginMainMenuBar()) {
             NoteCurrentWindow();

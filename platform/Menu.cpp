@@ -53,18 +53,20 @@ bool HasCommand(const MenuHandle* menu, uint32_t id) {
     return false;
 }
 
-std::vector<MenuItemView> Describe(const MenuHandle* menu) {
-    std::vector<MenuItemView> out;
-    out.reserve(menu->items.size());
-    for (const auto& item : menu->items) {
-        MenuItemView view;
+// Fills `out` in place: a frame that draws the same menu again reuses its strings and vectors.
+void Describe(const MenuHandle* menu, std::vector<MenuItemView>& out) {
+    out.resize(menu->items.size());
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const auto& item = menu->items[i];
+        MenuItemView& view = out[i];
         view.text = item.text;
         view.separator = (item.flags & MF_SEPARATOR) != 0;
         view.id = item.popup || view.separator ? 0 : item.id;
-        if (item.popup) view.items = Describe(item.popup);
-        out.push_back(std::move(view));
+        if (item.popup)
+            Describe(item.popup, view.items);
+        else
+            view.items.clear();
     }
-    return out;
 }
 
 } // namespace
@@ -131,9 +133,18 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 std::vector<MenuItemView> DescribeMenu(HMENU menu) {
+    std::vector<MenuItemView> out;
+    DescribeMenu(menu, out);
+    return out;
+}
+
+void DescribeMenu(HMENU menu, std::vector<MenuItemView>& out) {
     std::lock_guard lock(menuMutex);
-    if (!Live(menu)) return {};
-    return Describe(menu);
+    if (!Live(menu)) {
+        out.clear();
+        return;
+    }
+    Describe(menu, out);
 }
 
 BOOL ChooseMenuItem(HWND window, uint32_t id) {

@@ -34,6 +34,8 @@ struct MenuItemView {
     std::vector<MenuItemView> items; // a pop-up's items
 };
 std::vector<MenuItemView> DescribeMenu(HMENU menu);
+// The same into `out`, reusing its storage (a backend that draws every frame).
+void DescribeMenu(HMENU menu, std::vector<MenuItemView>& out);
 // As a user's choice of the item: posts WM_COMMAND(id) to the window. 0 when the window's menu
 // has no such item.
 BOOL ChooseMenuItem(HWND window, uint32_t id);

@@ -351,6 +351,29 @@ TEST_F(DialogControls, SetWindowTextSetsACaptionOrAControlsText) {
     EXPECT_FALSE(SetWindowTextA(d, "gone"));
 }
 
+// A backend describes the dialogs every frame: into the same storage, a steady frame keeps its
+// buffers, and the description still follows what changed.
+TEST_F(DialogControls, DescribingIntoTheSameStorageKeepsItsBuffersAndFollowsChanges) {
+    HWND d = CreateDialogParamA(kFixtureId, nullptr, FixtureProc, 0);
+    std::vector<DialogView> views;
+    DescribeDialogs(views);
+    ASSERT_EQ(views.size(), 1u);
+    const DialogControlView* controls = views[0].controls.data();
+    const char* caption = views[0].caption.data();
+    DescribeDialogs(views);
+    EXPECT_EQ(views[0].controls.data(), controls);
+    EXPECT_EQ(views[0].caption.data(), caption);
+    SetDlgItemTextA(d, kGold, "4321");
+    DescribeDialogs(views);
+    bool found = false;
+    for (const DialogControlView& c : views[0].controls)
+        if (c.control.id == kGold) found = c.control.text == "4321";
+    EXPECT_TRUE(found);
+    DestroyWindow(d);
+    DescribeDialogs(views);
+    EXPECT_TRUE(views.empty());
+}
+
 TEST_F(DialogLifetime, ModelessDialogIsMadeHiddenShownByShowWindowAndHiddenByEndDialog) {
     HWND d = CreateDialogParamA(kFixtureId, nullptr, FixtureProc, 99);
     ASSERT_NE(d, nullptr);
