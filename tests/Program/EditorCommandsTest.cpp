@@ -364,3 +364,37 @@ TEST(EditorMode, TheSeamTurnsStartUpsGameModeIntoEditorMode) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<UINT> closesSeen;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        closesSeen.push_back(message);
+        return 0;
+    }
+    return MainWndProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The commands without a table: Exit asks the window to close, the talk texts are read again, and
+// Save CELL leaves everything as it was.
+TEST_F(EditorCommandsTest, ExitTalkTextsAndSaveCellDoWhatTheMenuSays) {
+    closesSeen.clear();
+    RegisterWindowProc(window, RecordingProc);
+    EXPECT_EQ(Choose(kCmdExit), 0);
+    EXPECT_EQ(closesSeen.size(), 1u);
+
+    ASSERT_EQ(TheGameController->talkTextsLoaded, 0);
+    EXPECT_EQ(Choose(kCmdTalkTexts), 0);
+    EXPECT_EQ(TheGameController->talkTextsLoaded, 1);
+
+    const int32_t width = TheBattleMap->width;
+    EXPECT_EQ(Choose(kCmdSaveCell), 0);
+    EXPECT_EQ(TheBattleMap->width, width);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_EQ(closesSeen.size(), 1u);
+    RegisterWindowProc(window, MainWndProc);
+}
