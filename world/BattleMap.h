@@ -12,6 +12,7 @@
 class Zu_StageSet;
 class ScenarioData;
 class Kingdom;
+class Missile;
 class City;
 class LinkList;
 class MapObject;
@@ -168,6 +169,12 @@ public:
     std::vector<std::unique_ptr<Kingdom>> extraKingdoms;
 
 private:
+    // Copies of the lists an update walks, kept so that a world step allocates nothing.
+    std::vector<Kingdom*> updateKingdoms_;
+    std::vector<RootObject*> updateGates_;
+    std::vector<Troop*> updateVisited_, updatePending_, updateListed_;
+    std::vector<Missile*> updateMissiles_;
+
     bool InGrid(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < rows; }
     bool InUnitGrid(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < unitGridWidth && y < unitGridRows;
