@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
 #include "gui/RootObject.h"
 #include "world/CarryList.h"
 #include "world/MapCell.h"
@@ -23,6 +24,10 @@ struct FootprintPattern;
 struct OccupancyNode {
     uintptr_t id = 0;
     OccupancyNode* next = nullptr;
+
+    // Troops move between cells every few frames.
+    static void* operator new(std::size_t size) { return SpareNodes<OccupancyNode>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<OccupancyNode>::Give(p); }
 };
 
 // A rectangle of cells: left, top, right, bottom.

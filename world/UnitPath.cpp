@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -156,27 +155,6 @@ uint8_t StepToFirstWaypoint(Troop* troop) {
 }
 
 } // namespace
-
-namespace {
-// Freed waypoints, linked through their first bytes.
-struct SpareWaypoint {
-    SpareWaypoint* next;
-};
-SpareWaypoint* spareWaypoints = nullptr;
-static_assert(sizeof(SpareWaypoint) <= sizeof(PathWaypoint));
-} // namespace
-
-void* PathWaypoint::operator new(std::size_t size) {
-    if (size != sizeof(PathWaypoint) || !spareWaypoints) return ::operator new(size);
-    SpareWaypoint* w = spareWaypoints;
-    spareWaypoints = w->next;
-    return w;
-}
-
-void PathWaypoint::operator delete(void* p) noexcept {
-    if (!p) return;
-    spareWaypoints = new (p) SpareWaypoint{spareWaypoints};
-}
 
 void FreeWaypoints(PathWaypoint* list) {
     while (list) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +14,8 @@ struct PathWaypoint {
     PathWaypoint* next = nullptr;
 
     // Waypoints come and go with every replan and detour; freed ones are kept for the next.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t size) { return SpareNodes<PathWaypoint>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<PathWaypoint>::Give(p); }
 };
 
 // The troop's next facing toward (tx, ty), making a path when it has no current step: 1..8, 0xFF
