@@ -5,11 +5,11 @@
 #include "net/TroopCommands.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "troops/TroopSearch.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
 
-#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -71,30 +71,9 @@ void PlaceBesideLeader(Troop& t, const Troop& leader) {
     t.SyncPixelPosition();
 }
 
-// A copy of a troop's followers to walk while orders passed on change the list. The copies are
-// kept, one per depth of passing on, so that an order passed every frame allocates nothing.
-class Followers {
-public:
-    explicit Followers(const Troop& t) : list_(depth_ < kKept ? kept_[depth_] : own_) {
-        ++depth_;
-        list_.clear();
-        if (t.followers)
-            for (uintptr_t v = t.followers->First(); v != 0; v = t.followers->Next())
-                list_.push_back(reinterpret_cast<Troop*>(v));
-    }
-    ~Followers() { --depth_; }
-    Followers(const Followers&) = delete;
-    Followers& operator=(const Followers&) = delete;
-    auto begin() const { return list_.begin(); }
-    auto end() const { return list_.end(); }
-
-private:
-    static constexpr int kKept = 4;
-    static inline std::array<std::vector<Troop*>, kKept> kept_;
-    static inline int depth_ = 0;
-    std::vector<Troop*> own_;
-    std::vector<Troop*>& list_;
-};
+TroopListCopy Followers(const Troop& t) {
+    return TroopListCopy(t.followers);
+}
 
 bool FollowerMayTakeOrders(const Troop* f, bool testAction) {
     return f && (f->state == 10 || f->state == 0) && (!testAction || f->actionCode != 14) && TroopActive(f) &&

@@ -7,6 +7,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopSearch.h"
 #include "troops/TroopWorld.h"
@@ -37,20 +38,8 @@ template <typename Visit>
 void ForHomeTroops(City& city, Visit&& visit) {
     Kingdom* k = TroopKingdom(city.ownerSide);
     if (!k) return;
-    // The copy is kept between calls (a rally comes with every attack on the wall); a visit that
-    // rallies again walks a copy of its own.
-    static std::vector<Troop*> kept;
-    static bool keptInUse = false;
-    std::vector<Troop*> own;
-    std::vector<Troop*>& list = keptInUse ? own : kept;
-    const bool usingKept = !keptInUse;
-    keptInUse = true;
-    list.clear();
-    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
-        list.push_back(reinterpret_cast<Troop*>(v));
-    for (Troop* t : list)
+    for (Troop* t : TroopListCopy(&k->fieldUnits))
         if (t->homeCity == city.id) visit(t);
-    if (usingKept) keptInUse = false;
 }
 } // namespace
 
