@@ -12,6 +12,8 @@
 #include "DemoGenerator.h"
 #include "DemoStage.h"
 
+#include "bench/CountingNew.h"
+
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/MainWindow.h"
@@ -52,34 +54,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the process is counted, so that the drawn part of a frame can show that it
-// allocates nothing. Kept out of line: inlined into a caller they confuse the compiler's pairing
-// of allocation and release.
-namespace {
-std::atomic<uint64_t> Allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

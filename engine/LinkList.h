@@ -97,14 +97,21 @@ private:
 };
 
 // The values of a list copied out, for walks that change the list or walk it again inside; the
-// list's cursor is left where it was.
+// list's cursor is left where it was. ListValuesInto fills a buffer the caller keeps, for walks
+// made every frame.
 template <class T>
-std::vector<T*> ListValues(LinkList& list) {
-    std::vector<T*> out;
+void ListValuesInto(LinkList& list, std::vector<T*>& out) {
+    out.clear();
     out.reserve(static_cast<size_t>(list.GetCount()));
     const uintptr_t cursor = list.Current();
     for (uintptr_t v = list.First(); v != 0; v = list.Next())
         out.push_back(reinterpret_cast<T*>(v));
     if (cursor) list.Find(cursor);
+}
+
+template <class T>
+std::vector<T*> ListValues(LinkList& list) {
+    std::vector<T*> out;
+    ListValuesInto(list, out);
     return out;
 }

@@ -23,16 +23,32 @@ FrameAnimControl::FrameAnimControl() {
 }
 
 FrameAnimControl::~FrameAnimControl() {
-    while (frames) {
-        FrameLink* next = frames->next;
-        delete frames;
-        frames = next;
+    ReleaseFrames();
+    while (spareLinks) {
+        FrameLink* next = spareLinks->next;
+        delete spareLinks;
+        spareLinks = next;
     }
     DestroyDerived();
 }
 
+void FrameAnimControl::ReleaseFrames() {
+    while (frames) {
+        FrameLink* next = frames->next;
+        frames->next = spareLinks;
+        spareLinks = frames;
+        frames = next;
+    }
+}
+
 int FrameAnimControl::AddFrame(FrameRecord* f) {
-    auto* link = new FrameLink{nullptr, f};
+    FrameLink* link = spareLinks;
+    if (link) {
+        spareLinks = link->next;
+        *link = FrameLink{nullptr, f};
+    } else {
+        link = new FrameLink{nullptr, f};
+    }
     FrameLink** tail = &frames;
     while (*tail)
         tail = &(*tail)->next;

@@ -44,6 +44,9 @@ public:
     virtual int DrawToBuffer(int viewX, int viewY, uint16_t* pixels, int pitch);
 
     int AddFrame(FrameRecord* f);
+    // Empties the frame list; its links are kept for the next AddFrame, so that an object that
+    // changes its action every few frames allocates nothing.
+    void ReleaseFrames();
     int Start(int first, int last);
     void Tick();
     void SetFrameDelay(uint8_t v) { frameDelay = frameDelayCounter = v; }
@@ -71,6 +74,7 @@ public:
         FrameRecord* frame;
     };
     FrameLink* frames = nullptr;
+    FrameLink* spareLinks = nullptr;
     FrameRecord* frame = nullptr;
     platform::Surface* frameSurface = nullptr;
 

@@ -5,6 +5,7 @@
 #include "net/TroopCommands.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "troops/TroopSearch.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
@@ -70,12 +71,8 @@ void PlaceBesideLeader(Troop& t, const Troop& leader) {
     t.SyncPixelPosition();
 }
 
-std::vector<Troop*> Followers(const Troop& t) {
-    std::vector<Troop*> list;
-    if (t.followers)
-        for (uintptr_t v = t.followers->First(); v != 0; v = t.followers->Next())
-            list.push_back(reinterpret_cast<Troop*>(v));
-    return list;
+TroopListCopy Followers(const Troop& t) {
+    return TroopListCopy(t.followers);
 }
 
 bool FollowerMayTakeOrders(const Troop* f, bool testAction) {

@@ -10,6 +10,7 @@
 #include "troops/DiamondRing.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopSearch.h"
 #include "troops/TroopWorld.h"
@@ -42,12 +43,9 @@ bool Callable(const Troop* t) {
     return TroopActive(t) && t->actionCode != 14 && !(t->flags & 0x0A) && t->order;
 }
 
-std::vector<Troop*> FieldTroops(int32_t kingdom) {
-    std::vector<Troop*> list;
-    if (Kingdom* k = TroopKingdom(kingdom))
-        for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
-            list.push_back(reinterpret_cast<Troop*>(v));
-    return list;
+TroopListCopy FieldTroops(int32_t kingdom) {
+    Kingdom* k = TroopKingdom(kingdom);
+    return TroopListCopy(k ? &k->fieldUnits : nullptr);
 }
 
 int32_t AreaRadius(const Troop* t, const uint8_t* skill) {
@@ -101,7 +99,7 @@ void Troop::CallForHelp(int32_t radius, int32_t orderState, int32_t mode, bool s
 
 void Troop::RallyDefenders(City* city, int32_t n) {
     if (!city) return;
-    const std::vector<Troop*> list = FieldTroops(city->ownerSide);
+    const TroopListCopy list = FieldTroops(city->ownerSide);
     int32_t rallied = 0;
     for (int32_t group : {4, 3, 17, 1}) {
         if (rallied >= n) break;

@@ -295,11 +295,7 @@ int32_t Troop::ActionRow() {
 }
 
 void Troop::ClearFrames() {
-    while (frames) {
-        FrameLink* next = frames->next;
-        delete frames;
-        frames = next;
-    }
+    ReleaseFrames();
     frameCount = 0;
     frame = nullptr;
     currentNode = nullptr;

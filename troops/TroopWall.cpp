@@ -7,6 +7,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopSearch.h"
 #include "troops/TroopWorld.h"
@@ -37,10 +38,7 @@ template <typename Visit>
 void ForHomeTroops(City& city, Visit&& visit) {
     Kingdom* k = TroopKingdom(city.ownerSide);
     if (!k) return;
-    std::vector<Troop*> list;
-    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
-        list.push_back(reinterpret_cast<Troop*>(v));
-    for (Troop* t : list)
+    for (Troop* t : TroopListCopy(&k->fieldUnits))
         if (t->homeCity == city.id) visit(t);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
 #include "gui/RootObject.h"
 #include "world/CarryList.h"
 #include "world/MapCell.h"
@@ -12,6 +13,7 @@
 class Zu_StageSet;
 class ScenarioData;
 class Kingdom;
+class Missile;
 class City;
 class LinkList;
 class MapObject;
@@ -22,6 +24,10 @@ struct FootprintPattern;
 struct OccupancyNode {
     uintptr_t id = 0;
     OccupancyNode* next = nullptr;
+
+    // Troops move between cells every few frames.
+    static void* operator new(std::size_t size) { return SpareNodes<OccupancyNode>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<OccupancyNode>::Give(p); }
 };
 
 // A rectangle of cells: left, top, right, bottom.
@@ -168,6 +174,12 @@ public:
     std::vector<std::unique_ptr<Kingdom>> extraKingdoms;
 
 private:
+    // Copies of the lists an update walks, kept so that a world step allocates nothing.
+    std::vector<Kingdom*> updateKingdoms_;
+    std::vector<RootObject*> updateGates_;
+    std::vector<Troop*> updateVisited_, updatePending_, updateListed_;
+    std::vector<Missile*> updateMissiles_;
+
     bool InGrid(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < rows; }
     bool InUnitGrid(int32_t x, int32_t y) const {
         return x >= 0 && y >= 0 && x < unitGridWidth && y < unitGridRows;

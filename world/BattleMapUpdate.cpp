@@ -240,17 +240,22 @@ void BattleMap::Update() {
     };
 
     LinkList& kingdoms = *stageSet->kingdoms;
-    for (Kingdom* k : ListValues<Kingdom>(kingdoms)) {
+    ListValuesInto(kingdoms, updateKingdoms_);
+    for (Kingdom* k : updateKingdoms_) {
         if (!InList(kingdoms, k)) continue;
-        if (GameModeFlag)
-            for (RootObject* object : ListValues<RootObject>(k->gates))
+        if (GameModeFlag) {
+            ListValuesInto(k->gates, updateGates_);
+            for (RootObject* object : updateGates_)
                 if (auto* gate = dynamic_cast<CastleGate*>(object);
                     gate && (gate->direction == 0 || gate->direction == 1))
                     gate->UpdateOpenState();
+        }
         // The troops of the pass; troops added on the way are taken in a further round, and a
         // troop that has left the list (entered a city, removed) is passed over.
-        std::vector<Troop*> visited;
-        std::vector<Troop*> pending = ListValues<Troop>(k->fieldUnits);
+        std::vector<Troop*>& visited = updateVisited_;
+        std::vector<Troop*>& pending = updatePending_;
+        visited.clear();
+        ListValuesInto(k->fieldUnits, pending);
         while (!pending.empty()) {
             for (Troop* t : pending) {
                 visited.push_back(t);
@@ -258,14 +263,16 @@ void BattleMap::Update() {
                 StepTroop(*this, *k, t, editor, seenByPlayer);
             }
             pending.clear();
-            for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            ListValuesInto(k->fieldUnits, updateListed_);
+            for (Troop* t : updateListed_)
                 if (std::find(visited.begin(), visited.end(), t) == visited.end()) pending.push_back(t);
         }
         kingdoms.Find(reinterpret_cast<uintptr_t>(k));
     }
 
     if (missiles) {
-        for (Missile* m : ListValues<Missile>(*missiles)) {
+        ListValuesInto(*missiles, updateMissiles_);
+        for (Missile* m : updateMissiles_) {
             m->Step();
             if (m->landed > 1) {
                 missiles->RemoveValue(reinterpret_cast<uintptr_t>(m));

@@ -250,7 +250,8 @@ bool IsStepBlocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 PathWaypoint* StraightenPath(const PathNode* goal) {
     if (!goal) return nullptr;
     PathWaypoint* list = NewWaypoint(goal, 2, nullptr);
-    std::vector<const PathNode*> ancestors;
+    // Kept between calls: a path is straightened on every replan.
+    static std::vector<const PathNode*> ancestors;
     const PathNode* anchor = goal;
     while (anchor->parent) {
         ancestors.clear();

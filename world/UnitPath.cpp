@@ -1,5 +1,7 @@
 #include "world/UnitPath.h"
 
+#include <new>
+
 #include "Program/GameController.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
+
+#include <cstddef>
 #include <cstdint>
 
 class Troop;
@@ -9,6 +12,10 @@ struct PathWaypoint {
     int32_t x = 0, y = 0;
     uint8_t kind = 0; // 2 search path, 1 detour
     PathWaypoint* next = nullptr;
+
+    // Waypoints come and go with every replan and detour; freed ones are kept for the next.
+    static void* operator new(std::size_t size) { return SpareNodes<PathWaypoint>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<PathWaypoint>::Give(p); }
 };
 
 // The troop's next facing toward (tx, ty), making a path when it has no current step: 1..8, 0xFF

@@ -1,0 +1,94 @@
+// The demo battle's world step, played in this process as the autoplay start begins it, counted
+// for heap allocations once the battle is under way: the buffers, path points and frame links it
+// reuses have reached their size by then.
+//
+// This program has an executable of its own because it replaces the global operator new.
+#include "bench/CountingNew.h"
+#include "windows/DemoBattleFixture.h"
+
+#include "Program/StageSet.h"
+#include "engine/LinkList.h"
+#include "records/Kingdom.h"
+#include "troops/TroopSearch.h"
+#include "world/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// What is standing on the field, and the missiles in flight: a step that launches a missile or
+// in which a troop falls makes objects (the missile, the corpse's frames, the unit panel's rows);
+// every other step must ask the heap for nothing.
+struct Field {
+    int active = 0;
+    int64_t positions = 0; // a sum that changes when troops move
+    std::vector<uintptr_t> missiles;
+};
+
+Field LookAtField() {
+    Field f;
+    Zu_StageSet* stage = CurrentStageSet();
+    for (uintptr_t k = stage->kingdoms->First(); k != 0; k = stage->kingdoms->Next()) {
+        LinkList& units = reinterpret_cast<Kingdom*>(k)->fieldUnits;
+        for (uintptr_t t = units.First(); t != 0; t = units.Next()) {
+            const Troop* troop = reinterpret_cast<Troop*>(t);
+            f.active += TroopActive(troop) ? 1 : 0;
+            f.positions += int64_t(troop->worldX) * 7919 + troop->worldY;
+        }
+    }
+    if (TheBattleMap->missiles)
+        for (uintptr_t m = TheBattleMap->missiles->First(); m != 0; m = TheBattleMap->missiles->Next())
+            f.missiles.push_back(m);
+    return f;
+}
+
+bool Launched(const Field& before, const Field& after) {
+    for (uintptr_t m : after.missiles)
+        if (std::find(before.missiles.begin(), before.missiles.end(), m) == before.missiles.end())
+            return true;
+    return false;
+}
+
+class WorldStepAllocationTest : public DemoBattleFixture {};
+
+// Troops march, meet, replan around each other, change action, shoot and fight in these steps.
+TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleSeldomAllocate) {
+    // The battle frame steps the world on every fourth frame: the armies close in first, then the
+    // kept buffers grow to the battle's size.
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    const Field start = LookAtField();
+    ASSERT_GT(start.active, 0);
+    int quiet = 0, allocating = 0;
+    for (int i = 0; i < 200; ++i) {
+        // The frames between move and draw the troops; the step between them is counted.
+        for (int j = 0; j < 3; ++j)
+            Frame();
+        const Field before = LookAtField();
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        TheBattleMap->Update();
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        const Field after = LookAtField();
+        const bool launched = Launched(before, after);
+        if (launched || after.active < before.active) continue;
+        ++quiet;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("world step %d with %d troops standing allocated %llu times\n", i, after.active,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    // The steps looked at are the battle's own: troops stand and move in them.
+    EXPECT_GT(quiet, 100);
+    // Before the buffers were kept every step allocated hundreds of times. A few steps still
+    // allocate (about one in seventeen, printed above); until they are found, they stay few.
+    EXPECT_LE(allocating * 10, quiet);
+    EXPECT_NE(LookAtField().positions, start.positions);
+}
+
+} // namespace
