@@ -1,7 +1,7 @@
 // The program closed from the battle with each side window open, by the window's close request and
 // by the game menu's QUIT: the sanitizer build finds no leak and the run ends with 0. Each run first
 // dumps the frame with its window open, so the test knows the window was there when it closed. The
-// city panels and the chat settings are closed the same way in process (test_windows).
+// chat settings, which only a network battle has, are closed the same way in process (test_windows).
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,8 @@ TEST(BattleWindowsShutdown, ClosingWithEachSideWindowOpenLeaksNothing) {
         {"none", "", {0, 0, 800, 600}, request},
         // Lu Min below the keep: the troop panel at the left.
         {"unit", "220:click 478,385", {0, 330, 300, 555}, request},
+        // Q: the player's marked city, its troops at the left and its command panel at the right.
+        {"city", "220:text q", {500, 330, 800, 555}, request},
         {"overview", "220:key 118", {20, 90, 780, 420}, request},
         {"diplomacy", "220:key 119", {20, 80, 780, 470}, request},
         {"menu", "220:key 116", {300, 130, 500, 450}, request},
