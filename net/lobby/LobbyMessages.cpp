@@ -502,6 +502,12 @@ void Zu_LocalSet::HandleLobbyDatagram(const platform::SocketAddress& sender, con
     case lobby::KindLogin: {
         lobby::LoginDatagram l;
         if (!lobby::LoginDatagram::Decode(data, size, &l)) break;
+        if (lobbyServerFlag && link.mode != 0) {
+            // This game keeps no accounts: every login it serves is taken, in the kind it came in.
+            lobby::PutU32(l.bytes.data(), 12, lobby::kLoginAccepted);
+            link.SendTo(l.bytes.data(), sender, 0);
+            break;
+        }
         if (link.mode == 0 && onlineFlag) lobbyReplyCode = int32_t(l.ReplyCode());
         break;
     }

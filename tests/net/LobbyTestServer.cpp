@@ -48,6 +48,8 @@ void LobbyTestServer::Poll() {
             if (code == loginCodes.end()) continue;
             std::vector<uint8_t> reply(login.bytes.begin(), login.bytes.end());
             lobby::PutU32(reply.data(), 12, code->second);
+            reply.resize(loginReplySize);
+            lobby::PutU16(reply.data(), 2, uint16_t(loginReplySize));
             SendTo(from, reply);
         }
     }

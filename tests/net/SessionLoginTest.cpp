@@ -1,6 +1,8 @@
 // Logging in through a lobby server: each answer of the server leads to its state and message.
 #include "LobbyLayouts.h"
 #include "LobbyTestServer.h"
+#include "Program/BannerWindow.h"
+#include "Program/GameController.h"
 #include "Program/ScreenTestSupport.h"
 #include "Program/Startup.h"
 #include "net/MultiCast.h"
@@ -8,11 +10,13 @@
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
 #include "platform/Time.h"
+#include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -230,6 +234,94 @@ TEST_F(SessionLoginTest, LobbyChatGoesToTheLobbyServerUnderTheIdAndComesBackInto
     const LabelText* shown = chat->labels.TextOf(chat->Control(0x201));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, "TIGER:welcome");
+}
+
+} // namespace
+
+namespace {
+
+// A lobby server may answer a login with its first 68 bytes only: the code at 12 counts the same.
+TEST_F(SessionLoginTest, ShortLoginAnswersAreTakenLikeWholeOnes) {
+    server.loginReplySize = lobby::kLoginReplyMinSize;
+    ReachLogin();
+    LogIn("badpw", "pw");
+    Frame();
+    ASSERT_EQ(session->state, 114);
+    ASSERT_TRUE(RunUntil([&] { return session->state == 111; }, 50));
+    EXPECT_EQ(Status(), lobbytext::kWrongPassword);
+    LogIn("good", "pw");
+    ASSERT_TRUE(RunUntil([&] { return session->state == 11; }, 50));
+    EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+}
+
+// Another game in lobby-server mode is the server: it answers a login from the login window
+// (kind 23) and one from a launcher's start (kind 7) in their own kind, and the player reaches the
+// room list.
+TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
+    platform::UdpSocket probe;
+    ASSERT_TRUE(probe.Open() && probe.Bind(0x7F000001, 0));
+    const uint16_t serverPort = probe.LocalPort();
+    probe.Close();
+    // The server game's controller: the start-up pictures stay the fixture's.
+    AniFrame* const mask = MaskFrame;
+    Win25Window* const banner = TheBanner;
+    AniFrame* const pause = PausePicture;
+    auto serverGame = std::make_unique<GameController>();
+    AniFrame* const serverMask = MaskFrame;
+    MaskFrame = mask;
+    TheBanner = banner;
+    PausePicture = pause;
+    serverGame->lobbyLink.endpoints.bindAddress = 0x7F000001;
+    serverGame->lobbyLink.endpoints.lobbyPort = serverPort;
+    NetworkLaunchFlag = 2;
+    auto lobbyServer = std::make_unique<Zu_LocalSet>(serverGame.get());
+    NetworkLaunchFlag = 0;
+    EXPECT_EQ(lobbyServer->lobbyServerFlag, 1);
+    auto both = [&](uint32_t ms = 100) {
+        clock->Advance(ms);
+        lobbyServer->Run();
+        result = session->Run();
+        FlushDeferredDeletes();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    };
+    for (int n = 0; n < 20 && lobbyServer->state != 12; ++n)
+        both();
+    ASSERT_EQ(lobbyServer->state, 12);
+
+    for (const bool launcher : {false, true}) {
+        SCOPED_TRACE(launcher ? "launcher" : "login window");
+        delete session;
+        FlushDeferredDeletes();
+        c->lobbyLink.Close();
+        NetworkLaunchFlag = launcher ? 1 : 0;
+        std::strcpy(CommandWord1, "127.0.0.1");
+        std::strcpy(CommandWord2, "anyone");
+        std::strcpy(CommandWord3, "pw");
+        session = new Zu_LocalSet(c);
+        session->lobbyHost = "127.0.0.1";
+        c->lobbyLink.endpoints.lobbyPort = serverPort;
+        if (!launcher) {
+            for (int n = 0; n < 300 && session->win74 == nullptr; ++n)
+                both();
+            ASSERT_NE(session->win74, nullptr);
+            session->win74->OnControlClick(session->win74->Control(0x100), nullptr);
+            for (int n = 0; n < 300 && session->state != 111; ++n)
+                both();
+            ASSERT_EQ(session->state, 111);
+            LogIn("anyone", "pw");
+        }
+        for (int n = 0; n < 300 && session->state != 11; ++n)
+            both();
+        EXPECT_EQ(session->state, 11);
+        EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+    }
+    CommandWord1[0] = CommandWord2[0] = CommandWord3[0] = 0;
+    lobbyServer.reset();
+    FlushDeferredDeletes();
+    serverGame->lobbyLink.Close();
+    MaskFrame = serverMask;
+    serverGame.reset();
+    MaskFrame = mask;
 }
 
 } // namespace
