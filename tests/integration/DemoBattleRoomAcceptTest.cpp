@@ -122,8 +122,8 @@ TEST(DemoBattleRoomAccept, ACrowdConnectingDuringTheBattleIsTakenWithoutHoldingU
     {
         Crowd crowd(session.config.port, kCrowd);
         const Clock::time_point start = Clock::now();
-        while ((!crowd.done || AcceptedConnections(session) < crowd.sockets.size()) && MsSince(start) < 20000 &&
-               TheGameController->mode == 1) {
+        while ((!crowd.done || AcceptedConnections(session) < crowd.sockets.size()) &&
+               MsSince(start) < 20000 && TheGameController->mode == 1) {
             const Clock::time_point t = Clock::now();
             pump();
             slowestPump = std::max(slowestPump, MsSince(t));
