@@ -37,6 +37,7 @@ void LobbyTestServer::Poll() {
         if (h.kind == lobby::KindQuery || h.kind == lobby::KindAnnounce) {
             std::vector<uint8_t> connected(lobby::kConnectedSize);
             lobby::PutHeader(connected.data(), lobby::KindConnected, lobby::kConnectedSize);
+            lobby::PutU32(connected.data(), 12, connectedWord);
             SendTo(from, connected);
             if (h.kind == lobby::KindAnnounce)
                 for (const lobby::RoomRecord& r : rooms)

@@ -9,13 +9,17 @@
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -322,6 +326,97 @@ TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
     MaskFrame = serverMask;
     serverGame.reset();
     MaskFrame = mask;
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in browser: a script that writes the page it was given into `out`.
+void WriteBrowser(const std::filesystem::path& file, const std::filesystem::path& out) {
+    std::ofstream(file) << "#!/bin/sh\necho \"$1\" > '" << out.string() << "'\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+std::string ReadLine(const std::filesystem::path& file, int waitMs) {
+    for (int n = 0; n < waitMs / 10; ++n) {
+        std::ifstream in(file);
+        std::string line;
+        if (std::getline(in, line) && !line.empty()) return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// A lobby server that logs players in on its web page: the game opens the page in the browser the
+// registry names, else with xdg-open, and leaves; with no browser at all it says so and shows its
+// own login window.
+TEST_F(SessionLoginTest, WebLoginOpensTheBrowserOrAsksForOne) {
+    server.connectedWord = 30;
+    const std::filesystem::path home = folder->path();
+    const std::filesystem::path registered = home / "registered", onPath = home / "onpath",
+                                none = home / "none";
+    for (const auto& d : {registered, onPath, none})
+        std::filesystem::create_directories(d);
+    WriteBrowser(registered / "browser", home / "registered.txt");
+    WriteBrowser(onPath / "xdg-open", home / "onpath.txt");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldRegistry = std::getenv("KARDOL_REGISTRY");
+    const std::string keepRegistry = oldRegistry ? oldRegistry : "";
+    ::setenv("KARDOL_REGISTRY", (home / "registry.ini").c_str(), 1);
+
+    struct Case {
+        const char* name;
+        std::string command; // the registry's "http" open command, empty for none
+        std::filesystem::path path;
+        const char* opened; // the file the browser writes, null when none is started
+    };
+    const Case cases[] = {
+        {"registered browser", "\"" + registered.string() + "\\browser\" %1", none, "registered.txt"},
+        {"xdg-open", "", onPath, "onpath.txt"},
+        {"no browser", "", none, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+        if (!k.command.empty()) {
+            platform::HKEY key = nullptr;
+            ASSERT_EQ(
+                platform::RegCreateKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command", &key),
+                platform::ERROR_SUCCESS);
+            platform::RegSetValueExA(key, nullptr, 0, platform::REG_SZ,
+                                     reinterpret_cast<const uint8_t*>(k.command.c_str()),
+                                     uint32_t(k.command.size() + 1));
+            platform::RegCloseKey(key);
+        }
+        ::setenv("PATH", k.path.c_str(), 1);
+        delete session;
+        FlushDeferredDeletes();
+        c->lobbyLink.Close();
+        result = 0;
+        session = new Zu_LocalSet(c);
+        session->lobbyHost = "127.0.0.1";
+        ASSERT_TRUE(RunUntil([&] { return session->win74 != nullptr; }));
+        session->win74->OnControlClick(session->win74->Control(0x100), nullptr);
+        ASSERT_TRUE(RunUntil([&] { return session->state == 130 || session->state == 111; }));
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(server.Count(lobby::KindLogin), 0);
+        if (k.opened) {
+            EXPECT_EQ(session->state, 130);
+            EXPECT_EQ(ReadLine(home / k.opened, 5000), "http://127.0.0.1/");
+            ASSERT_TRUE(RunUntil([&] { return result != 0; }, 40));
+            EXPECT_EQ(result, Zu_LocalSet::kLeaveLaunch);
+        } else {
+            EXPECT_EQ(session->state, 111);
+            EXPECT_EQ(Status(), lobbytext::kInstallBrowser);
+            EXPECT_NE(session->win201, nullptr);
+        }
+    }
+    platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+    if (oldRegistry)
+        ::setenv("KARDOL_REGISTRY", keepRegistry.c_str(), 1);
+    else
+        ::unsetenv("KARDOL_REGISTRY");
 }
 
 } // namespace
