@@ -822,8 +822,8 @@ void Zu_LocalSet::StepState() {
                 clock.StartCountdown(2);
                 state = 130;
             } else {
-                if (browserLoginFlag) ShowStatus(lobbytext::kInstallBrowser);
                 if (!win201) win201 = new Win201Window(parent, this);
+                if (browserLoginFlag) ShowStatus(lobbytext::kInstallBrowser);
                 input = -1;
                 state = 111;
             }
