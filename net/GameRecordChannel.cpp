@@ -259,11 +259,6 @@ GameRecordChannel::GameRecordChannel() {
     SetCityRecordSenders(ChannelSenders());
 }
 
-size_t GameRecordSize(uint32_t id) {
-    const WireLayout* layout = LayoutOf(id);
-    return layout ? layout->Size() : 0;
-}
-
 std::vector<uint8_t> PackGameRecord(uint32_t id, std::initializer_list<uint32_t> fields) {
     const WireLayout* layout = LayoutOf(id);
     if (!layout) return {};

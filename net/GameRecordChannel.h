@@ -39,8 +39,6 @@ enum GameRecordId : uint32_t {
     kRecordTeamWinnerId = 0x806,
 };
 
-// The size of the whole record of an id; 0 for an id that is not a record.
-size_t GameRecordSize(uint32_t id);
 // The record of an id with its fields in table order (id and size are written here).
 std::vector<uint8_t> PackGameRecord(uint32_t id, std::initializer_list<uint32_t> fields);
 // The fields after id and size, or nothing unless the record's size word, its length and its id's

@@ -51,11 +51,6 @@ void Zu_LocalSet::TakeLobbyNotice(uint8_t type, uint32_t peerId) {
         PostEvent(kEventHostLeft, peerId);
 }
 
-void NetPostSessionEvent(uint32_t message, uint32_t value) {
-    std::lock_guard<std::mutex> lock(LocalSetPointerMutex());
-    if (TheLocalSet) TheLocalSet->PostEvent(message, value);
-}
-
 void Zu_LocalSet::PostEvent(uint32_t message, uint32_t value) {
     std::lock_guard<std::mutex> lock(inboxMutex);
     if (events.size() >= kEventCap) {

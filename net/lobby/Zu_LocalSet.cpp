@@ -1050,7 +1050,3 @@ void Zu_LocalSet::UploadRecord(const int32_t words[12]) {
     Zu_Tools::WriteErrorLog(kSource, record.PlayerId().c_str(), 342, words[0], words[1], words[2], 1);
     if (Link().IsOpen()) Link().Send(record.bytes.data(), 0);
 }
-
-int NetPeerSlotCount() {
-    return TheLocalSet ? TheLocalSet->SlotCount() : 1;
-}
