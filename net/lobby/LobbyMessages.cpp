@@ -500,6 +500,7 @@ void Zu_LocalSet::HandleLobbyDatagram(const platform::SocketAddress& sender, con
         if (lobbyServerFlag && link.mode != 0) {
             // This game keeps no accounts: every login it serves is taken, in the kind it came in.
             lobby::PutU32(l.bytes.data(), 12, lobby::kLoginAccepted);
+            l.SetPassword(std::string()); // the answer never carries the password back
             link.SendTo(l.bytes.data(), sender, 0);
             break;
         }

@@ -319,6 +319,36 @@ TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
         EXPECT_EQ(session->state, 11);
         EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
     }
+    // The answers themselves: the kind asked in, the code, the id, and never the password.
+    platform::UdpSocket station;
+    ASSERT_TRUE(station.Open() && station.Bind(0x7F000003, 0));
+    for (const uint8_t kind : {lobby::KindLogin, lobby::KindLaunchLogin}) {
+        lobby::LoginDatagram ask;
+        ask.SetKind(kind);
+        ask.SetPlayerId("TIGER");
+        ask.SetPassword("hidden");
+        lobby::PutU32(ask.bytes.data(), 4, 77u + kind);
+        ask.bytes[8] = lobby::kNoAck;
+        ASSERT_EQ(station.SendTo(ask.bytes.data(), ask.bytes.size(), {0x7F000001, serverPort}, 0),
+                  int(ask.bytes.size()));
+        lobby::LoginDatagram answer;
+        bool answered = false;
+        for (int n = 0; n < 50 && !answered; ++n) {
+            both();
+            uint8_t buffer[256];
+            platform::SocketAddress from;
+            while (!answered && station.WaitReadable(1)) {
+                const int size = station.ReceiveFrom(buffer, sizeof buffer, &from);
+                answered = size > 1 && buffer[1] == kind &&
+                           lobby::LoginDatagram::Decode(buffer, size_t(size), &answer);
+            }
+        }
+        ASSERT_TRUE(answered) << int(kind);
+        EXPECT_EQ(answer.ReplyCode(), lobby::kLoginAccepted);
+        EXPECT_EQ(answer.PlayerId(), "TIGER");
+        EXPECT_EQ(answer.Password(), "");
+    }
+    station.Close();
     CommandWord1[0] = CommandWord2[0] = CommandWord3[0] = 0;
     lobbyServer.reset();
     FlushDeferredDeletes();

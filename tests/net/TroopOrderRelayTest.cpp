@@ -269,7 +269,7 @@ TEST(TroopOrderRelay, ALeadersCityOrderReachesItsBandOnBothStations) {
                 Band& b = bands[n];
                 b.follower = w.battle->AddTroop(w.ownKingdom, 6, 5);
                 b.escort = w.battle->AddTroop(w.ownKingdom, 4, 5);
-                leader->followers = new LinkList;
+                if (!leader->followers) leader->followers = new LinkList;
                 leader->followers->Add(reinterpret_cast<uintptr_t>(b.follower));
                 b.follower->leader = leader;
                 leader->AttachFollower(b.escort);
