@@ -1,16 +1,13 @@
 #include "platform/WebBrowser.h"
 
+#include "platform/ProgramLaunch.h"
 #include "platform/Registry.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
-#include <vector>
-
-extern char** environ;
+#include <cstdlib>
 
 namespace platform {
 
@@ -37,20 +34,19 @@ std::string LocalFolder(std::string folder) {
     return folder;
 }
 
-bool Spawn(const std::string& program, const std::string& folder, const std::string& url) {
-    std::string path = program, argument = url;
-    std::vector<char*> argv = {path.data(), argument.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
-    // A bare name is looked up on the PATH, a path is taken as it is.
-    const int result = posix_spawnp(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) return false;
-    // The launcher is not waited for; its exit is collected so that it leaves nothing behind.
-    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
-    return true;
+// A bare program name as the shell finds it on the PATH; empty when it is nowhere.
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t from = 0;
+    while (from <= folders.size()) {
+        const size_t colon = std::min(folders.find(':', from), folders.size());
+        const std::string folder = folders.substr(from, colon - from);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        from = colon + 1;
+    }
+    return {};
 }
 
 } // namespace
@@ -67,12 +63,18 @@ OpenCommand ParseOpenCommand(const std::string& text) {
 
 bool OpenWebPage(const std::string& url) {
     const std::string command = RegisteredOpenCommand();
-    if (command.empty()) return Spawn("xdg-open", std::string(), url);
+    if (command.empty()) {
+        const std::string opener = OnPath("xdg-open");
+        return !opener.empty() && LaunchProgram(opener, {url});
+    }
     const OpenCommand c = ParseOpenCommand(command);
     if (c.program.empty()) return false;
     const std::string folder = LocalFolder(c.folder);
-    // The program is started from its own folder, as the game's shell would.
-    return Spawn(folder.empty() ? c.program : "./" + c.program, folder, url);
+    // The program is started from its own folder, as the game's shell would; a bare name is looked
+    // for on the PATH.
+    if (!folder.empty()) return LaunchProgram("./" + c.program, {url}, folder);
+    const std::string program = c.program.find('/') == std::string::npos ? OnPath(c.program) : c.program;
+    return !program.empty() && LaunchProgram(program, {url});
 }
 
 } // namespace platform
