@@ -172,8 +172,8 @@ void Zu_StageSet::GiveRandomGear(Troop* troop) {
         for (Kingdom* k : ListValues<Kingdom>(*kingdoms))
             for (City* city : ListValues<City>(k->cities))
                 if (city->id == troop->homeCity) {
-                    TheGameController->recordChannel->SendRandomGear(city, static_cast<uint32_t>(years), seed1,
-                                                                     seed2);
+                    TheGameController->recordChannel->SendRandomGear(city, static_cast<uint32_t>(years),
+                                                                     seed1, seed2);
                     return;
                 }
     }
