@@ -4,6 +4,7 @@
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
 #include "DemoCampaign.h"
+#include "DemoCityPanels.h"
 #include "DemoFolder.h"
 #include "DemoGenerator.h"
 #include "DemoStage.h"
@@ -20,11 +21,15 @@
 #include "gui/Widget.h"
 #include "platform/Messages.h"
 #include "records/City.h"
+#include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
+#include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/PlayerCamp.h"
+#include "windows/city/Win22Window.h"
 #include "windows/city/Win80Window.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win10Window.h"
@@ -50,7 +55,8 @@ protected:
         const std::string where = folder.path().string();
         ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
                     WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error) &&
-                    WriteDemoUnitPanels(where, error) && WriteDemoCampaign(where, error))
+                    WriteDemoUnitPanels(where, error) && WriteDemoCampaign(where, error) &&
+                    WriteDemoCityPanels(where, error))
             << error;
         ASSERT_TRUE(StartDemoGame(error)) << error;
         c = TheGameController;
@@ -174,6 +180,43 @@ TEST_F(CampaignRoadTest, TheChosenGeneralsGoToTheBattleAndTheOthersLeaveTheMap) 
     EXPECT_EQ(Named(RedKeep()->units, "Wen Li"), nullptr);
     // The camp is kept for the act's next stage.
     EXPECT_GT(std::filesystem::file_size("Virtual23.castle"), 0u);
+}
+
+// The camp's market: the merchant made from its row offers the profile's goods, and the camp buys
+// one with its gold and sells it back for half.
+TEST_F(CampaignRoadTest, TheCampsMerchantTradesItsGoodsForTheCampsGold) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    City* camp = PlayerCamp();
+    SubCastle* market = c->selectedSubCastle;
+    ASSERT_TRUE(market && market->keeper && market->keeper->carried);
+    // Two of level 1 and the fixed iron sword.
+    ASSERT_EQ(market->keeper->carried->GetCount(), 3);
+    // The goods button, clicked in its middle on the screen.
+    const Widget* goods = PreparationWindow()->Control(0x102);
+    ASSERT_NE(goods, nullptr);
+    int x = (goods->rect.left + goods->rect.right) / 2, y = (goods->rect.top + goods->rect.bottom) / 2;
+    for (const Widget* p = goods->parent; p; p = p->parent)
+        x += p->rect.left, y += p->rect.top;
+    Click(x, y);
+    auto* trade = dynamic_cast<Win22Window*>(PreparationWindow()->itemWindow);
+    ASSERT_NE(trade, nullptr);
+    ASSERT_EQ(trade->merchant, market->keeper);
+    const int32_t item = int32_t(market->keeper->carried->GetAt(0));
+    const int32_t price = ItemColumn(item, ItemLayout::kPrice);
+    ASSERT_GT(price, 0);
+    auto drag = [&](int from, int to) {
+        trade->OnControlToggle(trade->Find(from), nullptr);
+        trade->OnControlClick(trade->Find(to), nullptr);
+    };
+    drag(0x400, 0x404);
+    EXPECT_EQ(camp->Int(CityLayout::kGold), 1500 - price);
+    ASSERT_EQ(camp->ItemStock().GetCount(), 1);
+    EXPECT_EQ(int32_t(camp->ItemStock().GetAt(0)), item);
+    EXPECT_EQ(market->keeper->carried->GetCount(), 2);
+    drag(0x404, 0x400);
+    EXPECT_EQ(camp->Int(CityLayout::kGold), 1500 - price + price / 2);
+    EXPECT_EQ(camp->ItemStock().GetCount(), 0);
+    EXPECT_EQ(market->keeper->carried->GetCount(), 3);
 }
 
 TEST_F(CampaignRoadTest, TheQuotaBoundsTheChoiceAndTheReadyButton) {

@@ -131,24 +131,6 @@ void SetText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));
 }
 
-// Two items of level 1 the camp's merchant can offer, then the profile.
-Bytes ItemTable() {
-    Bytes b;
-    Put32(b, 2);
-    Put32(b, ItemRecord::kSize);
-    const char* names[2] = {"Iron Sword", "Leather Cap"};
-    for (int i = 0; i < 2; ++i) {
-        Bytes row(ItemRecord::kSize, 0);
-        SetText(row, 0, names[i]);
-        Set32(row, ItemLayout::kNumber, i + 1);
-        Set32(row, ItemLayout::kCategory, i + 1);
-        Set32(row, ItemLayout::kPrice, 100);
-        Set32(row, ItemLayout::kLevel, 1);
-        b.insert(b.end(), row.begin(), row.end());
-    }
-    return b;
-}
-
 // The campaign profiles: record k is campaign number 11 + k; only stage 23's is filled. Its camp
 // gets 1500 gold, eight spearmen and six archers, and needs two generals.
 Bytes AgeTable() {
@@ -186,7 +168,6 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
         {"Win80.gui", PreparationLayout()},
         {"Win80_1.gui", TroopListLayout()},
         {"skill.ini", demoskills::SkillTable()},
-        {"item.ini", ItemTable()},
         {"age.ini", AgeTable()},
     };
     for (const auto& [name, bytes] : files)

@@ -2,6 +2,7 @@
 
 #include "DemoArmies.h"
 #include "DemoCastle.h"
+#include "DemoCityStock.h"
 #include "DemoClocks.h"
 #include "DemoGround.h"
 #include "DemoRoutes.h"
@@ -122,6 +123,8 @@ bool WriteDataTables(std::string& error) {
         if (row == kArcherRow) block = FollowerTemplate("Archer", kArchers, row);
         generals.insert(generals.end(), block.begin(), block.end());
     }
+    democitystock::AppendTemplateRows(generals, FollowerTemplate("Spearman", kSpearmen, kSpearmanRow),
+                                      FollowerTemplate("Archer", kArchers, kArcherRow));
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
     for (const auto& [name, rowBytes] :
          {std::pair<const char*, uint32_t>{"castle.ini", CityLayout::kSize}, {"SubCastle.ini", 100}}) {
@@ -139,6 +142,7 @@ bool WriteDataTables(std::string& error) {
     }
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
     if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
+    if (!WriteFile("item.ini", democitystock::ItemTable())) return error = "item.ini", false;
     return true;
 }
 
@@ -212,6 +216,7 @@ public:
         Garrison(redCapital, "Gao Lan", kArchers, 3); // person 421: the keep's wall captain
         Garrison(blueFort, "Bo Han", kArchers, 6);
         Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
+        democitystock::Furnish(*redCapital);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
@@ -399,7 +404,7 @@ private:
     std::array<std::array<uint8_t, SoldierTypeRecord::kSize>, 3> typeBlocks{};
     // The stage's people are numbered past the template rows: a person number that names a template
     // row takes that row's record when the stage is read.
-    int nextPerson = kSpearmanRow + 1;
+    int nextPerson = democitystock::kFirstPerson;
 };
 
 } // namespace

@@ -283,7 +283,7 @@ void CreatePlayerCity() {
 
     auto* market = new SubCastle(0);
     market->SetInt(SubCastleLayout::kKind, 4);
-    market->cityId = slot;
+    market->cityId = camp->id;
     market->ownerSide = side;
     camp->subCastles.Add(uintptr_t(market));
     if (GeneralTemplate(kMerchantTemplate)) {
