@@ -17,7 +17,7 @@ namespace {
 using gamefiles::Bytes;
 using gamefiles::LayoutBox;
 
-constexpr int kCampaignStage = 23;
+constexpr int kCampaignStage = 23, kNextStage = 24;
 constexpr const char* kChosenGeneral = "Zhao Feng";
 constexpr int kLabelText = 150, kLabelPicture = 200;
 
@@ -131,10 +131,11 @@ void SetText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));
 }
 
-// The campaign profiles: record k is campaign number 11 + k; only stage 23's is filled. Its camp
-// gets 1500 gold, eight spearmen and six archers, and needs two generals.
+// The campaign profiles: record k is campaign number 11 + k; only stages 23 and 24 are filled.
+// Stage 23's camp gets 1500 gold, eight spearmen and six archers, and needs two generals; stage
+// 24's camp, the one carried from stage 23, 700 gold and four archers more.
 Bytes AgeTable() {
-    constexpr int kRows = kCampaignStage - kFirstAgeEntry + 1;
+    constexpr int kRows = kNextStage - kFirstAgeEntry + 1;
     Bytes b;
     Put32(b, kRows);
     Put32(b, kAgeBlockBytes);
@@ -156,6 +157,19 @@ Bytes AgeTable() {
             Set32(row, 260, 1);
             Set32(row, 272, 2);
         }
+        if (k + kFirstAgeEntry == kNextStage) {
+            SetText(row, 4, "THE FERRY");
+            SetText(row, 36, "ACT II");
+            SetText(row, 56, "STAGE 24");
+            SetText(row, 76, "HOLD THE FERRY");
+            SetText(row, 108, "KEEP THE ARMY");
+            SetText(row, 140, "SUMMER 190");
+            Set32(row, 160, 700);
+            Set32(row, 164 + 4 * (416 - 415), 4);
+            Set32(row, 232, 2); // group 0: one item of level 2
+            Set32(row, 236, 1);
+            Set32(row, 272, 2);
+        }
         b.insert(b.end(), row.begin(), row.end());
     }
     return b;
@@ -175,5 +189,6 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
             error = name;
             return false;
         }
-    return WriteDemoStageAs(folder, "stage23", kCampaignStage, kChosenGeneral, error);
+    return WriteDemoStageAs(folder, "stage23", kCampaignStage, kChosenGeneral, error) &&
+           WriteDemoStageAs(folder, "stage24", kNextStage, kChosenGeneral, error);
 }

@@ -4,20 +4,15 @@
 
 #include "records/City.h"
 #include "records/ItemRecord.h"
-#include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 
 #include <cstring>
-
-static_assert(democitystock::kTemplateBytes == OfficerLayout::kSize);
 
 namespace democitystock {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using L = OfficerLayout;
 
-constexpr int kLastSoldierRow = 431;
 constexpr int kGoldBag = 321, kBigGoldBag = 322, kFoodBag = 323, kBigFoodBag = 324;
 constexpr uint32_t kItemIcon = 24;
 // The market's place beside the keep.
@@ -25,12 +20,6 @@ constexpr int kMarketDx = 6, kMarketDy = 8;
 
 void Set32(uint8_t* at, int32_t v) {
     std::memcpy(at, &v, 4);
-}
-
-int32_t Get32(const Bytes& b, size_t at) {
-    int32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
 }
 
 struct Item {
@@ -56,26 +45,6 @@ constexpr Item kItems[] = {
 };
 
 } // namespace
-
-void AppendTemplateRows(Bytes& generals, const Template& spearman, const Template& archer) {
-    const int rows = Get32(generals, 0);
-    for (int row = rows + 1; row <= kMerchantRow; ++row) {
-        // The city soldiers alternate spearmen and archers; the rows past them are plain spearmen.
-        Template block = row <= kLastSoldierRow && row % 2 == 0 ? archer : spearman;
-        Set32(block.data() + L::kPersonNumber, row);
-        if (row == kConvoyRow) {
-            std::memset(block.data() + L::kName, 0, L::kNameBytes);
-            std::memcpy(block.data() + L::kName, "Convoy", 6);
-            Set32(block.data() + L::kTroopCapacity, 32);
-        }
-        if (row == kMerchantRow) {
-            std::memset(block.data() + L::kName, 0, L::kNameBytes);
-            std::memcpy(block.data() + L::kName, "Merchant", 8);
-        }
-        generals.insert(generals.end(), block.begin(), block.end());
-    }
-    if (rows < kMerchantRow) Set32(generals.data(), kMerchantRow);
-}
 
 Bytes ItemTable() {
     Bytes b(8, 0);

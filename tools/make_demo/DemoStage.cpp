@@ -123,8 +123,6 @@ bool WriteDataTables(std::string& error) {
         if (row == kArcherRow) block = FollowerTemplate("Archer", kArchers, row);
         generals.insert(generals.end(), block.begin(), block.end());
     }
-    democitystock::AppendTemplateRows(generals, FollowerTemplate("Spearman", kSpearmen, kSpearmanRow),
-                                      FollowerTemplate("Archer", kArchers, kArcherRow));
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
     for (const auto& [name, rowBytes] :
          {std::pair<const char*, uint32_t>{"castle.ini", CityLayout::kSize}, {"SubCastle.ini", 100}}) {
@@ -404,7 +402,7 @@ private:
     std::array<std::array<uint8_t, SoldierTypeRecord::kSize>, 3> typeBlocks{};
     // The stage's people are numbered past the template rows: a person number that names a template
     // row takes that row's record when the stage is read.
-    int nextPerson = democitystock::kFirstPerson;
+    int nextPerson = kSpearmanRow + 1;
 };
 
 } // namespace
