@@ -4,7 +4,10 @@
 #include "DemoBattleFixture.h"
 #include "DemoUnitPanels.h"
 
+#include "gui/GuiLayout.h"
+#include "gui/GuiPanel.h"
 #include "gui/ToggleButton.h"
+#include "platform/Surface.h"
 #include "records/SubCastle.h"
 #include "windows/city/SubCastlePanels.h"
 #include "windows/city/Win13Window.h"
@@ -39,6 +42,19 @@ TEST_F(DemoCityMarket, TheKeepsStockAndMarketOpenFromTheCommandPanel) {
     keep->currentUnit = TroopNamed("Wen Li");
     TheGameController->gameScreen->SelectBuilding(keep);
     ASSERT_TRUE(Command() && Command()->IsOpen());
+    // Every button of the new panel is drawn onto it: its face covers the background in its
+    // middle, an enabled one (the market) as well as a disabled one (the city page).
+    for (int id : {kMarketButton, 0x100}) {
+        const Widget* b = Command()->Find(id);
+        ASSERT_NE(b, nullptr);
+        int faces = 0;
+        for (int x = b->rect.left + 2; x < b->rect.right - 2; ++x) {
+            const int y = (b->rect.top + b->rect.bottom) / 2;
+            faces += Command()->view->surface->PixelAt(x, y) !=
+                     Command()->view->background->surface->PixelAt(x, y);
+        }
+        EXPECT_GT(faces, (b->rect.right - b->rect.left) / 2) << std::hex << id;
+    }
 
     // The stock window shows one icon for each item the keep holds.
     ClickControl(Command()->Find(kStockButton));
