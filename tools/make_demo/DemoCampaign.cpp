@@ -7,6 +7,7 @@
 #include "records/AgeTable.h"
 #include "records/ItemRecord.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -131,6 +132,13 @@ void SetText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));
 }
 
+// A profile's titles: the campaign, the act, the stage, the goal, the charge and the season.
+void SetTitles(Bytes& row, const std::array<const char*, 6>& titles) {
+    constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
+    for (size_t i = 0; i < titles.size(); ++i)
+        SetText(row, kAt[i], titles[i]);
+}
+
 // The campaign profiles: record k is campaign number 11 + k; only stages 23 and 24 are filled.
 // Stage 23's camp gets 1500 gold, eight spearmen and six archers, and needs two generals; stage
 // 24's camp, the one carried from stage 23, 700 gold and four archers more.
@@ -142,12 +150,8 @@ Bytes AgeTable() {
     for (int k = 0; k < kRows; ++k) {
         Bytes row(kAgeBlockBytes, 0);
         if (k + kFirstAgeEntry == kCampaignStage) {
-            SetText(row, 4, "THE RIVER FORTS");
-            SetText(row, 36, "ACT II");
-            SetText(row, 56, "STAGE 23");
-            SetText(row, 76, "CROSS THE RIVER");
-            SetText(row, 108, "HOLD THE RED KEEP");
-            SetText(row, 140, "SPRING 190");
+            SetTitles(row, {"THE RIVER FORTS", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
+                            "SPRING 190"});
             Set32(row, 160, 1500);
             Set32(row, 164 + 4 * (416 - 415), 6);
             Set32(row, 164 + 4 * (419 - 415), 8);
@@ -158,12 +162,8 @@ Bytes AgeTable() {
             Set32(row, 272, 2);
         }
         if (k + kFirstAgeEntry == kNextStage) {
-            SetText(row, 4, "THE FERRY");
-            SetText(row, 36, "ACT II");
-            SetText(row, 56, "STAGE 24");
-            SetText(row, 76, "HOLD THE FERRY");
-            SetText(row, 108, "KEEP THE ARMY");
-            SetText(row, 140, "SUMMER 190");
+            SetTitles(row,
+                      {"THE FERRY", "ACT II", "STAGE 24", "HOLD THE FERRY", "KEEP THE ARMY", "SUMMER 190"});
             Set32(row, 160, 700);
             Set32(row, 164 + 4 * (416 - 415), 4);
             Set32(row, 232, 2); // group 0: one item of level 2

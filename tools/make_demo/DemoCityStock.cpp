@@ -2,8 +2,10 @@
 
 #include "DemoUnitPanels.h"
 
+#include "engine/LinkList.h"
 #include "records/City.h"
 #include "records/ItemRecord.h"
+#include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 
 #include <cstring>
@@ -65,6 +67,9 @@ Bytes ItemTable() {
 }
 
 void Furnish(City& keep) {
+    // The keep's first general governs it: the command panel's orders are his.
+    if (auto* governor = reinterpret_cast<OfficerRecord*>(keep.generals.First()))
+        keep.SetInt(CityLayout::kGovernor, governor->Get(OfficerLayout::kPersonNumber));
     for (int id : {1, 3, 3, 4, 5, 6})
         keep.ItemStock().Add(uintptr_t(id));
     auto* market = new SubCastle(0);
