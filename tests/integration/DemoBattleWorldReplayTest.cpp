@@ -58,4 +58,3 @@ TEST(DemoBattleWorldReplay, TheSameBattleTwiceInOneProcessMeetsTheSameWorldEvery
 }
 
 } // namespace
-
