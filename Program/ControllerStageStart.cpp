@@ -341,6 +341,7 @@ void GameController::StartStage() {
     if (!eventManager) eventManager = new EventManager;
     LoadOrBuildRouteCache();
     SetLoadingProgress(100);
+    Zu_SkillEffect::ForgetWeatherOrigin();
     // The four effects enter the effect list by themselves.
     for (int i = 0; i < 4; ++i) {
         auto* effect = new Zu_SkillEffect(1, 2, 0, 0);

@@ -33,9 +33,11 @@ bool FreeForExit(int32_t x, int32_t y) {
 
 // Hidden inside, the city's unit list holds the troop: it is off the map and out of the field list.
 void HideInside(Troop* t) {
+    t->EnterGarrison(1);
+    // Taken off the map, it still sees for the player from where it went in.
+    t->RevealForPlayer(2);
     t->hidden = 1;
     t->inCity = 1;
-    LeaveCell(t);
     LeaveFieldList(t);
 }
 

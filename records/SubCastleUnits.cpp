@@ -64,9 +64,11 @@ void LeaveCell(Troop* t) {
 
 // Hidden inside, the sub-castle holds the troop; it is off the map and out of the field list.
 void HideInside(Troop* t) {
+    t->EnterGarrison(2);
+    // Taken off the map, it still sees for the player from where it went in.
+    t->RevealForPlayer(2);
     t->hidden = 1;
     t->inCity = 1;
-    LeaveCell(t);
     LeaveFieldList(t);
 }
 
@@ -233,9 +235,10 @@ int SubCastle::ApplyTroopEntry(Troop* troop) {
         if (!unitsShown || !PlaceUnitOnFormation(troop)) {
             if (becomesLeader) {
                 // The leader stays in its kingdom's field list; only the unit list is held here.
+                troop->EnterGarrison(2);
+                troop->RevealForPlayer(2);
                 troop->hidden = 1;
                 troop->inCity = 1;
-                LeaveCell(troop);
             } else {
                 HideInside(troop);
             }

@@ -101,6 +101,8 @@ bool Troop::ApplyFollow(City* city, RootObject* target, uint32_t key) {
     targetWord = key;
     targetObject = target;
     targetCity = city;
+    // The arrival check reads the target as the sub-castle it is, not as its city.
+    targetIsSubCastle = target != city ? 1 : 0;
     ResetCombatState();
     return true;
 }

@@ -140,7 +140,8 @@ void StepTroop(BattleMap& map, Kingdom& k, Troop* t, bool editor, SeenByPlayer s
             RemoveAndDelete(map, k, t);
             return;
         }
-        if (t->moveKind == 6 && t->targetObject && t->leaderFlag) map.CheckCityEntry(t);
+        // Action code 6 walks toward a city or sub-castle to go in.
+        if (t->actionCode == 6 && t->targetObject && t->leaderFlag) map.CheckCityEntry(t);
         return;
     }
 

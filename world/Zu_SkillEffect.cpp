@@ -80,6 +80,10 @@ bool LoopsAtEnd(int16_t category, int16_t id) {
 int32_t Zu_SkillEffect::WeatherOriginX = -1;
 int32_t Zu_SkillEffect::WeatherOriginY = -1;
 
+void Zu_SkillEffect::ForgetWeatherOrigin() {
+    WeatherOriginX = WeatherOriginY = -1;
+}
+
 namespace {
 
 // A marker put on a unit in a command mode carries out the mode's operation when it has played:

@@ -47,6 +47,9 @@ public:
     // The weather's program-wide origin, (-1, -1) until the first weather effect.
     static int32_t WeatherOriginX;
     static int32_t WeatherOriginY;
+    // A stage start forgets the last stage's origin: it was drawn for another map, and drawing it
+    // again for this one keeps two plays of the same stage alike.
+    static void ForgetWeatherOrigin();
 
     // The motion script: words read as commands 1 move (count, dx, dy), 2 wait (count), 3 skip;
     // any other word, or the end of the record, ends it.

@@ -258,7 +258,7 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
         SCOPED_TRACE(c.what);
         TestTroop* t = Add(player, 10 + c.dx, 10 + c.dy);
         t->officer->Set(OfficerLayout::kAttribute, c.officerKind);
-        t->moveKind = 6;
+        t->actionCode = 6; // following its target in
         t->targetObject = &city;
         city.SetInt(CityLayout::kKind, c.cityKind);
         city.ownerSide = c.owner;
@@ -288,7 +288,7 @@ TEST_F(WorldStep, CityEntryIsTheHostsAndACaptureTravelsAsARecord) {
     city.ownerSide = 2;
     city.emptyFlag = 1;
     TestTroop* t = Add(player, 10, 10);
-    t->moveKind = 6;
+    t->actionCode = 6; // following its target in
     t->targetObject = &city;
     t->officer->Set(OfficerLayout::kPersonNumber, 321);
     // City id 7 is entry 6 of the city table.
@@ -331,7 +331,7 @@ TEST_F(WorldStep, ArrivalAtASubCastle) {
     sc.entranceX = 10;
     sc.entranceY = 10;
     TestTroop* t = Add(player, 11, 9);
-    t->moveKind = 6;
+    t->actionCode = 6; // following its target in
     t->targetObject = &sc;
     t->targetIsSubCastle = 1;
     struct Case {

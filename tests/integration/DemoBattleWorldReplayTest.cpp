@@ -1,0 +1,60 @@
+// The demo battle played twice in one process from the same seed: the second stage start must
+// leave nothing of the first behind, so both battles walk through the same worlds frame by frame.
+#include "DemoBattleGame.h"
+
+#include "support/TempFolder.h"
+
+#include "Program/Autoplay.h"
+#include "Program/GameController.h"
+#include "Program/MainWindow.h"
+#include "Program/StageSet.h"
+#include "Program/WorldDigest.h"
+#include "world/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 2400; // the seed-3 battle ends within this
+
+// Digests of the world after each frame of the autoplay battle, from its stage start on.
+std::vector<uint64_t> PlayDemoBattle(uint32_t seed) {
+    testsupport::TempFolder folder;
+    std::vector<uint64_t> digests;
+    std::string error;
+    EXPECT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+    AutoplaySettings autoplay;
+    autoplay.stageFile = "stage01.stg";
+    autoplay.seeded = true;
+    autoplay.seed = seed;
+    InstallAutoplay(autoplay);
+    auto frame = [] {
+        GameTimerProc(0, 0, 0, 0, 0);
+        TheGameController->Frame(0);
+    };
+    for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
+        frame();
+    for (int i = 0; i < kFrames && TheGameController->mode == 1 && CurrentStageSet(); ++i) {
+        frame();
+        if (CurrentStageSet()) digests.push_back(WorldDigest());
+    }
+    TearDownProgram();
+    InstallAutoplay(AutoplaySettings{});
+    return digests;
+}
+
+TEST(DemoBattleWorldReplay, TheSameBattleTwiceInOneProcessMeetsTheSameWorldEveryFrame) {
+    const std::vector<uint64_t> a = PlayDemoBattle(3);
+    const std::vector<uint64_t> b = PlayDemoBattle(3);
+    ASSERT_GT(a.size(), 1000u) << "the battle did not run";
+    size_t parted = 0;
+    while (parted < a.size() && parted < b.size() && a[parted] == b[parted])
+        ++parted;
+    EXPECT_EQ(parted, a.size()) << "the second battle parts from the first at frame " << parted;
+    EXPECT_EQ(a.size(), b.size());
+}
+
+} // namespace
