@@ -17,6 +17,7 @@
 #include "world/BattleMap.h"
 #include "world/FootprintPattern.h"
 #include "world/MapCell.h"
+#include "world/MapObject.h"
 #include "world/MapView.h"
 #include "world/RouteGraph.h"
 
@@ -165,7 +166,7 @@ void CmdSetPlayArea(const EventStep& step) {
     if (!player) return;
     for (City* c : ListValues<City>(player->cities)) {
         if (view && !view->currentCity && InPlayArea(now, c->CellX(), c->CellY())) view->currentCity = c;
-        // The city's visible flag waits on the city's map behaviour.
+        c->markedCity = 1;
         c->DrawMapMarker(1);
     }
     for (Troop* t : ListValues<Troop>(player->fieldUnits)) {
@@ -257,10 +258,17 @@ void CmdGiveItems(const EventStep& step) {
         if (!CarriesInBelt(*giver->officer, item)) continue;
         if (receiver->officer->HasFreeItemSlot()) {
             receiver->officer->AddItem(item);
-            giver->officer->RemoveItem(item);
+        } else {
+            // A full belt: the item lies down beside the giver. With no free cell around him it
+            // stays in his belt rather than leave the game.
+            BattleMap* map = TheBattleMap;
+            if (!map || !map->mapItems || !map->HasCells() ||
+                !map->FindFreeNeighbour(giver->cellX, giver->cellY))
+                continue;
+            map->mapItems->Add(reinterpret_cast<uintptr_t>(
+                new MapObject(item, 1, giver->owner, map->lastNeighbourX, map->lastNeighbourY)));
         }
-        // Dropping the item next to the giver waits on the map objects; until it can lie on
-        // the map, the giver keeps it rather than lose it.
+        giver->officer->RemoveItem(item);
     }
 }
 

@@ -406,7 +406,8 @@ void CmdDestroyCities(const EventStep& step) {
             if (TheBattleMap) TheBattleMap->unownedCities.Add(city);
         }
         city->ownerSide = 0;
-        // Taking it off the minimap waits on the minimap plotting of the map view.
+        MapView* view = TheGameController ? TheGameController->gameScreen : nullptr;
+        if (view) view->PlotObjectOnMinimap(city, 0);
         if (TheBattleMap) {
             BattleMap& map = *TheBattleMap;
             const int32_t size = CityFootprintSize(city->Kind());
@@ -418,8 +419,9 @@ void CmdDestroyCities(const EventStep& step) {
             map.MarkArea(x - 1, y, size, 0, 0);
             map.MarkArea(x, y - 2, size, 0, 0);
         }
-        if (MapView* view = TheGameController ? TheGameController->gameScreen : nullptr)
-            if (view->currentCity == city) view->currentCity = nullptr;
+        if (TheGameController && TheGameController->selectedCity == city)
+            TheGameController->selectedCity = nullptr;
+        if (view && view->currentCity == city) view->currentCity = nullptr;
         for (Troop*& g : city->garrison) {
             Troop* attached = g;
             g = nullptr;

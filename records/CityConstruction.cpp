@@ -76,7 +76,8 @@ void City::TickConstruction() {
 void City::ApplyConstructionProgress(SavedRecord* site) {
     if (!site || site->kind < 0 || site->kind >= kBuildingKinds) return;
     const int32_t price = GameParams().buildingCost[site->kind];
-    if (site->work < price) {
+    // A kind that costs no work is finished at once, whatever a loaded site says it has done.
+    if (price > 0 && site->work < price) {
         const int32_t stage = site->work * 4 / price;
         if (stage > site->shownStage) {
             site->shownStage = stage;

@@ -44,7 +44,7 @@ void City::ApplyDestroy(uint32_t seed, uint32_t multiplier, int32_t destroyerSid
         map->MarkArea(x, y, r, 100, 0xFFFF);
         map->MarkArea(x - 1, y, r, 0, 0);
         map->MarkArea(x, y - 2, r, 0, 0);
-        // Missing: BattleMap::StampPattern with the ruin pattern (no footprint table names it).
+        // No footprint table keeps a ruin picture, so the cleared cells are all that is left.
     }
     if (TheGameController && TheGameController->selectedCity == this)
         TheGameController->selectedCity = nullptr;

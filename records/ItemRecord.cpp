@@ -53,10 +53,6 @@ const char* const ItemColumnNames[44] = {
     "\xaa\x5a\xa4\x4f\xaa\xfe\xa5\x5b",                 // 武力附加
 };
 
-const FieldSchema& ItemSchema() {
-    return kSchema;
-}
-
 ItemRecord::ItemRecord(int32_t ownerWord) : owner(ownerWord) {
     InitRecord(kSchema, ItemColumnNames, kSize);
 }

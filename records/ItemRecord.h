@@ -27,4 +27,3 @@ public:
 };
 
 extern const char* const ItemColumnNames[44];
-const FieldSchema& ItemSchema();

@@ -194,10 +194,6 @@ const char* const OfficerColumnNames[104] = {
     "\xc5\xe9\xbe\x7a\xbe\x6c.",        // 體魄餘.
 };
 
-const FieldSchema& OfficerSchema() {
-    return kOfficerSchema;
-}
-
 void SetLevelUpSender(LevelUpSender sender) {
     levelUpSender = sender;
 }

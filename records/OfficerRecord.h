@@ -130,5 +130,3 @@ void SetLevelUpSender(LevelUpSender sender);
 
 // The column names of the officer block, 104 entries.
 extern const char* const OfficerColumnNames[104];
-// The officer schema's words.
-const FieldSchema& OfficerSchema();

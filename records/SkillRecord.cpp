@@ -46,10 +46,6 @@ const char* const SkillColumnNames[37] = {
     "\xa4\xa4\xa4\xdfY",                // 中心Y
 };
 
-const FieldSchema& SkillSchema() {
-    return kSchema;
-}
-
 SkillRecord::SkillRecord(int32_t ownerWord) : owner(ownerWord) {
     InitRecord(kSchema, SkillColumnNames, kSize);
 }

@@ -28,4 +28,3 @@ public:
 };
 
 extern const char* const SkillColumnNames[37];
-const FieldSchema& SkillSchema();

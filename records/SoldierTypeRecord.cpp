@@ -31,10 +31,6 @@ const char* const SoldierTypeColumnNames[22] = {
     "\xa8\xbe\xbf\x6d\xa4\x4f",                 // 防禦力
 };
 
-const FieldSchema& SoldierTypeSchema() {
-    return kSchema;
-}
-
 SoldierTypeRecord::SoldierTypeRecord(int32_t ownerWord) : owner(ownerWord) {
     InitRecord(kSchema, SoldierTypeColumnNames, kSize);
 }

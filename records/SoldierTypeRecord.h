@@ -25,4 +25,3 @@ public:
 };
 
 extern const char* const SoldierTypeColumnNames[22];
-const FieldSchema& SoldierTypeSchema();

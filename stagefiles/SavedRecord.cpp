@@ -42,8 +42,3 @@ bool SavedRecord::Load(StageReader& in) {
     in.Fail();
     return false;
 }
-
-void SavedRecord::SetWork(int32_t done, int32_t required) {
-    work = done;
-    shownStage = required > 0 ? int32_t(int64_t(done) * 4 / required) : 0;
-}

@@ -28,10 +28,6 @@ public:
     bool Load(ByteReader& in);
     bool Load(StageReader& in);
 
-    // The work done and the construction picture it shows (four pictures over the required
-    // work); a kind that needs no work shows its first picture.
-    void SetWork(int32_t done, int32_t required);
-
     int32_t x = 0, y = 0;
     int32_t kind = 0; // negative: no building
     int32_t work = 0;

@@ -260,12 +260,7 @@ int TemplateTables::BindStageKingdoms() {
         }
         for (City* n : ListValues<City>(k->cities)) {
             if (n->leaderPersonNumber != 0)
-                for (Troop* t : ListValues<Troop>(n->units))
-                    if (t->officer &&
-                        t->officer->Get(OfficerLayout::kPersonNumber) == n->leaderPersonNumber) {
-                        n->currentUnit = t;
-                        break;
-                    }
+                if (Troop* t = n->FindUnitByPersonId(n->leaderPersonNumber)) n->currentUnit = t;
             if (n->id == k->markedCityId) k->mainCity = n;
             const std::span<const Offset> gates = GateCells(n->Kind());
             for (size_t i = 0; i < gates.size(); ++i) {

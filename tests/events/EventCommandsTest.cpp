@@ -1,8 +1,10 @@
 #include "ScriptFixture.h"
 
 #include "Program/ScreenSettings.h"
+#include "records/RecordTables.h"
 #include "troops/TroopEquipmentTables.h"
 #include "world/FootprintPattern.h"
+#include "world/MapObject.h"
 #include "world/RouteGraph.h"
 
 #include <array>
@@ -135,12 +137,29 @@ TEST(EventCommandsTest, ItemsPassFromGiverToReceiver) {
     EXPECT_EQ(Belt(giver, 1), 0);
     EXPECT_EQ(Belt(receiver, 3), 0) << "an item the giver lacks does not move";
 
-    receiver->officer->AddItem(303); // the belt is full now
-    w.Run({kGive, 42, 43, {202}});
-    EXPECT_EQ(Belt(giver, 0), 202) << "an item that cannot be placed stays with the giver";
-
     w.Run({kGive, 42, 0, {202}});
     EXPECT_EQ(Belt(giver, 0), 202) << "no receiver: nothing";
+
+    // A full belt: the item lies down on the first free cell beside the giver, and he loses it;
+    // with every cell around him blocked it stays in his belt.
+    receiver->officer->AddItem(303);
+    Troop* hemmed = w.Field(w.player, 44, 30, 30);
+    hemmed->officer->AddItem(204);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) TheBattleMap->CellAt(30 + dx, 2 * (30 + dy))->obstacle = 1;
+    const int32_t itemsBefore = TheBattleMap->mapItems->GetCount();
+    const int32_t itemCount = ItemCount;
+    ItemCount = 300; // item numbers the map's objects keep
+    w.Run({kGive, 42, 43, {202}});
+    w.Run({kGive, 44, 43, {204}});
+    const MapObject* dropped = TheBattleMap->GetCellObject(9, 9);
+    EXPECT_EQ(dropped ? dropped->itemId : 0, 202);
+    ItemCount = itemCount;
+    EXPECT_EQ(Belt(giver, 0), 0);
+    EXPECT_EQ(TheBattleMap->mapItems->GetCount(), itemsBefore + 1);
+    EXPECT_EQ(Belt(hemmed, 0), 204) << "no free cell: the hemmed-in giver keeps it";
+    EXPECT_EQ(Belt(receiver, 3), 303);
 }
 
 TEST(EventCommandsTest, RelationsChangeInBothKingdoms) {
@@ -223,6 +242,8 @@ TEST(EventCommandsTest, PlayAreaSetsTheBoundsAndRestoresGeneralsThatEnterIt) {
     saved.Set(L::kMaxHp, 250);
     TheBattleMap->carryList.Save(saved);
     City* far = w.AddCity(w.player, 4, 40, 100);
+    City* beyond = w.AddCity(w.player, 5, 58, 2);
+    City* theirs = w.AddCity(w.other, 6, 20, 60);
 
     w.Run({kPlayArea, 0, 0, {5, 10, 50, 140}});
     const CellBounds& b = TheBattleMap->validBounds;
@@ -233,6 +254,10 @@ TEST(EventCommandsTest, PlayAreaSetsTheBoundsAndRestoresGeneralsThatEnterIt) {
     EXPECT_EQ(inside->officer->Get(L::kLevel), 9) << "entered the area: carried progress back";
     EXPECT_EQ(inside->officer->Get(L::kHp), 250);
     EXPECT_EQ(w.view->currentCity, far);
+    // Every city of the player's is shown on the map, inside the new area or not; others are not.
+    EXPECT_EQ(far->markedCity, 1);
+    EXPECT_EQ(beyond->markedCity, 1);
+    EXPECT_EQ(theirs->markedCity, 0);
     EXPECT_EQ(before->officer->Get(L::kLevel), 5) << "already inside the old area: left alone";
 
     // Clamped to the map, the corners ordered.

@@ -309,8 +309,24 @@ TEST(TroopCityCommandsTest, TransferredAndDestroyedCitiesLeaveNoReferenceBehind)
     EXPECT_EQ(gate->ownerSide, w.player->nationIndex);
     EXPECT_TRUE(Holds(w.other->gates, away));
     TheGameController->gameScreen->currentCity = c;
+    TheGameController->selectedCity = c;
+    // The city's mark on the minimap, in a colour nothing else uses.
+    w.view->mapWidth = ScriptWorld::kWidth;
+    w.view->mapHeight = ScriptWorld::kRows;
+    constexpr uint16_t kMark = 0x1234;
+    auto marked = [] {
+        int n = 0;
+        for (const uint8_t* image : TheGameController->minimapImages)
+            for (int p = 0; p < 160 * 120; ++p)
+                n += (image[2 * p] | image[2 * p + 1] << 8) == kMark;
+        return n;
+    };
+    w.view->PlotObjectOnMinimap(c, kMark);
+    ASSERT_GT(marked(), 0);
 
     w.Run({kDestroy, 0, 0, {4}});
+    EXPECT_EQ(marked(), 0) << "taken off the minimap";
+    EXPECT_EQ(TheGameController->selectedCity, nullptr);
     EXPECT_FALSE(Holds(w.player->cities, c));
     EXPECT_EQ(c->garrison[0], nullptr);
     EXPECT_FALSE(Holds(w.player->fieldUnits, attached)) << "the deleted object left the field list";

@@ -1,4 +1,4 @@
-// A game saved in the middle of the demo battle and loaded by a fresh run of the game: the world
+// A game saved in the middle of a demo battle and loaded by a fresh run of the game: the world
 // comes back whole and plays on to the stage's end.
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -48,37 +50,79 @@ GameRun Play(const fs::path& root, const std::string& name, const std::string& e
     return run;
 }
 
-// Both runs are shared by the cases: the first plays 2,000 frames and saves to slot 2; the second
-// loads slot 2, writes what it got, saves it again to slot 3 before any frame runs, and plays on.
-class SaveRoundTripRunTest : public ::testing::Test {
+// A game saved at a frame of a stage and loaded by a fresh run. The demo stage is saved well before
+// its battle ends; the clock stage, which cannot be won before its month-long timer has rung, is
+// saved after 3,000 frames with the timer still running, so only the loaded game can win it.
+struct RoundTrip {
+    const char* stage;
+    int saveFrame;
+    int saveSlot, resaveSlot;
+    bool mustWin;
+};
+
+void PrintTo(const RoundTrip& r, std::ostream* out) {
+    *out << r.stage << " saved at " << r.saveFrame;
+}
+
+struct Runs {
+    GameRun saved, loaded;
+};
+
+// Both runs of a stage are shared by the cases: the first plays to the save frame and saves; the
+// second loads the slot, writes what it got, saves it again to another slot before any frame runs,
+// and plays on.
+class SaveRoundTripRunTest : public ::testing::TestWithParam<RoundTrip> {
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<testsupport::TempFolder>(testsupport::TempFolder::Stay);
         const fs::path root = folder->path();
         ASSERT_EQ(std::system((MakeDemo + " " + (root / "game").string() + " > /dev/null").c_str()), 0);
-        saved = Play(root, "save",
-                     "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=7 KARDOL_SAVE_AT=2000:2 KARDOL_CENSUS=" +
-                         (root / "saved.txt").string());
-        loaded = Play(root, "load",
-                      "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=7 KARDOL_LOAD=2 KARDOL_LOAD_RESAVE=3 "
-                      "KARDOL_FRAMES=30000 KARDOL_CENSUS=" +
-                          (root / "loaded.txt").string());
     }
-    static void TearDownTestSuite() { folder.reset(); }
+    static void TearDownTestSuite() {
+        runs.clear();
+        folder.reset();
+    }
+
+    static fs::path Root() { return folder->path(); }
+    std::string Census(const char* run) const {
+        return ReadAll(Root() / (std::string(GetParam().stage) + "-" + run + ".txt"));
+    }
+    static std::string SlotFile(int slot, const char* ending) {
+        return ReadAll(Root() / "game" / "Save" / ("dynasty" + std::to_string(slot + 1) + ending));
+    }
+    const Runs& Played() const {
+        const RoundTrip& r = GetParam();
+        auto found = runs.find(r.stage);
+        if (found != runs.end()) return found->second;
+        const fs::path root = Root();
+        const std::string stage = r.stage;
+        const std::string common = "KARDOL_AUTOPLAY=" + stage + " KARDOL_SEED=7 ";
+        Runs played;
+        played.saved =
+            Play(root, stage + "-save",
+                 common + "KARDOL_SAVE_AT=" + std::to_string(r.saveFrame) + ":" + std::to_string(r.saveSlot) +
+                     " KARDOL_CENSUS=" + (root / (stage + "-saved.txt")).string());
+        played.loaded =
+            Play(root, stage + "-load",
+                 common + "KARDOL_LOAD=" + std::to_string(r.saveSlot) +
+                     " KARDOL_LOAD_RESAVE=" + std::to_string(r.resaveSlot) +
+                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (stage + "-loaded.txt")).string());
+        return runs.emplace(r.stage, played).first->second;
+    }
 
     static inline std::unique_ptr<testsupport::TempFolder> folder;
-    static inline GameRun saved, loaded;
+    static inline std::map<std::string, Runs> runs;
 };
 
 // What the first run saw at its save is what the second run has after loading the slot: every
 // troop on the field, in the cities, at their gates and in the sub-castles, with its officer, and
 // every city and kingdom.
-TEST_F(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOfficer) {
-    ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
-    const fs::path root = folder->path();
-    const std::string before = ReadAll(root / "saved.txt");
-    const std::string after = ReadAll(root / "loaded.txt");
+TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOfficer) {
+    const Runs& r = Played();
+    ASSERT_EQ(r.saved.exitCode, 0) << r.saved.err;
+    ASSERT_EQ(r.loaded.exitCode, 0) << r.loaded.err;
+    const std::string before = Census("saved");
+    const std::string after = Census("loaded");
     // The battle had moved on: troops were out on the field, a leader with his followers among
     // them, and others inside, when it was saved.
     EXPECT_NE(before.find("field of"), std::string::npos) << before;
@@ -94,9 +138,8 @@ TEST_F(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     constexpr size_t kTrailerBytes = 22 * 4, kSelectedCityWord = 5;
     for (const char* ending : {".age", ".spr", ".soldier", ".dead", ".gat", ".itm", ".evt", ".castle"}) {
         SCOPED_TRACE(ending);
-        const fs::path save = root / "game" / "Save";
-        std::string first = ReadAll(save / (std::string("dynasty3") + ending));
-        std::string second = ReadAll(save / (std::string("dynasty4") + ending));
+        std::string first = SlotFile(GetParam().saveSlot, ending);
+        std::string second = SlotFile(GetParam().resaveSlot, ending);
         ASSERT_FALSE(first.empty());
         if (std::string(ending) == ".age" && first.size() == second.size() && first.size() > kTrailerBytes) {
             const size_t words = first.size() - kTrailerBytes + kSelectedCityWord * 4;
@@ -107,41 +150,48 @@ TEST_F(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     }
 }
 
-TEST_F(SaveRoundTripRunTest, TheLoadedGamePlaysOnToTheStagesEnd) {
-    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
-    const std::string& out = loaded.out;
-    EXPECT_TRUE(out.find("stage result: victory") != std::string::npos ||
-                out.find("stage result: defeat") != std::string::npos)
-        << out << loaded.err;
+// The clock stage's win proves its timer, set before the save, rang in the loaded game.
+TEST_P(SaveRoundTripRunTest, TheLoadedGamePlaysOnToTheStagesEnd) {
+    const Runs& r = Played();
+    ASSERT_EQ(r.loaded.exitCode, 0) << r.loaded.err;
+    const std::string& out = r.loaded.out;
+    const bool won = out.find("stage result: victory") != std::string::npos;
+    EXPECT_TRUE(won || (!GetParam().mustWin && out.find("stage result: defeat") != std::string::npos))
+        << out << r.loaded.err;
 }
 
 // The demo's clock events: once the opening has fired, one sets the stage timer to a month and the
-// tally to five days; by the save at frame 2,000 both have run out and the events waiting on them
-// have fired, where the stage file has them all still waiting.
-TEST_F(SaveRoundTripRunTest, TheDemoStagesTimerAndTallyEventsFire) {
-    ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    constexpr int32_t kFired = 100;
-    const fs::path root = folder->path();
+// tally to five days; by the save the tally has been reached and the events waiting on the clocks
+// and the tally have fired, while the month is not over and the timer's event still waits. The
+// stage file has them all waiting.
+TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
+    const Runs& r = Played();
+    ASSERT_EQ(r.saved.exitCode, 0) << r.saved.err;
+    constexpr int32_t kFired = 100, kClocks = 7, kTimer = 8;
+    const std::string stageEvents = std::string(GetParam().stage).replace(7, 4, ".evt");
+    const std::string savedEvents = "Save\\dynasty" + std::to_string(GetParam().saveSlot + 1) + ".evt";
     // Game file names resolve inside the working folder.
     const fs::path back = fs::current_path();
-    fs::current_path(root / "game");
-    for (const auto& [file, fired] : {std::pair{"stage01.evt", false}, {"Save\\dynasty3.evt", true}}) {
+    fs::current_path(Root() / "game");
+    for (const auto& [file, saved] : {std::pair{stageEvents, false}, {savedEvents, true}}) {
         SCOPED_TRACE(file);
         LinkList events;
-        EXPECT_EQ(LoadEventFile(file, events), 1);
+        EXPECT_EQ(LoadEventFile(file.c_str(), events), 1);
         int found = 0;
         for (auto* e : ListValues<events::EventRecord>(events)) {
-            if (e->Id() < 7 || e->Id() > 9) continue;
+            if (e->Id() < kClocks || e->Id() > kClocks + 2) continue;
             ++found;
-            // The month-long timer has not run out by frame 2,000 (id 8): only the clocks and the
-            // tally are checked fired there.
-            if (fired && e->Id() == 8) continue;
-            EXPECT_EQ(e->EndState() >= kFired, fired) << e->Id();
+            EXPECT_EQ(e->EndState() >= kFired, saved && e->Id() != kTimer) << e->Id();
         }
         EXPECT_EQ(found, 3);
         DeleteEvents(events);
     }
     fs::current_path(back);
 }
+
+INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
+                         ::testing::Values(RoundTrip{"stage01.stg", 2000, 2, 3, false},
+                                           RoundTrip{"stage02.stg", 3000, 5, 6, true}),
+                         [](const auto& info) { return std::string(info.param.stage).substr(0, 7); });
 
 } // namespace

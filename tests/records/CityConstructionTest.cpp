@@ -64,6 +64,36 @@ TEST(CityConstructionTest, ASiteShowsItsStagesAndFinishesOnTheTenthDay) {
     }
 }
 
+// The picture shown grows with the work over four stages; a kind that costs no work is finished
+// at once, also when a loaded site holds work below zero.
+TEST(CityConstructionTest, TheShownPictureFollowsTheWorkAndAFreeKindFinishesAtOnce) {
+    struct Case {
+        const char* what;
+        int32_t done, required, shown;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"nothing done", 0, 60, 0, false},
+        {"half done", 30, 60, 2, false},
+        {"one day short", 59, 60, 3, false},
+        {"done", 60, 60, 0, true},
+        {"a free kind with work below zero", -5, 0, 0, true},
+        {"a cost below zero", -5, -3, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Works w;
+        GameParams().buildingCost[3] = c.required;
+        w.city->buildings[3] = 1000;
+        auto* site = new SavedRecord(6, 50, 3);
+        w.city->sites.Add(uintptr_t(site));
+        site->work = c.done;
+        w.city->ApplyConstructionProgress(site);
+        EXPECT_EQ(site->shownStage, c.shown);
+        EXPECT_EQ(w.city->buildings[3], c.finished ? 1001 : 1000);
+    }
+}
+
 TEST(CityConstructionTest, APeerCountsAFinishedBuildingFromItsRecordOnceAndSendsNothing) {
     Works w;
     TheGameController->networked = 1; // a client

@@ -143,26 +143,30 @@ TEST(DataSetFile, RecordsFollowEachOtherInAFile) {
     EXPECT_EQ(folder.Read("saved.bin"), std::string(w.buffer().begin(), w.buffer().end()));
 }
 
-// The columns of every schema sit at the offsets the data tables use.
+// The columns of every record's schema sit at the offsets the data tables use.
 TEST(FieldSchemaLayout, FieldsAtTheirOffsets) {
+    const OfficerRecord officer(100, 0);
+    const ItemRecord item(100);
+    const SkillRecord skill(100);
+    const SoldierTypeRecord soldier(100);
     struct Probe {
         const char* name;
         const FieldSchema& schema;
         uint32_t dwords, fields, index, type, offset, bytes;
     };
     const Probe probes[] = {
-        {"officer name", OfficerSchema(), 108, 104, 0, kFieldText, 0, 20},
-        {"officer person", OfficerSchema(), 108, 104, 1, kFieldInt, 20, 4},
-        {"officer attribute", OfficerSchema(), 108, 104, 89, kFieldInt, 372, 4},
-        {"officer physique rest", OfficerSchema(), 108, 104, 103, kFieldInt, 428, 4},
-        {"item number", ItemSchema(), 48, 44, 1, kFieldInt, 20, 4},
-        {"item added strength", ItemSchema(), 48, 44, 43, kFieldInt, 188, 4},
-        {"skill not used yet", SkillSchema(), 49, 37, 32, kFieldInt, 144, 4},
-        {"skill picture", SkillSchema(), 49, 37, 33, kFieldText, 148, 20},
-        {"skill description", SkillSchema(), 49, 37, 34, kFieldText, 168, 20},
-        {"skill centre y", SkillSchema(), 49, 37, 36, kFieldInt, 192, 4},
-        {"soldier sea counterpart", SoldierTypeSchema(), 26, 22, 9, kFieldInt, 52, 4},
-        {"soldier defence", SoldierTypeSchema(), 26, 22, 21, kFieldInt, 100, 4},
+        {"officer name", officer.schema, 108, 104, 0, kFieldText, 0, 20},
+        {"officer person", officer.schema, 108, 104, 1, kFieldInt, 20, 4},
+        {"officer attribute", officer.schema, 108, 104, 89, kFieldInt, 372, 4},
+        {"officer physique rest", officer.schema, 108, 104, 103, kFieldInt, 428, 4},
+        {"item number", item.schema, 48, 44, 1, kFieldInt, 20, 4},
+        {"item added strength", item.schema, 48, 44, 43, kFieldInt, 188, 4},
+        {"skill not used yet", skill.schema, 49, 37, 32, kFieldInt, 144, 4},
+        {"skill picture", skill.schema, 49, 37, 33, kFieldText, 148, 20},
+        {"skill description", skill.schema, 49, 37, 34, kFieldText, 168, 20},
+        {"skill centre y", skill.schema, 49, 37, 36, kFieldInt, 192, 4},
+        {"soldier sea counterpart", soldier.schema, 26, 22, 9, kFieldInt, 52, 4},
+        {"soldier defence", soldier.schema, 26, 22, 21, kFieldInt, 100, 4},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);

@@ -67,20 +67,6 @@ TEST(SavedRecordFile, SitesRoundTripAndBodiesOfOtherLengthsRead) {
     }
 }
 
-// The picture shown grows with the work over four stages; a kind that needs no work stays at 0.
-TEST(SavedRecordFile, ShownStageFollowsTheWork) {
-    SavedRecord site;
-    struct Case {
-        int32_t done, required, shown;
-    };
-    for (const Case& c :
-         {Case{0, 60, 0}, Case{30, 60, 2}, Case{59, 60, 3}, Case{60, 60, 4}, Case{5, 0, 0}, Case{5, -3, 0}}) {
-        site.SetWork(c.done, c.required);
-        EXPECT_EQ(site.work, c.done);
-        EXPECT_EQ(site.shownStage, c.shown) << c.done << "/" << c.required;
-    }
-}
-
 class DeadFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
