@@ -26,11 +26,7 @@ int Count(const Frame& f, const Box& b, Rgb colour) {
 }
 
 int Changed(const Frame& a, const Frame& b, const Box& box) {
-    int n = 0;
-    for (int y = box.y0; y < box.y1; ++y)
-        for (int x = box.x0; x < box.x1; ++x)
-            if (!(a.At(x, y) == b.At(x, y))) ++n;
-    return n;
+    return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
 }
 
 TEST(PlayerCityPurchase, TheOwnKeepOpensByAClickAndItsGovernorOpensRecruitingAndBuilding) {

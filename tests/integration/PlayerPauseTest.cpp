@@ -12,14 +12,6 @@ using namespace player;
 constexpr int kBannerLeft = 220, kBannerTop = 230, kBannerRight = 580, kBannerBottom = 330;
 constexpr int kViewRight = 800, kViewBottom = 330;
 
-int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (!(a.At(x, y) == b.At(x, y))) ++n;
-    return n;
-}
-
 TEST(PlayerPause, PShowsThePausedBannerOverADarkenedMapAndPAgainTakesItAway) {
     const player::Run run = Play("pause", 2000, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -39,7 +31,8 @@ TEST(PlayerPause, PShowsThePausedBannerOverADarkenedMapAndPAgainTakesItAway) {
     EXPECT_GT(letters(paused), 400) << "PAUSED, PRESS P TO GO ON";
     EXPECT_LT(letters(running), 50);
     EXPECT_LT(letters(resumed), 50) << "the banner stays after P";
-    EXPECT_GT(Changed(running, paused, 0, 30, kViewRight, kBannerTop), kViewRight * (kBannerTop - 30) * 9 / 10)
+    EXPECT_GT(Changed(running, paused, 0, 30, kViewRight, kBannerTop),
+              kViewRight * (kBannerTop - 30) * 9 / 10)
         << "the map is not darkened";
     EXPECT_LT(Changed(running, resumed, 0, 30, kViewRight, kViewBottom), kViewRight * (kViewBottom - 30) / 2);
 }
