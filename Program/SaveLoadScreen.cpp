@@ -16,6 +16,7 @@
 #include "stagefiles/SaveSlots.h"
 #include "windows/SidePanels.h"
 #include "windows/WindowHosts.h"
+#include "windows/main/Win01Window.h"
 #include "windows/main/Win11Window.h"
 
 #include <cstdio>
@@ -286,6 +287,8 @@ void SaveLoadScreen::Confirm() {
     if (!TheWin98) TheWin98 = new Win98Window(TheRootWidget);
     SetLoadingProgress(90);
     if (!TheWin01Host) TheWin01Host = new Win01HostWindow(TheRootWidget, TheGameController);
+    // A load within a battle keeps its main panel: the date and mission lines show the loaded game.
+    if (Win01Window* panel = MainPanel()) panel->ShowDateLine();
     RefreshGroupRows();
     SetLoadingProgress(94);
     if (!TheWin99) TheWin99 = new Win99Window(TheRootWidget, TheGameController);

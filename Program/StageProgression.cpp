@@ -4,6 +4,7 @@
 #include "Program/StageSet.h"
 #include "engine/ByteReader.h"
 #include "engine/Random.h"
+#include "net/CommandLookups.h"
 #include "net/GameRecordChannel.h"
 #include "platform/CRand.h"
 #include "records/PassRecordTable.h"
@@ -166,27 +167,22 @@ void Zu_StageSet::GiveRandomGear(Troop* troop) {
     const uint32_t seed2 = static_cast<uint32_t>(platform::rand() % 77777 + 23456);
     const int32_t years = monthsElapsed / 12;
     if (SingleOrHost()) ApplyRandomGear(troop, years, seed1, seed2);
-    if (Networked() && TheGameController->isHost) {
-        ByteWriter out;
-        out.u32(0x302);
-        out.u32(24);
-        out.i32(troop->homeCity);
-        out.i32(years);
-        out.u32(seed1);
-        out.u32(seed2);
-        SendGameRecord(out.buffer());
+    if (Networked() && TheGameController->isHost && TheGameController->recordChannel) {
+        // Peers find the city by its place in the city table, as every record naming a city does.
+        for (Kingdom* k : ListValues<Kingdom>(*kingdoms))
+            for (City* city : ListValues<City>(k->cities))
+                if (city->id == troop->homeCity) {
+                    TheGameController->recordChannel->SendRandomGear(city, static_cast<uint32_t>(years),
+                                                                     seed1, seed2);
+                    return;
+                }
     }
 }
 
-void Zu_StageSet::ApplyRandomGearRecord(int32_t cityId, int32_t years, uint32_t seed1, uint32_t seed2) {
-    for (Kingdom* k : ListValues<Kingdom>(*kingdoms)) {
-        for (City* city : ListValues<City>(k->cities)) {
-            if (city->id != cityId) continue;
-            SubCastle* sub = city->FindSubCastleOfKind(4);
-            if (sub && sub->keeper) ApplyRandomGear(sub->keeper, years, seed1, seed2);
-            return;
-        }
-    }
+void Zu_StageSet::ApplyRandomGearRecord(int32_t cityIndex, int32_t years, uint32_t seed1, uint32_t seed2) {
+    City* city = cityIndex >= 0 ? CityAtIndex(static_cast<uint32_t>(cityIndex)) : nullptr;
+    SubCastle* sub = city ? city->FindSubCastleOfKind(4) : nullptr;
+    if (sub && sub->keeper) ApplyRandomGear(sub->keeper, years, seed1, seed2);
 }
 
 void Zu_StageSet::ApplyRandomGear(Troop* troop, int32_t years, uint32_t seed1, uint32_t seed2) {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lobby::Header h;
     const bool whole = lobby::DecodeHeader(data, size, &h);
-    if (whole && (h.length != size || lobby::KindSize(h.kind) != size)) std::abort();
+    if (whole && (h.length != size || !lobby::SizeFits(h.kind, size) || size > lobby::KindSize(h.kind)))
+        std::abort();
     lobby::RoomRecord room;
     if (lobby::RoomRecord::Decode(data, size, &room)) {
         if (room.Name().size() > 31 || room.PlayerCount() > 20) std::abort();

@@ -96,25 +96,24 @@ bool InTable(const City& city) {
 
 CityRecordSenders ChannelSenders() {
     CityRecordSenders s;
+    using C = GameRecordChannel;
     s.constructionProgress = [](const City& city, const SavedRecord& site) {
         if (InTable(city))
-            SendGameRecord(
-                PackGameRecord(kRecordConstruction, {Key(&city), static_cast<uint32_t>(site.kind),
-                                                     SiteKey(site), static_cast<uint32_t>(site.work)}));
+            C::SendConstructionProgress(&city, static_cast<uint32_t>(site.kind), SiteKey(site),
+                                        static_cast<uint32_t>(site.work));
     };
     s.spawnTroop = [](const City& city, uint32_t serial) {
-        if (InTable(city)) SendGameRecord(PackGameRecord(kRecordSpawnTroop, {Key(&city), serial}));
+        if (InTable(city)) C::SendSpawnTroop(&city, serial);
     };
     s.addSoldier = [](const City& city, uint32_t serial) {
-        if (InTable(city)) SendGameRecord(PackGameRecord(kRecordAddSoldier, {Key(&city), serial}));
+        if (InTable(city)) C::SendAddSoldier(&city, serial);
     };
     s.upgrade = [](const City& city) {
-        if (InTable(city)) SendGameRecord(PackGameRecord(kRecordCityBattleTick, {Key(&city)}));
+        if (InTable(city)) C::SendCityBattleTick(&city);
     };
     s.statusFlags = [](const City& city, int32_t word, int32_t operation) {
         if (InTable(city))
-            SendGameRecord(PackGameRecord(kRecordCityStatusOp, {Key(&city), static_cast<uint32_t>(word),
-                                                                static_cast<uint32_t>(operation)}));
+            C::SendCityStatusOp(&city, static_cast<uint32_t>(word), static_cast<uint8_t>(operation));
     };
     return s;
 }
@@ -259,11 +258,6 @@ GameRecordChannel::GameRecordChannel() {
     SetCityRecordSenders(ChannelSenders());
 }
 
-size_t GameRecordSize(uint32_t id) {
-    const WireLayout* layout = LayoutOf(id);
-    return layout ? layout->Size() : 0;
-}
-
 std::vector<uint8_t> PackGameRecord(uint32_t id, std::initializer_list<uint32_t> fields) {
     const WireLayout* layout = LayoutOf(id);
     if (!layout) return {};
@@ -310,7 +304,7 @@ void GameRecordChannel::SendRandomGear(City* city, uint32_t a, uint32_t b, uint3
 void GameRecordChannel::SendAdmitUnit(City* city, uint32_t unit) {
     Send(kRecordAdmitUnit, {Key(city), unit});
 }
-void GameRecordChannel::SendConstructionProgress(City* city, uint32_t siteKind, uint32_t siteKey,
+void GameRecordChannel::SendConstructionProgress(const City* city, uint32_t siteKind, uint32_t siteKey,
                                                  uint32_t progress) {
     Send(kRecordConstruction, {Key(city), siteKind, siteKey, progress});
 }
@@ -323,13 +317,13 @@ void GameRecordChannel::SendSpawnPerson(City* city, uint32_t person, uint32_t a,
 void GameRecordChannel::SendDeployUnitFollow(City* city, uint32_t unit, City* target) {
     Send(kRecordDeployFollow, {Key(city), unit, Key(target)});
 }
-void GameRecordChannel::SendSpawnTroop(City* city, uint32_t troop) {
+void GameRecordChannel::SendSpawnTroop(const City* city, uint32_t troop) {
     Send(kRecordSpawnTroop, {Key(city), troop});
 }
-void GameRecordChannel::SendAddSoldier(City* city, uint32_t unit) {
+void GameRecordChannel::SendAddSoldier(const City* city, uint32_t unit) {
     Send(kRecordAddSoldier, {Key(city), unit});
 }
-void GameRecordChannel::SendCityBattleTick(City* city) {
+void GameRecordChannel::SendCityBattleTick(const City* city) {
     Send(kRecordCityBattleTick, {Key(city)});
 }
 void GameRecordChannel::SendCityEntry(City* city, Troop* troop) {
@@ -348,7 +342,7 @@ void GameRecordChannel::SendTroopEntry(City* city, uint8_t placeKind, Troop* tro
 void GameRecordChannel::SendGateStrength(uint32_t kingdom, uint32_t unit, uint32_t value, uint8_t mode) {
     Send(kRecordGateStrength, {kingdom, unit, value, mode});
 }
-void GameRecordChannel::SendCityStatusOp(City* city, uint32_t value, uint8_t operation) {
+void GameRecordChannel::SendCityStatusOp(const City* city, uint32_t value, uint8_t operation) {
     Send(kRecordCityStatusOp, {Key(city), value, operation});
 }
 void GameRecordChannel::SendCityToggleFlag(City* city, uint8_t value) {

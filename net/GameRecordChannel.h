@@ -39,8 +39,6 @@ enum GameRecordId : uint32_t {
     kRecordTeamWinnerId = 0x806,
 };
 
-// The size of the whole record of an id; 0 for an id that is not a record.
-size_t GameRecordSize(uint32_t id);
 // The record of an id with its fields in table order (id and size are written here).
 std::vector<uint8_t> PackGameRecord(uint32_t id, std::initializer_list<uint32_t> fields);
 // The fields after id and size, or nothing unless the record's size word, its length and its id's
@@ -61,13 +59,15 @@ public:
                           uint32_t person);
     void SendRandomGear(City* city, uint32_t a, uint32_t b, uint32_t c);
     void SendAdmitUnit(City* city, uint32_t unit);
-    void SendConstructionProgress(City* city, uint32_t siteKind, uint32_t siteKey, uint32_t progress);
+    // The senders of the city's own reports need no channel: the city's sender table calls them.
+    static void SendConstructionProgress(const City* city, uint32_t siteKind, uint32_t siteKey,
+                                         uint32_t progress);
     void SendCityDestroy(City* city, uint32_t a, uint32_t b, uint32_t c);
     void SendSpawnPerson(City* city, uint32_t person, uint32_t a, uint32_t b);
     void SendDeployUnitFollow(City* city, uint32_t unit, City* target);
-    void SendSpawnTroop(City* city, uint32_t troop);
-    void SendAddSoldier(City* city, uint32_t unit);
-    void SendCityBattleTick(City* city);
+    static void SendSpawnTroop(const City* city, uint32_t troop);
+    static void SendAddSoldier(const City* city, uint32_t unit);
+    static void SendCityBattleTick(const City* city);
     void SendCityEntry(City* city, Troop* troop);
     // Order kind 1: target = a troop's unit id; 2: target = sub-castle key, target2 its kind; 3:
     // target = a city index; 4: nothing; other kinds: (x, y) is the destination cell.
@@ -75,7 +75,7 @@ public:
                                  uint32_t target, uint32_t target2, uint32_t x, uint32_t y);
     void SendTroopEntry(City* city, uint8_t placeKind, Troop* troop);
     void SendGateStrength(uint32_t kingdom, uint32_t unit, uint32_t value, uint8_t mode);
-    void SendCityStatusOp(City* city, uint32_t value, uint8_t operation);
+    static void SendCityStatusOp(const City* city, uint32_t value, uint8_t operation);
     void SendCityToggleFlag(City* city, uint8_t value);
     void SendStageWinner(Kingdom* winner);
     void SendTeamWinner(uint32_t team);
@@ -85,7 +85,7 @@ public:
     CommandOutcome ApplyRecord(std::span<const uint8_t> record);
 
 private:
-    void Send(uint32_t id, std::initializer_list<uint32_t> fields);
+    static void Send(uint32_t id, std::initializer_list<uint32_t> fields);
 };
 
 // Sends a record built by its caller as it is (when the game is networked).

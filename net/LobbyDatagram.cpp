@@ -29,6 +29,12 @@ size_t KindSize(uint8_t kind) {
     }
 }
 
+bool SizeFits(uint8_t kind, size_t size) {
+    const size_t want = KindSize(kind);
+    if (kind == KindLogin || kind == KindLaunchLogin) return size >= kLoginReplyMinSize && size <= want;
+    return want != 0 && want == size;
+}
+
 uint32_t GetU32(const uint8_t* p, size_t o) {
     return uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 | uint32_t(p[o + 2]) << 16 | uint32_t(p[o + 3]) << 24;
 }
@@ -97,8 +103,7 @@ bool DecodeHeader(const uint8_t* data, size_t size, Header* out) {
     h.sequence = GetU32(data, 4);
     h.flags = data[8];
     if (h.marker != kMarker || h.length != size) return false;
-    const size_t want = KindSize(h.kind);
-    if (want == 0 || want != size) return false;
+    if (!SizeFits(h.kind, size)) return false;
     if (out) *out = h;
     return true;
 }
@@ -136,7 +141,8 @@ bool LoginDatagram::Decode(const uint8_t* data, size_t size, LoginDatagram* out)
     if (!DecodeHeader(data, size, &h)) return false;
     if (h.kind != KindLogin && h.kind != KindLaunchLogin && h.kind != KindRecordUpload) return false;
     LoginDatagram l;
-    std::memcpy(l.bytes.data(), data, kLoginSize);
+    std::memcpy(l.bytes.data(), data, size);
+    PutU16(l.bytes.data(), 2, uint16_t(kLoginSize));
     l.bytes[68 + 35] = 0;
     l.bytes[104 + 35] = 0;
     if (out) *out = l;

@@ -38,10 +38,14 @@ constexpr size_t kNameSize = 44;
 constexpr size_t kPingSize = 20;
 constexpr size_t kConnectedSize = 68;
 constexpr size_t kLoginSize = 140;
+constexpr size_t kLoginReplyMinSize = 68;
 constexpr size_t kChatSize = 68;
 
 // The length a kind must have, 0 for a kind the lobby does not know.
 size_t KindSize(uint8_t kind);
+// Whether a datagram of that kind may have that length: its own length, or for a login answer
+// anything from its first 68 bytes up.
+bool SizeFits(uint8_t kind, size_t size);
 
 struct Header {
     uint8_t marker = 0;
@@ -52,7 +56,7 @@ struct Header {
 };
 
 // The header of a received datagram, when it is whole: at least 12 bytes, marker 1, a length word
-// equal to the received size and a known kind of exactly its size.
+// equal to the received size and a known kind of a size that fits it.
 bool DecodeHeader(const uint8_t* data, size_t size, Header* out);
 
 uint32_t GetU32(const uint8_t* p, size_t offset);
@@ -133,7 +137,7 @@ constexpr uint32_t kStatusLeaving = 4;
 std::array<uint8_t, kNameSize> NameDatagram(uint8_t kind, const std::string& name);
 
 // The 140-byte login datagram: player id at 68 (36 bytes), password at 104 (36 bytes); a reply
-// carries its code at 12.
+// carries its code at 12 and may end after 68 bytes (the rest reads as zero).
 struct LoginDatagram {
     std::array<uint8_t, kLoginSize> bytes{};
     LoginDatagram();

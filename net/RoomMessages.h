@@ -10,5 +10,3 @@ void NetRoomDispatch(uint32_t fromPeer, uint8_t type, const uint8_t* payload, si
 // A peer-control notice of the room: types 1 and 6 (the peers changed), 16 (the peer left the
 // host), 17 (the host closed the room).
 void NetLobbyNotify(uint8_t type, uint32_t peerId);
-// An event of the room for the session control (a message code and its value).
-void NetPostSessionEvent(uint32_t message, uint32_t value);

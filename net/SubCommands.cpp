@@ -330,11 +330,6 @@ O PickUp(const std::vector<uint32_t>& v) {
 
 } // namespace
 
-size_t SubCommandSize(uint8_t sub) {
-    const WireLayout* layout = LayoutOf(sub);
-    return layout ? layout->Size() : 0;
-}
-
 std::vector<uint8_t> PackSubCommand(uint8_t sub, std::initializer_list<uint32_t> fields) {
     const WireLayout* layout = LayoutOf(sub);
     if (!layout) return {};

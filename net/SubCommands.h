@@ -34,8 +34,6 @@ enum SubCommand : uint8_t {
     kSubAutoAssign = 0x24,
 };
 
-// The payload size of a sub-command; 0 for one without a handler.
-size_t SubCommandSize(uint8_t sub);
 // The payload: the sub-command byte, three unused bytes, then the fields in table order.
 std::vector<uint8_t> PackSubCommand(uint8_t sub, std::initializer_list<uint32_t> fields);
 // The fields after the sub-command byte, or nothing unless the payload has the sub-command's size.

@@ -93,6 +93,7 @@ public:
     // Where the session stands, for a scripted run to wait on (platform/ScriptMarks.h).
     void PostScriptMarks();
     void ClearSlotChoices();
+    // The number of leading player slots that cover every station of the room (1..20).
     int SlotCount() const;
 
     // Lobby and room messages.
@@ -247,9 +248,6 @@ constexpr uint32_t RoomMapCount = 15;
 extern Zu_LocalSet* TheLocalSet;
 // Held while TheLocalSet changes and while another thread calls through it.
 std::mutex& LocalSetPointerMutex();
-
-// The number of leading player slots that cover every station of the room (1..20).
-int NetPeerSlotCount();
 
 // The value of the n-th option through its table of game values (option 1 and option 3).
 int32_t OptionOneValue(uint32_t option);

@@ -15,9 +15,10 @@
 #endif
 
 #ifdef KARDOL_LSAN
-// fontconfig loses a few blocks while it parses its configuration files; they are not ours.
+// fontconfig loses a few blocks while it parses its configuration files, and libdbus one that SDL's
+// X11 driver has it make; they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif
 

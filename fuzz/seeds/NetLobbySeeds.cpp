@@ -34,6 +34,9 @@ void LobbyDatagramSeeds(SeedCorpus& corpus) {
     lobby::ChatRecord chat;
     chat.SetName("warlord");
     chat.SetText("/HOSTPC hello");
+    Bytes shortAnswer(login.bytes.begin(), login.bytes.begin() + lobby::kLoginReplyMinSize);
+    lobby::PutU16(shortAnswer.data(), 2, uint16_t(shortAnswer.size()));
+    lobby::PutU32(shortAnswer.data(), 12, lobby::kLoginAccepted);
     Bytes ack(12), connected(68), ping(20);
     lobby::PutHeader(ack.data(), lobby::KindAck, 12);
     lobby::PutHeader(connected.data(), lobby::KindConnected, 68);
@@ -43,6 +46,7 @@ void LobbyDatagramSeeds(SeedCorpus& corpus) {
         {"player", Of(player.bytes)},
         {"status", Of(status.bytes)},
         {"login", Of(login.bytes)},
+        {"login-answer-short", shortAnswer},
         {"chat", Of(chat.bytes)},
         {"announce", Of(lobby::NameDatagram(lobby::KindAnnounce, "GUESTPC"))},
         {"query", Of(lobby::NameDatagram(lobby::KindQuery, "GUESTPC"))},

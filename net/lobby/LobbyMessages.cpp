@@ -51,11 +51,6 @@ void Zu_LocalSet::TakeLobbyNotice(uint8_t type, uint32_t peerId) {
         PostEvent(kEventHostLeft, peerId);
 }
 
-void NetPostSessionEvent(uint32_t message, uint32_t value) {
-    std::lock_guard<std::mutex> lock(LocalSetPointerMutex());
-    if (TheLocalSet) TheLocalSet->PostEvent(message, value);
-}
-
 void Zu_LocalSet::PostEvent(uint32_t message, uint32_t value) {
     std::lock_guard<std::mutex> lock(inboxMutex);
     if (events.size() >= kEventCap) {
@@ -502,6 +497,13 @@ void Zu_LocalSet::HandleLobbyDatagram(const platform::SocketAddress& sender, con
     case lobby::KindLogin: {
         lobby::LoginDatagram l;
         if (!lobby::LoginDatagram::Decode(data, size, &l)) break;
+        if (lobbyServerFlag && link.mode != 0) {
+            // This game keeps no accounts: every login it serves is taken, in the kind it came in.
+            lobby::PutU32(l.bytes.data(), 12, lobby::kLoginAccepted);
+            l.SetPassword(std::string()); // the answer never carries the password back
+            link.SendTo(l.bytes.data(), sender, 0);
+            break;
+        }
         if (link.mode == 0 && onlineFlag) lobbyReplyCode = int32_t(l.ReplyCode());
         break;
     }

@@ -20,6 +20,7 @@
 #include "platform/ScriptMarks.h"
 #include "platform/Surface.h"
 #include "platform/Time.h"
+#include "platform/WebBrowser.h"
 #include "world/BattleMap.h"
 #include "world/RandomMapGenerator.h"
 #include "world/VirtualKingdoms.h"
@@ -49,6 +50,12 @@ std::string ArchiveLobbyHost() {
     while (item < end && *item && host.size() < 127)
         host.push_back(char(*item++));
     return host;
+}
+
+// The web login page lives with the lobby server unless KARDOL_LOGIN_PAGE names another.
+std::string WebLoginPage(const std::string& lobbyHost) {
+    if (const char* page = std::getenv("KARDOL_LOGIN_PAGE"); page && *page) return page;
+    return "http://" + lobbyHost + "/";
 }
 
 std::string ReadVersionText() {
@@ -810,8 +817,13 @@ void Zu_LocalSet::StepState() {
                 Link().Send(login.bytes.data(), 0);
                 clock.StartCountdown(20);
                 state = 114;
+            } else if (browserLoginFlag && platform::OpenWebPage(WebLoginPage(lobbyHost))) {
+                // The player logs in on the web page; the game leaves once the browser is up.
+                clock.StartCountdown(2);
+                state = 130;
             } else {
                 if (!win201) win201 = new Win201Window(parent, this);
+                if (browserLoginFlag) ShowStatus(lobbytext::kInstallBrowser);
                 input = -1;
                 state = 111;
             }
@@ -1037,8 +1049,4 @@ void Zu_LocalSet::UploadRecord(const int32_t words[12]) {
         lobby::PutU32(record.bytes.data(), 16 + 4 * size_t(n), uint32_t(words[n]));
     Zu_Tools::WriteErrorLog(kSource, record.PlayerId().c_str(), 342, words[0], words[1], words[2], 1);
     if (Link().IsOpen()) Link().Send(record.bytes.data(), 0);
-}
-
-int NetPeerSlotCount() {
-    return TheLocalSet ? TheLocalSet->SlotCount() : 1;
 }

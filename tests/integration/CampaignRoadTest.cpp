@@ -4,6 +4,7 @@
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
 #include "DemoCampaign.h"
+#include "DemoCityPanels.h"
 #include "DemoFolder.h"
 #include "DemoGenerator.h"
 #include "DemoStage.h"
@@ -15,16 +16,22 @@
 #include "Program/FrontEndScreens.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "gui/Widget.h"
+#include "net/CityValueCommand.h"
+#include "net/SubCommands.h"
 #include "platform/Messages.h"
 #include "records/City.h"
+#include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "troops/Troop.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/PlayerCamp.h"
+#include "windows/city/Win22Window.h"
 #include "windows/city/Win80Window.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win10Window.h"
@@ -50,7 +57,8 @@ protected:
         const std::string where = folder.path().string();
         ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
                     WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error) &&
-                    WriteDemoUnitPanels(where, error) && WriteDemoCampaign(where, error))
+                    WriteDemoUnitPanels(where, error) && WriteDemoCampaign(where, error) &&
+                    WriteDemoCityPanels(where, error))
             << error;
         ASSERT_TRUE(StartDemoGame(error)) << error;
         c = TheGameController;
@@ -174,6 +182,54 @@ TEST_F(CampaignRoadTest, TheChosenGeneralsGoToTheBattleAndTheOthersLeaveTheMap) 
     EXPECT_EQ(Named(RedKeep()->units, "Wen Li"), nullptr);
     // The camp is kept for the act's next stage.
     EXPECT_GT(std::filesystem::file_size("Virtual23.castle"), 0u);
+}
+
+// The camp goes on with the campaign: won, stage 23 gives way to the act window, whose next stage
+// builds its camp from the one stage 23 kept, with its gold, soldiers and stock, and adds its own
+// profile's.
+TEST_F(CampaignRoadTest, TheActsNextStageCarriesTheCampOfTheStageWon) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    City* camp = PlayerCamp();
+    // The camp buys an iron sword before the battle: 1500 gold less its price, one item in stock.
+    const int32_t item = 1;
+    NetCmdAddCityValue(camp, -ItemColumn(item, ItemLayout::kPrice), kCityGold);
+    NetCmdListRemove(camp, -1, uint32_t(item));
+    const int32_t gold = camp->Int(CityLayout::kGold);
+    ASSERT_EQ(gold, 1500 - ItemColumn(item, ItemLayout::kPrice));
+    ASSERT_EQ(camp->reserve.GetCount(), 14);
+    PressRowOf("Lu Min");
+    Click(710, 492); // READY
+    Click(325, 346); // YES
+    Frames(2);
+    ASSERT_EQ(c->mode, 1);
+
+    // Won: the act window again, its next stage marked.
+    CurrentStageSet()->result = 1;
+    TheScreenSettings->battleEnded = 1;
+    // The battle ends once the opening speech is over: the player clicks it away.
+    for (int i = 0; i < 200 && c->scene != 4; ++i) {
+        if (c->speechBox) Click(400, 300);
+        Frames(1);
+    }
+    ASSERT_EQ(c->scene, 4);
+    Click(690, 520); // START the marked stage
+    ASSERT_EQ(c->scene, 16);
+    ASSERT_EQ(c->campaignStage, 24);
+    City* next = PlayerCamp();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Int(CityLayout::kGold), gold + 700);
+    EXPECT_EQ(next->Int(CityLayout::kFood), 0);
+    EXPECT_EQ(next->reserve.GetCount(), 14 + 4);
+    ASSERT_EQ(next->ItemStock().GetCount(), 1);
+    EXPECT_EQ(int32_t(next->ItemStock().GetAt(0)), item);
+    // The camp stands in a free slot of the city table, its soldiers inside it.
+    const int slot = next->Int(CityLayout::kIndex);
+    EXPECT_EQ(TheBattleMap->cities[slot], next);
+    EXPECT_EQ(next->id, slot + 1);
+    for (Troop* t : ListValues<Troop>(next->reserve)) {
+        EXPECT_EQ(t->homeCity, next->id);
+        EXPECT_EQ(t->inCity, 1);
+    }
 }
 
 TEST_F(CampaignRoadTest, TheQuotaBoundsTheChoiceAndTheReadyButton) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <sys/wait.h>
@@ -122,8 +123,14 @@ std::string ReadScript(const std::string& name, const fs::path& out) {
 }
 
 Run Play(const std::string& script, int frames, int seconds, const std::string& env) {
+    return PlaySteps(
+        script, [&](const fs::path& out) { return ReadScript(script, out); }, frames, seconds, env);
+}
+
+Run PlaySteps(const std::string& name, const std::function<std::string(const fs::path&)>& steps, int frames,
+              int seconds, const std::string& env) {
     Run run;
-    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / script;
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / name;
     fs::remove_all(root);
     fs::create_directories(root / "game");
     fs::create_directories(root / "run");
@@ -137,8 +144,8 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
         " KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
         "KARDOL_FRAMES=" +
         std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
-        ReadScript(script, run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR +
-        "/Kardol > " + (root / "out.txt").string() + " 2>&1";
+        steps(run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
+        (root / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadAll(root / "out.txt") + ReadAll(root / "game" / "Error.lst");

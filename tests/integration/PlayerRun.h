@@ -6,6 +6,7 @@
 // build folder ("player/NAME") so that a person can look at the pictures.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // every run, so that the world the script meets is the same) with at most `frames` frames and
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
+// The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
+Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
+              int frames, int seconds, const std::string& env = "");
 
 // Colours of the demo's drawn windows.
 constexpr Rgb kCaption{255, 231, 181};  // a button's caption

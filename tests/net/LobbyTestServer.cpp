@@ -37,6 +37,7 @@ void LobbyTestServer::Poll() {
         if (h.kind == lobby::KindQuery || h.kind == lobby::KindAnnounce) {
             std::vector<uint8_t> connected(lobby::kConnectedSize);
             lobby::PutHeader(connected.data(), lobby::KindConnected, lobby::kConnectedSize);
+            lobby::PutU32(connected.data(), 12, connectedWord);
             SendTo(from, connected);
             if (h.kind == lobby::KindAnnounce)
                 for (const lobby::RoomRecord& r : rooms)
@@ -48,6 +49,8 @@ void LobbyTestServer::Poll() {
             if (code == loginCodes.end()) continue;
             std::vector<uint8_t> reply(login.bytes.begin(), login.bytes.end());
             lobby::PutU32(reply.data(), 12, code->second);
+            reply.resize(loginReplySize);
+            lobby::PutU16(reply.data(), 2, uint16_t(loginReplySize));
             SendTo(from, reply);
         }
     }

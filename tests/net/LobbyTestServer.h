@@ -26,6 +26,10 @@ public:
     int Count(uint8_t kind) const;
 
     std::map<std::string, uint32_t> loginCodes;
+    // The word at 12 of its "connected" answer (30: players log in on the web page).
+    uint32_t connectedWord = 0;
+    // The length of its login answers (a server may send only the first 68 bytes).
+    size_t loginReplySize = lobby::kLoginSize;
     std::vector<lobby::RoomRecord> rooms;
     std::vector<Got> received;
     platform::UdpSocket socket;

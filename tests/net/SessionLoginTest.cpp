@@ -1,18 +1,26 @@
 // Logging in through a lobby server: each answer of the server leads to its state and message.
 #include "LobbyLayouts.h"
 #include "LobbyTestServer.h"
+#include "Program/BannerWindow.h"
+#include "Program/GameController.h"
 #include "Program/ScreenTestSupport.h"
 #include "Program/Startup.h"
 #include "net/MultiCast.h"
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
+#include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -230,6 +238,215 @@ TEST_F(SessionLoginTest, LobbyChatGoesToTheLobbyServerUnderTheIdAndComesBackInto
     const LabelText* shown = chat->labels.TextOf(chat->Control(0x201));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, "TIGER:welcome");
+}
+
+} // namespace
+
+namespace {
+
+// A lobby server may answer a login with its first 68 bytes only: the code at 12 counts the same.
+TEST_F(SessionLoginTest, ShortLoginAnswersAreTakenLikeWholeOnes) {
+    server.loginReplySize = lobby::kLoginReplyMinSize;
+    ReachLogin();
+    LogIn("badpw", "pw");
+    Frame();
+    ASSERT_EQ(session->state, 114);
+    ASSERT_TRUE(RunUntil([&] { return session->state == 111; }, 50));
+    EXPECT_EQ(Status(), lobbytext::kWrongPassword);
+    LogIn("good", "pw");
+    ASSERT_TRUE(RunUntil([&] { return session->state == 11; }, 50));
+    EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+}
+
+// Another game in lobby-server mode is the server: it answers a login from the login window
+// (kind 23) and one from a launcher's start (kind 7) in their own kind, and the player reaches the
+// room list.
+TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
+    platform::UdpSocket probe;
+    ASSERT_TRUE(probe.Open() && probe.Bind(0x7F000001, 0));
+    const uint16_t serverPort = probe.LocalPort();
+    probe.Close();
+    // The server game's controller: the start-up pictures stay the fixture's.
+    AniFrame* const mask = MaskFrame;
+    Win25Window* const banner = TheBanner;
+    AniFrame* const pause = PausePicture;
+    auto serverGame = std::make_unique<GameController>();
+    AniFrame* const serverMask = MaskFrame;
+    MaskFrame = mask;
+    TheBanner = banner;
+    PausePicture = pause;
+    serverGame->lobbyLink.endpoints.bindAddress = 0x7F000001;
+    serverGame->lobbyLink.endpoints.lobbyPort = serverPort;
+    NetworkLaunchFlag = 2;
+    auto lobbyServer = std::make_unique<Zu_LocalSet>(serverGame.get());
+    NetworkLaunchFlag = 0;
+    EXPECT_EQ(lobbyServer->lobbyServerFlag, 1);
+    auto both = [&](uint32_t ms = 100) {
+        clock->Advance(ms);
+        lobbyServer->Run();
+        result = session->Run();
+        FlushDeferredDeletes();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    };
+    for (int n = 0; n < 20 && lobbyServer->state != 12; ++n)
+        both();
+    ASSERT_EQ(lobbyServer->state, 12);
+
+    for (const bool launcher : {false, true}) {
+        SCOPED_TRACE(launcher ? "launcher" : "login window");
+        delete session;
+        FlushDeferredDeletes();
+        c->lobbyLink.Close();
+        NetworkLaunchFlag = launcher ? 1 : 0;
+        std::strcpy(CommandWord1, "127.0.0.1");
+        std::strcpy(CommandWord2, "anyone");
+        std::strcpy(CommandWord3, "pw");
+        session = new Zu_LocalSet(c);
+        session->lobbyHost = "127.0.0.1";
+        c->lobbyLink.endpoints.lobbyPort = serverPort;
+        if (!launcher) {
+            for (int n = 0; n < 300 && session->win74 == nullptr; ++n)
+                both();
+            ASSERT_NE(session->win74, nullptr);
+            session->win74->OnControlClick(session->win74->Control(0x100), nullptr);
+            for (int n = 0; n < 300 && session->state != 111; ++n)
+                both();
+            ASSERT_EQ(session->state, 111);
+            LogIn("anyone", "pw");
+        }
+        for (int n = 0; n < 300 && session->state != 11; ++n)
+            both();
+        EXPECT_EQ(session->state, 11);
+        EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+    }
+    // The answers themselves: the kind asked in, the code, the id, and never the password.
+    platform::UdpSocket station;
+    ASSERT_TRUE(station.Open() && station.Bind(0x7F000003, 0));
+    for (const uint8_t kind : {lobby::KindLogin, lobby::KindLaunchLogin}) {
+        lobby::LoginDatagram ask;
+        ask.SetKind(kind);
+        ask.SetPlayerId("TIGER");
+        ask.SetPassword("hidden");
+        lobby::PutU32(ask.bytes.data(), 4, 77u + kind);
+        ask.bytes[8] = lobby::kNoAck;
+        ASSERT_EQ(station.SendTo(ask.bytes.data(), ask.bytes.size(), {0x7F000001, serverPort}, 0),
+                  int(ask.bytes.size()));
+        lobby::LoginDatagram answer;
+        bool answered = false;
+        for (int n = 0; n < 50 && !answered; ++n) {
+            both();
+            uint8_t buffer[256];
+            platform::SocketAddress from;
+            while (!answered && station.WaitReadable(1)) {
+                const int size = station.ReceiveFrom(buffer, sizeof buffer, &from);
+                answered = size > 1 && buffer[1] == kind &&
+                           lobby::LoginDatagram::Decode(buffer, size_t(size), &answer);
+            }
+        }
+        ASSERT_TRUE(answered) << int(kind);
+        EXPECT_EQ(answer.ReplyCode(), lobby::kLoginAccepted);
+        EXPECT_EQ(answer.PlayerId(), "TIGER");
+        EXPECT_EQ(answer.Password(), "");
+    }
+    station.Close();
+    CommandWord1[0] = CommandWord2[0] = CommandWord3[0] = 0;
+    lobbyServer.reset();
+    FlushDeferredDeletes();
+    serverGame->lobbyLink.Close();
+    MaskFrame = serverMask;
+    serverGame.reset();
+    MaskFrame = mask;
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in browser: a script that writes the page it was given into `out`.
+void WriteBrowser(const std::filesystem::path& file, const std::filesystem::path& out) {
+    std::ofstream(file) << "#!/bin/sh\necho \"$1\" > '" << out.string() << "'\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+std::string ReadLine(const std::filesystem::path& file, int waitMs) {
+    for (int n = 0; n < waitMs / 10; ++n) {
+        std::ifstream in(file);
+        std::string line;
+        if (std::getline(in, line) && !line.empty()) return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+// A lobby server that logs players in on its web page: the game opens the page in the browser the
+// registry names, else with xdg-open, and leaves; with no browser at all it says so and shows its
+// own login window.
+TEST_F(SessionLoginTest, WebLoginOpensTheBrowserOrAsksForOne) {
+    server.connectedWord = 30;
+    const std::filesystem::path home = folder->path();
+    const std::filesystem::path registered = home / "registered", onPath = home / "onpath",
+                                none = home / "none";
+    for (const auto& d : {registered, onPath, none})
+        std::filesystem::create_directories(d);
+    WriteBrowser(registered / "browser", home / "registered.txt");
+    WriteBrowser(onPath / "xdg-open", home / "onpath.txt");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldRegistry = std::getenv("KARDOL_REGISTRY");
+    const std::string keepRegistry = oldRegistry ? oldRegistry : "";
+    ::setenv("KARDOL_REGISTRY", (home / "registry.ini").c_str(), 1);
+
+    struct Case {
+        const char* name;
+        std::string command; // the registry's "http" open command, empty for none
+        std::filesystem::path path;
+        const char* opened; // the file the browser writes, null when none is started
+    };
+    const Case cases[] = {
+        {"registered browser", "\"" + registered.string() + "\\browser\" %1", none, "registered.txt"},
+        {"xdg-open", "", onPath, "onpath.txt"},
+        {"no browser", "", none, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+        if (!k.command.empty()) {
+            platform::HKEY key = nullptr;
+            ASSERT_EQ(
+                platform::RegCreateKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command", &key),
+                platform::ERROR_SUCCESS);
+            platform::RegSetValueExA(key, nullptr, 0, platform::REG_SZ,
+                                     reinterpret_cast<const uint8_t*>(k.command.c_str()),
+                                     uint32_t(k.command.size() + 1));
+            platform::RegCloseKey(key);
+        }
+        ::setenv("PATH", k.path.c_str(), 1);
+        delete session;
+        FlushDeferredDeletes();
+        c->lobbyLink.Close();
+        result = 0;
+        session = new Zu_LocalSet(c);
+        session->lobbyHost = "127.0.0.1";
+        ASSERT_TRUE(RunUntil([&] { return session->win74 != nullptr; }));
+        session->win74->OnControlClick(session->win74->Control(0x100), nullptr);
+        ASSERT_TRUE(RunUntil([&] { return session->state == 130 || session->state == 111; }));
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(server.Count(lobby::KindLogin), 0);
+        if (k.opened) {
+            EXPECT_EQ(session->state, 130);
+            EXPECT_EQ(ReadLine(home / k.opened, 5000), "http://127.0.0.1/");
+            ASSERT_TRUE(RunUntil([&] { return result != 0; }, 40));
+            EXPECT_EQ(result, Zu_LocalSet::kLeaveLaunch);
+        } else {
+            EXPECT_EQ(session->state, 111);
+            EXPECT_EQ(Status(), lobbytext::kInstallBrowser);
+            EXPECT_NE(session->win201, nullptr);
+        }
+    }
+    platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+    if (oldRegistry)
+        ::setenv("KARDOL_REGISTRY", keepRegistry.c_str(), 1);
+    else
+        ::unsetenv("KARDOL_REGISTRY");
 }
 
 } // namespace

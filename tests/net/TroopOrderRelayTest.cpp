@@ -23,6 +23,7 @@ namespace {
 struct StationBattle {
     std::unique_ptr<Battle> battle;
     Globals globals;
+    Kingdom* ownKingdom = nullptr;
     Troop* own = nullptr;
     Troop* foe = nullptr;
     City* city = nullptr;
@@ -34,6 +35,7 @@ struct StationBattle {
         Kingdom* a = battle->AddKingdom(1, true);
         Kingdom* e = battle->AddKingdom(2);
         Battle::War(a, e);
+        ownKingdom = a;
         own = battle->AddTroop(a, 5, 5);
         foe = battle->AddTroop(e, 20, 20);
         city = battle->AddCity(e, 30, 30);
@@ -242,6 +244,63 @@ TEST(TroopOrderRelay, AClientsOrderIsAppliedByTheHostAndArrivesBackAlike) {
             RunUntil({host.get(), client.get()}, [&] { return record(*client, clientWorld) == raised; }));
         GameParams() = GameParameters();
 
+        pair.CloseSessions();
+    }
+}
+
+// The host sends a leader against a city: its band, a follower in its list and its escort, takes
+// the order on both stations.
+TEST(TroopOrderRelay, ALeadersCityOrderReachesItsBandOnBothStations) {
+    RelayPair pair;
+    auto& host = pair.host;
+    auto& client = pair.client;
+    {
+        StationBattle hostWorld(host->session, true);
+        StationBattle clientWorld(client->session, false);
+        struct Band {
+            Troop* follower = nullptr;
+            Troop* escort = nullptr;
+        };
+        Band bands[2];
+        for (int n = 0; n < 2; ++n) {
+            StationBattle& w = n == 0 ? hostWorld : clientWorld;
+            In(n == 0 ? *host : *client, w.globals, [&] {
+                Troop* leader = w.own;
+                Band& b = bands[n];
+                b.follower = w.battle->AddTroop(w.ownKingdom, 6, 5);
+                b.escort = w.battle->AddTroop(w.ownKingdom, 4, 5);
+                if (!leader->followers) leader->followers = new LinkList;
+                leader->followers->Add(reinterpret_cast<uintptr_t>(b.follower));
+                b.follower->leader = leader;
+                leader->AttachFollower(b.escort);
+                return 0;
+            });
+        }
+        ReceiveInto(*host, hostWorld);
+        ReceiveInto(*client, clientWorld);
+        ASSERT_TRUE(pair.Join());
+
+        In(*host, hostWorld.globals, [&] { NetCmd10(hostWorld.own, hostWorld.city, 29, 29, 4); });
+        auto band = [&](int n) {
+            StationBattle& w = n == 0 ? hostWorld : clientWorld;
+            return In(n == 0 ? *host : *client, w.globals, [&] {
+                std::vector<int> v = Snapshot(*bands[n].follower);
+                const std::vector<int> e = Snapshot(*bands[n].escort);
+                v.insert(v.end(), e.begin(), e.end());
+                return v;
+            });
+        };
+        ASSERT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            const std::vector<int> h = band(0);
+            return h[13] != 0 && h[30] != 0 && band(1) == h;
+        }));
+        for (int n = 0; n < 2; ++n) {
+            SCOPED_TRACE(n == 0 ? "host" : "client");
+            const std::vector<int> v = band(n);
+            const int cityId = n == 0 ? hostWorld.city->id : clientWorld.city->id;
+            EXPECT_EQ(v[13], cityId); // the follower's target city
+            EXPECT_EQ(v[30], cityId); // the escort's
+        }
         pair.CloseSessions();
     }
 }

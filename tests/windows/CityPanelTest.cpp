@@ -277,7 +277,7 @@ TEST_F(CityPanelTest, SoldierDropIntoAFullCityIsRefused) {
 TEST_F(CityPanelTest, MarketTradesItemsAndFoodAtTheirPrices) {
     auto* market = new SubCastle(0);
     market->SetInt(SubCastleLayout::kKind, 4);
-    market->cityId = 0;
+    market->cityId = city->id;
     market->ownerSide = 1;
     city->subCastles.Add(uintptr_t(market));
     Troop* merchant = Owned(b.AddTroop(own, 5, 5));

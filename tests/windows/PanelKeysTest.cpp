@@ -12,10 +12,13 @@
 #include "gui/MouseCursor.h"
 #include "net/TroopCommands.h"
 #include "platform/Messages.h"
+#include "records/SubCastle.h"
 #include "troops/TroopWorld.h"
 #include "windows/SidePanels.h"
+#include "windows/city/SubCastlePanels.h"
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win14Window.h"
+#include "windows/city/Win16Window.h"
 #include "windows/city/Win18Window.h"
 #include "windows/city/Win98Window.h"
 #include "windows/main/Win26Window.h"
@@ -24,10 +27,13 @@
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win07Window.h"
 #include "windows/unit/Win29Window.h"
+#include "windows/unit/Win32Window.h"
+#include "windows/unit/Win34Window.h"
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -351,6 +357,61 @@ TEST_F(PanelKeys, ClosingTheSidePanelsLiftsTheBuildingWindowsLock) {
     EXPECT_TRUE(MapAreaEnabled());
     EXPECT_FALSE(CommandOpen());
     EXPECT_EQ(TheMouseCursor ? TheMouseCursor->inputLocked : 0, 0);
+}
+
+// The keys of the table the other tests leave out, each pressed with the keep open (or, for the
+// unit pages, Zhao Feng's band listed): what each opens or selects, and F4 and E that find nothing
+// to do.
+TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
+    constexpr uint32_t kF2 = 113, kF3 = 114, kF4 = 115;
+    struct Case {
+        const char* what;
+        bool band; // the band listed rather than the keep open
+        bool character;
+        uint32_t key;
+        std::function<bool()> done;
+    };
+    auto skills = [] { return UnitPanel()->skillsPage && UnitPanel()->skillsPage->Shown(); };
+    auto belt = [] { return UnitPanel()->beltPage && UnitPanel()->beltPage->Shown(); };
+    const Case cases[] = {
+        {"F2: the skills page", true, false, kF2, skills},
+        {"F3: the belt page", true, false, kF3, belt},
+        {"`: the skills page from none", true, true, '`', skills},
+        {"D: the recruiting window", false, true, 'd', [] { return Command()->recruiting != nullptr; }},
+        {"W: the keep's market", false, true, 'w',
+         [] {
+             SubCastle* s = TheGameController->selectedSubCastle;
+             return s && s->Kind() == 4 && TheWin98->marketPanel && TheWin98->marketPanel->IsOpen();
+         }},
+        {"E: no garrison post, the keep stays", false, true, 'e',
+         [] { return TheGameController->selectedSubCastle == nullptr && CommandOpen(); }},
+        {"F4: nothing", false, false, kF4,
+         [] { return CommandOpen() && !Command()->recruiting && !Command()->stock && !Command()->building; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.band) {
+            ASSERT_NE(SelectBand("Zhao Feng"), nullptr);
+            // The selection's rows, as a click on the band lists them.
+            ASSERT_NE(TheGameController->selection, nullptr);
+            UnitPanel()->ShowUnits(TheGameController->selection, 0, 0, 0, 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenKeep());
+        }
+        ASSERT_TRUE(UnitPanel() && UnitPanel()->Shown());
+        if (c.character)
+            Char(char(c.key));
+        else
+            Key(c.key);
+        EXPECT_TRUE(c.done());
+        CloseSidePanels();
+        View()->DeselectAll();
+        View()->DeselectBuilding(CityNamed("Red Keep"));
+        if (SubCastle* s = TheGameController->selectedSubCastle) View()->DeselectSubCastle(s);
+        TheGameController->selectedCity = nullptr;
+        TheGameController->selectedSubCastle = nullptr;
+        FlushDeferredDeletes();
+    }
 }
 
 } // namespace

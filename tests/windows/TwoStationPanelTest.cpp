@@ -12,6 +12,7 @@
 #include "net/room/NetSession.h"
 #include "net/room/TcpLink.h"
 #include "troops/TroopWorld.h"
+#include "windows/main/Win35Window.h"
 #include "windows/main/Win37Window.h"
 #include "windows/main/Win41Window.h"
 #include "world/MapView.h"
@@ -256,4 +257,18 @@ TEST_F(TwoStationPanel, OrderKeysOfAClientArriveAtTheHostAndPauseIsRefused) {
     type('p');
     EXPECT_EQ(TheGameController->pauseScreen.load(), 0);
     EXPECT_EQ(TheGameController->running, running);
+}
+
+// The program closed with the chat settings open: the fixture's end is the program's own close
+// (TearDownProgram, as the window's close request runs it), and the sanitizer's scan at this
+// program's exit finds nothing left of the window, its layout or its panel.
+TEST_F(TwoStationPanel, ClosingTheProgramWithTheChatSettingsOpenLeavesNothingBehind) {
+    std::lock_guard guard(nettest::GlobalsLock());
+    Win01Window* panel = MainPanel();
+    Widget* channel = Control(panel->controls[1], 0x500);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->enabled, 1);
+    ClickControl(channel);
+    ASSERT_NE(panel->chatSettings, nullptr);
+    EXPECT_NE(panel->chatSettings->Control(0x101), nullptr);
 }

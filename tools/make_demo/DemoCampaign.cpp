@@ -7,6 +7,7 @@
 #include "records/AgeTable.h"
 #include "records/ItemRecord.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 using gamefiles::Bytes;
 using gamefiles::LayoutBox;
 
-constexpr int kCampaignStage = 23;
+constexpr int kCampaignStage = 23, kNextStage = 24;
 constexpr const char* kChosenGeneral = "Zhao Feng";
 constexpr int kLabelText = 150, kLabelPicture = 200;
 
@@ -131,40 +132,26 @@ void SetText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));
 }
 
-// Two items of level 1 the camp's merchant can offer, then the profile.
-Bytes ItemTable() {
-    Bytes b;
-    Put32(b, 2);
-    Put32(b, ItemRecord::kSize);
-    const char* names[2] = {"Iron Sword", "Leather Cap"};
-    for (int i = 0; i < 2; ++i) {
-        Bytes row(ItemRecord::kSize, 0);
-        SetText(row, 0, names[i]);
-        Set32(row, ItemLayout::kNumber, i + 1);
-        Set32(row, ItemLayout::kCategory, i + 1);
-        Set32(row, ItemLayout::kPrice, 100);
-        Set32(row, ItemLayout::kLevel, 1);
-        b.insert(b.end(), row.begin(), row.end());
-    }
-    return b;
+// A profile's titles: the campaign, the act, the stage, the goal, the charge and the season.
+void SetTitles(Bytes& row, const std::array<const char*, 6>& titles) {
+    constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
+    for (size_t i = 0; i < titles.size(); ++i)
+        SetText(row, kAt[i], titles[i]);
 }
 
-// The campaign profiles: record k is campaign number 11 + k; only stage 23's is filled. Its camp
-// gets 1500 gold, eight spearmen and six archers, and needs two generals.
+// The campaign profiles: record k is campaign number 11 + k; only stages 23 and 24 are filled.
+// Stage 23's camp gets 1500 gold, eight spearmen and six archers, and needs two generals; stage
+// 24's camp, the one carried from stage 23, 700 gold and four archers more.
 Bytes AgeTable() {
-    constexpr int kRows = kCampaignStage - kFirstAgeEntry + 1;
+    constexpr int kRows = kNextStage - kFirstAgeEntry + 1;
     Bytes b;
     Put32(b, kRows);
     Put32(b, kAgeBlockBytes);
     for (int k = 0; k < kRows; ++k) {
         Bytes row(kAgeBlockBytes, 0);
         if (k + kFirstAgeEntry == kCampaignStage) {
-            SetText(row, 4, "THE RIVER FORTS");
-            SetText(row, 36, "ACT II");
-            SetText(row, 56, "STAGE 23");
-            SetText(row, 76, "CROSS THE RIVER");
-            SetText(row, 108, "HOLD THE RED KEEP");
-            SetText(row, 140, "SPRING 190");
+            SetTitles(row, {"THE RIVER FORTS", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
+                            "SPRING 190"});
             Set32(row, 160, 1500);
             Set32(row, 164 + 4 * (416 - 415), 6);
             Set32(row, 164 + 4 * (419 - 415), 8);
@@ -172,6 +159,15 @@ Bytes AgeTable() {
             Set32(row, 236, 2);
             Set32(row, 256, 1); // one iron sword besides
             Set32(row, 260, 1);
+            Set32(row, 272, 2);
+        }
+        if (k + kFirstAgeEntry == kNextStage) {
+            SetTitles(row,
+                      {"THE FERRY", "ACT II", "STAGE 24", "HOLD THE FERRY", "KEEP THE ARMY", "SUMMER 190"});
+            Set32(row, 160, 700);
+            Set32(row, 164 + 4 * (416 - 415), 4);
+            Set32(row, 232, 2); // group 0: one item of level 2
+            Set32(row, 236, 1);
             Set32(row, 272, 2);
         }
         b.insert(b.end(), row.begin(), row.end());
@@ -186,7 +182,6 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
         {"Win80.gui", PreparationLayout()},
         {"Win80_1.gui", TroopListLayout()},
         {"skill.ini", demoskills::SkillTable()},
-        {"item.ini", ItemTable()},
         {"age.ini", AgeTable()},
     };
     for (const auto& [name, bytes] : files)
@@ -194,5 +189,6 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
             error = name;
             return false;
         }
-    return WriteDemoStageAs(folder, "stage23", kCampaignStage, kChosenGeneral, error);
+    return WriteDemoStageAs(folder, "stage23", kCampaignStage, kChosenGeneral, error) &&
+           WriteDemoStageAs(folder, "stage24", kNextStage, kChosenGeneral, error);
 }

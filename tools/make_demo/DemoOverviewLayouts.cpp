@@ -46,21 +46,22 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
         p.bars = {Box(724, 92, 24, 204)};
         files.emplace_back("Win37.gui", p.Build());
     }
+    // WHERE holds a city's name; CLASS leaves a gap after the carried-troop count.
     files.emplace_back("Win38.gui", Table({{"NAME", 80},
                                            {"LV", 30},
-                                           {"STR", 40},
-                                           {"INT", 40},
-                                           {"PHY", 40},
-                                           {"CHA", 40},
-                                           {"AGI", 40},
-                                           {"LOY", 40},
-                                           {"ATK", 40},
-                                           {"DEF", 40},
+                                           {"STR", 36},
+                                           {"INT", 36},
+                                           {"PHY", 36},
+                                           {"CHA", 36},
+                                           {"AGI", 36},
+                                           {"LOY", 36},
+                                           {"ATK", 36},
+                                           {"DEF", 36},
                                            {"HP", 70},
                                            {"MP", 60},
-                                           {"TRP", 30},
-                                           {"CLASS", 50},
-                                           {"WHERE", 60}}));
+                                           {"TRP", 34},
+                                           {"CLASS", 52},
+                                           {"WHERE", 86}}));
     files.emplace_back("Win39.gui", Table({{"CITY", 90},
                                            {"SZ", 40},
                                            {"KINGDOM", 100},

@@ -2,6 +2,7 @@
 
 #include "DemoArmies.h"
 #include "DemoCastle.h"
+#include "DemoCityStock.h"
 #include "DemoClocks.h"
 #include "DemoGround.h"
 #include "DemoRoutes.h"
@@ -139,6 +140,7 @@ bool WriteDataTables(std::string& error) {
     }
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
     if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
+    if (!WriteFile("item.ini", democitystock::ItemTable())) return error = "item.ini", false;
     return true;
 }
 
@@ -212,6 +214,7 @@ public:
         Garrison(redCapital, "Gao Lan", kArchers, 3); // person 421: the keep's wall captain
         Garrison(blueFort, "Bo Han", kArchers, 6);
         Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
+        democitystock::Furnish(*redCapital);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.

@@ -3,6 +3,7 @@
 #include "Program/ScreenControls.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "gui/Button.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
@@ -39,6 +40,15 @@ void CityWindow::OpenView(int dx, int dy, bool drawn) {
         return;
     }
     view = OpenLayoutPanel(layout, parent, this, controls, dx, dy);
+    // A new view shows a button only once its face is drawn onto it.
+    if (controls)
+        for (uintptr_t v = controls->First(); v != 0; v = controls->Next())
+            if (auto* b = dynamic_cast<Button*>(reinterpret_cast<Widget*>(v))) {
+                if (b->enabled)
+                    b->ShowNormal();
+                else
+                    b->ShowDisabled();
+            }
     if (view && !drawn && TheResourceStore && TheResourceStore->drawList)
         TheResourceStore->drawList->RemoveValue(reinterpret_cast<uintptr_t>(view));
 }

@@ -76,18 +76,19 @@ void MarkInside(Troop* t, const City* camp) {
     t->garrison = 1;
     t->inCity = 1;
     t->hidden = 1;
-    t->homeCity = int16_t(camp->Int(CityLayout::kIndex));
+    // Home cities are looked up by the city's id.
+    t->homeCity = int16_t(camp->id);
     t->owner = int8_t(camp->ownerSide);
 }
 
 void AddSoldiers(City* camp) {
-    const int16_t index = int16_t(camp->Int(CityLayout::kIndex));
+    const int16_t home = int16_t(camp->id);
     for (int32_t id = kFirstSoldier; id < kFirstSoldier + kSoldierKinds; ++id) {
         const int32_t count = campaignprofile::SoldierCount(id);
         if (count <= 0 || !GeneralTemplate(id)) continue;
         for (int32_t n = 0; n < count; ++n) {
             auto* officer = new OfficerRecord(camp->ownerSide, id);
-            auto* t = new Troop(officer->Get(L::kSoldierType), 10, 0, 0, int8_t(camp->ownerSide), index, 100,
+            auto* t = new Troop(officer->Get(L::kSoldierType), 10, 0, 0, int8_t(camp->ownerSide), home, 100,
                                 officer);
             MarkInside(t, camp);
             camp->reserve.Add(uintptr_t(t));
@@ -107,7 +108,7 @@ void GatherGenerals(City* camp, Kingdom* k) {
     std::stable_sort(found.begin(), found.end(), [](const Troop* a, const Troop* b) {
         return a->OfficerValue(L::kPersonNumber) < b->OfficerValue(L::kPersonNumber);
     });
-    const int16_t index = int16_t(camp->Int(CityLayout::kIndex));
+    const int16_t home = int16_t(camp->id);
     for (Troop* t : found) {
         if (citylists::Holds(camp->units, t)) continue;
         camp->units.Add(uintptr_t(t));
@@ -118,7 +119,7 @@ void GatherGenerals(City* camp, Kingdom* k) {
         t->StartActionAnimation();
         if (t->followers)
             for (Troop* f : ListValues<Troop>(*t->followers))
-                f->homeCity = index;
+                f->homeCity = home;
     }
 }
 
@@ -283,13 +284,13 @@ void CreatePlayerCity() {
 
     auto* market = new SubCastle(0);
     market->SetInt(SubCastleLayout::kKind, 4);
-    market->cityId = slot;
+    market->cityId = camp->id;
     market->ownerSide = side;
     camp->subCastles.Add(uintptr_t(market));
     if (GeneralTemplate(kMerchantTemplate)) {
         auto* officer = new OfficerRecord(side, kMerchantTemplate);
         auto* merchant =
-            new Troop(officer->Get(L::kSoldierType), 10, 0, 0, int8_t(side), int16_t(slot), 100, officer);
+            new Troop(officer->Get(L::kSoldierType), 10, 0, 0, int8_t(side), int16_t(camp->id), 100, officer);
         merchant->flagWord = 1;
         if (!merchant->carried) merchant->carried = new LinkList;
         market->keeper = merchant;

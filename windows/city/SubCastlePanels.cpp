@@ -81,8 +81,7 @@ void SubCastlePanel::Open(Troop* troop) {
     GameController* c = TheGameController;
     subCastle = c ? c->selectedSubCastle : nullptr;
     city = nullptr;
-    if (subCastle && TheBattleMap && subCastle->cityId >= 0 && subCastle->cityId < BattleMap::kCities)
-        city = TheBattleMap->cities[subCastle->cityId];
+    if (subCastle && TheBattleMap) city = TheBattleMap->CityById(subCastle->cityId);
     if (c && city) c->selectedCity = city;
     if (!subCastle || !subCastle->leader)
         for (int i = 0; i < orderCount; ++i)

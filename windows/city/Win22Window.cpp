@@ -51,8 +51,8 @@ Win22Window::Win22Window(Widget* parentWidget, Window* ownerWindow, int windowMo
       mode(uint8_t(windowMode)) {
     OpenView();
     SubCastle* sc = TheGameController ? TheGameController->selectedSubCastle : nullptr;
-    if (sc && TheBattleMap && sc->cityId >= 0 && sc->cityId < BattleMap::kCities)
-        city = TheBattleMap->cities[sc->cityId];
+    // A sub-castle names its city by the city's id, as the stage binds it.
+    if (sc && TheBattleMap) city = TheBattleMap->CityById(sc->cityId);
     merchant = sc ? sc->keeper : nullptr;
     Show();
 }

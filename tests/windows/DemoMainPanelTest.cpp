@@ -1,0 +1,87 @@
+// The main panel of the demo battle as the stage start builds it: what the battle itself writes on
+// its status line, and its date line across a save and a load made with the game menu's clicks.
+#include "DemoBattleFixture.h"
+
+#include "Program/SaveLoadScreen.h"
+#include "gui/TextButton.h"
+#include "net/NetHooks.h"
+#include "records/StatusTexts.h"
+#include "troops/TroopWorld.h"
+#include "windows/main/Win26Window.h"
+
+#include <string>
+
+namespace {
+
+class DemoMainPanel : public DemoBattleFixture {
+protected:
+    static Widget* StatusLine() { return Control(MainPanel()->controls[1], 0x600); }
+    static std::string DateLine() { return LabelText(MainPanel()->controls[0], 0x200); }
+    // The game menu's button, the menu opened with MENU first.
+    static void GameMenuButton(int id) {
+        if (!MainPanel()->gameMenu) ClickControl(MenuButton(0x100));
+        ASSERT_NE(MainPanel()->gameMenu, nullptr);
+        ClickControl(MainPanel()->gameMenu->Control(id));
+    }
+    // The first slot of the open save or load screen, then its OK.
+    static void FirstSlotAndOk() {
+        SaveLoadScreen* screen = TheGameController->saveLoadScreen;
+        ASSERT_NE(screen, nullptr);
+        TheGameController->clickCount = 0;
+        ClickControl(screen->Control(0x100));
+        ASSERT_NE(TheGameController->saveLoadScreen, nullptr);
+        ClickControl(TheGameController->saveLoadScreen->Control(SaveLoadScreen::kConfirm));
+        FlushDeferredDeletes();
+    }
+};
+
+// An enemy blow at one of the player's cities puts the city's name and "遭受敵人攻擊" on the status
+// line, drawn into its button; a blow at the enemy's own city writes nothing there.
+TEST_F(DemoMainPanel, ABlowAtThePlayersCityIsReportedOnTheStatusLine) {
+    City* keep = CityNamed("Red Keep");
+    City* enemyKeep = CityNamed("Blue Fort");
+    Troop* red = TroopNamed("Lu Min");
+    Troop* blue = TroopNamed("Ma Tai");
+    ASSERT_TRUE(keep && enemyKeep && red && blue);
+    ASSERT_EQ(keep->ownerSide, PlayerKingdom());
+    auto* line = dynamic_cast<TextButton*>(StatusLine());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(MainPanel()->lineText[0], 0);
+
+    enemyKeep->OnAttacked(red);
+    EXPECT_EQ(MainPanel()->lineText[0], 0);
+
+    std::vector<uint16_t> before;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 16; ++y)
+            before.push_back(line->surface->PixelAt(x, y));
+    keep->OnAttacked(blue);
+    EXPECT_EQ(std::string(MainPanel()->lineText), UnderAttackText(*keep));
+    EXPECT_EQ(std::string(MainPanel()->lineText), "Red Keep\xbe\x44\xa8\xfc\xbc\xc4\xa4\x48\xa7\xf0\xc0\xbb");
+    int changed = 0, i = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 16; ++y)
+            changed += line->surface->PixelAt(x, y) != before[size_t(i++)];
+    EXPECT_GT(changed, 40) << "the text is drawn on the line";
+}
+
+// A game saved on one day and loaded on a later one shows the saved day: the battle's main panel
+// stays across the load, and its date line is redrawn from the loaded calendar.
+TEST_F(DemoMainPanel, ALoadInTheBattleShowsTheLoadedDate) {
+    const std::string saved = DateLine();
+    ASSERT_FALSE(saved.empty());
+    GameMenuButton(0x101);
+    FirstSlotAndOk();
+    ASSERT_EQ(MainPanel()->gameMenu, nullptr) << "the save closed the menu";
+
+    NetCmdAdvanceDay();
+    NetCmdAdvanceDay();
+    ASSERT_NE(DateLine(), saved);
+
+    GameMenuButton(0x102);
+    FirstSlotAndOk();
+    ASSERT_EQ(TheGameController->saveLoadScreen, nullptr);
+    EXPECT_EQ(DateLine(), saved);
+}
+
+} // namespace
