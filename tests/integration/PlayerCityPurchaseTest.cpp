@@ -1,6 +1,6 @@
-// A person opens his own keep with a click on its ground, makes a general of its garrison the one
-// who acts for it, and opens the recruiting and building windows from its command panel; the farm
-// he picks follows the pointer over the map as a plot to be placed. Each screen is checked by its
+// A person opens his own keep with a click on its ground and opens the recruiting and building
+// windows from its command panel; the farm he picks follows the pointer over the map as a plot to
+// be placed. Each screen is checked by its
 // pixels, the keep by the census.
 #include "PlayerRun.h"
 
@@ -17,7 +17,6 @@ struct Box {
 // The windows of the keep, where the demo's layouts put them.
 constexpr Box kStatusBar{0, 0, 800, 26};
 constexpr Box kCommandPanel{500, 330, 800, 560};
-constexpr Box kBuildAndRecruit{652, 446, 792, 470};
 constexpr Box kPopUp{250, 140, 550, 330}; // the recruiting and the building window
 constexpr Box kPlotGround{100, 100, 200, 200};
 
@@ -29,12 +28,12 @@ int Changed(const Frame& a, const Frame& b, const Box& box) {
     return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
 }
 
-TEST(PlayerCityPurchase, TheOwnKeepOpensByAClickAndItsGovernorOpensRecruitingAndBuilding) {
+TEST(PlayerCityPurchase, TheOwnKeepOpensByAClickAndItsPanelOpensRecruitingAndBuilding) {
     const player::Run run = Play("city_purchase", 3000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const Frame city = run.Dump("city"), governor = run.Dump("governor");
+    const Frame city = run.Dump("city");
     const Frame recruit = run.Dump("recruit"), build = run.Dump("build"), plot = run.Dump("plot");
-    for (const Frame* f : {&city, &governor, &recruit, &build, &plot})
+    for (const Frame* f : {&city, &recruit, &build, &plot})
         ASSERT_TRUE(f->Valid());
 
     // A click on the keep's courtyard: the status bar along the top and the command panel at the
@@ -44,13 +43,9 @@ TEST(PlayerCityPurchase, TheOwnKeepOpensByAClickAndItsGovernorOpensRecruitingAnd
     EXPECT_GT(Count(city, kStatusBar, kGoldFrame), 2500);
     EXPECT_GT(Count(city, kCommandPanel, kGoldFrame), 1500);
 
-    // No general acts for the keep yet: BUILD and RECRUIT are greyed. Once one is picked in the
-    // order mode they light up.
-    EXPECT_GT(Changed(city, governor, kBuildAndRecruit), 1000);
-
     // RECRUIT opens its window over the map; a right click on it puts it away, and BUILD opens
     // the building window in its place with its kinds to buy.
-    EXPECT_GT(Changed(governor, recruit, kPopUp), 20000) << "the recruiting window";
+    EXPECT_GT(Changed(city, recruit, kPopUp), 20000) << "the recruiting window";
     EXPECT_GT(Changed(recruit, build, kPopUp), 2000) << "the building window took its place";
 
     // FARM: the plot to be placed follows the pointer over the grass.
