@@ -16,8 +16,8 @@ using namespace player;
 
 // From the main menu into the second stage of the stage list, the opening speeches clicked away.
 const char kIntoBattle[] = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;"
-                           "50:click 100,560;await mode=1;30:click 400,300;60:click 400,300;90:click 400,300;"
-                           "120:click 400,300;150:click 400,300;180:click 400,300";
+                           "50:click 100,560;await mode=1;30:click 700,120;60:click 700,120;90:click 700,120;"
+                           "120:click 700,120;150:click 700,120;180:click 700,120";
 
 struct Area {
     int x0, y0, x1, y1;

@@ -55,7 +55,7 @@ protected:
         for (int i = 0, calm = 0; i < 3000 && calm < 120; ++i) {
             Frames(1);
             calm = c.running ? calm + 1 : 0;
-            if (!c.running && i % 30 == 29) Click(400, 300);
+            if (!c.running && i % 30 == 29) Click(700, 120);
         }
         ASSERT_EQ(c.running, 1);
     }
@@ -87,7 +87,7 @@ protected:
                 return;
             }
             Frame();
-            if (!TheGameController->running && i % 30 == 29) Click(400, 300);
+            if (!TheGameController->running && i % 30 == 29) Click(700, 120);
         }
     }
     // The middle of the troop's picture as the last frame drew it, in the game screen.

@@ -60,6 +60,14 @@ int Frame::Count(int x0, int y0, int x1, int y1, Rgb colour) const {
     return n;
 }
 
+int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!(a.At(x, y) == b.At(x, y))) ++n;
+    return n;
+}
+
 Census::Census(const fs::path& file) {
     std::istringstream in(ReadAll(file));
     std::string first;

@@ -34,6 +34,9 @@ private:
     size_t pixels = 0;
 };
 
+// Pixels that differ between the same box [x0, x1) x [y0, y1) of two frames.
+int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
+
 // The census written beside a dump: the game's state on the first line, then one line per
 // kingdom, city and troop.
 struct Census {

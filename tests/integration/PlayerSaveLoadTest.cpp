@@ -20,15 +20,6 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
     return n;
 }
 
-// Pixels that differ between the same box of two frames.
-int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (!(a.At(x, y) == b.At(x, y))) ++n;
-    return n;
-}
-
 // The map view's part of the screen, above the panels.
 constexpr int kViewRight = 600, kViewBottom = 390;
 

@@ -146,6 +146,8 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
         const int u = k + std::max(0, i - last), w = i - u;
         cell->groundTile = kPavingGround;
         cell->ownerMark = uint8_t(side + 100);
+        // The city's ground: a click on it opens the city's panels.
+        cell->zoneByte = kCityZone;
         const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
         if (uEdge && wEdge)
             cell->overlayTile = kTowerSprite;

@@ -15,6 +15,8 @@ constexpr uint16_t kPavingGround = 300;
 // Overlay sprites; entry 0 of the sprite table stays empty.
 constexpr uint16_t kWallSprite = 1, kGateSprite = 2, kTowerSprite = 3, kKeepSprite = 4;
 constexpr uint16_t kSpriteCount = 5;
+// The zone of a city's own ground, which the map view's hit test knows as the city.
+constexpr uint8_t kCityZone = 12;
 
 // An overlay picture and the two words that place it: its top-left corner lies that far left of
 // and above the bottom corner of its cell's diamond.
@@ -30,8 +32,8 @@ std::vector<Sprite> Sprites();
 
 // Lays a castle of the city's size on the map as the diamond of cells whose top cell is (x, y),
 // the way a city's area lies: paved courtyard, walls with corner towers and a gate on the
-// lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100).
-// Walls stay passable: the demo's troops march on open country.
+// lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100) and the city's
+// zone. Walls stay passable: the demo's troops march on open country.
 void LayCastle(BattleMap& map, int x, int y, int scale, int side);
 
 } // namespace democastle

@@ -3,6 +3,7 @@
 #include "DemoGround.h"
 #include "DemoMainPanel.h"
 #include "DemoOverviewLayouts.h"
+#include "DemoPause.h"
 #include "DemoPictures.h"
 #include "DemoRecordHeadings.h"
 #include "NetworkLayouts.h"
@@ -459,6 +460,7 @@ bool WriteDemoFolder(const std::string& folder, std::string& error) {
     for (const auto& [name, bytes] : OverviewLayouts())
         out.Put(name, bytes);
     LobbyArchive(out);
+    out.Put("Pause.ani", PausePicture());
     if (!out.ok()) error = out.failed();
     return out.ok();
 }

@@ -1,0 +1,49 @@
+// A person who leaves the demo battle to itself loses it: the tally ends the battle on the record
+// screen, which marks the enemy's score as the best, and its OK leads back to the main menu.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace player;
+
+// The record screen's star column: one row of 48 pixels per kingdom, the player's red first.
+constexpr int kStarLeft = 46, kStarRight = 66, kFirstRowTop = 120, kRowHeight = 48;
+
+// The yellow star beside a kingdom's colour.
+int StarPixels(const Frame& f, int row) {
+    int n = 0;
+    const int top = kFirstRowTop + row * kRowHeight;
+    for (int y = top; y < top + 24; ++y)
+        for (int x = kStarLeft; x < kStarRight; ++x) {
+            const Rgb p = f.At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b < 100) ++n;
+        }
+    return n;
+}
+
+TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheEnemyBestAndOkLeadsToTheMenu) {
+    const player::Run run = Play("win_lose", 6000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.State("battle").mode, 1);
+
+    // The record screen: the battle is over, and the star stands by blue, not by red.
+    const Census record = run.State("record");
+    EXPECT_EQ(record.mode, 0);
+    EXPECT_EQ(record.scene, 5);
+    const Frame table = run.Dump("record");
+    ASSERT_TRUE(table.Valid());
+    EXPECT_GT(table.Count(0, 0, 800, 60, kGoldFrame) + table.Count(330, 540, 470, 580, kCaption), 50)
+        << "BATTLE RECORD and its OK";
+    EXPECT_LT(StarPixels(table, 0), 5) << "red, the player, has not the best score";
+    EXPECT_GT(StarPixels(table, 1), 20) << "blue has";
+
+    // OK: the main menu, drawn whole, and the program goes on from there.
+    const Census main = run.State("main");
+    EXPECT_EQ(main.mode, 0);
+    EXPECT_EQ(main.scene, 0);
+    EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
+}
+
+} // namespace
