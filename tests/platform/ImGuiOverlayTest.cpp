@@ -1,6 +1,7 @@
 #include "platform/CommonDialogs.h"
 #include "platform/Dialog.h"
 #include "platform/ImGuiBackend.h"
+#include "platform/ImGuiUi.h"
 #include "platform/InputScript.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -404,19 +406,37 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
 namespace {
 
 // Input that comes while a modal loop runs: a person's, pushed from another thread after a while.
+// A person at the keys: waits until the modal loop shows its window and has drawn for a while (on
+// a busy machine the first frames come late, and text typed before the field takes the focus is
+// lost), then gives the events. A loop still running long after is left with Escape, so that the
+// test fails instead of hanging.
 class LaterInput {
 public:
     explicit LaterInput(std::vector<SDL_Event> events)
-        : thread_([events = std::move(events)] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        : thread_([this, events = std::move(events)] {
+              using namespace std::chrono_literals;
+              for (int i = 0; i < 1000 && !platform::imgui_ui::ModalShowing(); ++i)
+                  std::this_thread::sleep_for(10ms);
+              std::this_thread::sleep_for(300ms);
               for (SDL_Event e : events) {
                   SDL_PushEvent(&e);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                  std::this_thread::sleep_for(40ms);
+              }
+              for (int i = 0; i < 3000 && !over_; ++i)
+                  std::this_thread::sleep_for(10ms);
+              if (over_) return;
+              for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                  SDL_Event e = KeyEvent(type, SDL_SCANCODE_ESCAPE);
+                  SDL_PushEvent(&e);
               }
           }) {}
-    ~LaterInput() { thread_.join(); }
+    ~LaterInput() {
+        over_ = true;
+        thread_.join();
+    }
 
 private:
+    std::atomic<bool> over_{false};
     std::thread thread_;
 };
 
