@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AniFrame.h"
+#include "engine/RecolouredSprites.h"
 #include "engine/ResourceStoreFormats.h"
 #include "engine/SurfaceEffects.h"
 #include "gui/RootObject.h"
@@ -135,6 +136,7 @@ public:
     int32_t spriteCount = 0;
     platform::Surface* spriteSurfaces[kSpriteSurfaces] = {};
     uint16_t spriteSurfaceIndex[kSpriteIndices] = {};
+    RecolouredSprites recolouredSprites; // of the sprites above
 
     platform::Surface* barSurface = nullptr;      // 40 x 8
     platform::Surface* barLabelSurface = nullptr; // 300 x 18

@@ -196,6 +196,7 @@ int ResourceStore::LoadKingdomCells() {
 void ResourceStore::FreeKingdomCells() {
     if (!groundCells) return;
     cellsLoaded = 0;
+    recolouredSprites.Clear();
     for (int i = 0; i < groundCount; ++i)
         delete[] groundCells[i];
     for (int i = 0; i < layerCount; ++i)
