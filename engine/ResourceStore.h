@@ -126,6 +126,7 @@ public:
 
     SpriteFrame** unitFrames[kUnitKinds] = {};
     SpriteAction* unitActions[kUnitKinds] = {};
+    bool unitFileMissing[kUnitKinds] = {}; // tried once: a fallen troop's kind is asked for again and again
 
     int32_t cellsLoaded = 0;
     uint16_t** groundCells = nullptr;

@@ -30,6 +30,10 @@ struct SearchState {
     std::vector<OpenEntry> open;
     uint32_t sequence = 0;
     std::vector<uint64_t> visited;
+    // The fills of a look ahead, and the ancestors of a path being straightened.
+    std::vector<uint64_t> enclosure;
+    std::vector<uint32_t> pending;
+    std::vector<const PathNode*> ancestors;
     int32_t expansions = 0;
     int32_t lastG = 0;
 
@@ -164,8 +168,8 @@ bool FailsAtOnce(const BattleMap& map, int32_t sx, int32_t sy, int32_t tx, int32
     const int32_t gw = map.unitGridWidth, gr = map.unitGridRows;
     if (tx < 0 || ty < 0 || tx >= gw || ty >= gr || (tx == sx && ty == sy)) return false;
     SearchState& st = State();
-    static std::vector<uint64_t> enclosure;
-    static std::vector<uint32_t> pending;
+    std::vector<uint64_t>& enclosure = st.enclosure;
+    std::vector<uint32_t>& pending = st.pending;
     Reach reach(map);
     const int32_t goal = ty * gw + tx;
     // The goal's own enclosure: a blocked goal cell is entered by no step.
@@ -339,6 +343,22 @@ PathNode* SearchWallPath(Troop* unit, int32_t sx, int32_t sy, int32_t tx, int32_
     return Search(true, unit, unit, sx, sy, tx, ty, weight, limit, result);
 }
 
+void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
+    SearchState& st = State();
+    const size_t cells = size_t(std::max(gridWidth, 0)) * size_t(std::max(gridRows, 0));
+    const size_t words = (cells + 63) / 64;
+    st.visited.reserve(words);
+    st.enclosure.reserve(words);
+    // Every cell once, and the start cell once more.
+    st.pending.reserve(cells + 1);
+    st.open.reserve(size_t(1) << 14);
+    st.ancestors.reserve(4096);
+    st.chunks.reserve(16);
+    if (st.chunks.empty()) st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));
+    // The first path point takes the first block of kept points.
+    delete new PathWaypoint{};
+}
+
 void ResetPathSearch() {
     SearchState& st = State();
     st.used = 0;
@@ -371,7 +391,7 @@ PathWaypoint* StraightenPath(const PathNode* goal) {
     if (!goal) return nullptr;
     PathWaypoint* list = NewWaypoint(goal, 2, nullptr);
     // Kept between calls: a path is straightened on every replan.
-    static std::vector<const PathNode*> ancestors;
+    std::vector<const PathNode*>& ancestors = State().ancestors;
     const PathNode* anchor = goal;
     while (anchor->parent) {
         ancestors.clear();
