@@ -75,21 +75,31 @@ TEST_P(MapPixels, AMapEffectCopiesKeysAndBlendsByItsMask) {
     EXPECT_EQ(At(13, 20), kGrey);
 }
 
-TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
-    // A 4 x 1 picture: two marked pixels, one other, one transparent; anchored 2 left, 2 up.
-    const uint16_t mark = 0x1111, other = 0x2AAA, owner = 0x3333;
+// A 4 x 1 picture: two marked pixels, one other, one transparent (0).
+platform::Surface* MarkedPicture(uint16_t mark, uint16_t other) {
     platform::Surface* surface = CreateOffscreenSurface(4, 1);
-    ASSERT_NE(surface, nullptr);
+    if (!surface) return nullptr;
     platform::DDCOLORKEY key;
     surface->SetColorKey(platform::DDCKEY_SRCBLT, &key);
     platform::DDSURFACEDESC2 desc;
-    ASSERT_TRUE(platform::SUCCEEDED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT)));
+    if (!platform::SUCCEEDED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT))) {
+        surface->Release();
+        return nullptr;
+    }
     auto* p = static_cast<uint16_t*>(desc.lpSurface);
     p[0] = mark;
     p[1] = other;
     p[2] = 0;
     p[3] = mark;
     surface->Unlock(nullptr);
+    return surface;
+}
+
+TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
+    // A 4 x 1 picture: two marked pixels, one other, one transparent; anchored 2 left, 2 up.
+    const uint16_t mark = 0x1111, other = 0x2AAA, owner = 0x3333;
+    platform::Surface* surface = MarkedPicture(mark, other);
+    ASSERT_NE(surface, nullptr);
     ResourceStore& store = *TheResourceStore;
     store.spriteCount = 500;
     store.sprites = new KingdomSprite*[500]();
@@ -142,18 +152,8 @@ TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
 // frames shows at once, and a marked colour swapped for 0 is drawn as 0, not left out as the key.
 TEST_P(MapPixels, OwnedOverlaysFollowTheRampsFromFrameToFrame) {
     const uint16_t mark = 0x1111, other = 0x2AAA;
-    platform::Surface* surface = CreateOffscreenSurface(4, 1);
+    platform::Surface* surface = MarkedPicture(mark, other);
     ASSERT_NE(surface, nullptr);
-    platform::DDCOLORKEY key;
-    surface->SetColorKey(platform::DDCKEY_SRCBLT, &key);
-    platform::DDSURFACEDESC2 desc;
-    ASSERT_TRUE(platform::SUCCEEDED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT)));
-    auto* p = static_cast<uint16_t*>(desc.lpSurface);
-    p[0] = mark;
-    p[1] = other;
-    p[2] = 0;
-    p[3] = mark;
-    surface->Unlock(nullptr);
     ResourceStore& store = *TheResourceStore;
     store.spriteCount = 8;
     store.sprites = new KingdomSprite*[8]();
