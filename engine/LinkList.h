@@ -2,6 +2,7 @@
 
 #include "gui/RootObject.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -102,7 +103,10 @@ private:
 template <class T>
 void ListValuesInto(LinkList& list, std::vector<T*>& out) {
     out.clear();
-    out.reserve(static_cast<size_t>(list.GetCount()));
+    // Roomy from the start and doubled when it grows: a list that gains a value now and then is not
+    // copied each time.
+    const size_t n = static_cast<size_t>(list.GetCount());
+    if (out.capacity() < n) out.reserve(std::max({n, 2 * out.capacity(), size_t(256)}));
     const uintptr_t cursor = list.Current();
     for (uintptr_t v = list.First(); v != 0; v = list.Next())
         out.push_back(reinterpret_cast<T*>(v));

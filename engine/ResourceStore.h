@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AniFrame.h"
+#include "engine/RecolouredSprites.h"
 #include "engine/ResourceStoreFormats.h"
 #include "engine/SurfaceEffects.h"
 #include "gui/RootObject.h"
@@ -125,6 +126,7 @@ public:
 
     SpriteFrame** unitFrames[kUnitKinds] = {};
     SpriteAction* unitActions[kUnitKinds] = {};
+    bool unitFileMissing[kUnitKinds] = {}; // tried once: a fallen troop's kind is asked for again and again
 
     int32_t cellsLoaded = 0;
     uint16_t** groundCells = nullptr;
@@ -135,6 +137,7 @@ public:
     int32_t spriteCount = 0;
     platform::Surface* spriteSurfaces[kSpriteSurfaces] = {};
     uint16_t spriteSurfaceIndex[kSpriteIndices] = {};
+    RecolouredSprites recolouredSprites; // of the sprites above
 
     platform::Surface* barSurface = nullptr;      // 40 x 8
     platform::Surface* barLabelSurface = nullptr; // 300 x 18

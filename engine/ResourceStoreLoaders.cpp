@@ -107,13 +107,16 @@ void ResourceStore::LoadUnitAnimation(int kind, SpriteFrame*** frames, SpriteAct
     if (actions) *actions = nullptr;
     if (kind == 0) kind = 1;
     if (kind < 0 || kind >= kUnitKinds || kind == 122 || kind == 123) return;
-    if (!unitFrames[kind]) {
+    if (!unitFrames[kind] && !unitFileMissing[kind]) {
         char name[] = "ani\\000.anm";
         name[4] = char('0' + kind / 100);
         name[5] = char('0' + kind / 10 % 10);
         name[6] = char('0' + kind % 10);
         std::vector<uint8_t> bytes;
-        if (!ReadGameFile(name, bytes)) return;
+        if (!ReadGameFile(name, bytes)) {
+            unitFileMissing[kind] = true;
+            return;
+        }
         const auto loaded = DecodeSpriteFrames(bytes, INT16_MAX);
         unitFrames[kind] = new SpriteFrame*[loaded.empty() ? 1 : loaded.size()]();
         std::copy(loaded.begin(), loaded.end(), unitFrames[kind]);
@@ -196,6 +199,7 @@ int ResourceStore::LoadKingdomCells() {
 void ResourceStore::FreeKingdomCells() {
     if (!groundCells) return;
     cellsLoaded = 0;
+    recolouredSprites.Clear();
     for (int i = 0; i < groundCount; ++i)
         delete[] groundCells[i];
     for (int i = 0; i < layerCount; ++i)

@@ -10,7 +10,14 @@ template <class T>
 class SpareNodes {
 public:
     static void* Take(std::size_t size) {
-        if (size != sizeof(T) || !spare) return ::operator new(size);
+        if (size != sizeof(T)) return ::operator new(size);
+        if (!spare) {
+            // A battle's high-water mark is reached a block at a time, not a node at a time.
+            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(T)));
+            for (std::size_t i = kBlock - 1; i > 0; --i)
+                Give(block + i * sizeof(T));
+            return block;
+        }
         Spare* s = spare;
         spare = s->next;
         return s;
@@ -20,6 +27,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBlock = 64;
     struct Spare {
         Spare* next;
     };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -42,6 +43,25 @@ TextLabel::TextLabel(GuiImage* record, int16_t, Rect* r, Widget* p, Window* l, i
 TextLabel::~TextLabel() {
     FreeCopy();
     DropOwnedSource();
+}
+
+TextLabel::KeptFont::~KeptFont() {
+    platform::DeleteObject(made);
+}
+
+TextLabel::KeptFont& TextLabel::KeptFont::operator=(const KeptFont&) {
+    platform::DeleteObject(made);
+    made = nullptr;
+    return *this;
+}
+
+platform::HFONT TextLabel::Font() {
+    static_assert(std::has_unique_object_representations_v<platform::LOGFONTA>);
+    if (kept_.made && std::memcmp(&kept_.from, &font, sizeof font) == 0) return kept_.made;
+    platform::DeleteObject(kept_.made);
+    kept_.from = font;
+    kept_.made = platform::CreateFontIndirectA(&font);
+    return kept_.made;
 }
 
 void TextLabel::OnLeftButtonDown(Point* p) {
@@ -120,8 +140,7 @@ void TextLabel::DrawTextLines() {
     if (!textRecord || !textRecord->text || !parent || !parent->surface) return;
     platform::HDC dc = nullptr;
     if (platform::FAILED(parent->surface->GetDC(&dc)) || !dc) return;
-    platform::HFONT f = platform::CreateFontIndirectA(&font);
-    platform::SelectObject(dc, f);
+    platform::SelectObject(dc, Font());
     platform::SetBkMode(dc, platform::TRANSPARENT);
     const char* text = textRecord->text;
     const int s = textRecord->size;
@@ -159,7 +178,6 @@ void TextLabel::DrawTextLines() {
         at = end + 1;
     }
     platform::SelectObject(dc, platform::GetStockObject(platform::SYSTEM_FONT));
-    platform::DeleteObject(f);
     parent->surface->ReleaseDC(dc);
 }
 

@@ -68,6 +68,20 @@ public:
     static int LineLength(const char* line, int length);
 
 private:
+    // The font made from `font` for the last drawing, kept while `font` stays as it was: rows
+    // redrawn during a battle make no font of their own.
+    // A copied label makes its own.
+    struct KeptFont {
+        platform::HFONT made = nullptr;
+        platform::LOGFONTA from;
+        KeptFont() = default;
+        KeptFont(const KeptFont&) {}
+        KeptFont& operator=(const KeptFont&);
+        ~KeptFont();
+    };
+    KeptFont kept_;
+    platform::HFONT Font();
+
     void FreeCopy();
     void MakeCopy(LabelPicture* picture);
     void DropOwnedSource();

@@ -49,8 +49,8 @@ const WireLayout* LayoutOf(uint8_t code) {
 
 // Single play and the host apply; a networked station sends, a client only where its role lets
 // it.
-void Enter(uint8_t code, const std::vector<uint8_t>& payload, bool clientSends,
-           const std::function<void()>& apply) {
+template <class Apply>
+void Enter(uint8_t code, std::span<const uint8_t> payload, bool clientSends, const Apply& apply) {
     if (DecidesHere()) apply();
     if (!GameNetworked() || (!DecidesHere() && !clientSends)) return;
     if (GameCommandSender send = CurrentGameCommandSender()) send(code, payload.data(), payload.size());
@@ -141,7 +141,7 @@ void NetCmdTroopDefeated(Troop* troop, int32_t killerSide, Troop* attacker) {
     }
     const auto seed1 = U(platform::rand() % 77777 + 23456);
     const auto seed2 = U(platform::rand() % 77777 + 23456);
-    const std::vector<uint8_t> payload = kDefeat.Write(
+    const WirePayload payload = kDefeat.Pack(
         {troop->UnitId(), U(killerSide), U(troop->owner), U(troop->homeCity), scope, drop, seed1, seed2});
     Enter(kTroopDefeatedCommand, payload, false,
           [&] { ApplyTroopDefeat(troop, killerSide, drop, seed1, seed2); });
@@ -186,7 +186,7 @@ void ApplyTroopDefeat(Troop* t, int32_t killerSide, uint32_t dropKind, uint32_t 
 
 void NetCmdSkillEffect(Troop* troop, int32_t value, uint8_t kind) {
     if (!troop) return;
-    const std::vector<uint8_t> payload = kSkillEffect.Write({troop->UnitId(), U(value), kind});
+    const WirePayload payload = kSkillEffect.Pack({troop->UnitId(), U(value), kind});
     Enter(kSkillEffectCommand, payload, true, [&] { ApplySkillEffectCommand(troop, value, kind); });
 }
 
@@ -228,7 +228,7 @@ void ApplySkillEffectCommand(Troop* troop, int32_t value, uint8_t kind) {
 void NetCmdCityAction(City* city, int32_t x, int32_t y) {
     const int32_t index = CityIndexOf(city);
     if (index < 0) return;
-    const std::vector<uint8_t> payload = kCityAction.Write({U(index), U(x), U(y)});
+    const WirePayload payload = kCityAction.Pack({U(index), U(x), U(y)});
     Enter(kCityActionCommand, payload, true, [&] { ApplyCityAction(city, x, y); });
 }
 
@@ -274,7 +274,7 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
 
 void NetCmdSwitchTroopForce(Troop* troop, int32_t kingdom) {
     if (!troop || !DecidesHere()) return;
-    const std::vector<uint8_t> payload = kSwitchForce.Write({troop->UnitId(), U(kingdom)});
+    const WirePayload payload = kSwitchForce.Pack({troop->UnitId(), U(kingdom)});
     Enter(kSwitchForceCommand, payload, false, [&] { ApplyForceSwitch(troop, kingdom); });
 }
 
@@ -285,7 +285,7 @@ void ApplyForceSwitch(Troop* troop, int32_t kingdom) {
 bool NetCmd27(Troop* troop, uint8_t action) {
     if (!troop || !DecidesHere()) return false;
     bool result = false;
-    const std::vector<uint8_t> payload = kStandMove.Write(
+    const WirePayload payload = kStandMove.Pack(
         {troop->UnitId(), U(troop->worldX), U(troop->worldY), action, U(troop->goalX), U(troop->goalY)});
     Enter(kStandMoveCommand, payload, false, [&] { result = ApplyStandMove(troop, action); });
     return result;

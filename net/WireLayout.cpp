@@ -32,6 +32,20 @@ std::vector<uint8_t> WireLayout::Write(std::initializer_list<uint32_t> values) c
 
 std::vector<uint8_t> WireLayout::Write(std::span<const uint32_t> values) const {
     std::vector<uint8_t> out(size_, 0);
+    PackInto(values, out);
+    return out;
+}
+
+WirePayload WireLayout::Pack(std::initializer_list<uint32_t> values) const {
+    WirePayload p;
+    if (size_ > p.bytes.size()) return p;
+    p.size = size_;
+    PackInto(std::span<const uint32_t>(values.begin(), values.size()),
+             std::span<uint8_t>(p.bytes.data(), size_));
+    return p;
+}
+
+void WireLayout::PackInto(std::span<const uint32_t> values, std::span<uint8_t> out) const {
     size_t at = 0, field = 0;
     for (int8_t w : widths_) {
         if (w < 0) {
@@ -44,5 +58,4 @@ std::vector<uint8_t> WireLayout::Write(std::span<const uint32_t> values) const {
         ++field;
         at += static_cast<size_t>(w);
     }
-    return out;
 }

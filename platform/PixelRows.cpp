@@ -64,9 +64,18 @@ void KeyedRecolourRow(uint16_t* __restrict dst, const uint16_t* __restrict src, 
     int i = 0;
 #if defined(__GNUC__)
     // Eight pixels none of which lies between the lowest and the highest colour to swap are a
-    // plain keyed copy; the others go one by one.
+    // plain keyed copy. The others are matched against every colour of the list at once, the
+    // last first, so that the first match in the list has the last word.
     const Pixels8 lo = Pixels8{} + key.lo, span = Pixels8{} + key.span;
     const Pixels8 swapLo = Pixels8{} + swap.lowest, swapSpan = Pixels8{} + swap.span;
+    // A nation's ramp is sixteen colours: their vectors are made once a row.
+    constexpr int kKept = 16;
+    const int kept = std::min(swap.count, kKept);
+    Pixels8 from[kKept], to[kKept];
+    for (int k = 0; k < kept; ++k) {
+        from[k] = Pixels8{} + swap.from[k];
+        to[k] = Pixels8{} + swap.to[k];
+    }
     for (; i + 8 <= n; i += 8) {
         Pixels8 s, d;
         std::memcpy(&s, src + i, sizeof s);
@@ -74,13 +83,19 @@ void KeyedRecolourRow(uint16_t* __restrict dst, const uint16_t* __restrict src, 
         const Pixels8 swapped = (Pixels8)((s - swapLo) <= swapSpan) & ~transparent;
         uint64_t any[2];
         std::memcpy(any, &swapped, sizeof any);
+        Pixels8 out = s;
         if (any[0] | any[1]) {
-            for (int j = i; j < i + 8; ++j)
-                one(j);
-            continue;
+            for (int k = swap.count - 1; k >= kept; --k) {
+                const Pixels8 hit = (Pixels8)(s == swap.from[k]);
+                out = (out & ~hit) | ((Pixels8{} + swap.to[k]) & hit);
+            }
+            for (int k = kept - 1; k >= 0; --k) {
+                const Pixels8 hit = (Pixels8)(s == from[k]);
+                out = (out & ~hit) | (to[k] & hit);
+            }
         }
         std::memcpy(&d, dst + i, sizeof d);
-        d = (d & transparent) | (s & ~transparent);
+        d = (d & transparent) | (out & ~transparent);
         std::memcpy(dst + i, &d, sizeof d);
     }
 #endif

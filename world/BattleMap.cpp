@@ -9,6 +9,7 @@
 #include "records/ScenarioData.h"
 #include "world/DiamondWalk.h"
 #include "world/MapView.h"
+#include "world/PathSearch.h"
 
 #include <algorithm>
 
@@ -220,6 +221,7 @@ void BattleMap::AllocGrid() {
     dyingTroops = new LinkList;
     missiles = new LinkList;
     mapItems = new LinkList;
+    PreparePathSearch(unitGridWidth, unitGridRows);
 }
 
 void BattleMap::FreeObjectLists() {

@@ -113,7 +113,22 @@ void MapView::DrawOverlay(int32_t, int32_t, const MapCell& cell, int32_t left, i
         return;
     }
     // Marked pixels take the owner's colours; the colour key stays transparent.
+    const platform::KeyRange clear; // 0 alone
     platform::DDSURFACEDESC2 sd, dd;
+    if (const uint16_t* copy =
+            store->recolouredSprites.Find(tile, row, src, int32_t(pic.width), int32_t(pic.height),
+                                          NationColourTable[1], NationColourTable[size_t(row)])) {
+        if (!LockBack(back, dd)) return;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint16_t* in = copy + size_t(sy + y) * pic.width + sx;
+            auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dd.lpSurface) +
+                                                    size_t(top + y) * dd.lPitch) +
+                        left;
+            platform::KeyedCopyRow(out, in, w, clear);
+        }
+        back->Unlock(nullptr);
+        return;
+    }
     if (!LockBack(src, sd)) return;
     if (!LockBack(back, dd)) {
         src->Unlock(nullptr);
@@ -121,7 +136,6 @@ void MapView::DrawOverlay(int32_t, int32_t, const MapCell& cell, int32_t left, i
     }
     const platform::ColourSwap marks(NationColourTable[1].data(), NationColourTable[size_t(row)].data(),
                                      int(NationColourTable[1].size()));
-    const platform::KeyRange clear; // 0 alone
     for (int32_t y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(sd.lpSurface) +
                                                            size_t(sy + y) * sd.lPitch) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
 #include "gui/FrameAnimation.h"
 
 #include <cstdint>
@@ -15,6 +16,9 @@ public:
     Missile(Troop* shooter, int32_t kind, int32_t sx, int32_t sy, int32_t tx, int32_t ty, uint8_t side,
             uint16_t targetCity);
     ~Missile() override;
+    // Archers and towers launch one every few frames: a landed missile's memory carries the next.
+    static void* operator new(std::size_t size) { return SpareNodes<Missile>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<Missile>::Give(p); }
 
     // One frame of flight; the landed counter passes 1 on the frame it hits.
     void Step() override;

@@ -1,11 +1,13 @@
 #include "world/PathSearch.h"
 
+#include "Program/GameController.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -28,6 +30,10 @@ struct SearchState {
     std::vector<OpenEntry> open;
     uint32_t sequence = 0;
     std::vector<uint64_t> visited;
+    // The fills of a look ahead, and the ancestors of a path being straightened.
+    std::vector<uint64_t> enclosure;
+    std::vector<uint32_t> pending;
+    std::vector<const PathNode*> ancestors;
     int32_t expansions = 0;
     int32_t lastG = 0;
 
@@ -76,6 +82,120 @@ SearchState& State() {
     return state;
 }
 
+// The obstacle GetCellObstacle answers for a map cell, without the write it makes to the map's
+// edge cells on the way: a look ahead of the search must leave the map as it found it.
+int32_t PeekObstacle(const BattleMap& map, int32_t x, int32_t y) {
+    const CellBounds& b = map.validBounds;
+    if (!map.cells || x <= b.left || y <= b.top || x >= b.right || y >= b.bottom || x < 0 || y < 0 ||
+        x >= map.width || y >= map.rows)
+        return kBorderCell.obstacle;
+    if (y < 3 || x >= map.width - 1) return 1;
+    if (TheGameController && TheGameController->passThrough) return 0;
+    return static_cast<int8_t>(map.cells[size_t(y) * size_t(map.width) + size_t(x)].obstacle);
+}
+
+// Flood fills over the unit cells the search without a unit can step between, to tell a goal no
+// search can reach before the search spends its whole limit looking for it.
+class Reach {
+public:
+    explicit Reach(const BattleMap& map) : map_(map), gw_(map.unitGridWidth), gr_(map.unitGridRows) {
+        // Inside these bounds a cell answers its own obstacle (or 0 with the pass-through cheat).
+        const CellBounds& b = map.validBounds;
+        plain_ = {std::max(b.left + 1, 0), std::max(b.top + 1, 3), std::min(b.right, map.width - 1),
+                  std::min(b.bottom, map.rows)};
+        passThrough_ = TheGameController && TheGameController->passThrough;
+    }
+
+    // The cells reached from (x, y) without a unit, in `seen`, stopping once `cap` are counted
+    // (the start counts once, and once more if a step leads back to it, as the search's start
+    // cell is not marked). Returns the count, at most `cap`.
+    int32_t Fill(int32_t x, int32_t y, int32_t cap, std::vector<uint64_t>& seen,
+                 std::vector<uint32_t>& pending) {
+        seen.assign((size_t(gw_) * size_t(gr_) + 63) / 64, 0);
+        pending.clear();
+        pending.push_back(uint32_t(x) | uint32_t(y) << 16);
+        int32_t count = 1;
+        // The count, not the order, is the answer: a stack keeps the fill near where it was.
+        while (!pending.empty() && count < cap) {
+            const int32_t cx = int32_t(pending.back() & 0xFFFF), cy = int32_t(pending.back() >> 16);
+            pending.pop_back();
+            for (uint8_t d = 0; d < 8 && count < cap; ++d) {
+                const UnitStep& s = kUnitSteps[d];
+                const int32_t nx = cx + s.dx, ny = cy + s.dy;
+                if (nx < 0 || ny < 0 || nx >= gw_ || ny >= gr_) continue;
+                const uint32_t index = uint32_t(ny * gw_ + nx);
+                if (seen[index / 64] >> (index % 64) & 1) continue;
+                if (!Open(cx, cy, d)) continue;
+                seen[index / 64] |= uint64_t(1) << (index % 64);
+                pending.push_back(uint32_t(nx) | uint32_t(ny) << 16);
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The step d from (x, y) is one the search takes.
+    bool Open(int32_t x, int32_t y, uint8_t d) const {
+        const UnitStep& s = kUnitSteps[d];
+        if (Obstacle(x + s.dx, 2 * (y + s.dy)) >= 1) return false;
+        return d < 4 || Obstacle(x + s.cornerX, 2 * y + s.cornerRow) < 1;
+    }
+
+private:
+    int32_t Obstacle(int32_t x, int32_t y) const {
+        if (x < plain_.left || y < plain_.top || x >= plain_.right || y >= plain_.bottom)
+            return PeekObstacle(map_, x, y);
+        if (passThrough_) return 0;
+        return static_cast<int8_t>(map_.cells[size_t(y) * size_t(map_.width) + size_t(x)].obstacle);
+    }
+
+    const BattleMap& map_;
+    int32_t gw_, gr_;
+    CellBounds plain_;
+    bool passThrough_ = false;
+};
+
+// Cells a goal's surroundings are searched for before the search: an enclosure of more cells
+// is left to the search itself.
+constexpr int32_t kEnclosureCells = 48;
+
+// Without a unit the search finds the goal exactly when a chain of its steps leads there. A
+// goal in a small enclosure that the start's steps do not lead into is known to fail at once;
+// the result is then the one the search would give: no path when the cells reached from the
+// start run out within the limit, else the limit (with the expansions it would have counted).
+bool FailsAtOnce(const BattleMap& map, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t limit,
+                 uint8_t& result, int32_t& expansions) {
+    const int32_t gw = map.unitGridWidth, gr = map.unitGridRows;
+    if (tx < 0 || ty < 0 || tx >= gw || ty >= gr || (tx == sx && ty == sy)) return false;
+    SearchState& st = State();
+    std::vector<uint64_t>& enclosure = st.enclosure;
+    std::vector<uint32_t>& pending = st.pending;
+    Reach reach(map);
+    const int32_t goal = ty * gw + tx;
+    // The goal's own enclosure: a blocked goal cell is entered by no step.
+    if (PeekObstacle(map, tx, 2 * ty) < 1) {
+        if (reach.Fill(tx, ty, kEnclosureCells + 1, enclosure, pending) > kEnclosureCells) return false;
+        enclosure[size_t(goal) / 64] |= uint64_t(1) << (goal % 64);
+    } else {
+        enclosure.assign((size_t(gw) * size_t(gr) + 63) / 64, 0);
+    }
+    auto inEnclosure = [&](int32_t x, int32_t y) {
+        const int32_t i = y * gw + x;
+        return (enclosure[size_t(i) / 64] >> (i % 64) & 1) != 0;
+    };
+    // The start reaches the enclosure from inside it or by a first step into it.
+    if (inEnclosure(sx, sy)) return false;
+    for (uint8_t d = 0; d < 8; ++d) {
+        const int32_t nx = sx + kUnitSteps[d].dx, ny = sy + kUnitSteps[d].dy;
+        if (nx >= 0 && ny >= 0 && nx < gw && ny < gr && inEnclosure(nx, ny) && reach.Open(sx, sy, d))
+            return false;
+    }
+    const int32_t nodes = reach.Fill(sx, sy, limit + 2, st.visited, pending);
+    result = nodes >= limit + 2 ? kSearchLimit : kSearchNoPath;
+    expansions = std::min(nodes, limit + 1);
+    return true;
+}
+
 Troop* AsTroop(uintptr_t id) {
     return reinterpret_cast<Troop*>(id);
 }
@@ -113,6 +233,10 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     if (weight == 0) weight = (std::abs(tx - sx) + std::abs(ty - sy)) / 100 + 1;
     if (limit == 0) limit = 10000;
     const int32_t goal = map->UnitCellIndex(tx, ty);
+    if (!unit && !wall && FailsAtOnce(*map, sx, sy, tx, ty, limit, result, st.expansions)) {
+        map->occupancyCursor = nullptr;
+        return nullptr;
+    }
     st.visited.assign((size_t(gw) * size_t(gr) + 63) / 64, 0);
 
     PathNode* start = st.NewNode();
@@ -219,6 +343,22 @@ PathNode* SearchWallPath(Troop* unit, int32_t sx, int32_t sy, int32_t tx, int32_
     return Search(true, unit, unit, sx, sy, tx, ty, weight, limit, result);
 }
 
+void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
+    SearchState& st = State();
+    const size_t cells = size_t(std::max(gridWidth, 0)) * size_t(std::max(gridRows, 0));
+    const size_t words = (cells + 63) / 64;
+    st.visited.reserve(words);
+    st.enclosure.reserve(words);
+    // Every cell once, and the start cell once more.
+    st.pending.reserve(cells + 1);
+    st.open.reserve(size_t(1) << 14);
+    st.ancestors.reserve(4096);
+    st.chunks.reserve(16);
+    if (st.chunks.empty()) st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));
+    // The first path point takes the first block of kept points.
+    delete new PathWaypoint{};
+}
+
 void ResetPathSearch() {
     SearchState& st = State();
     st.used = 0;
@@ -251,7 +391,7 @@ PathWaypoint* StraightenPath(const PathNode* goal) {
     if (!goal) return nullptr;
     PathWaypoint* list = NewWaypoint(goal, 2, nullptr);
     // Kept between calls: a path is straightened on every replan.
-    static std::vector<const PathNode*> ancestors;
+    std::vector<const PathNode*>& ancestors = State().ancestors;
     const PathNode* anchor = goal;
     while (anchor->parent) {
         ancestors.clear();

@@ -39,6 +39,8 @@ PathNode* SearchGridPath(Troop* unit, Troop* self, int32_t sx, int32_t sy, int32
 // The same over wall tops only; with a unit, a node from which its target is in range will do.
 PathNode* SearchWallPath(Troop* unit, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t weight,
                          int32_t limit, uint8_t& result);
+// Sizes the search's buffers for a unit grid, so that no search of a battle on it grows them.
+void PreparePathSearch(int32_t gridWidth, int32_t gridRows);
 // Frees every node of the searches since the last reset.
 void ResetPathSearch();
 // Expansions of the last search, and the g of the node it stopped at.

@@ -60,11 +60,52 @@ struct Frame {
     }
 };
 
+// FNV-1a over the bytes of a file from `offset` on.
+uint64_t HashFrom(const std::filesystem::path& name, size_t offset) {
+    std::ifstream in(name, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = offset; i < b.size(); ++i)
+        h = (h ^ b[i]) * 0x100000001b3ull;
+    return h;
+}
+
 class DemoBattleFrameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(std::system((MakeDemo + " demo > /dev/null").c_str()), 0); }
+
+    // Plays the demo stage headless for `frames` frames and dumps the last one to frame.bmp.
+    void Play(int frames) {
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::create_directories(here / "run");
+        const std::string command = "cd " + (here / "demo").string() +
+                                    " && XDG_RUNTIME_DIR=" + (here / "run").string() +
+                                    " KARDOL_REGISTRY=" + (here / "registry.ini").string() +
+                                    " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+                                    " KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=3 KARDOL_FRAMES=" +
+                                    std::to_string(frames) + " KARDOL_DUMP=" + (here / "frame.bmp").string() +
+                                    " timeout 300 " + Game + " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
     testsupport::TempFolder folder;
 };
+
+// 2000 frames in, the battle is under way below the red capital: its owner-coloured roofs and
+// walls, troops of both sides with their names, the map's river and the panels. The drawing may
+// get faster, never different: the pixels are those the per-pixel drawing made. A change meant to
+// alter what the battle shows pins the new picture here after looking at it.
+TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
+    Play(2000);
+    Frame frame;
+    ASSERT_TRUE(frame.Read("frame.bmp"));
+    ASSERT_EQ(frame.width, 800);
+    ASSERT_EQ(frame.height, 600);
+    EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
+    constexpr size_t kPixelsAt = 54;
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xa2345b3ae45c8316ull);
+}
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's
 // castle stands in the view, and the terrain was drawn for the view the stage start chose.

@@ -15,7 +15,7 @@ TEST(PixelRowsTest, KeyedRecolourRowMatchesPerPixelRule) {
     std::mt19937 rng(5);
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const int n = int(rng() % 41), count = round % 5 == 0 ? 0 : 1 + int(rng() % 16);
+        const int n = int(rng() % 41), count = round % 5 == 0 ? 0 : 1 + int(rng() % 20);
         const uint16_t base = uint16_t(rng());
         auto colour = [&] {
             switch (rng() % 4) {

@@ -75,21 +75,31 @@ TEST_P(MapPixels, AMapEffectCopiesKeysAndBlendsByItsMask) {
     EXPECT_EQ(At(13, 20), kGrey);
 }
 
-TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
-    // A 4 x 1 picture: two marked pixels, one other, one transparent; anchored 2 left, 2 up.
-    const uint16_t mark = 0x1111, other = 0x2AAA, owner = 0x3333;
+// A 4 x 1 picture: two marked pixels, one other, one transparent (0).
+platform::Surface* MarkedPicture(uint16_t mark, uint16_t other) {
     platform::Surface* surface = CreateOffscreenSurface(4, 1);
-    ASSERT_NE(surface, nullptr);
+    if (!surface) return nullptr;
     platform::DDCOLORKEY key;
     surface->SetColorKey(platform::DDCKEY_SRCBLT, &key);
     platform::DDSURFACEDESC2 desc;
-    ASSERT_TRUE(platform::SUCCEEDED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT)));
+    if (!platform::SUCCEEDED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT))) {
+        surface->Release();
+        return nullptr;
+    }
     auto* p = static_cast<uint16_t*>(desc.lpSurface);
     p[0] = mark;
     p[1] = other;
     p[2] = 0;
     p[3] = mark;
     surface->Unlock(nullptr);
+    return surface;
+}
+
+TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
+    // A 4 x 1 picture: two marked pixels, one other, one transparent; anchored 2 left, 2 up.
+    const uint16_t mark = 0x1111, other = 0x2AAA, owner = 0x3333;
+    platform::Surface* surface = MarkedPicture(mark, other);
+    ASSERT_NE(surface, nullptr);
     ResourceStore& store = *TheResourceStore;
     store.spriteCount = 500;
     store.sprites = new KingdomSprite*[500]();
@@ -131,6 +141,51 @@ TEST_P(MapPixels, OwnedOverlaysTakeTheirOwnersColours) {
     NationColourTable[5] = keepOwner;
     for (int tile : {7, 400})
         delete store.sprites[tile];
+    delete[] store.sprites;
+    store.sprites = nullptr;
+    store.spriteCount = 0;
+    store.spriteSurfaces[0] = nullptr;
+    surface->Release();
+}
+
+// The owner's colours are those of the ramps as they stand at each frame: a ramp changed between
+// frames shows at once, and a marked colour swapped for 0 is drawn as 0, not left out as the key.
+TEST_P(MapPixels, OwnedOverlaysFollowTheRampsFromFrameToFrame) {
+    const uint16_t mark = 0x1111, other = 0x2AAA;
+    platform::Surface* surface = MarkedPicture(mark, other);
+    ASSERT_NE(surface, nullptr);
+    ResourceStore& store = *TheResourceStore;
+    store.spriteCount = 8;
+    store.sprites = new KingdomSprite*[8]();
+    store.sprites[7] = new KingdomSprite{2, 2, 4, 1, 0};
+    store.spriteSurfaceIndex[7] = 0;
+    store.spriteSurfaces[0] = surface;
+    const auto keepMarks = NationColourTable[1], keepOwner = NationColourTable[5];
+    NationColourTable[1][3] = mark;
+    MapCell& a = *TheBattleMap->CellAt(5, 20);
+    a.overlayTile = 7;
+    a.ownerMark = 105;
+
+    struct Step {
+        uint16_t owner;  // the owner's ramp entry for the marked colour
+        uint16_t marked; // what the marked pixels show
+    };
+    for (const Step& s : {Step{0x3333, 0x3333}, Step{0x4444, 0x4444}, Step{0, 0}, Step{0x3333, 0x3333}}) {
+        SCOPED_TRACE(s.owner);
+        NationColourTable[5][3] = s.owner;
+        for (int frame = 0; frame < 2; ++frame) {
+            Clear();
+            view->DrawObjects();
+            EXPECT_EQ(At(198, 208), s.marked);
+            EXPECT_EQ(At(199, 208), other);
+            EXPECT_EQ(At(200, 208), kGrey);
+            EXPECT_EQ(At(201, 208), s.marked);
+        }
+    }
+
+    NationColourTable[1] = keepMarks;
+    NationColourTable[5] = keepOwner;
+    delete store.sprites[7];
     delete[] store.sprites;
     store.sprites = nullptr;
     store.spriteCount = 0;

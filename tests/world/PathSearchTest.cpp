@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <list>
 #include <random>
@@ -184,6 +185,78 @@ TEST(PathSearchTest, PopsInTheOrderOfTheSortedListOnRandomMaps) {
         EXPECT_EQ(PathCells(goal), expected);
         EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
         ResetPathSearch();
+    }
+}
+
+// Goals walled in (rings and boxes, some with a gap, some on a blocked cell), starts inside and
+// outside, on blocked cells and in pockets, and limits both short and long: whatever shortcut
+// the search takes for a goal it cannot reach, result, path and expansions are the plain
+// search's.
+TEST(PathSearchTest, WalledInGoalsGiveThePlainSearchsAnswer) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 300; ++round) {
+        worldtest::World w;
+        auto rows = OpenRows(24, 48);
+        for (int k = 0, n = int(rng() % 160); k < n; ++k)
+            rows[size_t(rng() % 48)][size_t(rng() % 24)] = '#';
+        const int tx = 3 + int(rng() % 18), ty = 3 + int(rng() % 18);
+        // A box of blocked unit cells at distance 1..3 from the goal, now and then with a gap.
+        const int r = 1 + int(rng() % 3);
+        const bool gap = rng() % 4 == 0;
+        for (int d = -r; d <= r; ++d)
+            for (auto [x, y] :
+                 {std::pair{tx + d, ty - r}, {tx + d, ty + r}, {tx - r, ty + d}, {tx + r, ty + d}})
+                if (x >= 0 && y >= 0 && x < 24 && y < 24 && !(gap && d == 0 && y == ty - r))
+                    BlockUnit(rows, x, y);
+        const int sx = int(rng() % 24), sy = int(rng() % 24);
+        const int kind = int(rng() % 4); // goal open, goal blocked, start blocked, start open
+        rows[size_t(2 * ty)][size_t(tx)] = kind == 1 ? '#' : '.';
+        if (kind == 2) BlockUnit(rows, sx, sy);
+        if (kind == 3) rows[size_t(2 * sy)][size_t(sx)] = '.';
+        BattleMap& map = DrawMap(w, rows);
+        const int weight = 1 + int(rng() % 5);
+        const int limit = std::array{20, 40, 300, 10000}[rng() % 4];
+        ListSearch oracle;
+        const Cells expected = oracle.Run(map, sx, sy, tx, ty, weight, limit);
+        uint8_t result = 0;
+        const PathNode* goal = SearchGridPath(nullptr, nullptr, sx, sy, tx, ty, weight, limit, result);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << sx << "," << sy << " -> " << tx << ","
+                                        << ty << " limit " << limit);
+        EXPECT_EQ(result, oracle.result);
+        EXPECT_EQ(PathCells(goal), expected);
+        EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
+        ResetPathSearch();
+        // The reachability test is the same search with weight 1 and limit 500.
+        ListSearch test;
+        test.Run(map, sx, sy, tx, ty, 1, 500);
+        EXPECT_EQ(IsTileUnreachable(nullptr, nullptr, tx, ty, sx, sy), test.result == kSearchNoPath);
+    }
+    // Round the limit that a pocket of three cells just meets (four nodes: its start cell comes
+    // back once), free or blocked start, with the goal walled in.
+    worldtest::World w;
+    auto rows = OpenRows(40, 80);
+    for (int d = -1; d <= 1; ++d)
+        for (auto [x, y] : {std::pair{30 + d, 29}, {30 + d, 31}, {29, 30 + d}, {31, 30 + d}})
+            BlockUnit(rows, x, y);
+    for (int x = 4; x <= 8; ++x) {
+        BlockUnit(rows, x, 4);
+        BlockUnit(rows, x, 6);
+    }
+    BlockUnit(rows, 4, 5);
+    BlockUnit(rows, 8, 5);
+    for (bool blockedStart : {false, true}) {
+        if (blockedStart) BlockUnit(rows, 6, 5);
+        BattleMap& map = DrawMap(w, rows);
+        for (int limit = 1; limit <= 4; ++limit) {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << (blockedStart ? ", blocked start" : ""));
+            ListSearch oracle;
+            oracle.Run(map, 6, 5, 30, 30, 1, limit);
+            uint8_t result = 0;
+            EXPECT_EQ(SearchGridPath(nullptr, nullptr, 6, 5, 30, 30, 1, limit, result), nullptr);
+            EXPECT_EQ(result, oracle.result);
+            EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
+            ResetPathSearch();
+        }
     }
 }
 

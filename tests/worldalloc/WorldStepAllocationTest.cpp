@@ -8,6 +8,7 @@
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "records/Kingdom.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
@@ -20,13 +21,15 @@
 
 namespace {
 
-// What is standing on the field, and the missiles in flight: a step that launches a missile or
-// in which a troop falls makes objects (the missile, the corpse's frames, the unit panel's rows);
-// every other step must ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight: a step that launches a
+// missile or a skill or in which a troop falls makes objects (the missile, the effect and its
+// clip, the corpse's frames, the unit panel's rows); every other step must ask the heap for
+// nothing.
 struct Field {
     int active = 0;
     int64_t positions = 0; // a sum that changes when troops move
     std::vector<uintptr_t> missiles;
+    std::vector<uintptr_t> effects;
 };
 
 Field LookAtField() {
@@ -43,20 +46,26 @@ Field LookAtField() {
     if (TheBattleMap->missiles)
         for (uintptr_t m = TheBattleMap->missiles->First(); m != 0; m = TheBattleMap->missiles->Next())
             f.missiles.push_back(m);
+    for (LinkList* list : {TheResourceStore->firstEffects, TheResourceStore->secondEffects})
+        if (list)
+            for (uintptr_t e = list->First(); e != 0; e = list->Next())
+                f.effects.push_back(e);
     return f;
 }
 
 bool Launched(const Field& before, const Field& after) {
-    for (uintptr_t m : after.missiles)
-        if (std::find(before.missiles.begin(), before.missiles.end(), m) == before.missiles.end())
-            return true;
-    return false;
+    auto added = [](const std::vector<uintptr_t>& was, const std::vector<uintptr_t>& is) {
+        for (uintptr_t v : is)
+            if (std::find(was.begin(), was.end(), v) == was.end()) return true;
+        return false;
+    };
+    return added(before.missiles, after.missiles) || added(before.effects, after.effects);
 }
 
 class WorldStepAllocationTest : public DemoBattleFixture {};
 
 // Troops march, meet, replan around each other, change action, shoot and fight in these steps.
-TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleSeldomAllocate) {
+TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
     for (int i = 0; i < 400; ++i)
@@ -85,9 +94,8 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleSeldomAllocate) {
     }
     // The steps looked at are the battle's own: troops stand and move in them.
     EXPECT_GT(quiet, 100);
-    // Before the buffers were kept every step allocated hundreds of times. A few steps still
-    // allocate (about one in seventeen, printed above); until they are found, they stay few.
-    EXPECT_LE(allocating * 10, quiet);
+    // Before the buffers were kept every step allocated hundreds of times; now none does.
+    EXPECT_EQ(allocating, 0);
     EXPECT_NE(LookAtField().positions, start.positions);
 }
 
