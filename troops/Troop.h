@@ -266,7 +266,6 @@ public:
     uint8_t kept = 0;     // a dying troop only leaves the field list
     int32_t kindWord = 0; // 999: taken off the map at the next world step
     uint8_t leaderFlag = 0;
-    uint8_t moveKind = 0; // 6: toward a target object
     uint8_t targetIsSubCastle = 0;
     int32_t entrySteps = 0;
     Troop* followTarget = nullptr;

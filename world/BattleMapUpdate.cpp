@@ -140,7 +140,8 @@ void StepTroop(BattleMap& map, Kingdom& k, Troop* t, bool editor, SeenByPlayer s
             RemoveAndDelete(map, k, t);
             return;
         }
-        if (t->moveKind == 6 && t->targetObject && t->leaderFlag) map.CheckCityEntry(t);
+        // A troop heading for a target object (its action 6, set by the follow order) checks arrival.
+        if (t->actionCode == 6 && t->targetObject && t->leaderFlag) map.CheckCityEntry(t);
         return;
     }
 

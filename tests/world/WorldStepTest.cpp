@@ -232,7 +232,7 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
     TestCity city;
     city.id = 3;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 10);
+    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
     struct Case {
         const char* what;
         int dx, dy;
@@ -258,7 +258,7 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
         SCOPED_TRACE(c.what);
         TestTroop* t = Add(player, 10 + c.dx, 10 + c.dy);
         t->officer->Set(OfficerLayout::kAttribute, c.officerKind);
-        t->moveKind = 6;
+        t->actionCode = 6;
         t->targetObject = &city;
         city.SetInt(CityLayout::kKind, c.cityKind);
         city.ownerSide = c.owner;
@@ -284,11 +284,11 @@ TEST_F(WorldStep, CityEntryIsTheHostsAndACaptureTravelsAsARecord) {
     TestCity city;
     city.id = 7;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 10);
+    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
     city.ownerSide = 2;
     city.emptyFlag = 1;
     TestTroop* t = Add(player, 10, 10);
-    t->moveKind = 6;
+    t->actionCode = 6;
     t->targetObject = &city;
     t->officer->Set(OfficerLayout::kPersonNumber, 321);
     // City id 7 is entry 6 of the city table.
@@ -331,7 +331,7 @@ TEST_F(WorldStep, ArrivalAtASubCastle) {
     sc.entranceX = 10;
     sc.entranceY = 10;
     TestTroop* t = Add(player, 11, 9);
-    t->moveKind = 6;
+    t->actionCode = 6;
     t->targetObject = &sc;
     t->targetIsSubCastle = 1;
     struct Case {

@@ -13,8 +13,7 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
         if (n == 1 || n == 2) continue;
         std::snprintf(base, sizeof base, "stage%02d", n);
         if (!WriteDemoStageAs(folder, base, n, nullptr, error,
-                              n == democapture::kStageNumber ? democapture::WinOnlyByTakingTheCities
-                                                             : nullptr))
+                              n == democapture::kStageNumber ? democapture::ReworkForCapture : nullptr))
             return false;
     }
     // An act opens on its first stage until the player has won it.
