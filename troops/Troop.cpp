@@ -158,10 +158,10 @@ Troop::~Troop() {
             }
     if (OnOccupancy()) TheBattleMap->RemoveObjectAt(cellX, cellY, uintptr_t(this));
     if (followers) {
-        // A convoy owns the soldiers it carries; a general's escorts belong to the field, but
-        // those he took into a city have left it and are his alone.
-        for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
-            if (auto* f = reinterpret_cast<Troop*>(v); sourceCity != 0 || f->inCity) delete f;
+        // A convoy owns the soldiers it carries; a general's escorts belong to the field.
+        if (sourceCity != 0)
+            for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
+                delete reinterpret_cast<Troop*>(v);
         followers->RemoveAll();
         delete followers;
     }
