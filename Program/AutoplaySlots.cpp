@@ -90,11 +90,12 @@ std::string WorldCensus() {
         lines.push_back(line);
         Troops(lines, "field of", k->nationIndex, k->fieldUnits);
         for (City* c : ListValues<City>(k->cities)) {
-            std::snprintf(line, sizeof line,
-                          "city %d owner %d kind %d gold %d food %d people %d units %d generals %d dead %d",
-                          c->id, c->ownerSide, c->Kind(), c->Int(CityLayout::kGold),
-                          c->Int(CityLayout::kFood), c->Int(CityLayout::kPopulation), c->units.GetCount(),
-                          c->generals.GetCount(), c->dead);
+            std::snprintf(
+                line, sizeof line,
+                "city %d owner %d kind %d gold %d food %d people %d units %d generals %d dead %d empty %d",
+                c->id, c->ownerSide, c->Kind(), c->Int(CityLayout::kGold), c->Int(CityLayout::kFood),
+                c->Int(CityLayout::kPopulation), c->units.GetCount(), c->generals.GetCount(), c->dead,
+                c->emptyFlag);
             lines.push_back(line);
             Troops(lines, "inside", c->id, c->units);
             for (int i = 0; i < 4; ++i)

@@ -142,7 +142,15 @@ void City::ApplyTroopEntry(Troop* troop) {
     for (Troop* t : Company(troop)) {
         t->homeCity = static_cast<int16_t>(id);
         t->RevealForPlayer(2);
-        HideInside(t);
+        if (troop->ledUnit != 0) {
+            HideInside(t);
+        } else {
+            // A field general's escorts stay on his kingdom's field list, hidden: nothing else
+            // would keep them.
+            t->hidden = 1;
+            t->inCity = 1;
+            LeaveCell(t);
+        }
     }
 }
 

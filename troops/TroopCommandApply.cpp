@@ -97,7 +97,7 @@ bool Troop::ApplyFollow(City* city, RootObject* target, uint32_t key) {
     actionCode = 6;
     Restart();
     goalX = city->CellX();
-    goalY = city->CellY();
+    goalY = static_cast<int16_t>(city->CellY() / 2); // the city's unit cell
     targetWord = key;
     targetObject = target;
     targetCity = city;

@@ -179,3 +179,33 @@ TEST(CityCapture, VillagesFollowTheirMainCastlesInTeamGames) {
 }
 
 } // namespace
+
+// A city stands on a map cell; troops stand on unit cells of half as many rows. A troop sent to an
+// emptied foe city heads for its unit cell and takes it there, not at the map cell's row.
+TEST(CityCapture, AFollowingTroopTakesAnEmptiedCityAtItsUnitCell) {
+    const struct {
+        const char* what;
+        int dx, dy; // from the city's unit cell
+        bool taken;
+    } cases[] = {
+        {"on the entry cell", 0, 0, true},
+        {"one of its seven entry offsets", -1, 2, true},
+        {"one cell left of it", -1, 0, false},
+        {"on the map cell's row", 0, 20, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Stage s;
+        City* city = s.City(s.foe, 20, 40, 0);
+        city->emptyFlag = 1;
+        Troop* taker = s.Field(s.own, 20 + k.dx, 20 + k.dy);
+        ASSERT_TRUE(taker->ApplyFollow(city, city, 0));
+        EXPECT_EQ(taker->goalX, 20);
+        EXPECT_EQ(taker->goalY, 20) << "the city's unit cell";
+
+        TheBattleMap->CheckCityEntry(taker);
+
+        EXPECT_EQ(city->ownerSide, k.taken ? 1 : 2);
+        EXPECT_EQ(Stage::Holds(s.own->cities, city), k.taken);
+    }
+}

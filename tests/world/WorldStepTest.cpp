@@ -232,7 +232,7 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
     TestCity city;
     city.id = 3;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 10);
+    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
     struct Case {
         const char* what;
         int dx, dy;
@@ -284,7 +284,7 @@ TEST_F(WorldStep, CityEntryIsTheHostsAndACaptureTravelsAsARecord) {
     TestCity city;
     city.id = 7;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 10);
+    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
     city.ownerSide = 2;
     city.emptyFlag = 1;
     TestTroop* t = Add(player, 10, 10);

@@ -136,6 +136,8 @@ std::vector<Sprite> Sprites() {
     return sprites;
 }
 
+constexpr uint8_t kKeepZone = 12;
+
 void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
     const int n = 6 + 2 * std::clamp(scale, 1, 3);
     const int last = n - 1, middle = (n - 1) / 2;
@@ -157,6 +159,10 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
             cell->overlayTile = kWallSprite;
         else if (u == middle + 1 && w == middle + 1)
             cell->overlayTile = kKeepSprite;
+        // The keep, and the ground its picture rises over, answer the pointer as the city; the
+        // front of the courtyard stays open ground.
+        if (!uEdge && !wEdge && u >= middle - 3 && u <= middle + 2 && w >= middle - 3 && w <= middle + 2)
+            cell->zoneByte = kKeepZone;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "DemoExtraStages.h"
 
+#include "DemoCapture.h"
 #include "DemoStage.h"
 
 #include <cstdio>
@@ -11,7 +12,9 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
     for (int n = 0; n <= 6; ++n) {
         if (n == 1 || n == 2) continue;
         std::snprintf(base, sizeof base, "stage%02d", n);
-        if (!WriteDemoStageAs(folder, base, n, nullptr, error)) return false;
+        if (!WriteDemoStageAs(folder, base, n, nullptr, error,
+                              n == democapture::kStageNumber ? democapture::ReworkForCapture : nullptr))
+            return false;
     }
     // An act opens on its first stage until the player has won it.
     for (int n : {11, 35}) {

@@ -1,6 +1,7 @@
 #include "DemoStage.h"
 
 #include "DemoArmies.h"
+#include "DemoCapture.h"
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
@@ -229,6 +230,10 @@ public:
             demoroutes::MakeScout(*blue);
         }
 
+        // On the capture stage a company of spearmen without a general stands by: only such a
+        // company can take a city.
+        if (stageNumber == democapture::kStageNumber) Company(red, "Spearmen", kSpearmen, 32, 47, 3);
+
         // A lord far off in the hills, wary of red: peace yes, alliance not yet.
         Kingdom* jade = AddKingdom(kJade, "Jade Hills", 1);
         jade->SetInt(KingdomLayout::kDiplomacy, 1);
@@ -357,6 +362,12 @@ private:
         leader->outgoingMark = 1;
         k->fieldUnits.Add(uintptr_t(leader));
         return general;
+    }
+
+    void Company(Kingdom* k, const char* name, int type, int x, int y, int level) {
+        auto* unit = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k->nationIndex), 0, 0,
+                               Officer(k->nationIndex, name, type, 0, level));
+        k->fieldUnits.Add(uintptr_t(unit));
     }
 
     events::EventRecord* Event(int id, int code, const char* name) {
