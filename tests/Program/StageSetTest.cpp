@@ -269,6 +269,9 @@ TEST_F(GoodsTest, InvalidItemIdsAreSkipped) {
 TEST_F(GoodsTest, HostSendsTheSeedsAndPeersGiveTheSameGoods) {
     Kingdom* k = world.AddKingdom();
     CountingCity* city = world.AddCity(k, 0, 17);
+    // Peers know the city by its place in the map's city table, not by its id.
+    TheBattleMap->cities[3] = city;
+    TheBattleMap->cityCount = 4;
     SubCastle* market = world.AddSubCastle(city, 4);
     world.stage->SetColumn(StageBlockLayout::kCaravans, 1);
     world.stage->monthsElapsed = 30;
@@ -283,7 +286,7 @@ TEST_F(GoodsTest, HostSendsTheSeedsAndPeersGiveTheSameGoods) {
     ByteReader r(record.data(), record.size());
     EXPECT_EQ(r.u32(), kRecordRandomGear);
     EXPECT_EQ(r.u32(), 24u);
-    EXPECT_EQ(r.i32(), 17);
+    EXPECT_EQ(r.i32(), 3);
     EXPECT_EQ(r.i32(), 2);
     const uint32_t seed1 = r.u32();
     EXPECT_GE(seed1, 23456u);

@@ -135,7 +135,9 @@ TEST(DemoBattleRoomAccept, ACrowdConnectingDuringTheBattleIsTakenWithoutHoldingU
         EXPECT_EQ(AcceptedConnections(session), size_t(kCrowd));
         // A backlog that overflows costs a station a retried handshake of a second or more.
         EXPECT_LT(crowd.connectMs.load(), 5000);
-        EXPECT_LT(slowestPump, 100);
+        // Loose enough for a busy two-core machine under the sanitizers; an accept that waits for its
+        // peer holds a frame far longer.
+        EXPECT_LT(slowestPump, 500);
         EXPECT_EQ(TheGameController->mode, 1);
         EXPECT_GT(frames, 0);
     }

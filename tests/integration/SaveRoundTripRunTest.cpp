@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,32 @@ const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 std::string ReadAll(const fs::path& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A troop saved while falling falls again from its first frame when loaded, as a corpse: the
+// picture, frame and action bytes of its unit record are left out of the comparison. Every other
+// byte of that record, and every byte of the others, must match.
+void LeaveOutFallingTroops(std::string& first, const std::string& second) {
+    constexpr size_t kRecord = 372, kState = 108, kFrames = 132, kFrameBytes = 10, kAction = 176,
+                     kTypes = 256;
+    auto byte = [](const std::string& s, size_t at) { return uint8_t(s[at]); };
+    for (size_t d = 0; d < first.size() && d < second.size(); ++d) {
+        if (first[d] == second[d]) continue;
+        for (size_t b = d >= kRecord ? d - kRecord + 1 : 0; b <= d; ++b) {
+            if (b + kRecord > first.size() || b + kRecord > second.size()) break;
+            if (byte(first, b + kState) != 13 || byte(second, b + kState) != 13) continue;
+            const uint32_t corpse =
+                uint32_t(byte(second, b + kTypes + 4)) | uint32_t(byte(second, b + kTypes + 5)) << 8 |
+                uint32_t(byte(second, b + kTypes + 6)) << 16 | uint32_t(byte(second, b + kTypes + 7)) << 24;
+            if (corpse < 115 || corpse > 118) continue;
+            const size_t at = d - b;
+            if ((at >= kFrames && at < kFrames + kFrameBytes) || at == kAction ||
+                (at >= kTypes && at < kTypes + 8)) {
+                first[d] = second[d];
+                break;
+            }
+        }
+    }
 }
 
 struct GameRun {
@@ -146,6 +173,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
             first.replace(words, 8, 8, '\0');
             second.replace(words, 8, 8, '\0');
         }
+        if (std::string(ending) == ".spr") LeaveOutFallingTroops(first, second);
         EXPECT_TRUE(first == second);
     }
 }

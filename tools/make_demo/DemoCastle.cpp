@@ -136,8 +136,6 @@ std::vector<Sprite> Sprites() {
     return sprites;
 }
 
-constexpr uint8_t kKeepZone = 12;
-
 void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
     const int n = 6 + 2 * std::clamp(scale, 1, 3);
     const int last = n - 1, middle = (n - 1) / 2;
@@ -148,8 +146,6 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
         const int u = k + std::max(0, i - last), w = i - u;
         cell->groundTile = kPavingGround;
         cell->ownerMark = uint8_t(side + 100);
-        // The city's ground: a click on it opens the city's panels.
-        cell->zoneByte = kCityZone;
         const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
         if (uEdge && wEdge)
             cell->overlayTile = kTowerSprite;
@@ -162,7 +158,7 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
         // The keep, and the ground its picture rises over, answer the pointer as the city; the
         // front of the courtyard stays open ground.
         if (!uEdge && !wEdge && u >= middle - 3 && u <= middle + 2 && w >= middle - 3 && w <= middle + 2)
-            cell->zoneByte = kKeepZone;
+            cell->zoneByte = kCityZone;
     });
 }
 
