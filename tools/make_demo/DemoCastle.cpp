@@ -22,6 +22,7 @@ const uint16_t kPlasterRight = Rgb565(222, 212, 188);
 const uint16_t kRoofLeft = Rgb565(128, 44, 32);
 const uint16_t kRoofRight = Rgb565(176, 70, 44);
 const uint16_t kDoor = Rgb565(46, 30, 22);
+constexpr uint8_t kCityGroundZone = 12;
 
 // A flat diamond of half width a and half height a / 2 centred at (cx, cy); pixels left of the
 // middle take one colour, the rest the other.
@@ -146,6 +147,8 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
         const int u = k + std::max(0, i - last), w = i - u;
         cell->groundTile = kPavingGround;
         cell->ownerMark = uint8_t(side + 100);
+        // City ground: the pointer finds the city by this zone and the cell's city id.
+        cell->zoneByte = kCityGroundZone;
         const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
         if (uEdge && wEdge)
             cell->overlayTile = kTowerSprite;
