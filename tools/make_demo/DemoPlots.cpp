@@ -26,11 +26,13 @@ void LayPlots(City& city) {
     const int x = city.CellX(), y = city.CellY();
     const int size = 6 + 2 * std::clamp(city.Scale(), 1, 3);
     // The placement pointer steps two columns and four rows: it lands on odd columns of rows that
-    // are a multiple of four, and on even columns two rows below. A plot is six columns wide.
-    const int row = ((y + 2 * size - 2 + 6) + 3) / 4 * 4;
-    const int left = (x - 3) | 1;
+    // are a multiple of four, and on even columns two rows below. A plot is six columns wide and
+    // eleven rows deep: two lie clear of the walls' top tower, one below the walls.
+    const int above = (y - 14) / 4 * 4, below = (y + 2 * size + 7) / 4 * 4 + 2;
+    const int left = (x - 5) | 1;
     constexpr int kEmpty = -1;
-    for (const auto [px, py] : {std::pair{left, row}, std::pair{left + 6, row}, std::pair{left + 3, row + 6}})
+    for (const auto [px, py] :
+         {std::pair{left, above}, std::pair{left + 10, above}, std::pair{x & ~1, below}})
         city.sites.Add(reinterpret_cast<uintptr_t>(new SavedRecord(px, py, kEmpty)));
 }
 

@@ -7,7 +7,7 @@ class City;
 
 namespace demoplots {
 
-// Gives the city three empty field plots on open ground just below its walls, on cells the
+// Gives the city three empty field plots on open ground around its walls, on cells the
 // placement pointer lands on, so a player can buy a building there.
 void LayPlots(City& city);
 
