@@ -32,6 +32,13 @@ protected:
         return new TextLabel(nullptr, 0, new Rect(left, top, right, bottom), panel, window, 1, 0);
     }
     uint16_t At(int x, int y) const { return panel->surface->PixelAt(x, y); }
+    static FontRecord WhiteFont(int size, int style) {
+        FontRecord f;
+        f.r = f.g = f.b = 255;
+        f.size = int8_t(size);
+        f.style = uint8_t(style);
+        return f;
+    }
     // The box of the pixels of one value inside a rectangle of the panel: {left, top, right, bottom}
     // inclusive, or all -1 when none.
     std::vector<int> Box(uint16_t value, int l = 0, int t = 0, int r = 200, int b = 100) const {
@@ -283,12 +290,7 @@ TEST_F(LabelFixture, CaptionLabelsDrawTextWithoutClearingAndModesDrawWhatTheySay
 // A layout's label (its record carries no picture) shows a changed number cleanly: the old text
 // is erased first, so the panel looks as if the new number had been drawn on a fresh panel.
 TEST_F(LabelFixture, ALayoutLabelErasesItsOldTextBeforeTheNew) {
-    FontRecord f;
-    f.r = 255;
-    f.g = 255;
-    f.b = 255;
-    f.size = 16;
-    f.style = 2;
+    FontRecord f = WhiteFont(16, 2);
     GuiImage record; // a layout element without pixels
     auto* label = new TextLabel(&record, 0, new Rect(20, 20, 120, 40), panel, window, 1, 0);
     label->SetFont(&f, 0);

@@ -140,6 +140,15 @@ protected:
         return out;
     }
 
+    // The view's origin and the controller's view rectangle put at (x0, y0) at once.
+    static void SetView(int x0, int y0) {
+        GameController& c = *TheGameController;
+        c.gameScreen->SetViewOrigin(x0, y0);
+        c.viewLeft = x0;
+        c.viewRight = x0 + MapView::kViewColumns;
+        c.viewTop = y0;
+        c.viewBottom = y0 + MapView::kViewRows;
+    }
     // The side's first city.
     static City* FirstCity(int side) {
         Zu_StageSet* stage = CurrentStageSet();
@@ -154,14 +163,9 @@ protected:
     // troop's picture, with the view on the city; (-1, -1) when there is none.
     std::pair<int, int> CityGround(const City* city) {
         MapView* v = TheGameController->gameScreen;
-        GameController& c = *TheGameController;
         const int x0 = std::clamp(city->CellX() - 10, v->scrollMinX, v->scrollMaxX);
         const int y0 = std::clamp(city->CellY() - 10, v->scrollMinY, v->scrollMaxY) & ~1;
-        v->SetViewOrigin(x0, y0);
-        c.viewLeft = x0;
-        c.viewRight = x0 + MapView::kViewColumns;
-        c.viewTop = y0;
-        c.viewBottom = y0 + MapView::kViewRows;
+        SetView(x0, y0);
         Frames(2);
         std::vector<Troop*> all;
         for (int s = 0; s <= 8; ++s)
@@ -291,11 +295,7 @@ TEST_P(ScaledWindowPointer, PointerAtTheWindowsEdgeScrollsTheView) {
         const int x0 = (v->scrollMinX + v->scrollMaxX) / 2, y0 = ((v->scrollMinY + v->scrollMaxY) / 2) & ~1;
         WindowPointer(W / 2, H / 2);
         Frames(8);
-        v->SetViewOrigin(x0, y0);
-        c.viewLeft = x0;
-        c.viewRight = x0 + MapView::kViewColumns;
-        c.viewTop = y0;
-        c.viewBottom = y0 + MapView::kViewRows;
+        SetView(x0, y0);
         Frames(4);
         const auto [x1, y1] = ViewAfterRestingAt(e.wx, e.wy);
         EXPECT_EQ(sign(x1 - x0), e.dx) << e.name << ": view x " << x0 << " -> " << x1;
