@@ -3,6 +3,8 @@
 #include "Program/SoundEffects.h"
 #include "engine/LinkList.h"
 #include "gui/GuiMessage.h"
+#include "gui/GuiPanel.h"
+#include "gui/MouseCursor.h"
 #include "net/TroopCommands.h"
 #include "platform/CRand.h"
 #include "records/City.h"
@@ -159,6 +161,9 @@ void GameController::BeginBuildingPlacement(int32_t kind) {
     gameScreen->LoadConstructAnimation();
     placementState = 0;
     gameScreen->clickReady = 1;
+    // The building window keeps the map area locked: the map panel holds the mouse until the
+    // placement ends.
+    if (TheMouseCursor && gameScreen->panel) TheMouseCursor->Capture(gameScreen->panel);
 }
 
 const uint8_t* GameController::FindTextBlockByKey(int32_t key) const {

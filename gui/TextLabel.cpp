@@ -121,8 +121,9 @@ void TextLabel::DrawText() {
 }
 
 void TextLabel::ClearArea() {
-    // A caption's record has no picture: the button has drawn its face already.
-    if (layoutRecord && !layoutRecord->surface) return;
+    // Only a panel has a background to restore; a caption draws on its button's face, which the
+    // button has drawn already. A layout's label needs no picture of its own to be erased: without
+    // the erase a new number lands on the old one.
     EraseToParentBackground(this);
 }
 

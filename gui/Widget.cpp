@@ -69,7 +69,8 @@ void Widget::RouteMouse(GuiMessage* message) {
             }
         }
     }
-    if (enabled) OnMouse(message);
+    // The widget holding the capture takes every message until it lets go, locked or not.
+    if (enabled || message->param) OnMouse(message);
 }
 
 void Widget::PassDown(GuiMessage*) {}

@@ -3,6 +3,7 @@
 #include "engine/PixelFormat.h"
 #include "gui/FontRecord.h"
 #include "gui/LabelPortraits.h"
+#include "gui/TextButton.h"
 #include "gui/TextLabel.h"
 #include "platform/GdiText.h"
 
@@ -31,6 +32,13 @@ protected:
         return new TextLabel(nullptr, 0, new Rect(left, top, right, bottom), panel, window, 1, 0);
     }
     uint16_t At(int x, int y) const { return panel->surface->PixelAt(x, y); }
+    static FontRecord WhiteFont(int size, int style) {
+        FontRecord f;
+        f.r = f.g = f.b = 255;
+        f.size = int8_t(size);
+        f.style = uint8_t(style);
+        return f;
+    }
     // The box of the pixels of one value inside a rectangle of the panel: {left, top, right, bottom}
     // inclusive, or all -1 when none.
     std::vector<int> Box(uint16_t value, int l = 0, int t = 0, int r = 200, int b = 100) const {
@@ -250,19 +258,23 @@ TEST_F(LabelFixture, CaptionLabelsDrawTextWithoutClearingAndModesDrawWhatTheySay
     f.size = 16;
     f.style = 2;
     f.text = "AB";
+    // A caption draws on its button's face: green, as the button has just drawn it.
+    const uint16_t green = 0x07E0;
+    GuiImage* faces[4] = {};
+    for (GuiImage*& face : faces)
+        face = Picture(60, 20, green);
+    auto* button = new TextButton(faces, 0, new Rect(10, 10, 70, 30), panel, window, 1);
     GuiImage captionArea; // no surface: the label is a caption
-    auto* caption = new TextLabel(&captionArea, 0, new Rect(10, 10, 60, 30), panel, window, 1, 0);
+    auto* caption = new TextLabel(&captionArea, 0, new Rect(0, 0, 50, 20), button, window, 1, 0);
     caption->SetFont(&f, 0);
     caption->SetTextColor(TextLabel::Text);
-    // Paint something under it that a clear would remove.
-    auto* mark = Label(0, 0, 200, 100);
-    BarRecord bar{0, 0xFC, 0, 100};
-    mark->barRecord = &bar;
-    mark->DrawBar();
-    const uint16_t green = 0x07E0;
     caption->DrawText();
-    EXPECT_EQ(At(59, 29), green);
-    EXPECT_NE(Box(0xFFFF)[0], -1);
+    EXPECT_EQ(button->surface->PixelAt(49, 19), green);
+    bool white = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 50; ++x)
+            white = white || button->surface->PixelAt(x, y) == 0xFFFF;
+    EXPECT_TRUE(white);
     // Mode 100 of an ordinary label clears to the background first.
     auto* plain = Label(100, 50, 150, 60);
     plain->SetTextColor(200);
@@ -273,6 +285,43 @@ TEST_F(LabelFixture, CaptionLabelsDrawTextWithoutClearingAndModesDrawWhatTheySay
     log.clear();
     plain->DrawText();
     EXPECT_EQ(log, (std::vector<Heard>{{"Update", nullptr}}));
+}
+
+// A layout's label (its record carries no picture) shows a changed number cleanly: the old text
+// is erased first, so the panel looks as if the new number had been drawn on a fresh panel.
+TEST_F(LabelFixture, ALayoutLabelErasesItsOldTextBeforeTheNew) {
+    FontRecord f = WhiteFont(16, 2);
+    GuiImage record; // a layout element without pixels
+    auto* label = new TextLabel(&record, 0, new Rect(20, 20, 120, 40), panel, window, 1, 0);
+    label->SetFont(&f, 0);
+    struct Case {
+        int16_t mode;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {TextLabel::Text, "1/2", "2/2"}, {TextLabel::Text, "1480", "960"}, {TextLabel::BarText, "7", "1"}};
+    BarRecord bar{0, 0, 0xF8, 50};
+    label->barRecord = &bar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        label->SetTextColor(c.mode);
+        f.text = c.after;
+        label->DrawText();
+        std::vector<uint16_t> fresh;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                fresh.push_back(At(x, y));
+        f.text = c.before;
+        label->DrawText();
+        f.text = c.after;
+        label->DrawText();
+        std::vector<uint16_t> redrawn;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                redrawn.push_back(At(x, y));
+        EXPECT_EQ(redrawn, fresh);
+    }
 }
 
 TEST_F(LabelFixture, PicturesAreCopiedClippedAndTinted) {

@@ -14,10 +14,11 @@ namespace {
 
 using namespace player;
 
-// From the main menu into the second stage of the stage list, the opening speeches clicked away.
+// From the main menu into the second stage of the stage list, the opening speeches clicked away
+// on open ground above the keep (a click on the keep would open its panels).
 const char kIntoBattle[] = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;"
-                           "50:click 100,560;await mode=1;30:click 700,120;60:click 700,120;90:click 700,120;"
-                           "120:click 700,120;150:click 700,120;180:click 700,120";
+                           "50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;"
+                           "120:click 400,60;150:click 400,60;180:click 400,60";
 
 struct Area {
     int x0, y0, x1, y1;

@@ -51,11 +51,12 @@ protected:
             Frame();
         ASSERT_EQ(c.mode, 1);
         ASSERT_TRUE(c.gameScreen);
-        // The opening view and speeches, clicked away, until the battle clock runs on its own.
+        // The opening view and speeches, clicked away above the keep (a click on the keep opens
+        // it), until the battle clock runs on its own.
         for (int i = 0, calm = 0; i < 3000 && calm < 120; ++i) {
             Frames(1);
             calm = c.running ? calm + 1 : 0;
-            if (!c.running && i % 30 == 29) Click(700, 120);
+            if (!c.running && i % 30 == 29) Click(400, 60);
         }
         ASSERT_EQ(c.running, 1);
     }
@@ -87,7 +88,7 @@ protected:
                 return;
             }
             Frame();
-            if (!TheGameController->running && i % 30 == 29) Click(700, 120);
+            if (!TheGameController->running && i % 30 == 29) Click(400, 60);
         }
     }
     // The middle of the troop's picture as the last frame drew it, in the game screen.

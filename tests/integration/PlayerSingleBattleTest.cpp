@@ -37,14 +37,14 @@ TEST(PlayerSingleBattle, StartsFromTheListOrdersAGeneralAndLeavesThroughTheGameM
     EXPECT_LT(run.Dump("before").Count(294, 340, 300, 550, kGoldFrame), 20);
     EXPECT_GT(run.Dump("picked").Count(294, 340, 300, 550, kGoldFrame), 150);
 
-    // The right click well above him: he walked up the map, the column he stood in kept.
+    // The right click well below him: he walked down the map, the column he stood in kept.
     const Census moved = run.State("moved");
     const auto there = moved.Troop(general);
     ASSERT_FALSE(there.empty());
     const std::string from = mine.at("cell"), to = there.at("cell");
     const int fromX = std::atoi(from.c_str()), fromY = std::atoi(from.c_str() + from.find(',') + 1);
     const int toX = std::atoi(to.c_str()), toY = std::atoi(to.c_str() + to.find(',') + 1);
-    EXPECT_LE(toY, fromY - 4) << from << " -> " << to;
+    EXPECT_GE(toY, fromY + 4) << from << " -> " << to;
     EXPECT_LE(std::abs(toX - fromX), 2) << from << " -> " << to;
 
     // MENU opens the game menu over the map and holds the battle clock; LEAVE GAME asks first.

@@ -6,6 +6,10 @@
 
 #include "platform/Present.h"
 #include "platform/Window.h"
+#include "records/City.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win98Window.h"
+#include "world/BattleMap.h"
 
 #include <SDL.h>
 
@@ -136,6 +140,56 @@ protected:
         return out;
     }
 
+    // The view's origin and the controller's view rectangle put at (x0, y0) at once.
+    static void SetView(int x0, int y0) {
+        GameController& c = *TheGameController;
+        c.gameScreen->SetViewOrigin(x0, y0);
+        c.viewLeft = x0;
+        c.viewRight = x0 + MapView::kViewColumns;
+        c.viewTop = y0;
+        c.viewBottom = y0 + MapView::kViewRows;
+    }
+    // The side's first city.
+    static City* FirstCity(int side) {
+        Zu_StageSet* stage = CurrentStageSet();
+        for (uintptr_t k = stage->kingdoms->First(); k != 0; k = stage->kingdoms->Next()) {
+            Kingdom* kingdom = reinterpret_cast<Kingdom*>(k);
+            if (kingdom->nationIndex == side && kingdom->cities.GetCount() > 0)
+                return reinterpret_cast<City*>(kingdom->cities.GetAt(0));
+        }
+        return nullptr;
+    }
+    // A point of the game screen on the city's own ground, clear of the panels and of every
+    // troop's picture, with the view on the city; (-1, -1) when there is none.
+    std::pair<int, int> CityGround(const City* city) {
+        MapView* v = TheGameController->gameScreen;
+        const int x0 = std::clamp(city->CellX() - 10, v->scrollMinX, v->scrollMaxX);
+        const int y0 = std::clamp(city->CellY() - 10, v->scrollMinY, v->scrollMaxY) & ~1;
+        SetView(x0, y0);
+        Frames(2);
+        std::vector<Troop*> all;
+        for (int s = 0; s <= 8; ++s)
+            for (Troop* t : Units(s, false))
+                all.push_back(t);
+        for (int y = city->CellY(); y < city->CellY() + 24; ++y)
+            for (int x = city->CellX() - 6; x <= city->CellX() + 6; ++x) {
+                const MapCell* cell = TheBattleMap->CellAt(x, y);
+                if (!cell || cell->cityId != city->id) continue;
+                // A cell's middle: odd rows sit half a cell to the right of even ones.
+                const int px = (x - v->viewX) * 40 + (y % 2 ? 20 : 0), py = (y - v->viewY) * 10;
+                if (px < 160 || px > 580 || py < 40 || py > 420) continue;
+                bool covered = false;
+                for (Troop* t : all)
+                    covered = covered || (!t->IsGone() &&
+                                          std::abs(t->pixelX + t->frameGeometry[0] + t->frameGeometry[2] / 2 -
+                                                   v->viewX * 40 - px) < t->frameGeometry[2] &&
+                                          std::abs(t->pixelY + t->frameGeometry[1] + t->frameGeometry[3] / 2 -
+                                                   v->viewY * 10 - py) < t->frameGeometry[3]);
+                if (!covered) return {px, py};
+            }
+        return {-1, -1};
+    }
+
     HWND window = nullptr;
     SDL_Window* sdl = nullptr;
     bool routed = false;
@@ -241,11 +295,7 @@ TEST_P(ScaledWindowPointer, PointerAtTheWindowsEdgeScrollsTheView) {
         const int x0 = (v->scrollMinX + v->scrollMaxX) / 2, y0 = ((v->scrollMinY + v->scrollMaxY) / 2) & ~1;
         WindowPointer(W / 2, H / 2);
         Frames(8);
-        v->SetViewOrigin(x0, y0);
-        c.viewLeft = x0;
-        c.viewRight = x0 + MapView::kViewColumns;
-        c.viewTop = y0;
-        c.viewBottom = y0 + MapView::kViewRows;
+        SetView(x0, y0);
         Frames(4);
         const auto [x1, y1] = ViewAfterRestingAt(e.wx, e.wy);
         EXPECT_EQ(sign(x1 - x0), e.dx) << e.name << ": view x " << x0 << " -> " << x1;
@@ -310,6 +360,29 @@ TEST_P(ScaledWindowPointer, MinimapClickAndDragMoveTheViewAndRightClickSendsTheS
     Click(tx, ty, WM_RBUTTONDOWN, WM_RBUTTONUP);
     Frames(300);
     EXPECT_LT(std::abs(general->cellX - targetX), startDistance - 3) << "the general did not set off";
+}
+
+// A click on the ground of the player's city opens its status bar and command panel; a click on
+// an enemy city closes them and opens nothing of the enemy's, whichever came first.
+TEST_P(ScaledWindowPointer, ClickOnTheOwnCityOpensItsPanelsAndOnAnEnemyCityClosesThem) {
+    const int player = CurrentStageSet()->playerSide;
+    City* own = FirstCity(player);
+    City* enemy = nullptr;
+    for (int side = 1; side <= 8 && !enemy; ++side)
+        if (side != player) enemy = FirstCity(side);
+    ASSERT_TRUE(own && enemy);
+    const auto commandOpen = [] { return TheWin98 && TheWin98->command && TheWin98->command->IsOpen(); };
+    for (City* city : {enemy, own, enemy, own}) {
+        const bool mine = city == own;
+        SCOPED_TRACE(mine ? "own city" : "enemy city");
+        const auto [x, y] = CityGround(city);
+        ASSERT_GE(x, 0) << "no open ground of the city in view";
+        Click(x, y);
+        Frames(2);
+        EXPECT_EQ(TheGameController->selectedCity, mine ? own : nullptr) << "clicked at " << x << "," << y;
+        EXPECT_EQ(commandOpen(), mine);
+        if (mine) EXPECT_TRUE(TheWin98->statusBar && TheWin98->statusBar->Shown());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowPointer,

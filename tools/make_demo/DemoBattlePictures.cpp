@@ -3,6 +3,7 @@
 #include "DemoCastle.h"
 #include "DemoGround.h"
 #include "DemoPictures.h"
+#include "DemoPlots.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -83,8 +84,8 @@ std::vector<uint16_t> GroundCell(int n) {
     return {};
 }
 
-// The ground cells of the demo stage and of the generated maps, no layer cells, the castle's
-// sprites.
+// The ground cells of the demo stage and of the generated maps, the farm's layer cells, the
+// castle's sprites.
 Bytes KingdomCells() {
     Bytes b;
     U32(b, kGroundCells);
@@ -94,7 +95,10 @@ Bytes KingdomCells() {
         else
             U32(b, 0);
     }
-    U32(b, 0);
+    const std::vector<std::vector<uint16_t>> fields = demoplots::FieldCells();
+    U32(b, uint32_t(fields.size()));
+    for (const std::vector<uint16_t>& cell : fields)
+        CellEntry(b, cell);
     const std::vector<democastle::Sprite> sprites = democastle::Sprites();
     U32(b, uint32_t(sprites.size()));
     for (size_t n = 0; n < sprites.size(); ++n) {
@@ -167,6 +171,7 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
     std::filesystem::create_directories(root / "ani", ec);
     if (ec) return error = "ani", false;
     return Put(root / "kingdom.cel", KingdomCells(), error) &&
+           Put(root / "farm.code", demoplots::FarmCode(), error) &&
            Put(root / "ani" / "001.anm", SoldierFrames(40, false), error) &&
            Put(root / "ani" / "001.act", SoldierActions(), error) &&
            Put(root / "ani" / "002.anm", SoldierFrames(170, true), error) &&

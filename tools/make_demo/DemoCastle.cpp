@@ -146,6 +146,8 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
         const int u = k + std::max(0, i - last), w = i - u;
         cell->groundTile = kPavingGround;
         cell->ownerMark = uint8_t(side + 100);
+        // City ground: the pointer finds the city by this zone and the cell's city id.
+        cell->zoneByte = kCityZone;
         const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
         if (uEdge && wEdge)
             cell->overlayTile = kTowerSprite;
@@ -155,10 +157,6 @@ void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
             cell->overlayTile = kWallSprite;
         else if (u == middle + 1 && w == middle + 1)
             cell->overlayTile = kKeepSprite;
-        // The keep, and the ground its picture rises over, answer the pointer as the city; the
-        // front of the courtyard stays open ground.
-        if (!uEdge && !wEdge && u >= middle - 3 && u <= middle + 2 && w >= middle - 3 && w <= middle + 2)
-            cell->zoneByte = kCityZone;
     });
 }
 

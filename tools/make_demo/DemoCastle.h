@@ -32,8 +32,8 @@ std::vector<Sprite> Sprites();
 
 // Lays a castle of the city's size on the map as the diamond of cells whose top cell is (x, y),
 // the way a city's area lies: paved courtyard, walls with corner towers and a gate on the
-// lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100), and the
-// keep's the city's zone. Walls stay passable: the demo's troops march on open country.
+// lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100) and the
+// city's zone. Walls stay passable: the demo's troops march on open country.
 void LayCastle(BattleMap& map, int x, int y, int scale, int side);
 
 } // namespace democastle

@@ -6,6 +6,7 @@
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
 #include "DemoGround.h"
+#include "DemoPlots.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
 #include "DemoWallPosts.h"
@@ -206,6 +207,7 @@ public:
         stage->playerKingdom = red;
 
         City* redCapital = AddCity(red, 1, "Red Keep", 10, 30, 3);
+        demoplots::LayPlots(*redCapital);
         AddCity(red, 2, "Red Mill", 24, 44, 2);
         City* blueFort = AddCity(blue, 3, "Blue Fort", 48, 90, 3);
         City* blueFerry = AddCity(blue, 4, "Blue Ferry", 34, 100, 2);

@@ -1,0 +1,57 @@
+// The city status bar of the demo battle redraws its changing numbers cleanly: a number that
+// changes leaves no trace of the one before it.
+#include "DemoBattleFixture.h"
+
+#include "gui/GuiPanel.h"
+#include "platform/Surface.h"
+#include "records/City.h"
+#include "windows/city/Win98Window.h"
+#include "world/MapView.h"
+
+#include <vector>
+
+namespace {
+
+class CityStatusBarRedraw : public DemoBattleFixture {
+protected:
+    static std::vector<uint16_t> Pixels(const Widget* w) {
+        std::vector<uint16_t> out;
+        const int width = w->surface->width(), height = w->surface->height();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.push_back(w->surface->PixelAt(x, y));
+        return out;
+    }
+};
+
+// Gold and food change and the appliers ask the status bar to print them again: the bar then looks
+// as it does when it prints the new values over a fresh panel.
+TEST_F(CityStatusBarRedraw, ChangedGoldAndFoodLeaveNoTraceOfTheOldDigits) {
+    City* keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(TheWin98 && TheWin98->statusBar && TheWin98->statusBar->Shown());
+    const Widget* bar = TheWin98->statusBar->view;
+    ASSERT_TRUE(bar->surface);
+    struct Case {
+        uint32_t field;
+        int mask;
+        int32_t before, after;
+    };
+    const Case cases[] = {
+        {CityLayout::kGold, 1, 1480, 960}, {CityLayout::kFood, 2, 1800, 1}, {CityLayout::kGold, 1, 7, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask == 1 ? "gold" : "food");
+        keep->SetInt(c.field, c.after);
+        RefreshCityFields(keep, 0xFB);
+        const std::vector<uint16_t> fresh = Pixels(bar);
+        keep->SetInt(c.field, c.before);
+        RefreshCityFields(keep, c.mask);
+        ASSERT_NE(Pixels(bar), fresh) << "the number drew nothing";
+        keep->SetInt(c.field, c.after);
+        RefreshCityFields(keep, c.mask);
+        EXPECT_EQ(Pixels(bar), fresh);
+    }
+}
+
+} // namespace
