@@ -1,6 +1,7 @@
 #include "DemoExtraStages.h"
 
 #include "DemoCapture.h"
+#include "DemoRaid.h"
 #include "DemoStage.h"
 
 #include <cstdio>
@@ -13,7 +14,9 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
         if (n == 1 || n == 2) continue;
         std::snprintf(base, sizeof base, "stage%02d", n);
         if (!WriteDemoStageAs(folder, base, n, nullptr, error,
-                              n == democapture::kStageNumber ? democapture::ReworkForCapture : nullptr))
+                              n == democapture::kStageNumber ? democapture::ReworkForCapture
+                              : n == demoraid::kStageNumber  ? demoraid::ReworkForRaid
+                                                             : nullptr))
             return false;
     }
     // An act opens on its first stage until the player has won it.

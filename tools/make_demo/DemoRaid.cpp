@@ -1,0 +1,29 @@
+#include "DemoRaid.h"
+
+#include "engine/LinkList.h"
+#include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
+#include "world/BattleMap.h"
+
+#include <string_view>
+
+namespace demoraid {
+namespace {
+constexpr int kBlue = 2;                   // the enemy kingdom's side
+constexpr uint32_t kKingdomAlert = 56;     // "武將警戒"
+constexpr int32_t kAlert = 10;             // cells a standing captain watches: the keep's ground is in reach
+constexpr int16_t kRaidX = 10, kRaidY = 6; // north of the keep, out of sight of red's bands south of it
+} // namespace
+
+void ReworkForRaid(LinkList&) {
+    Kingdom* blue = TheBattleMap ? TheBattleMap->kingdomTable[kBlue] : nullptr;
+    if (!blue) return;
+    // A standing computer captain with a hostile city in his watch and no enemy nearer storms it.
+    blue->SetInt(kKingdomAlert, kAlert);
+    for (auto* t : ListValues<Troop>(blue->fieldUnits))
+        if (t->officer && t->officer->Name() == std::string_view("Ma Tai"))
+            t->SetCell(kRaidX, kRaidY, t->garrison);
+}
+
+} // namespace demoraid
