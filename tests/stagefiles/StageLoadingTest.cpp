@@ -91,6 +91,15 @@ void PutSet(const FileSet& set) {
         testsupport::TempFolder::Write(name, bytes);
 }
 
+// The set put in the folder and loaded as the game loads it, fresh or as a saved game.
+int LoadSet(const FileSet& set, bool fresh) {
+    FillItemTable();
+    PutSet(set);
+    TheGameController->freshStage = fresh ? 1 : 0;
+    TemplateTables tables;
+    return tables.LoadStage("w.stg", 0);
+}
+
 // What the loader made for the controller.
 void DropLoaderObjects() {
     GameController* c = TheGameController;
@@ -202,12 +211,7 @@ TEST(StageLoading, FreshStageTakesItsViewFromTheFirstStartEvent) {
         }
         const FileSet written = WrittenSet({Event(5), start, later});
         trooptest::Battle battle;
-        FillItemTable();
-        PutSet(written);
-        TheGameController->freshStage = 1;
-
-        TemplateTables tables;
-        ASSERT_EQ(tables.LoadStage("w.stg", 0), 1);
+        ASSERT_EQ(LoadSet(written, true), 1);
         const MapView& view = *TheGameController->gameScreen;
         // Stage 17 is outside 1..4: its start cell marks the view's first place.
         EXPECT_EQ(TheGameController->viewStartMarker, 0x777);
@@ -276,11 +280,7 @@ TEST(StageLoading, TheLastKingdomOfKindTwoIsStoredAtTheLoad) {
             w.b->SetInt(KingdomLayout::kNationKind, c.kindB);
         });
         trooptest::Battle battle;
-        FillItemTable();
-        PutSet(written);
-        TheGameController->freshStage = 0;
-        TemplateTables tables;
-        ASSERT_EQ(tables.LoadStage("w.stg", 0), 1);
+        ASSERT_EQ(LoadSet(written, false), 1);
         Kingdom* found = CurrentStageSet()->FindKingdomOfKind2();
         EXPECT_EQ(found ? found->nationIndex : 0, c.want) << c.kindA << "," << c.kindB;
         DropLoaderObjects();
@@ -303,12 +303,8 @@ TEST(StageLoading, CampaignStagesMarkTheTemplatesOfTheirGenerals) {
             AddGenerals(w);
         });
         trooptest::Battle battle;
-        FillItemTable();
-        PutSet(written);
-        TheGameController->freshStage = 0;
         std::fill(std::begin(GeneralTemplateUsed), std::end(GeneralTemplateUsed), kStale);
-        TemplateTables tables;
-        ASSERT_EQ(tables.LoadStage("w.stg", 0), 1);
+        ASSERT_EQ(LoadSet(written, false), 1);
         const std::string row = std::to_string(c.gameKind) + "/" + std::to_string(c.stageNumber);
         for (int n : {kFieldGeneral, kAmbusher, kCityGeneral, kKeeperGeneral})
             EXPECT_EQ(GeneralTemplateUsed[n], c.marks ? 1u : kStale) << row << " template " << n;
@@ -324,11 +320,7 @@ TEST(StageLoading, CampaignStagesMarkTheTemplatesOfTheirGenerals) {
 TEST(StageLoading, FreshStageGivesSightToFieldGeneralsButNotToAmbushers) {
     const FileSet written = WrittenSet({}, [](MainWorld& w) { AddGenerals(w); });
     trooptest::Battle battle;
-    FillItemTable();
-    PutSet(written);
-    TheGameController->freshStage = 1;
-    TemplateTables tables;
-    ASSERT_EQ(tables.LoadStage("w.stg", 0), 1);
+    ASSERT_EQ(LoadSet(written, true), 1);
     const Kingdom* player = CurrentStageSet()->playerKingdom;
     ASSERT_TRUE(player);
     const Troop* seeing = FieldGeneral(*player, kFieldGeneral);
