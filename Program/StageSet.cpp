@@ -130,6 +130,7 @@ void Zu_StageSet::RemoveChild(int kind, RootObject* child) {
         delete At<RootObject>(v);
     }
     kingdoms->RemoveValue(reinterpret_cast<uintptr_t>(k));
+    if (kind2Kingdom == k) kind2Kingdom = nullptr;
     if (BattleMap::ValidSide(k->nationIndex) && TheBattleMap &&
         TheBattleMap->kingdomTable[k->nationIndex] == k)
         TheBattleMap->kingdomTable[k->nationIndex] = nullptr;
@@ -169,16 +170,12 @@ void Zu_StageSet::AddKingdom(Kingdom* kingdom) {
 void Zu_StageSet::RemoveKingdom(Kingdom* kingdom) {
     --stageWords[1];
     kingdoms->RemoveValue(reinterpret_cast<uintptr_t>(kingdom));
-}
-
-Kingdom* Zu_StageSet::FindKingdomOfKind2() {
-    for (uintptr_t v = kingdoms->First(); v != 0; v = kingdoms->Next())
-        if (At<Kingdom>(v)->NationKind() == 2) return At<Kingdom>(v);
-    return nullptr;
+    if (kind2Kingdom == kingdom) kind2Kingdom = nullptr;
 }
 
 void Zu_StageSet::GiveAllCitiesToPlayer() {
     if (!playerKingdom) return;
+    kind2Kingdom = nullptr;
     // Each kingdom leaves the list before it goes, so what it deletes (gate pieces forgetting
     // their pursuers) only meets living kingdoms.
     for (uintptr_t v = kingdoms->First(); v != 0; v = kingdoms->First()) {

@@ -47,7 +47,8 @@ public:
 
     void AddKingdom(Kingdom* kingdom);
     void RemoveKingdom(Kingdom* kingdom);
-    Kingdom* FindKingdomOfKind2();
+    // The kind-2 kingdom the binding of the loaded world stored.
+    Kingdom* FindKingdomOfKind2() const { return kind2Kingdom; }
     void GiveAllCitiesToPlayer();
     void DropForeignCities();
 
@@ -92,6 +93,7 @@ public:
     LinkList* events = nullptr;
     Kingdom* playerKingdom = nullptr;
     City* playerFirstCity = nullptr;
+    Kingdom* kind2Kingdom = nullptr;
     int32_t stageFileWord = 0;
     int32_t monthsElapsed = 0;
     // Set by event commands and the stage file; read by the trigger tests.

@@ -10,6 +10,7 @@
 
 uint8_t* GeneralTemplateTable[kGeneralTemplateTableSize] = {};
 int32_t GeneralTemplateCount = 0;
+uint32_t GeneralTemplateUsed[kGeneralTemplateTableSize] = {};
 uint8_t* SoldierTypeTable[kSoldierTypeTableSize] = {};
 int32_t SoldierTypeCount = 0;
 uint8_t* SkillTable[kSkillTableSize] = {};

@@ -14,6 +14,9 @@ constexpr int kItemTableSize = 500;
 // By template number 1..599; entry 0 equals entry 1. The count is the first unused number.
 extern uint8_t* GeneralTemplateTable[kGeneralTemplateTableSize];
 extern int32_t GeneralTemplateCount;
+// A used mark per template: which generals a campaign stage already has on its map.
+constexpr int kGeneralUsedMarksCleared = 500;
+extern uint32_t GeneralTemplateUsed[kGeneralTemplateTableSize];
 // By soldier-type number; entry 0 equals entry 1. The count bounds soldier-type numbers.
 extern uint8_t* SoldierTypeTable[kSoldierTypeTableSize];
 extern int32_t SoldierTypeCount;

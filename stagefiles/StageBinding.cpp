@@ -4,6 +4,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/SubCastle.h"
 #include "records/TemplateTables.h"
 #include "troops/CastleGate.h"
@@ -89,6 +90,30 @@ int32_t SideCount(Zu_StageSet& stage) {
     for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms))
         count = std::max(count, k->nationIndex);
     return std::clamp(count, 0, BattleMap::kSides);
+}
+
+bool MarksTemplates() {
+    const GameController* c = TheGameController;
+    return c && c->gameKind != 0 && c->campaignStage >= 1 && c->campaignStage <= 6;
+}
+
+void MarkTemplatesOf(LinkList& units) {
+    for (const Troop* t : ListValues<Troop>(units)) {
+        if (!t->officer) continue;
+        const int32_t number = t->officer->Get(OfficerLayout::kPersonNumber);
+        if (number >= 0 && number < kGeneralTemplateTableSize) GeneralTemplateUsed[number] = 1;
+    }
+}
+
+void MarkKingdomTemplates(Kingdom& k) {
+    MarkTemplatesOf(k.fieldUnits);
+    for (City* n : ListValues<City>(k.cities)) {
+        MarkTemplatesOf(n->units);
+        for (SubCastle* sub : ListValues<SubCastle>(n->subCastles)) {
+            MarkTemplatesOf(sub->units);
+            MarkTemplatesOf(sub->secondUnits);
+        }
+    }
 }
 
 void ClearFocus() {
@@ -292,9 +317,14 @@ void TemplateTables::BindStageWorld() {
     const int32_t campaignStage = c ? c->campaignStage : 0;
     const int32_t playerSide = stage->playerSide;
 
+    stage->kind2Kingdom = nullptr;
+    const bool marking = MarksTemplates();
+    if (marking) std::fill_n(GeneralTemplateUsed, kGeneralUsedMarksCleared, 0u);
+
     std::vector<City*> castles, camps;
     for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms)) {
         const int32_t side = k->nationIndex;
+        if (k->NationKind() == 2) stage->kind2Kingdom = k;
         for (City* n : ListValues<City>(k->cities)) {
             n->SumGarrison();
             if (n->Kind() == 0) castles.push_back(n);
@@ -338,9 +368,13 @@ void TemplateTables::BindStageWorld() {
                 side == playerSide || (BattleMap::ValidSide(playerSide) && k->relations[playerSide] == 1);
             for (Troop* t : ListValues<Troop>(k->fieldUnits)) {
                 const int32_t kind = OfficerKind(t);
-                if (kind != kWallKind && kind != kTowerKind && !t->hidden && friendly) t->UpdateSight();
+                if (kind != kWallKind && kind != kTowerKind && t->OfficerValue(OfficerLayout::kAmbush) == 0 &&
+                    friendly)
+                    t->UpdateSight();
             }
         }
+        // After the posts and the cities' generals are made and the half-made units are gone.
+        if (marking) MarkKingdomTemplates(*k);
         castles.clear();
         camps.clear();
     }

@@ -167,6 +167,7 @@ TEST_F(StageCalendarTest, MonthSpawnsWanderersUpToThreePerSubCastle) {
     PersonCount = 0;
     TheGameController->gameKind = 1;
     Kingdom* bandits = world.AddKingdom(2, 0, false);
+    world.stage->kind2Kingdom = bandits; // as the stage's binding stores it
     CountingCity* free = world.AddCity(bandits, 0);
     SubCastle* inn = world.AddSubCastle(free, 4);
     world.stage->AdvanceMonth();

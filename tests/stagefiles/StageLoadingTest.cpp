@@ -4,6 +4,7 @@
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
+#include "records/RecordTables.h"
 #include "stagefiles/StageFileSet.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "troops/CastleGate.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -45,10 +47,12 @@ void AddStep(events::EventRecord* e, int32_t kind, std::array<int32_t, 4> params
 }
 
 // The fixture's world saved as a game: its map, a gate at the first city, three map items and two
-// events (or the events given).
-FileSet WrittenSet(std::vector<events::EventRecord*> stageEvents = {}) {
+// events (or the events given); `shape` changes the world before it is written.
+FileSet WrittenSet(std::vector<events::EventRecord*> stageEvents = {},
+                   const std::function<void(MainWorld&)>& shape = {}) {
     FileSet set;
     MainWorld w;
+    if (shape) shape(w);
     w.battle.stage->SetColumn(StageBlockLayout::kStartX, 30);
     w.battle.stage->SetColumn(StageBlockLayout::kStartY, 70);
     TheGameController->freshStage = 0;
@@ -85,6 +89,15 @@ FileSet WrittenSet(std::vector<events::EventRecord*> stageEvents = {}) {
 void PutSet(const FileSet& set) {
     for (const auto& [name, bytes] : set)
         testsupport::TempFolder::Write(name, bytes);
+}
+
+// The set put in the folder and loaded as the game loads it, fresh or as a saved game.
+int LoadSet(const FileSet& set, bool fresh) {
+    FillItemTable();
+    PutSet(set);
+    TheGameController->freshStage = fresh ? 1 : 0;
+    TemplateTables tables;
+    return tables.LoadStage("w.stg", 0);
 }
 
 // What the loader made for the controller.
@@ -198,12 +211,7 @@ TEST(StageLoading, FreshStageTakesItsViewFromTheFirstStartEvent) {
         }
         const FileSet written = WrittenSet({Event(5), start, later});
         trooptest::Battle battle;
-        FillItemTable();
-        PutSet(written);
-        TheGameController->freshStage = 1;
-
-        TemplateTables tables;
-        ASSERT_EQ(tables.LoadStage("w.stg", 0), 1);
+        ASSERT_EQ(LoadSet(written, true), 1);
         const MapView& view = *TheGameController->gameScreen;
         // Stage 17 is outside 1..4: its start cell marks the view's first place.
         EXPECT_EQ(TheGameController->viewStartMarker, 0x777);
@@ -224,6 +232,103 @@ TEST(StageLoading, FreshStageTakesItsViewFromTheFirstStartEvent) {
         }
         DropLoaderObjects();
     }
+}
+
+namespace {
+
+constexpr int kFieldGeneral = 30, kAmbusher = 31, kCityGeneral = 32, kKeeperGeneral = 33;
+
+// Generals of the player's kingdom in the field (one lying in ambush), in the first city and in
+// its sub-castle, each of its own template.
+void AddGenerals(MainWorld& w) {
+    auto field = [&](int number, int x) {
+        Troop* t = w.battle.AddTroop(w.a, x, 12);
+        t->officer->Set(OfficerLayout::kPersonNumber, number);
+        return t;
+    };
+    field(kFieldGeneral, 12);
+    field(kAmbusher, 14)->officer->Set(OfficerLayout::kAmbush, 1);
+    auto inside = [&](int number, int16_t garrison) {
+        Troop* t = field(number, 0);
+        w.a->fieldUnits.RemoveValue(uintptr_t(t));
+        t->garrison = garrison;
+        t->homeCity = int16_t(kCity1);
+        return t;
+    };
+    w.city1->units.Add(uintptr_t(inside(kCityGeneral, 1)));
+    reinterpret_cast<SubCastle*>(w.city1->subCastles.First())
+        ->units.Add(uintptr_t(inside(kKeeperGeneral, 2)));
+}
+
+Troop* FieldGeneral(const Kingdom& k, int number) {
+    for (Troop* t : ListValues<Troop>(const_cast<Kingdom&>(k).fieldUnits))
+        if (t->officer && t->officer->Get(OfficerLayout::kPersonNumber) == number) return t;
+    return nullptr;
+}
+
+} // namespace
+
+// The kingdom the calendar sends bandits for is the last of kind 2 the loaded stage holds.
+TEST(StageLoading, TheLastKingdomOfKindTwoIsStoredAtTheLoad) {
+    const struct {
+        int kindA, kindB;
+        int want; // side index, 0 none
+    } cases[] = {{2, 2, kIndexB}, {2, 1, kIndexA}, {0, 2, kIndexB}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        const FileSet written = WrittenSet({}, [&](MainWorld& w) {
+            w.a->SetInt(KingdomLayout::kNationKind, c.kindA);
+            w.b->SetInt(KingdomLayout::kNationKind, c.kindB);
+        });
+        trooptest::Battle battle;
+        ASSERT_EQ(LoadSet(written, false), 1);
+        Kingdom* found = CurrentStageSet()->FindKingdomOfKind2();
+        EXPECT_EQ(found ? found->nationIndex : 0, c.want) << c.kindA << "," << c.kindB;
+        DropLoaderObjects();
+    }
+}
+
+// A campaign stage of number 1 to 6 in a game of a non-zero kind marks the templates of the
+// generals it holds, in the field, in a city and in a sub-castle, after clearing the marks of the
+// first 500 templates; any other stage leaves the marks alone.
+TEST(StageLoading, CampaignStagesMarkTheTemplatesOfTheirGenerals) {
+    constexpr uint32_t kStale = 7;
+    const struct {
+        int gameKind, stageNumber;
+        bool marks;
+    } cases[] = {{1, 1, true}, {2, 6, true}, {0, 3, false}, {1, 7, false}, {1, 0, false}};
+    for (const auto& c : cases) {
+        const FileSet written = WrittenSet({}, [&](MainWorld& w) {
+            w.battle.stage->SetColumn(StageBlockLayout::kStageNumber, c.stageNumber);
+            TheGameController->gameKind = c.gameKind; // a saved game keeps its kind
+            AddGenerals(w);
+        });
+        trooptest::Battle battle;
+        std::fill(std::begin(GeneralTemplateUsed), std::end(GeneralTemplateUsed), kStale);
+        ASSERT_EQ(LoadSet(written, false), 1);
+        const std::string row = std::to_string(c.gameKind) + "/" + std::to_string(c.stageNumber);
+        for (int n : {kFieldGeneral, kAmbusher, kCityGeneral, kKeeperGeneral})
+            EXPECT_EQ(GeneralTemplateUsed[n], c.marks ? 1u : kStale) << row << " template " << n;
+        EXPECT_EQ(GeneralTemplateUsed[40], c.marks ? 0u : kStale) << row;
+        EXPECT_EQ(GeneralTemplateUsed[499], c.marks ? 0u : kStale) << row;
+        EXPECT_EQ(GeneralTemplateUsed[500], kStale) << row;
+        DropLoaderObjects();
+    }
+    std::fill(std::begin(GeneralTemplateUsed), std::end(GeneralTemplateUsed), 0u);
+}
+
+// On a fresh stage the player's field generals see around them, but not one lying in ambush.
+TEST(StageLoading, FreshStageGivesSightToFieldGeneralsButNotToAmbushers) {
+    const FileSet written = WrittenSet({}, [](MainWorld& w) { AddGenerals(w); });
+    trooptest::Battle battle;
+    ASSERT_EQ(LoadSet(written, true), 1);
+    const Kingdom* player = CurrentStageSet()->playerKingdom;
+    ASSERT_TRUE(player);
+    const Troop* seeing = FieldGeneral(*player, kFieldGeneral);
+    const Troop* ambusher = FieldGeneral(*player, kAmbusher);
+    ASSERT_TRUE(seeing && ambusher);
+    EXPECT_EQ(seeing->sightMark.marked, 1);
+    EXPECT_EQ(ambusher->sightMark.marked, 0);
+    DropLoaderObjects();
 }
 
 namespace {
