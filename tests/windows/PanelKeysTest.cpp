@@ -363,13 +363,14 @@ TEST_F(PanelKeys, ClosingTheSidePanelsLiftsTheBuildingWindowsLock) {
 // unit pages, Zhao Feng's band listed): what each opens or selects, and F4 and E that find nothing
 // to do.
 TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
-    constexpr uint32_t kF2 = 113, kF3 = 114, kF4 = 115;
+    constexpr uint32_t kF2 = 113, kF3 = 114, kF4 = 115, kF6 = 117;
     struct Case {
         const char* what;
         bool band; // the band listed rather than the keep open
         bool character;
         uint32_t key;
         std::function<bool()> done;
+        std::function<void()> before = {}; // what the row needs beyond the keep or the band
     };
     auto skills = [] { return UnitPanel()->skillsPage && UnitPanel()->skillsPage->Shown(); };
     auto belt = [] { return UnitPanel()->beltPage && UnitPanel()->beltPage->Shown(); };
@@ -387,6 +388,50 @@ TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
          [] { return TheGameController->selectedSubCastle == nullptr && CommandOpen(); }},
         {"F4: nothing", false, false, kF4,
          [] { return CommandOpen() && !Command()->recruiting && !Command()->stock && !Command()->building; }},
+        // A captain holds the mill's post, and E at the mill opens the post's panel: F gives its
+        // last order, which waits for a click on the map.
+        {"F: the post's sixth order", false, true, 'f',
+         [] {
+             Win20Window* post = TheWin98->postPanel;
+             return View()->commandMode == 6 && post && post->IsOpen() && post->view->enabled == 0;
+         },
+         [] {
+             City* mill = CityNamed("Red Mill");
+             ASSERT_NE(mill, nullptr);
+             SubCastle* post = mill->FindSubCastleOfKind(5);
+             ASSERT_NE(post, nullptr);
+             // A captain the keep sends out, as its spawn clock does, takes the post.
+             Kingdom* red = KingdomNamed("Red Banner");
+             ASSERT_NE(red, nullptr);
+             CityNamed("Red Keep")->RequestSpawnTroop();
+             auto* captain = reinterpret_cast<Troop*>(red->fieldUnits.Last());
+             ASSERT_TRUE(captain && captain->ledUnit == 1);
+             ASSERT_TRUE(post->RequestTroopEntry(captain));
+             ASSERT_EQ(post->leader, captain);
+             // Tab steps from the keep to the mill.
+             Key(kTab);
+             ASSERT_EQ(SelectedCity(), mill);
+             Char('e');
+             ASSERT_EQ(TheGameController->selectedSubCastle, post);
+             ASSERT_TRUE(TheWin98->postPanel && TheWin98->postPanel->IsOpen());
+             ASSERT_EQ(View()->commandMode, 0);
+         }},
+        // F6 runs the stage's briefing once the opening has finished; a second F6 while it runs
+        // starts no other.
+        {"F6: the briefing", false, false, kF6,
+         [] {
+             EventManager* events = TheGameController->eventManager;
+             auto* first = events->runner;
+             if (events->runnerActive != 1 || !first) return false;
+             Key(kF6);
+             return events->runnerActive == 1 && events->runner == first;
+         },
+         [] {
+             EventManager* events = TheGameController->eventManager;
+             ASSERT_NE(events, nullptr);
+             if (events->runnerActive) events->EndRunner();
+             ASSERT_EQ(events->runnerActive, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,6 +444,7 @@ TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
             ASSERT_NO_FATAL_FAILURE(OpenKeep());
         }
         ASSERT_TRUE(UnitPanel() && UnitPanel()->Shown());
+        if (c.before) ASSERT_NO_FATAL_FAILURE(c.before());
         if (c.character)
             Char(char(c.key));
         else

@@ -6,6 +6,7 @@
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
 #include "DemoGround.h"
+#include "DemoPanelKeys.h"
 #include "DemoPlots.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
@@ -242,6 +243,7 @@ public:
         Band(jade, "Yu Lan", kSpearmen, 60, 6, 2);
 
         Events(blueFort, blueFerry);
+        demopanelkeys::Furnish(*TheBattleMap, *stage->events);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {

@@ -1,0 +1,55 @@
+#include "DemoPanelKeys.h"
+
+#include "engine/LinkList.h"
+#include "events/EventRecord.h"
+#include "events/EventStep.h"
+#include "records/City.h"
+#include "records/SubCastle.h"
+#include "world/BattleMap.h"
+
+namespace demopanelkeys {
+namespace {
+
+constexpr int32_t kMillId = 2;
+constexpr int32_t kPostKind = 5;
+// The post stands south-east of the mill, clear of its walls.
+constexpr int kPostDx = 6, kPostDy = 8;
+
+constexpr int32_t kBriefingId = 20;
+constexpr int32_t kBriefingCode = 101;
+constexpr int32_t kSpeech = 2;
+constexpr int32_t kOpeningTalk = 1001;
+// The objective the briefing speaks of: both blue cities taken.
+constexpr int32_t kCitiesTaken = 2;
+
+void AddPost(City& mill) {
+    auto* post = new SubCastle(0);
+    post->SetText(SubCastleLayout::kName, 20, "Mill Post");
+    post->SetInt(SubCastleLayout::kKind, kPostKind);
+    post->SetInt(SubCastleLayout::kX, mill.CellX() + kPostDx);
+    post->SetInt(SubCastleLayout::kY, mill.CellY() + kPostDy);
+    post->SetOwner(mill.ownerSide, mill.id);
+    mill.subCastles.Add(uintptr_t(post));
+}
+
+void AddBriefing(LinkList& events) {
+    auto* e = new events::EventRecord;
+    e->SetText(EventLayout::kName, EventLayout::kNameBytes, "Briefing");
+    e->SetInt(EventLayout::kId, kBriefingId);
+    e->SetInt(EventLayout::kCode, kBriefingCode);
+    e->NewStep();
+    auto* step = reinterpret_cast<EventStep*>(e->steps.Last());
+    step->SetInt(EventStepLayout::kCode, kSpeech);
+    step->SetInt(EventStepLayout::kTarget, kCitiesTaken);
+    step->SetParam(1, kOpeningTalk);
+    events.Add(uintptr_t(e));
+}
+
+} // namespace
+
+void Furnish(BattleMap& map, LinkList& events) {
+    if (City* mill = map.CityById(kMillId)) AddPost(*mill);
+    AddBriefing(events);
+}
+
+} // namespace demopanelkeys
