@@ -24,6 +24,7 @@
 #include "net/SubCommands.h"
 #include "platform/Messages.h"
 #include "records/City.h"
+#include "records/FormationTable.h"
 #include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -151,6 +152,14 @@ TEST_F(CampaignRoadTest, TheChosenGeneralsGoToTheBattleAndTheOthersLeaveTheMap) 
     for (Troop* t : ListValues<Troop>(camp->units))
         generals.emplace_back(t->officer->Name());
     EXPECT_EQ(generals, (std::vector<std::string>{"Wen Li", "Gao Lan", "Zhao Feng", "Lu Min"}));
+    // Each faces the way its place in the castle's rows does; Zhao Feng, who leads a band on the
+    // field, turns again as it moves, so only the others are looked at.
+    int row = 0;
+    for (Troop* t : ListValues<Troop>(camp->units)) {
+        SCOPED_TRACE(t->officer->Name());
+        if (std::string(t->officer->Name()) != "Zhao Feng") EXPECT_EQ(t->facing, FormationTable[row].facing);
+        ++row;
+    }
     EXPECT_EQ(c->selectedCity, camp);
     EXPECT_EQ(TheBattleMap->cities[camp->Int(CityLayout::kIndex)], camp);
     const int slot = camp->Int(CityLayout::kIndex);

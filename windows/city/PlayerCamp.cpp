@@ -6,9 +6,11 @@
 #include "engine/MusicPlayer.h"
 #include "engine/Random.h"
 #include "gui/RootWidget.h"
+#include "net/TroopCommands.h"
 #include "records/AgeTable.h"
 #include "records/City.h"
 #include "records/CityTroopLists.h"
+#include "records/FormationTable.h"
 #include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -303,6 +305,19 @@ void CreatePlayerCity() {
     LockSidePanels(1);
     if (!TheWin01Host) TheWin01Host = new Win01HostWindow(TheRootWidget, c);
     TheWin01Host->preparation = new Win80Window(TheRootWidget, c);
+    ApplyFormationTable();
+}
+
+void ApplyFormationTable() {
+    if (!Camp) return;
+    int row = 0;
+    // Troops past the last row keep their facing.
+    for (Troop* t : ListValues<Troop>(Camp->units)) {
+        if (row >= kFormationRows) break;
+        t->facing = uint8_t(FormationTable[row++].facing);
+        t->StartActionAnimation();
+        NetCmdHalt(t);
+    }
 }
 
 void RemovePlayerCity() {

@@ -10,6 +10,8 @@ class City;
 
 // Builds the camp, selects it and opens the preparation window.
 void CreatePlayerCity();
+// Turns the camp's troops, in list order, to the facings of the castle's formation rows.
+void ApplyFormationTable();
 // Saves the camp for the next stage, dissolves it and puts the generals who must appear on the
 // battle map with their soldiers; the generals left out leave the map.
 void RemovePlayerCity();
