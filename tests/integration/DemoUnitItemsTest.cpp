@@ -52,21 +52,19 @@ protected:
         return nullptr;
     }
     static int32_t Slot(const Troop* t, int slot) { return t->officer->Get(L::kWeapon + 4 * uint32_t(slot)); }
-    static Rect ScreenRect(const Widget* w) {
-        Rect r = w->rect;
-        for (const Widget* p = w->parent; p; p = p->parent) {
-            r.left += p->rect.left;
-            r.right += p->rect.left;
-            r.top += p->rect.top;
-            r.bottom += p->rect.top;
-        }
-        return r;
-    }
     // The ground item's middle on the game screen, as the last frame drew it.
     static std::pair<int, int> OnScreen(const MapObject* o) {
         const MapView* v = TheGameController->gameScreen;
         return {o->pixelLeft + o->icon->width / 2 - v->viewX * 40,
                 o->pixelTop + o->icon->height / 2 - v->viewY * 10};
+    }
+    // The troop in view, boxed as a player draws the box, and the frames that show the panel.
+    void Box(const Troop* t) {
+        TheGameController->CentreViewOnTroop(t, false);
+        Frame();
+        Frame();
+        BoxAround(t);
+        PresentTwice();
     }
     void PresentTwice() {
         const uint64_t presented = platform::PresentCount();
@@ -132,11 +130,7 @@ TEST_F(DemoUnitItemsTest, TheMapAndTheSlotsDrawAnItemFromItsOwnPicturesOfTheIcon
     EXPECT_NE(pixel(x + dx, y + dy), icons->elements[n]->surface->PixelAt(3, 3));
 
     // The charm in his boots slot, on the equipment page.
-    TheGameController->CentreViewOnTroop(zhao, false);
-    Frame();
-    Frame();
-    BoxAround(zhao);
-    PresentTwice();
+    Box(zhao);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     ASSERT_EQ(panel->RowTroop(0), zhao);
@@ -165,11 +159,7 @@ TEST_F(DemoUnitItemsTest, AGeneralWalkingOverTheGroundItemTakesItIntoHisBeltAndD
     ASSERT_NE(item, nullptr);
     // Nothing on his belt but the potion: the item comes into the next slot.
     ASSERT_EQ(Slot(zhao, 7), 0);
-    TheGameController->CentreViewOnTroop(zhao, false);
-    Frame();
-    Frame();
-    BoxAround(zhao);
-    PresentTwice();
+    Box(zhao);
     const std::vector<Troop*> selected = Selected();
     ASSERT_NE(std::find(selected.begin(), selected.end(), zhao), selected.end());
     // A point three rows beyond the item: his road runs over it, and he takes it as he leaves its
@@ -194,9 +184,7 @@ TEST_F(DemoUnitItemsTest, AGeneralWalkingOverTheGroundItemTakesItIntoHisBeltAndD
     EXPECT_EQ(TheBattleMap->mapItems->GetCount(), 0);
 
     // The belt page from the panel's button, the item pressed on it and let go over the map.
-    TheGameController->CentreViewOnTroop(zhao, false);
-    BoxAround(zhao);
-    PresentTwice();
+    Box(zhao);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     ASSERT_EQ(panel->RowTroop(0), zhao);
@@ -236,11 +224,7 @@ namespace {
 TEST_F(DemoUnitItemsTest, TheArchersSkillCastFromTheSkillsPageIsTakenUpAndSpent) {
     Troop* lu = General("Lu Min");
     ASSERT_NE(lu, nullptr);
-    TheGameController->CentreViewOnTroop(lu, false);
-    Frame();
-    Frame();
-    BoxAround(lu);
-    PresentTwice();
+    Box(lu);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     ASSERT_EQ(panel->RowTroop(0), lu);

@@ -62,12 +62,7 @@ struct UnitLayout {
             for (size_t h : hiddenButtons)
                 hidden = hidden || h == b;
             if (hidden) continue;
-            const DemoPicture normal = Face(box, caption, 0);
-            for (int y = 0; y < normal.height; ++y)
-                for (int x = 0; x < normal.width; ++x)
-                    if (box.left + x < back.width && box.top + y < back.height)
-                        back.pixels[size_t(box.top + y) * size_t(back.width) + size_t(box.left + x)] =
-                            normal.pixels[size_t(y) * size_t(normal.width) + size_t(x)];
+            back.Paste(Face(box, caption, 0), box.left, box.top);
         }
         gamefiles::LayoutWriter w;
         w.Block(0, 1).ElementPixels(frame.left, frame.top, frame.right, frame.bottom, back.width, back.height,
