@@ -229,6 +229,18 @@ TEST_F(DemoUnitItemsTest, TheArchersSkillCastFromTheSkillsPageIsTakenUpAndSpent)
     ASSERT_TRUE(panel && panel->Shown());
     ASSERT_EQ(panel->RowTroop(0), lu);
     const Rect skills = ScreenRect(FindScreenControl(panel->controls, 0x101));
+    // The panel's buttons stand on the screen at rest: the frame shows the button's own normal
+    // picture (a button draws itself only when its state changes).
+    const platform::PresentedFrame frame = platform::LastPresentedFrame();
+    const GuiImage* face = panel->layout->elements[panel->layout->pictureButtonFirst + 4 * 1];
+    ASSERT_TRUE(face && face->surface);
+    int same = 0;
+    for (int x = skills.left + 2; x < skills.right - 2; ++x) {
+        const int y = (skills.top + skills.bottom) / 2;
+        same += frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] ==
+                face->surface->PixelAt(x - skills.left, y - skills.top);
+    }
+    EXPECT_EQ(same, skills.right - skills.left - 4);
     Click((skills.left + skills.right) / 2, (skills.top + skills.bottom) / 2);
     ASSERT_TRUE(panel->skillsPage->Shown());
     Widget* first = FindScreenControl(panel->skillsPage->rowControls[0], 0x500);
