@@ -93,9 +93,10 @@ protected:
 };
 
 // 2000 frames in, the battle is under way below the red capital: its owner-coloured roofs and
-// walls, troops of both sides with their names, the map's river and the panels. The drawing may
-// get faster, never different: the pixels are those the per-pixel drawing made. A change meant to
-// alter what the battle shows pins the new picture here after looking at it.
+// walls, troops of both sides with their names, the item lying in the grass beside the keep, the
+// map's river and the panels. The drawing may get faster, never different: the pixels are those
+// the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
+// here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     Play(2000);
     Frame frame;
@@ -104,7 +105,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xa2345b3ae45c8316ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x5d25119ea29ea8e8ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

@@ -14,6 +14,8 @@
 #include "Program/SceneMachine.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/Rect.h"
+#include "gui/Widget.h"
 #include "platform/Messages.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -90,6 +92,17 @@ protected:
             Frame();
             if (!TheGameController->running && i % 30 == 29) Click(400, 60);
         }
+    }
+    // The screen rectangle of a control, through its nested panels.
+    static Rect ScreenRect(const Widget* w) {
+        Rect r = w->rect;
+        for (const Widget* p = w->parent; p; p = p->parent) {
+            r.left += p->rect.left;
+            r.right += p->rect.left;
+            r.top += p->rect.top;
+            r.bottom += p->rect.top;
+        }
+        return r;
     }
     // The middle of the troop's picture as the last frame drew it, in the game screen.
     static std::pair<int, int> OnScreen(const Troop* t) {

@@ -46,17 +46,6 @@ protected:
         }
         return nullptr;
     }
-    // The screen rectangle of a control, through its nested panels.
-    static Rect ScreenRect(const Widget* w) {
-        Rect r = w->rect;
-        for (const Widget* p = w->parent; p; p = p->parent) {
-            r.left += p->rect.left;
-            r.right += p->rect.left;
-            r.top += p->rect.top;
-            r.bottom += p->rect.top;
-        }
-        return r;
-    }
 };
 
 // Boxing the general opens the panel with him in the first row; the frame shows his strength bar

@@ -31,6 +31,18 @@ struct UnitLayout {
     std::vector<std::pair<LayoutBox, std::string>> buttons;
     std::vector<std::pair<LayoutBox, int>> labels; // box, draw mode
     std::vector<LayoutBox> bars, toggles, plain, texts;
+    // Art that shows its picture buttons' normal faces on the background (the game draws a button
+    // only when its state changes), but for the buttons of these indexes, which the window hides.
+    bool facesOnBackground = false;
+    std::vector<size_t> hiddenButtons;
+
+    // A picture button's face: normal, pressed, hover, disabled.
+    static DemoPicture Face(const LayoutBox& box, const std::string& caption, int face) {
+        DemoPicture p(box.Width(), box.Height());
+        p.pixels = gamefiles::ButtonFaces(box.Width(), box.Height(), kFace)[size_t(face)];
+        p.CentredText(0, 0, p.width, p.height, caption, 1, face == 3 ? Rgb565(70, 70, 70) : kInk);
+        return p;
+    }
 
     Bytes Write() const {
         DemoPicture back(frame.Width(), frame.Height());
@@ -44,6 +56,14 @@ struct UnitLayout {
             back.Fill(p.left, p.top, p.right, p.bottom, Rgb565(20, 16, 24));
         for (const auto& [l, mode] : labels)
             if (mode == 100 || mode == 101) back.Fill(l.left, l.top, l.right, l.bottom, Rgb565(24, 24, 24));
+        for (size_t b = 0; facesOnBackground && b < buttons.size(); ++b) {
+            const auto& [box, caption] = buttons[b];
+            bool hidden = box.Width() <= 0 || box.Height() <= 0;
+            for (size_t h : hiddenButtons)
+                hidden = hidden || h == b;
+            if (hidden) continue;
+            back.Paste(Face(box, caption, 0), box.left, box.top);
+        }
         gamefiles::LayoutWriter w;
         w.Block(0, 1).ElementPixels(frame.left, frame.top, frame.right, frame.bottom, back.width, back.height,
                                     0, back.pixels);
@@ -55,14 +75,9 @@ struct UnitLayout {
                         w.Element(box.left, box.top, box.left, box.top, 0, 0);
                     continue;
                 }
-                int face = 0;
-                for (const std::vector<uint16_t>& pixels :
-                     gamefiles::ButtonFaces(box.Width(), box.Height(), kFace)) {
-                    DemoPicture p(box.Width(), box.Height());
-                    p.pixels = pixels;
-                    p.CentredText(0, 0, p.width, p.height, caption, 1, face == 3 ? Rgb565(70, 70, 70) : kInk);
+                for (int face = 0; face < 4; ++face) {
+                    const DemoPicture p = Face(box, caption, face);
                     w.ElementPixels(box.left, box.top, box.right, box.bottom, p.width, p.height, 0, p.pixels);
-                    ++face;
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "records/OfficerRecord.h"
 #include "records/SkillRecord.h"
+#include "windows/unit/UnitRecords.h"
 
 #include <cstring>
 
@@ -23,16 +24,17 @@ constexpr int kArcherFirst = 24;
 
 void Skill(std::vector<uint8_t>& b, size_t row, const char* name, const char* clip) {
     std::memcpy(&b[row], name, std::strlen(name));
-    Put32(b, row + 20, 30);    // damage
-    Put32(b, row + 24, kCost); // mana
-    Put32(b, row + 28, 7);     // leaves its targets weakened
-    Put32(b, row + 32, 100);   // always
-    Put32(b, row + 36, 2);     // for two days
-    Put32(b, row + 48, 2);     // over two rings round the cell it lands on
-    Put32(b, row + 56, 1);     // aimed where the most enemies stand
-    Put32(b, row + 60, 1);     // an attack
-    Put32(b, row + 100, -20);  // attack
-    Put32(b, row + 104, -20);  // defence
+    Put32(b, row + 20, 30);                    // damage
+    Put32(b, row + 24, kCost);                 // mana
+    Put32(b, row + 28, 7);                     // leaves its targets weakened
+    Put32(b, row + 32, 100);                   // always
+    Put32(b, row + 36, 2);                     // for two days
+    Put32(b, row + 48, 2);                     // over two rings round the cell it lands on
+    Put32(b, row + 56, 1);                     // aimed where the most enemies stand
+    Put32(b, row + 60, 1);                     // an attack
+    Put32(b, row + 100, -20);                  // attack
+    Put32(b, row + 104, -20);                  // defence
+    Put32(b, row + unitrec::kSkillEnabled, 1); // offered: the skill pages show and cast it
     std::memcpy(&b[row + SkillLayout::kPicture], clip, std::strlen(clip));
 }
 

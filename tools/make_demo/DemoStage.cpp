@@ -10,6 +10,7 @@
 #include "DemoPlots.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
+#include "DemoUnitItems.h"
 #include "DemoWallPosts.h"
 
 #include "Program/GameController.h"
@@ -143,7 +144,9 @@ bool WriteDataTables(std::string& error) {
     }
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
     if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
-    if (!WriteFile("item.ini", democitystock::ItemTable())) return error = "item.ini", false;
+    Bytes items = democitystock::ItemTable();
+    demounititems::Outfit(items);
+    if (!WriteFile("item.ini", items)) return error = "item.ini", false;
     return true;
 }
 
@@ -222,7 +225,7 @@ public:
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
-        Band(red, "Zhao Feng", kSpearmen, 14, 30, 6);
+        demounititems::Equip(*Band(red, "Zhao Feng", kSpearmen, 14, 30, 6));
         demoskills::Teach(*Band(red, "Lu Min", kArchers, 12, 28, 5));
         Band(blue, "Ma Tai", kSpearmen, 16, 32, 1);
         demoskills::Teach(*Band(blue, "Sun Ye", kArchers, 15, 34, 1));
@@ -244,6 +247,7 @@ public:
 
         Events(blueFort, blueFerry);
         demopanelkeys::Furnish(*TheBattleMap, *stage->events);
+        demounititems::LayGroundItem(*TheBattleMap);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {

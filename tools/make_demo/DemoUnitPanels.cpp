@@ -16,10 +16,11 @@ using namespace demopanel;
 
 // The selected-unit panel: three page buttons, six rows (select button, portrait, row place) with
 // scroll buttons and bar.
-Bytes UnitPanel(const std::string& title) {
+Bytes UnitPanel(const std::string& title, bool field) {
     UnitLayout u;
     u.frame = {0, 330, 300, 560};
     u.title = title;
+    u.facesOnBackground = true;
     u.buttons = {{Box(6, 16, 80, 18), "CORPS"},
                  {Box(90, 16, 80, 18), "SKILLS"},
                  {Box(174, 16, 80, 18), "BELT"},
@@ -29,6 +30,8 @@ Bytes UnitPanel(const std::string& title) {
         u.buttons.push_back({Box(280, 44 + 32 * r, 0, 0), ""});
     }
     u.buttons.push_back({Box(280, 210, 16, 18), "D"});
+    // A field selection holds at most six: its panel hides the scroll buttons.
+    if (field) u.hiddenButtons = {3, u.buttons.size() - 1};
     for (int r = 0; r < 6; ++r) {
         u.labels.push_back({Box(6, 38 + 32 * r, 30, 30), kPicture});
         u.labels.push_back({Box(64, 38 + 32 * r, 210, 30), kText});
@@ -70,6 +73,7 @@ Bytes EquipmentPage() {
     UnitLayout u;
     u.frame = {300, 150, 700, 560};
     u.title = "EQUIPMENT";
+    u.facesOnBackground = true;
     u.buttons = {{Box(300, 4, 0, 0), ""}, {Box(340, 4, 54, 18), "CLOSE"}};
     InfoBlock(u, 8, 24, true);
     u.labels.push_back({Box(200, 40, 92, 78), kText}); // carried-troop grid frame
@@ -85,6 +89,7 @@ Bytes InfoPage() {
     UnitLayout u;
     u.frame = {300, 300, 500, 480};
     u.title = "INFO";
+    u.facesOnBackground = true;
     u.buttons = {{Box(100, 4, 0, 0), ""}, {Box(140, 4, 54, 18), "CLOSE"}};
     InfoBlock(u, 8, 24, true);
     return u.Write();
@@ -111,6 +116,7 @@ Bytes CorpsPage() {
     UnitLayout u;
     u.frame = {0, 0, 800, 560};
     u.title = "CORPS";
+    u.facesOnBackground = true;
     u.buttons = {{Box(120, 4, 70, 18), "GROUP"},  {Box(200, 4, 70, 18), "VALUES"},
                  {Box(280, 4, 70, 18), "SKILLS"}, {Box(360, 4, 50, 18), "BACK"},
                  {Box(420, 4, 50, 18), "NEXT"},   {Box(730, 4, 60, 18), "CLOSE"}};
@@ -203,8 +209,8 @@ Bytes IconSet(int icons, int size, int firstMapIcon, int mapIcons) {
 
 bool WriteDemoUnitPanels(const std::string& folder, std::string& error) {
     const std::pair<const char*, Bytes> files[] = {
-        {"Win05.gui", UnitPanel("CITY TROOPS")},
-        {"Win05_1.gui", UnitPanel("TROOPS")},
+        {"Win05.gui", UnitPanel("CITY TROOPS", false)},
+        {"Win05_1.gui", UnitPanel("TROOPS", true)},
         {"Win12.gui", UnitRow()},
         {"Win07.gui", EquipmentPage()},
         {"Win10.gui", InfoPage()},
@@ -216,7 +222,7 @@ bool WriteDemoUnitPanels(const std::string& folder, std::string& error) {
         {"Win31.gui", SkillRow()},
         {"Win34.gui", SidePage("BELT")},
         {"Win33.gui", BeltRow()},
-        {"Win97.gui", IconSet(kDemoIconCount, 32, kDemoFirstItemIcon, 10)},
+        {"Win97.gui", IconSet(kDemoIconCount, 32, kDemoFirstItemIcon, kDemoItemIcons)},
         {"Win99.gui", IconSet(120, 26, 0, 0)},
     };
     for (const auto& [name, bytes] : files)
