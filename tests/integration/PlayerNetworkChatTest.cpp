@@ -95,8 +95,8 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     host += ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126";
     host +=
         ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
-    host += ";1000ms:dump " + out + "/host-before.bmp;4000ms:dump " + out + "/host-heard.bmp";
-    host += ";4500ms:click 465,570;4800ms:text HOST SAYS HI;5100ms:key 13;6000ms:dump " + out + "/host.bmp";
+    host += ";800ms:dump " + out + "/host-before.bmp;3200ms:dump " + out + "/host-heard.bmp";
+    host += ";3500ms:click 465,570;3700ms:text HOST SAYS HI;3900ms:key 13;6000ms:dump " + out + "/host.bmp";
     host += ";6500ms:close";
     // The guest: the room's row, a faction once the host has his, READY. In the battle at once: the
     // status line, the line, Enter; the guest's own line shows when the host sends it back.
@@ -104,8 +104,8 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85";
     guest +=
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
-    guest += ";1000ms:dump " + out + "/guest-before.bmp;1200ms:click 465,570;1500ms:text GUEST SAYS YO";
-    guest += ";1800ms:key 13;4000ms:dump " + out + "/guest-heard.bmp;6000ms:dump " + out + "/guest.bmp";
+    guest += ";800ms:dump " + out + "/guest-before.bmp;1000ms:click 465,570;1200ms:text GUEST SAYS YO";
+    guest += ";1400ms:key 13;3200ms:dump " + out + "/guest-heard.bmp;6000ms:dump " + out + "/guest.bmp";
     guest += ";6500ms:close";
 
     auto guestRun =
