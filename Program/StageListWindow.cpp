@@ -10,6 +10,7 @@
 #include "engine/Rect.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFiles.h"
+#include "gui/Button.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
@@ -36,6 +37,8 @@ constexpr int kMapX = 10;
 constexpr int kMapY = 9;
 constexpr int kTintOpacity = 165;
 constexpr int kMaxCityIndex = 40;
+// The option toggles form one radio group: a press lights the pressed one and puts out the others.
+constexpr int16_t kOptionGroup = 0x100;
 
 // "武將", "城池", "人", "座"
 const char OfficersWord[] = "\xaa\x5a\xb1\x4e";
@@ -216,7 +219,6 @@ void Win75Window::BuildPanels() {
     }
     option = owner ? owner->actOption : 1;
     if (option > 2) option = 2;
-    ShowOption();
     ShowStage();
 }
 
@@ -224,7 +226,7 @@ void Win75Window::ShowOption() {
     // The toggles stand in the order of their presses: 0x106 is level 2, 0x108 level 0.
     for (int k = 0; k < 3; ++k) {
         Widget* toggle = MainControl(0x106 + k);
-        SetButtonState(toggle, 0x100, k == 2 - option ? 1 : 0, toggle ? toggle->groupWord : 0);
+        SetButtonState(toggle, Button::Radio, k == 2 - option ? 1 : 0, kOptionGroup);
     }
 }
 
@@ -252,6 +254,8 @@ void Win75Window::ShowRow(int row, Kingdom* k) {
 void Win75Window::ShowStage() {
     if (!panel) return;
     panel->RestoreBackground();
+    // The background just drawn holds the toggles unlit.
+    ShowOption();
     ShowButtonPressed(MainControl(0x100 + stage - 1));
     if (stage < 7 && TheGameController && TheGameController->templateTables)
         TheGameController->templateTables->ReloadStageTexts(StageListFiles[stage]);

@@ -19,6 +19,11 @@ void LobbyWindow::SetEnabled(bool on) {
     if (panel) panel->enabled = on ? 1 : 0;
 }
 
+void LobbyWindow::EnableFields(int firstId, int count) {
+    for (int id = firstId; id < firstId + count; ++id)
+        if (Widget* field = Control(id)) field->enabled = 1;
+}
+
 void LobbyWindow::Answer(int code) {
     if (session) session->input = code;
 }
@@ -99,6 +104,7 @@ Win207Window::Win207Window(Widget* parent, Zu_LocalSet* owner) : LobbyWindow("Wi
     // One button of each group down: the first.
     for (int id : {0x100, 0x102, 0x106})
         ShowButtonPressed(Control(id));
+    EnableFields(0x200, 2);
     AddToDrawList();
 }
 

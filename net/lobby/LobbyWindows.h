@@ -21,6 +21,8 @@ public:
                 int originY = -1);
 
     void SetEnabled(bool on);
+    // Text labels take no clicks unless enabled: the entry fields a click selects are.
+    void EnableFields(int firstId, int count);
     void Answer(int code);
     // Text of a label (TextLabel 0x200+n) or caption of a text button (TextButton 0x600+n).
     void SetText(int id, uint8_t r, uint8_t g, uint8_t b, uint8_t style, const std::string& text,

@@ -12,6 +12,7 @@ constexpr int kFieldCapacity = 8;
 }
 
 Win201Window::Win201Window(Widget* parent, Zu_LocalSet* owner) : LobbyWindow("Win201.gui", parent, owner) {
+    EnableFields(0x200, 2);
     AddToDrawList();
     Update();
 }

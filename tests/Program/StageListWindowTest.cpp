@@ -202,6 +202,39 @@ TEST_F(StageListWindowTest, OnlyTheChosenOptionToggleIsLit) {
     delete again;
 }
 
+// Pressed with the mouse, an option toggle chooses its level and is the only one drawn pressed;
+// the lit toggle stays drawn when another stage redraws the window.
+TEST_F(StageListWindowTest, TheMouseChoosesTheOptionAndOnlyItsToggleIsDrawnPressed) {
+    const std::vector<std::vector<uint16_t>> faces = gamefiles::ButtonFaces(40, 20, 0x4A69);
+    const uint16_t normal = faces[0][10 * 40 + 20], pressed = faces[1][10 * 40 + 20];
+    ASSERT_NE(normal, pressed);
+    c->actOption = 1;
+    auto* w = Open();
+    // The toggles' faces as the panel shows them, 0x106 first.
+    auto drawn = [&] {
+        std::vector<uint16_t> out;
+        for (int n = 6; n <= 8; ++n)
+            out.push_back(w->panel->surface->PixelAt(ButtonX(n) - 200, ButtonY(n) - 150));
+        return out;
+    };
+    EXPECT_EQ(drawn(), (std::vector<uint16_t>{normal, pressed, normal}));
+    const struct { int toggle, option; } presses[] = {{8, 0}, {6, 2}, {7, 1}, {8, 0}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.toggle);
+        Click(ButtonX(p.toggle), ButtonY(p.toggle));
+        EXPECT_EQ(w->option, p.option);
+        std::vector<uint16_t> want(3, normal);
+        want[size_t(p.toggle - 6)] = pressed;
+        EXPECT_EQ(drawn(), want);
+    }
+    Click(ButtonX(1), ButtonY(1)); // stage 2
+    EXPECT_EQ(w->stage, 2);
+    EXPECT_EQ(drawn(), (std::vector<uint16_t>{normal, normal, pressed}));
+    Click(ButtonX(9), ButtonY(9)); // start
+    EXPECT_EQ(c->actOption, 0);
+    delete w;
+}
+
 TEST_F(StageListWindowTest, OptionsStartAndBack) {
     auto* w = Open();
     for (int k = 0; k < 3; ++k) {

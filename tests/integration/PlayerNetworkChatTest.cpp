@@ -1,6 +1,10 @@
 // Two games on loopback, each in its own demo folder, played by clicks from the main menu through
-// the local network's lobby into one room and its battle; the host types a chat line in the battle
-// and it shows in the chat page of both screens.
+// the local network's lobby into one room and its battle; first the guest, then the host types a
+// chat line in the battle, and each line shows in the chat page of both screens.
+//
+// The room plays a generated map, and in the demo folder no kingdom of a generated map has a general
+// in the field or a garrison, so every kingdom is beaten at the first day's tally (about 7 s in) and
+// the battle ends: both lines are typed well before that.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +14,46 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace player;
 namespace fs = std::filesystem;
 
-// The chat page above the status line, where the lines typed in the battle are listed.
-constexpr int kChatLeft = 200, kChatTop = 485, kChatRight = 590, kChatBottom = 545;
+// The chat page above the status line: three rows of 18 pixels, the newest line at the bottom.
+constexpr int kChatLeft = 200, kChatRight = 590, kFirstRowTop = 498, kRowHeight = 18, kRows = 3;
 
-// The pale letters of a said line (the game's own notices are blue).
-int SaidPixels(const Frame& f) {
+bool Pale(Rgb p) {
+    return p.r > 190 && p.g > 190 && p.b > 190;
+}
+
+// The pale letters of a said line in one row (the game's own notices are blue).
+int SaidPixels(const Frame& f, int row) {
     int n = 0;
-    for (int y = kChatTop; y < kChatBottom; ++y)
-        for (int x = kChatLeft; x < kChatRight; ++x) {
-            const Rgb p = f.At(x, y);
-            if (p.r > 190 && p.g > 190 && p.b > 190) ++n;
-        }
+    const int top = kFirstRowTop + row * kRowHeight;
+    for (int y = top; y < top + kRowHeight; ++y)
+        for (int x = kChatLeft; x < kChatRight; ++x)
+            if (Pale(f.At(x, y))) ++n;
     return n;
+}
+
+// Rows holding a said line, top to bottom.
+std::vector<bool> SaidRows(const Frame& f) {
+    std::vector<bool> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows.push_back(SaidPixels(f, row) > 100);
+    return rows;
+}
+
+// Whether row `a` of one frame shows the same letters as row `b` of another.
+bool SameLine(const Frame& f, int a, const Frame& g, int b) {
+    for (int dy = 0; dy < kRowHeight; ++dy)
+        for (int x = kChatLeft; x < kChatRight; ++x)
+            if (Pale(f.At(x, kFirstRowTop + a * kRowHeight + dy)) !=
+                Pale(g.At(x, kFirstRowTop + b * kRowHeight + dy)))
+                return false;
+    return true;
 }
 
 // "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
@@ -56,27 +82,31 @@ int Station(const fs::path& root, const std::string& name, const std::string& ad
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(PlayerNetworkChat, TheHostsLineTypedInTheBattleShowsOnBothScreens) {
+TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat";
     fs::remove_all(root);
     const std::string out = root.string();
     const int base = 26000 + int(getpid() % 1000) * 3;
     // The host: NEW ROOM with approval, CREATE, ACCEPT for the guest, the room's map and options,
-    // its faction, READY and, once both are ready, START. In the battle: the status line, the
-    // line, Enter.
+    // its faction, READY and, once both are ready, START. In the battle, once the guest's line has
+    // come: the status line, the line, Enter.
     std::string host = kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410";
     host += ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350";
     host += ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126";
     host +=
         ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
-    host += ";3000ms:dump " + out + "/host-before.bmp;5000ms:click 465,570;5300ms:text HOST SAYS HI";
-    host += ";5600ms:key 13;7000ms:dump " + out + "/host.bmp;7500ms:close";
-    // The guest: the room's row, a faction once the host has his, READY.
+    host += ";800ms:dump " + out + "/host-before.bmp;3200ms:dump " + out + "/host-heard.bmp";
+    host += ";3500ms:click 465,570;3700ms:text HOST SAYS HI;3900ms:key 13;6000ms:dump " + out + "/host.bmp";
+    host += ";6500ms:close";
+    // The guest: the room's row, a faction once the host has his, READY. In the battle at once: the
+    // status line, the line, Enter; the guest's own line shows when the host sends it back.
     std::string guest =
         kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85";
     guest +=
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
-    guest += ";3000ms:dump " + out + "/guest-before.bmp;8000ms:dump " + out + "/guest.bmp;8500ms:close";
+    guest += ";800ms:dump " + out + "/guest-before.bmp;1000ms:click 465,570;1200ms:text GUEST SAYS YO";
+    guest += ";1400ms:key 13;3200ms:dump " + out + "/guest-heard.bmp;6000ms:dump " + out + "/guest.bmp";
+    guest += ";6500ms:close";
 
     auto guestRun =
         std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
@@ -85,17 +115,25 @@ TEST(PlayerNetworkChat, TheHostsLineTypedInTheBattleShowsOnBothScreens) {
 
     for (const char* name : {"host", "guest"}) {
         SCOPED_TRACE(name);
-        const Census before(root / (std::string(name) + "-before.bmp.txt"));
-        const Census after(root / (std::string(name) + ".bmp.txt"));
-        EXPECT_EQ(before.mode, 1) << "the station reached the battle";
-        EXPECT_EQ(after.mode, 1);
-        const Frame quiet(root / (std::string(name) + "-before.bmp")),
-            said(root / (std::string(name) + ".bmp"));
+        const auto dump = [&](const char* suffix) { return root / (std::string(name) + suffix); };
+        for (const char* suffix : {"-before.bmp.txt", "-heard.bmp.txt", ".bmp.txt"})
+            EXPECT_EQ(Census(dump(suffix)).mode, 1) << suffix << ": the battle goes on";
+        const Frame quiet(dump("-before.bmp")), heard(dump("-heard.bmp")), said(dump(".bmp"));
         ASSERT_TRUE(quiet.Valid());
+        ASSERT_TRUE(heard.Valid());
         ASSERT_TRUE(said.Valid());
-        EXPECT_LT(SaidPixels(quiet), 10);
-        EXPECT_GT(SaidPixels(said), 150) << "HOSTPC: HOST SAYS HI";
+        EXPECT_EQ(SaidRows(quiet), (std::vector<bool>{false, false, false}));
+        // GUESTPC: GUEST SAYS YO, alone; then HOSTPC: HOST SAYS HI below it, the guest's line
+        // moved up a row unchanged.
+        EXPECT_EQ(SaidRows(heard), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(SaidRows(said), (std::vector<bool>{false, true, true}));
+        EXPECT_TRUE(SameLine(heard, 2, said, 1)) << "the guest's line";
+        EXPECT_FALSE(SameLine(said, 1, said, 2)) << "the host's line differs from the guest's";
     }
+    // Both screens show the same two lines.
+    const Frame hostSaid(root / "host.bmp"), guestSaid(root / "guest.bmp");
+    for (int row = 0; row < kRows; ++row)
+        EXPECT_TRUE(SameLine(hostSaid, row, guestSaid, row)) << "row " << row;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Program/ScreenTestSupport.h"
 #include "RoomLoopback.h"
 #include "engine/DisplayDevice.h"
+#include "engine/Tools.h"
 #include "fuzz/seeds/builders/ArchiveFixtures.h"
 #include "gui/ScreenBackdrop.h"
 #include "gui/TextButton.h"
@@ -23,6 +24,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -89,6 +91,43 @@ TEST_F(LobbyScreensTest, LoginWindowShowsTheNameAndAMaskedPassword) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text.find("secret"), std::string::npos);
     w->Close(1);
+}
+
+// The entry fields of the login and new-room windows are chosen with the mouse: a click on a field
+// sends what is typed next into it, and the window shows it there.
+TEST_F(LobbyScreensTest, AClickOnAnEntryFieldTakesTheTypedText) {
+    const struct {
+        const char* name;
+        int x, y[2]; // the fields on the screen
+    } windows[] = {{"Win201", 400, {250, 290}}, {"Win207", 400, {180, 210}}};
+    for (const auto& win : windows) {
+        for (int n = 0; n < 2; ++n) {
+            SCOPED_TRACE(std::string(win.name) + " field " + std::to_string(n));
+            LobbyWindow* w = nullptr;
+            std::function<std::string()> typed;
+            std::function<void()> update;
+            if (std::string(win.name) == "Win201") {
+                auto* login = new Win201Window(TheRootWidget, session);
+                typed = [login, n] { return login->FieldText(n); };
+                update = [login] { login->Update(); };
+                w = login;
+            } else {
+                auto* room = new Win207Window(TheRootWidget, session);
+                typed = [room, n] { return room->FieldText(n); };
+                update = [room] { room->Update(); };
+                w = room;
+            }
+            Click(win.x, win.y[n]);
+            EXPECT_EQ(Zu_Tools::Global().FeedChars("HAN", 3), 1) << "the field takes the keys";
+            EXPECT_EQ(typed(), "HAN");
+            update();
+            Dump("entry.bmp");
+            EXPECT_GT(Marks(win.x - 170, win.y[n] - 8, win.x + 170, win.y[n] + 8), 20) << "drawn";
+            w->Close(1);
+            FlushDeferredDeletes();
+            Zu_Tools::Global().AttachBuffer(nullptr, 0, 0);
+        }
+    }
 }
 
 TEST_F(LobbyScreensTest, RoomListShowsRoomsGreyWhenStartedAndThePlayers) {
