@@ -699,3 +699,43 @@ TEST_F(WorldStep, RestorePlayerUnitsPutsBackTheSavedTypeAndFacing) {
 }
 
 } // namespace
+
+// A broken gate stays open through the world steps, its pieces off their cells, until it is
+// restored; then the next step closes it with the pieces back. (Re-closing it would put destroyed
+// pieces back on the gateway for good.)
+TEST_F(WorldStep, ABrokenGateStaysOpenUntilItIsRestored) {
+    auto* gate = new CastleGate(10, 10, 0, 2, 0, 12, 8);
+    enemy->gates.Add(uintptr_t(gate));
+    map->kingdomTable[2] = enemy; // where a struck piece finds its gate
+    for (Troop* p : gate->pieces)
+        p->officer->Set(OfficerLayout::kMaxHp, 120);
+    gate->SetStrength(1);
+    auto piecesOnCells = [&] {
+        int on = 0;
+        for (int i = 0; i < 8; ++i)
+            for (uintptr_t v = map->FirstObjectAt(gate->gateCells[i][0], gate->gateCells[i][1]); v != 0;
+                 v = map->NextObjectAt())
+                on += v == uintptr_t(gate->pieces[i]);
+        return on;
+    };
+    const int32_t savedMode = GameModeFlag;
+    GameModeFlag = 1;
+    gate->SetOpen(3); // as at stage start
+    map->Update();
+    ASSERT_EQ(gate->openState, 0);
+    ASSERT_EQ(piecesOnCells(), 8);
+
+    TestTroop* foe = Add(player, 30, 30);
+    gate->pieces[3]->TakeHit(500, 1, foe);
+    ASSERT_EQ(gate->openState, 2);
+    for (int frame = 0; frame < 5; ++frame)
+        map->Update();
+    EXPECT_EQ(gate->openState, 2);
+    EXPECT_EQ(piecesOnCells(), 0);
+
+    gate->Restore();
+    map->Update();
+    EXPECT_EQ(gate->openState, 0);
+    EXPECT_EQ(piecesOnCells(), 8);
+    GameModeFlag = savedMode;
+}
