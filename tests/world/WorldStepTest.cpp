@@ -739,3 +739,43 @@ TEST_F(WorldStep, ABrokenGateStaysOpenUntilItIsRestored) {
     EXPECT_EQ(piecesOnCells(), 8);
     GameModeFlag = savedMode;
 }
+
+// A general walking into his own castle leaves the map with his escort. A city's unit (led-unit
+// word set) joins the city's units and leaves the field list; a field general (led-unit word 0)
+// belongs to no city list, so he waits inside on his kingdom's field list, as his escort does.
+TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
+    map->kingdomTable[1] = player;
+    struct Case {
+        const char* what;
+        uint16_t ledUnit;
+        bool listedByCity;
+    } cases[] = {{"a city's unit", 1, true}, {"a field general", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        City city(1);
+        city.id = 3;
+        city.SetInt(CityLayout::kKind, 0);
+        city.SetInt(CityLayout::kX, 10);
+        city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
+        TestTroop* general = Add(player, 10, 10);
+        general->officer->Set(OfficerLayout::kAttribute, 1);
+        general->ledUnit = c.ledUnit;
+        general->actionCode = 6; // following its target in
+        general->targetObject = &city;
+        TestTroop* escort = Add(player, 11, 10);
+        escort->leaderFlag = 0;
+        escort->leader = general;
+        if (!general->followers) general->followers = new LinkList;
+        general->followers->Add(uintptr_t(escort));
+
+        map->Update();
+        for (Troop* t : {static_cast<Troop*>(general), static_cast<Troop*>(escort)}) {
+            EXPECT_EQ(t->hidden, 1);
+            EXPECT_EQ(t->inCity, 1);
+            EXPECT_EQ(map->FirstObjectAt(t->cellX, t->cellY), 0u) << "still on the map";
+        }
+        EXPECT_EQ(general->garrison, 1);
+        EXPECT_EQ(Holds(city.units, general), c.listedByCity);
+        EXPECT_EQ(Holds(player->fieldUnits, general), !c.listedByCity);
+    }
+}
