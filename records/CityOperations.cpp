@@ -125,9 +125,11 @@ void City::ApplyTroopEntry(Troop* troop) {
         if (!Holds(units, troop)) units.Add(reinterpret_cast<uintptr_t>(troop));
         if (unitsShown == 0 || !PlaceEnteringUnit(troop)) HideInside(troop);
     } else {
-        // A field general belongs to no city list: he waits inside, off the map like his escorts,
-        // on his kingdom's field list.
-        WaitInside(troop, 1);
+        // A field general belongs to no city list: he stays hidden inside on his kingdom's field
+        // list, as his escorts do.
+        troop->hidden = 1;
+        troop->inCity = 1;
+        LeaveCell(troop);
     }
     if (Kind() == 1 || Kind() == 6) {
         if (troop->owner != ownerSide && KingdomRelation(troop->owner, ownerSide) == 3) {

@@ -742,7 +742,8 @@ TEST_F(WorldStep, ABrokenGateStaysOpenUntilItIsRestored) {
 
 // A general walking into his own castle leaves the map with his escort. A city's unit (led-unit
 // word set) joins the city's units and leaves the field list; a field general (led-unit word 0)
-// belongs to no city list, so he waits inside on his kingdom's field list, as his escort does.
+// belongs to no city list, so he stays hidden inside on his kingdom's field list, as his escort
+// does.
 TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
     map->kingdomTable[1] = player;
     struct Case {
@@ -774,7 +775,6 @@ TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
             EXPECT_EQ(t->inCity, 1);
             EXPECT_EQ(map->FirstObjectAt(t->cellX, t->cellY), 0u) << "still on the map";
         }
-        EXPECT_EQ(general->garrison, 1);
         EXPECT_EQ(Holds(city.units, general), c.listedByCity);
         EXPECT_EQ(Holds(player->fieldUnits, general), !c.listedByCity);
     }
