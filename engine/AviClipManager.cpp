@@ -11,6 +11,7 @@
 #include "records/SkillRecord.h"
 #include "world/MapView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -156,19 +157,20 @@ int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t
         const uint8_t* record = SkillTable[key];
         // Without a record the slot is handed out as with movies off: it never plays.
         if (!(modeByte & kShowNoMovie) && record) {
-            const char* clip = reinterpret_cast<const char*>(record + SkillLayout::kPicture);
-            std::string name(clip, strnlen(clip, SkillLayout::kPictureBytes));
             // The anchors are the low halves of the centre fields.
             const auto anchorX = static_cast<uint16_t>(record[SkillLayout::kCentreX] |
                                                        (record[SkillLayout::kCentreX + 1] << 8));
             const auto anchorY = static_cast<uint16_t>(record[SkillLayout::kCentreY] |
                                                        (record[SkillLayout::kCentreY + 1] << 8));
-            std::string colourFile = "skill\\" + name + ".avi";
-            std::string companionFile = "skill\\" + name + "a.avi";
-            if (options & 1) {
+            if ((options & 1) && !movieMissing[key]) {
+                const char* clip = reinterpret_cast<const char*>(record + SkillLayout::kPicture);
+                const std::string name(clip, strnlen(clip, SkillLayout::kPictureBytes));
+                std::string colourFile = "skill\\" + name + ".avi";
+                std::string companionFile = "skill\\" + name + "a.avi";
                 clips[slot].Open(x, y, colourFile.c_str(), companionFile.c_str(), &TheAviSystem, 0, 0,
                                  anchorX, anchorY);
                 clips[slot].SetVolume(volume);
+                movieMissing[key] = !clips[slot].HasColourStream();
             }
             if (overlay == -1) clips[slot].Play(x, y);
         }
@@ -301,6 +303,7 @@ void AviClipManager::DetachOverlay(int32_t overlay) {
 }
 
 void AviClipManager::CloseAll() {
+    std::fill(std::begin(movieMissing), std::end(movieMissing), false);
     for (Zu_AviFile& c : clips)
         if (c.HasColourStream()) c.Close();
     for (Zu_AviFile& o : overlays)

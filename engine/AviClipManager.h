@@ -61,6 +61,9 @@ public:
     uint8_t mode[kSlots] = {};
     int32_t startX[kSlots] = {};
     int32_t startY[kSlots] = {};
+    // Skill keys (skill number mod 150) whose movie could not be opened: a slot handed to one of
+    // them again does not look for the files once more. Cleared when the clips are closed.
+    bool movieMissing[150] = {};
     Zu_AviFile clips[kSlots];
     Zu_AviFile overlays[kOverlays];
     int32_t attached[kOverlays];

@@ -33,11 +33,7 @@ bool FreeForExit(int32_t x, int32_t y) {
 
 // Hidden inside, the city's unit list holds the troop: it is off the map and out of the field list.
 void HideInside(Troop* t) {
-    t->EnterGarrison(1);
-    // Taken off the map, it still sees for the player from where it went in.
-    t->RevealForPlayer(2);
-    t->hidden = 1;
-    t->inCity = 1;
+    WaitInside(t, 1);
     LeaveFieldList(t);
 }
 
@@ -128,6 +124,12 @@ void City::ApplyTroopEntry(Troop* troop) {
         troop->outgoingMark = 0;
         if (!Holds(units, troop)) units.Add(reinterpret_cast<uintptr_t>(troop));
         if (unitsShown == 0 || !PlaceEnteringUnit(troop)) HideInside(troop);
+    } else {
+        // A field general belongs to no city list: he stays hidden inside on his kingdom's field
+        // list, as his escorts do.
+        troop->hidden = 1;
+        troop->inCity = 1;
+        LeaveCell(troop);
     }
     if (Kind() == 1 || Kind() == 6) {
         if (troop->owner != ownerSide && KingdomRelation(troop->owner, ownerSide) == 3) {

@@ -48,6 +48,15 @@ inline void JoinFieldList(Kingdom* k, Troop* t) {
     if (k && !Holds(k->fieldUnits, t)) k->fieldUnits.Add(reinterpret_cast<uintptr_t>(t));
 }
 
+// Off the map inside a city (place 1) or a sub-castle (place 2); it still sees for the player from
+// where it went in. The list it is on keeps it.
+inline void WaitInside(Troop* t, int16_t place) {
+    t->EnterGarrison(place);
+    t->RevealForPlayer(2);
+    t->hidden = 1;
+    t->inCity = 1;
+}
+
 inline void LeaveCell(Troop* t) {
     if (TheBattleMap) TheBattleMap->RemoveObjectAt(t->cellX, t->cellY, reinterpret_cast<uintptr_t>(t));
 }

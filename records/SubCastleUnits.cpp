@@ -8,6 +8,7 @@
 #include "net/StateCommands.h"
 #include "net/TroopValueCommand.h"
 #include "records/City.h"
+#include "records/CityTroopLists.h"
 #include "records/DeployedOrder.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -64,11 +65,7 @@ void LeaveCell(Troop* t) {
 
 // Hidden inside, the sub-castle holds the troop; it is off the map and out of the field list.
 void HideInside(Troop* t) {
-    t->EnterGarrison(2);
-    // Taken off the map, it still sees for the player from where it went in.
-    t->RevealForPlayer(2);
-    t->hidden = 1;
-    t->inCity = 1;
+    citylists::WaitInside(t, 2);
     LeaveFieldList(t);
 }
 
@@ -233,17 +230,19 @@ int SubCastle::ApplyTroopEntry(Troop* troop) {
             units.Add(reinterpret_cast<uintptr_t>(troop));
         }
         if (!unitsShown || !PlaceUnitOnFormation(troop)) {
-            if (becomesLeader) {
-                // The leader stays in its kingdom's field list; only the unit list is held here.
-                troop->EnterGarrison(2);
-                troop->RevealForPlayer(2);
-                troop->hidden = 1;
-                troop->inCity = 1;
-            } else {
+            // The leader stays in its kingdom's field list; only the unit list is held here.
+            if (becomesLeader)
+                citylists::WaitInside(troop, 2);
+            else
                 HideInside(troop);
-            }
         }
         RefreshSubCastlePanel(this, true);
+    } else {
+        // A field general belongs to no unit list here: he stays on his kingdom's field list,
+        // hidden inside.
+        troop->hidden = 1;
+        troop->inCity = 1;
+        LeaveCell(troop);
     }
     if (Kind() == 5 && troop->officer && troop->officer->Get(OfficerLayout::kFamous) == 0) {
         if (Kingdom* own = KingdomOf(ownerSide)) ++own->receivedUnits;

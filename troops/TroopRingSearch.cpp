@@ -4,6 +4,7 @@
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
 #include "troops/DiamondRing.h"
+#include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
@@ -11,34 +12,11 @@
 #include <cstdlib>
 
 namespace {
-bool InsideValidBounds(int32_t x, int32_t y) {
-    if (!TheBattleMap) return false;
-    const CellBounds& b = TheBattleMap->validBounds;
-    return x > b.left && y > b.top && x < b.right && y < b.bottom;
-}
-
 // The cell's first occupant is none or the troop itself.
 bool OccupiedByOtherThan(const Troop* troop, int32_t x, int32_t y) {
     if (!TheBattleMap) return false;
     const uintptr_t first = TheBattleMap->FirstObjectAt(x, y);
     return first != 0 && first != uintptr_t(troop);
-}
-
-bool IsCityCellAt(int32_t x, int32_t y, int32_t cityIndex) {
-    // Cell byte 0 means no city: index 0 names none.
-    if (cityIndex <= 0 || !InsideValidBounds(x, y)) return false;
-    const MapCell* c = TheBattleMap->GetCell(x, 2 * y);
-    return c->zoneByte != 24 && c->zoneByte != 36 && c->cityId == cityIndex;
-}
-
-bool CityCellWithin(int32_t x, int32_t y, int32_t cityIndex, int32_t r0, int32_t r1) {
-    bool found = false;
-    for (int32_t r = r0; r < r1 && !found; ++r)
-        WalkRing(r, [&](int32_t dx, int32_t dy) {
-            found = IsCityCellAt(x + dx, y + dy, cityIndex);
-            return !found;
-        });
-    return found;
 }
 } // namespace
 
@@ -88,8 +66,9 @@ bool Troop::FindBestCellInRings(int32_t x, int32_t y, int32_t gx, int32_t gy, in
         WalkRing(r, [&](int32_t dx, int32_t dy) {
             const int32_t cx = x + dx, cy = y + dy;
             const uint16_t d = static_cast<uint16_t>(std::abs(cx - gx) + std::abs(cy - gy));
+            int16_t nearX = int16_t(cx), nearY = int16_t(cy);
             if (InsideValidBounds(cx, cy) && d < best && GetCellObstacle(cx, 2 * cy) <= 0 &&
-                !OccupiedByOtherThan(this, cx, cy) && CityCellWithin(cx, cy, cityIndex, 1, 3)) {
+                !OccupiedByOtherThan(this, cx, cy) && FindCityCellInRings(nearX, nearY, cityIndex, 1, 3)) {
                 best = d;
                 outX = static_cast<int16_t>(cx);
                 outY = static_cast<int16_t>(cy);

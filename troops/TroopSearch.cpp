@@ -20,12 +20,6 @@
 namespace {
 constexpr int32_t kOccupantCap = 32;
 
-bool InsideValidBounds(int32_t x, int32_t y) {
-    if (!TheBattleMap) return false;
-    const CellBounds& b = TheBattleMap->validBounds;
-    return x >= b.left && y >= b.top && x < b.right && y < b.bottom;
-}
-
 // Own cell, its eight neighbours, the own cell last.
 constexpr int8_t kNineCells[9][2] = {{0, 1},   {-1, 0}, {0, -1}, {1, 0}, {-1, 1},
                                      {-1, -1}, {1, -1}, {1, 1},  {0, 0}};
@@ -55,10 +49,17 @@ int32_t CollectOccupants(int32_t x, int32_t y, Troop** out, int32_t cap) {
     return n;
 }
 
+bool InsideValidBounds(int32_t x, int32_t y) {
+    if (!TheBattleMap) return false;
+    const CellBounds& b = TheBattleMap->validBounds;
+    return x >= b.left && y >= b.top && x < b.right && y < b.bottom;
+}
+
 bool IsCityCellAt(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t& outX, int16_t& outY,
                   int32_t cityIndex) {
     const int32_t cx = x + dx, cy = y + dy;
-    if (!InsideValidBounds(cx, cy)) return false;
+    // Cell byte 0 means no city: index 0 names none.
+    if (cityIndex <= 0 || !InsideValidBounds(cx, cy)) return false;
     const MapCell* c = TheBattleMap->GetCell(cx, 2 * cy);
     if (c->zoneByte == 24 || c->zoneByte == 36 || c->cityId != cityIndex) return false;
     outX = static_cast<int16_t>(cx);

@@ -14,6 +14,8 @@ int32_t CollectOccupants(int32_t x, int32_t y, Troop** out, int32_t cap);
 // Alive and in play.
 bool TroopActive(const Troop* t);
 
+// Inside the battle map's valid bounds: the minimum column and row count, the maximum ones do not.
+bool InsideValidBounds(int32_t x, int32_t y);
 bool IsCityCellAt(int32_t x, int32_t y, int32_t dx, int32_t dy, int16_t& outX, int16_t& outY,
                   int32_t cityIndex);
 // The first cell of the city in rings r0..r1-1 around (x, y) overwrites (x, y).

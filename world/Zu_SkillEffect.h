@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
 #include "gui/RootObject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class City;
@@ -23,6 +25,9 @@ public:
                    Troop* owner = nullptr);
     // Leaves its effect list and lets go of its animation.
     ~Zu_SkillEffect() override;
+    // Skills are cast again and again in a battle: an ended effect's memory carries the next.
+    static void* operator new(std::size_t size) { return SpareNodes<Zu_SkillEffect>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<Zu_SkillEffect>::Give(p); }
     Zu_SkillEffect(const Zu_SkillEffect&) = delete;
     Zu_SkillEffect& operator=(const Zu_SkillEffect&) = delete;
 

@@ -133,11 +133,13 @@ protected:
             Kingdom* kingdom = reinterpret_cast<Kingdom*>(k);
             if (kingdom->nationIndex != side) continue;
             for (uintptr_t v = kingdom->fieldUnits.First(); v != 0; v = kingdom->fieldUnits.Next())
-                if (!generalsOnly || reinterpret_cast<Troop*>(v)->leaderFlag)
+                if (!generalsOnly || IsGeneral(reinterpret_cast<Troop*>(v)))
                     out.push_back(reinterpret_cast<Troop*>(v));
         }
         return out;
     }
+    // A band's head whose officer is a general (a castle's tower heads no band).
+    static bool IsGeneral(const Troop* t) { return t->leaderFlag && t->OfficerKind() == 1; }
     static std::vector<Troop*> Generals(int side) { return Units(side, true); }
     static std::vector<Troop*> Selected() {
         std::vector<Troop*> out;

@@ -3,6 +3,7 @@
 // battle frame runs. What is checked is read off the world: the missile list, the troops' hit
 // points, the effect lists, the troops' status bits, the cities' wall troops.
 #include "DemoBattleGame.h"
+#include "DemoRaid.h"
 
 #include "support/TempFolder.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -39,18 +41,35 @@ constexpr int kFrameBudget = 12000; // battle frames; the world steps on every f
 // A missile seen on its arrival frame: it hits on the next world step.
 struct Landing {
     Missile* missile = nullptr;
+    const Troop* shooter = nullptr;
     int targetX = 0, targetY = 0;
     uint8_t side = 0;
+};
+
+// The missiles of a stretch of battle: how many were made, how many of those had no frames, and
+// each landing with its shooter and whether an enemy on its cell lost hit points to it.
+struct MissileTally {
+    struct Shot {
+        const Troop* shooter = nullptr;
+        bool wounded = false;
+    };
+    int created = 0, unframed = 0;
+    std::vector<Shot> landed;
 };
 
 class DemoBattleWorldTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(3); }
-    void Start(uint32_t seed) {
+    void Start(uint32_t seed, const char* stageFile = "stage01.stg") {
         std::string error;
+        // The demo's battle in which blue strikes first, at Red Keep; its writer makes and ends a
+        // world of its own, so it writes before the game starts.
+        ASSERT_TRUE(WriteDemoStageAs(folder.path().string(), "stage04", demoraid::kStageNumber, nullptr,
+                                     error, demoraid::ReworkForRaid))
+            << error;
         ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
         AutoplaySettings autoplay;
-        autoplay.stageFile = "stage01.stg";
+        autoplay.stageFile = stageFile;
         autoplay.seeded = true;
         autoplay.seed = seed;
         InstallAutoplay(autoplay);
@@ -82,6 +101,9 @@ protected:
         return out;
     }
 
+    // Plays the battle until `enough` holds of the tally or the frame budget is spent.
+    MissileTally PlayMissiles(const std::function<bool(const MissileTally&)>& enough) const;
+
     testsupport::TempFolder folder;
 };
 
@@ -89,44 +111,99 @@ int Hp(const Troop* t) {
     return t->officer ? t->officer->Get(OfficerLayout::kHp) : 0;
 }
 
-TEST_F(DemoBattleWorldTest, ArchersShootMissilesThatFlyLandAndWound) {
+MissileTally DemoBattleWorldTest::PlayMissiles(const std::function<bool(const MissileTally&)>& enough) const {
+    MissileTally tally;
     std::map<Missile*, int> flying; // the distance each has travelled
-
-    int created = 0, unframed = 0, landed = 0, rangedWounds = 0;
-    for (int frame = 0; frame < kFrameBudget && (landed < 3 || rangedWounds < 1) && CurrentStageSet();
-         ++frame) {
+    for (int frame = 0; frame < kFrameBudget && !enough(tally) && CurrentStageSet(); ++frame) {
         std::map<Troop*, int> before;
         std::vector<Landing> landing;
-        {
-            for (Troop* t : Troops())
-                before[t] = Hp(t);
-            std::map<Missile*, int> now;
-            for (uintptr_t v = TheBattleMap->missiles->First(); v != 0; v = TheBattleMap->missiles->Next()) {
-                auto* m = reinterpret_cast<Missile*>(v);
-                now[m] = m->travelled;
-                // A new missile, or a new one in a deleted one's memory.
-                if (auto seen = flying.find(m); seen == flying.end() || seen->second > m->travelled) {
-                    ++created;
-                    if (!m->frame) ++unframed;
-                }
-                if (m->landed == 1) landing.push_back({m, m->targetX, m->targetY, m->side});
+        for (Troop* t : Troops())
+            before[t] = Hp(t);
+        std::map<Missile*, int> now;
+        for (uintptr_t v = TheBattleMap->missiles->First(); v != 0; v = TheBattleMap->missiles->Next()) {
+            auto* m = reinterpret_cast<Missile*>(v);
+            now[m] = m->travelled;
+            // A new missile, or a new one in a deleted one's memory.
+            if (auto seen = flying.find(m); seen == flying.end() || seen->second > m->travelled) {
+                ++tally.created;
+                if (!m->frame) ++tally.unframed;
             }
-            flying = now;
+            if (m->landed == 1) landing.push_back({m, m->shooter, m->targetX, m->targetY, m->side});
         }
+        flying = now;
         Frame();
         for (const Landing& f : landing) {
             if (TheBattleMap->missiles->Contains(uintptr_t(f.missile))) continue; // not this step
-            ++landed;
+            MissileTally::Shot shot{f.shooter, false};
             for (auto [t, hp] : before)
                 if (t->owner != f.side && t->cellX == f.targetX &&
                     (t->cellY == f.targetY || t->cellY == f.targetY - 1) && Hp(t) < hp)
-                    ++rangedWounds;
+                    shot.wounded = true;
+            tally.landed.push_back(shot);
         }
     }
-    EXPECT_GE(created, 3);
-    EXPECT_EQ(unframed, 0); // every missile carries its image set's frames
-    EXPECT_GE(landed, 3);
-    EXPECT_GE(rangedWounds, 1);
+    return tally;
+}
+
+bool AnyWounds(const MissileTally& tally) {
+    return std::any_of(tally.landed.begin(), tally.landed.end(), [](const auto& s) { return s.wounded; });
+}
+
+TEST_F(DemoBattleWorldTest, ArchersShootMissilesThatFlyLandAndWound) {
+    const MissileTally tally =
+        PlayMissiles([](const MissileTally& t) { return t.landed.size() >= 3 && AnyWounds(t); });
+    EXPECT_GE(tally.created, 3);
+    EXPECT_EQ(tally.unframed, 0); // every missile carries its image set's frames
+    EXPECT_GE(tally.landed.size(), 3u);
+    EXPECT_TRUE(AnyWounds(tally));
+}
+
+// Each side's castle stands with a tower when the stage starts: a troop of the tower kind of that
+// side in the city's tower slot, in its kingdom's field list, its cells closed to walkers. In the
+// battle where blue strikes first at Red Keep and red then storms blue's cities, an enemy on a
+// castle's ground within a tower's reach draws its fire: the tower shoots a missile that lands on
+// the enemy and wounds him.
+TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
+    constexpr int kTowerKind = 14;
+    int shots = 0, wounds = 0;
+    // Where the storms pass a tower is the battle's chance: it is played again from other seeds
+    // until a tower's missile lands on an enemy.
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
+        if (wounds > 0) break;
+        TearDown();
+        Start(seed, "stage04.stg");
+        SCOPED_TRACE(seed);
+        std::set<const Troop*> towers;
+        for (int side : {1, 2}) {
+            SCOPED_TRACE(side);
+            Kingdom* k = TheBattleMap->FindKingdom(side);
+            ASSERT_NE(k, nullptr);
+            int found = 0;
+            for (uintptr_t c = k->cities.First(); c != 0; c = k->cities.Next())
+                for (Troop* t : reinterpret_cast<City*>(c)->towers) {
+                    if (!t) continue;
+                    ++found;
+                    towers.insert(t);
+                    EXPECT_EQ(t->OfficerKind(), kTowerKind);
+                    EXPECT_EQ(t->owner, side);
+                    EXPECT_TRUE(k->fieldUnits.Contains(uintptr_t(t)));
+                    EXPECT_EQ(TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->obstacle, 255);
+                    EXPECT_GT(t->rangeEnd, 2) << "a tower shoots from afar";
+                }
+            EXPECT_GE(found, 1);
+        }
+        const MissileTally tally = PlayMissiles([&towers](const MissileTally& t) {
+            return std::any_of(t.landed.begin(), t.landed.end(),
+                               [&towers](const auto& s) { return s.wounded && towers.count(s.shooter); });
+        });
+        for (const MissileTally::Shot& s : tally.landed)
+            if (towers.count(s.shooter)) {
+                ++shots;
+                wounds += s.wounded;
+            }
+    }
+    EXPECT_GE(shots, 1) << "no tower shot";
+    EXPECT_GE(wounds, 1) << "no tower's missile wounded an enemy";
 }
 
 // The keep sends its wall captain out to a free cell of its wall: he leaves the city's units as a

@@ -31,14 +31,14 @@ TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {
     EXPECT_GT(after.Count(660, 478, 760, 508, kReadyFace), 1000);
     EXPECT_GT(run.Dump("question").Count(270, 330, 380, 362, kCaption), 10) << "YES";
 
-    // YES: the battle, with the two chosen generals the player's only ones on the field, and the
-    // map drawn around them rather than a dark screen.
+    // YES: the battle, with the two chosen generals the player's only ones on the field beside
+    // the keep's tower, and the map drawn around them rather than a dark screen.
     const Census battle = run.State("battle");
     EXPECT_EQ(battle.mode, 1);
     int mine = 0;
     for (const std::string& l : battle.lines)
         if (l.rfind("field of 1 ", 0) == 0) ++mine;
-    EXPECT_EQ(mine, 2);
+    EXPECT_EQ(mine, 3);
     const Frame field = run.Dump("battle");
     EXPECT_LT(field.Count(100, 0, 600, 390, kBlack), 250 * 390 / 2) << "most of the view is lit";
 }

@@ -33,10 +33,11 @@ TEST(PlayerCityRaid, AnAttackOnThePlayersKeepIsWrittenOnTheStatusLine) {
     ASSERT_EQ(start.mode, 1) << "the battle is on";
     const Census stormed = run.State("stormed");
     ASSERT_EQ(stormed.mode, 1) << "the battle is still on";
-    const auto raider = stormed.Troop(102);
+    // Blue's units follow red's three: its two generals and the keep's tower.
+    const auto raider = stormed.Troop(103);
     ASSERT_FALSE(raider.empty());
     EXPECT_EQ(raider.at("owner"), "2") << "blue's captain";
-    EXPECT_NE(start.Troop(102).at("cell"), raider.at("cell")) << "he left his post for the keep";
+    EXPECT_NE(start.Troop(103).at("cell"), raider.at("cell")) << "he left his post for the keep";
 
     const Frame before = run.Dump("start");
     const Frame after = run.Dump("stormed");

@@ -699,3 +699,83 @@ TEST_F(WorldStep, RestorePlayerUnitsPutsBackTheSavedTypeAndFacing) {
 }
 
 } // namespace
+
+// A broken gate stays open through the world steps, its pieces off their cells, until it is
+// restored; then the next step closes it with the pieces back. (Re-closing it would put destroyed
+// pieces back on the gateway for good.)
+TEST_F(WorldStep, ABrokenGateStaysOpenUntilItIsRestored) {
+    auto* gate = new CastleGate(10, 10, 0, 2, 0, 12, 8);
+    enemy->gates.Add(uintptr_t(gate));
+    map->kingdomTable[2] = enemy; // where a struck piece finds its gate
+    for (Troop* p : gate->pieces)
+        p->officer->Set(OfficerLayout::kMaxHp, 120);
+    gate->SetStrength(1);
+    auto piecesOnCells = [&] {
+        int on = 0;
+        for (int i = 0; i < 8; ++i)
+            for (uintptr_t v = map->FirstObjectAt(gate->gateCells[i][0], gate->gateCells[i][1]); v != 0;
+                 v = map->NextObjectAt())
+                on += v == uintptr_t(gate->pieces[i]);
+        return on;
+    };
+    const int32_t savedMode = GameModeFlag;
+    GameModeFlag = 1;
+    gate->SetOpen(3); // as at stage start
+    map->Update();
+    ASSERT_EQ(gate->openState, 0);
+    ASSERT_EQ(piecesOnCells(), 8);
+
+    TestTroop* foe = Add(player, 30, 30);
+    gate->pieces[3]->TakeHit(500, 1, foe);
+    ASSERT_EQ(gate->openState, 2);
+    for (int frame = 0; frame < 5; ++frame)
+        map->Update();
+    EXPECT_EQ(gate->openState, 2);
+    EXPECT_EQ(piecesOnCells(), 0);
+
+    gate->Restore();
+    map->Update();
+    EXPECT_EQ(gate->openState, 0);
+    EXPECT_EQ(piecesOnCells(), 8);
+    GameModeFlag = savedMode;
+}
+
+// A general walking into his own castle leaves the map with his escort. A city's unit (led-unit
+// word set) joins the city's units and leaves the field list; a field general (led-unit word 0)
+// belongs to no city list, so he stays hidden inside on his kingdom's field list, as his escort
+// does.
+TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
+    map->kingdomTable[1] = player;
+    struct Case {
+        const char* what;
+        uint16_t ledUnit;
+        bool listedByCity;
+    } cases[] = {{"a city's unit", 1, true}, {"a field general", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        City city(1);
+        city.id = 3;
+        city.SetInt(CityLayout::kKind, 0);
+        city.SetInt(CityLayout::kX, 10);
+        city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
+        TestTroop* general = Add(player, 10, 10);
+        general->officer->Set(OfficerLayout::kAttribute, 1);
+        general->ledUnit = c.ledUnit;
+        general->actionCode = 6; // following its target in
+        general->targetObject = &city;
+        TestTroop* escort = Add(player, 11, 10);
+        escort->leaderFlag = 0;
+        escort->leader = general;
+        if (!general->followers) general->followers = new LinkList;
+        general->followers->Add(uintptr_t(escort));
+
+        map->Update();
+        for (Troop* t : {static_cast<Troop*>(general), static_cast<Troop*>(escort)}) {
+            EXPECT_EQ(t->hidden, 1);
+            EXPECT_EQ(t->inCity, 1);
+            EXPECT_EQ(map->FirstObjectAt(t->cellX, t->cellY), 0u) << "still on the map";
+        }
+        EXPECT_EQ(Holds(city.units, general), c.listedByCity);
+        EXPECT_EQ(Holds(player->fieldUnits, general), !c.listedByCity);
+    }
+}

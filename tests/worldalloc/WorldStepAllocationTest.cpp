@@ -9,9 +9,12 @@
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "net/TroopCommands.h"
 #include "records/Kingdom.h"
+#include "troops/Troop.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +56,40 @@ Field LookAtField() {
     return f;
 }
 
-bool Launched(const Field& before, const Field& after) {
-    auto added = [](const std::vector<uintptr_t>& was, const std::vector<uintptr_t>& is) {
-        for (uintptr_t v : is)
-            if (std::find(was.begin(), was.end(), v) == was.end()) return true;
-        return false;
-    };
-    return added(before.missiles, after.missiles) || added(before.effects, after.effects);
+std::vector<uintptr_t> AddedTo(const std::vector<uintptr_t>& was, const std::vector<uintptr_t>& is) {
+    std::vector<uintptr_t> added;
+    for (uintptr_t v : is)
+        if (std::find(was.begin(), was.end(), v) == was.end()) added.push_back(v);
+    return added;
 }
 
-class WorldStepAllocationTest : public DemoBattleFixture {};
+bool Launched(const Field& before, const Field& after) {
+    return !AddedTo(before.missiles, after.missiles).empty() ||
+           !AddedTo(before.effects, after.effects).empty();
+}
+
+// One world step as the battle frame runs it after three frames of moving and drawing, with the
+// heap requests the step made.
+struct Step {
+    Field before, after;
+    uint64_t allocations = 0;
+};
+
+class WorldStepAllocationTest : public DemoBattleFixture {
+protected:
+    Step CountedStep() {
+        for (int j = 0; j < 3; ++j)
+            Frame();
+        Step s;
+        if (!CurrentStageSet()) return s;
+        s.before = LookAtField();
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        TheBattleMap->Update();
+        s.allocations = Allocations.load(std::memory_order_relaxed) - made;
+        s.after = LookAtField();
+        return s;
+    }
+};
 
 // Troops march, meet, replan around each other, change action, shoot and fight in these steps.
 TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
@@ -76,13 +103,10 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
     int quiet = 0, allocating = 0;
     for (int i = 0; i < 200; ++i) {
         // The frames between move and draw the troops; the step between them is counted.
-        for (int j = 0; j < 3; ++j)
-            Frame();
-        const Field before = LookAtField();
-        const uint64_t made = Allocations.load(std::memory_order_relaxed);
-        TheBattleMap->Update();
-        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
-        const Field after = LookAtField();
+        const Step step = CountedStep();
+        const Field& before = step.before;
+        const Field& after = step.after;
+        const uint64_t allocations = step.allocations;
         const bool launched = Launched(before, after);
         if (launched || after.active < before.active) continue;
         ++quiet;
@@ -100,3 +124,42 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
 }
 
 } // namespace
+
+// A general casts his skill again: the effect takes an ended one's memory, the skill's movie its
+// kept slot (the demo has no movie files: the slot remembers that), and only the node that files
+// the effect in its list is new.
+TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
+    auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
+        for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
+            if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner) return e;
+        return nullptr;
+    };
+    // The battle's first cast, as the computer chooses it once the armies have closed in.
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    Troop* caster = nullptr;
+    int16_t skill = -1;
+    for (int i = 0; i < 600 && !caster && CurrentStageSet(); ++i)
+        if (Zu_SkillEffect* e = skillCast(CountedStep())) {
+            caster = e->owner;
+            skill = e->id;
+        }
+    ASSERT_NE(caster, nullptr) << "no skill was cast";
+    // Once that cast has played out and he may cast again, he is ordered to cast it where he
+    // stands, through the command the computer's choice sends.
+    for (int i = 0; i < 300 && CurrentStageSet() && caster->skillLaunched != 0; ++i)
+        CountedStep();
+    ASSERT_TRUE(CurrentStageSet() && TroopActive(caster)) << "the caster is gone";
+    NetCmdEngage(caster, nullptr, caster->cellX, caster->cellY, skill);
+    bool cast = false;
+    for (int i = 0; i < 100 && !cast && CurrentStageSet(); ++i) {
+        const Step s = CountedStep();
+        if (!skillCast(s)) continue;
+        cast = true;
+        const size_t filed = AddedTo(s.before.missiles, s.after.missiles).size() +
+                             AddedTo(s.before.effects, s.after.effects).size();
+        EXPECT_EQ(s.after.active, s.before.active) << "nobody falls in the step that casts";
+        EXPECT_LE(s.allocations, filed);
+    }
+    EXPECT_TRUE(cast) << "the general did not cast again";
+}

@@ -136,8 +136,12 @@ std::vector<Sprite> Sprites() {
     return sprites;
 }
 
+int CastleSide(int scale) {
+    return 6 + 2 * std::clamp(scale, 1, 3);
+}
+
 void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
-    const int n = 6 + 2 * std::clamp(scale, 1, 3);
+    const int n = CastleSide(scale);
     const int last = n - 1, middle = (n - 1) / 2;
     WalkDiamond(x, y, n, [&](int32_t col, int32_t row, int32_t, int32_t i, int32_t, int32_t k) {
         MapCell* cell = map.CellAt(col, row);

@@ -35,5 +35,7 @@ std::vector<Sprite> Sprites();
 // lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100) and the
 // city's zone. Walls stay passable: the demo's troops march on open country.
 void LayCastle(BattleMap& map, int x, int y, int scale, int side);
+// The cells a side of the castle's diamond of walls for a city of that scale.
+int CastleSide(int scale);
 
 } // namespace democastle

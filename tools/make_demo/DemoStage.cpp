@@ -10,6 +10,7 @@
 #include "DemoPlots.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
+#include "DemoTowers.h"
 #include "DemoUnitItems.h"
 #include "DemoWallPosts.h"
 
@@ -248,6 +249,10 @@ public:
         Events(blueFort, blueFerry);
         demopanelkeys::Furnish(*TheBattleMap, *stage->events);
         demounititems::LayGroundItem(*TheBattleMap);
+        // A tower on each side's castle, on the corner by which the enemy's storm passes but away
+        // from the open ground above the keep where the opening is clicked away.
+        demotowers::RaiseTower(*red, *redCapital, nextPerson++, kArchers);
+        demotowers::RaiseTower(*blue, *blueFort, nextPerson++, kArchers);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {

@@ -1,0 +1,58 @@
+#include "DemoTowers.h"
+
+#include "DemoCastle.h"
+
+#include "records/City.h"
+#include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
+
+namespace demotowers {
+
+namespace {
+
+constexpr int kTowerKind = 14; // the officer kind that stands on a tower and shoots from it
+
+OfficerRecord* TowerOfficer(int side, int person, int soldierType) {
+    auto* o = new OfficerRecord(side, -1);
+    o->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, "Tower");
+    o->Set(OfficerLayout::kPersonNumber, person);
+    o->Set(OfficerLayout::kSoldierType, soldierType);
+    o->Set(OfficerLayout::kAttribute, kTowerKind);
+    o->Set(OfficerLayout::kLevel, 3);
+    o->Set(OfficerLayout::kStrength, 50);
+    o->Set(OfficerLayout::kPhysique, 60);
+    o->Set(OfficerLayout::kAgility, 30);
+    o->Set(OfficerLayout::kLoyalty, 100);
+    o->Set(OfficerLayout::kHp, 400);
+    o->Set(OfficerLayout::kMaxHp, 400);
+    o->Set(OfficerLayout::kAttack, 30);
+    o->Set(OfficerLayout::kDefence, 20);
+    o->Set(OfficerLayout::kHitRate, 80);
+    o->Set(OfficerLayout::kEvasion, 0);
+    o->serial = uint32_t(person);
+    return o;
+}
+
+} // namespace
+
+Troop* RaiseTower(Kingdom& kingdom, City& city, int person, int soldierType) {
+    // The castle's diamond of walls hangs from its top corner on the city's cell (an even row); its
+    // right corner is n - 1 rows down and n / 2 - 1 columns right. A tower's unit cell is the one
+    // whose lower tiles hold the tower's picture.
+    const int n = democastle::CastleSide(city.Scale());
+    const int x = city.CellX() + n / 2 - 1;
+    const int row = city.CellY() + n - 1;
+    const int unitY = (row - 1) / 2;
+    auto* tower = new Troop(0, 10, int16_t(x), int16_t(unitY), int8_t(kingdom.nationIndex), int16_t(city.id),
+                            0, TowerOfficer(kingdom.nationIndex, person, soldierType));
+    tower->ledUnit = 1;
+    tower->towerMarker = 1;
+    // Stored with the stage's field troops, it stands there again when the stage starts.
+    tower->outgoingMark = 1;
+    kingdom.fieldUnits.Add(uintptr_t(tower));
+    city.towers[0] = tower;
+    return tower;
+}
+
+} // namespace demotowers
