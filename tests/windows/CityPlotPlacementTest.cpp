@@ -5,7 +5,10 @@
 
 #include "Program/ScreenSettings.h"
 #include "Program/StageCalendar.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiPanel.h"
 #include "gui/ToggleButton.h"
+#include "platform/Surface.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
 #include "stagefiles/SavedRecord.h"
@@ -94,6 +97,16 @@ protected:
             StageCalendarStep();
         View()->SelectBuilding(keep);
         return done();
+    }
+    // Every pixel along the middle row of the control is the window's background.
+    static bool ShowsBackground(CityWindow* w, int id) {
+        const Widget* b = w->Find(id);
+        const platform::Surface* drawn = w->view->surface;
+        const platform::Surface* under = w->view->background->surface;
+        const int y = (b->rect.top + b->rect.bottom) / 2;
+        for (int x = b->rect.left + 2; x < b->rect.right - 2; ++x)
+            if (drawn->PixelAt(x, y) != under->PixelAt(x, y)) return false;
+        return true;
     }
     static bool HasIcon(CityWindow* w, int id) {
         auto* slot = dynamic_cast<ToggleButton*>(w ? w->Find(id) : nullptr);
@@ -200,8 +213,10 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     ClickControl(command->Find(kStock));
     Win14Window* stock = command->stock;
     ASSERT_NE(stock, nullptr);
-    for (int slot = 0; slot < 5; ++slot)
+    for (int slot = 0; slot < 5; ++slot) {
         EXPECT_EQ(HasIcon(stock, kSoldierSlot + slot), slot < 3) << slot;
+        EXPECT_EQ(ShowsBackground(stock, kSoldierSlot + slot), slot >= 3) << slot;
+    }
 
     // HAND OUT deals them to the keep's generals, who lead them from then on.
     std::vector<Troop*> recruits = ListValues<Troop>(keep->reserve);
@@ -212,8 +227,10 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
         EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(soldier->mainTroop)));
         EXPECT_TRUE(soldier->mainTroop->followers->ContainsPtr(uintptr_t(soldier)));
     }
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < 3; ++slot) {
         EXPECT_FALSE(HasIcon(stock, kSoldierSlot + slot)) << "the list shows nobody waiting";
+        EXPECT_TRUE(ShowsBackground(stock, kSoldierSlot + slot)) << "the emptied slot is drawn empty";
+    }
     // The keep closed, its generals and their soldiers are inside again.
     View()->DeselectBuilding(keep);
 }
