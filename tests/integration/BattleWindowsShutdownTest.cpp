@@ -17,8 +17,8 @@ using namespace player;
 // From the main menu into the second stage of the stage list, the opening speeches clicked away
 // on open ground above the keep (a click on the keep would open its panels).
 const char kIntoBattle[] = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;"
-                           "50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;"
-                           "120:click 400,60;150:click 400,60;180:click 400,60";
+                           "50:click 100,560;await mode=1;30:click 400,60;40:click 400,60;50:click 400,60;"
+                           "60:click 400,60;70:click 400,60;80:click 400,60";
 
 struct Area {
     int x0, y0, x1, y1;
@@ -46,8 +46,8 @@ TEST(BattleWindowsShutdown, ClosingWithEachSideWindowOpenLeaksNothing) {
     const char* quit = "260:click 400,421;280:click 325,346";
     const Case cases[] = {
         {"none", "", {0, 0, 800, 600}, request},
-        // Lu Min below the keep: the troop panel at the left.
-        {"unit", "220:click 478,385", {0, 330, 300, 555}, request},
+        // Lu Min below the keep before his band sets off: the troop panel at the left.
+        {"unit", "100:click 478,385", {0, 330, 300, 555}, request},
         // Q: the player's marked city, its troops at the left and its command panel at the right.
         {"city", "220:text q", {500, 330, 800, 555}, request},
         {"overview", "220:key 118", {20, 90, 780, 420}, request},

@@ -105,7 +105,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x5d25119ea29ea8e8ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x0a9bc7ce80888e2cull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

@@ -1,23 +1,38 @@
 // Buying a building on the demo battle: the keep's command panel, its building window and a click
-// on the game screen, as the player makes them.
+// on the game screen, as the player makes them; a camp built so recruits soldiers for the keep.
 #include "DemoBattleFixture.h"
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenSettings.h"
+#include "Program/StageCalendar.h"
+#include "gui/GuiLayout.h"
+#include "gui/GuiPanel.h"
+#include "gui/ToggleButton.h"
+#include "platform/Surface.h"
 #include "records/City.h"
+#include "records/OfficerRecord.h"
 #include "stagefiles/SavedRecord.h"
 #include "windows/city/Win13Window.h"
+#include "windows/city/Win14Window.h"
+#include "windows/city/Win16Window.h"
 #include "windows/city/Win18Window.h"
 #include "windows/city/Win98Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kBuild = 0x10A, kFarm = 0x500;
+constexpr int kRecruit = 0x10B, kStock = 0x107, kClose = 0x101;
+// The building window's infantry line, the recruiting window's first infantry soldiers.
+constexpr int kInfantryLine = 0x508, kInfantry = 0x500;
+constexpr int kCampKind = 6, kRecruitRow = 415;
+// The command panel's recruit queue, the stock window's soldier slots.
+constexpr int kQueueButton = 0x400, kSoldierSlot = 0x410, kHandOut = 0x105;
 
 class CityPlotPlacement : public DemoBattleFixture {
 protected:
@@ -38,15 +53,16 @@ protected:
     static MapView* View() { return TheGameController->gameScreen; }
     std::vector<SavedRecord*> Plots() const { return ListValues<SavedRecord>(keep->sites); }
 
-    // BUILD, then the farm's button of the building window.
-    void ChooseFarm() {
+    // BUILD, then a kind's button of the building window.
+    static void Choose(int button, int kind) {
         ClickControl(TheWin98->command->Find(kBuild));
         Win18Window* building = TheWin98->command->building;
         ASSERT_NE(building, nullptr);
-        ClickControl(building->Find(kFarm));
+        ClickControl(building->Find(button));
         ASSERT_EQ(View()->placingBuilding, 1);
-        ASSERT_EQ(View()->buildingKind, 0);
+        ASSERT_EQ(View()->buildingKind, kind);
     }
+    static void ChooseFarm() { Choose(kFarm, 0); }
     // The pointer brought over the cell on the game screen, left there a few frames, then clicked.
     void ClickCell(int x, int y) {
         GameController* c = TheGameController;
@@ -60,6 +76,41 @@ protected:
         c->OnMouse(platform::WM_LBUTTONUP);
         FlushDeferredDeletes();
         Frame();
+    }
+    void ClickPlot(const SavedRecord& plot) {
+        View()->SetViewOrigin(std::max(plot.x - 10, 0), std::max(plot.y - 28, 0) & ~1);
+        ClickCell(plot.x, plot.y);
+    }
+    // The keep closed, the calendar runs at its fastest until the test holds, at most that many
+    // days; the troops stand still meanwhile, so the battle does not end first. Then the keep is
+    // opened again.
+    bool RunDaysUntil(int days, const std::function<bool()>& done) {
+        View()->DeselectBuilding(keep);
+        // The clock starts once the stage's opening is over.
+        for (int f = 0; f < 3000 && TheGameController->running != 1; ++f)
+            Frame();
+        TheScreenSettings->gameSpeed = 10;
+        const int32_t last = TheScreenSettings->month * 30 + TheScreenSettings->day + days;
+        for (int step = 0;
+             step < 100 * days && !done() && TheScreenSettings->month * 30 + TheScreenSettings->day < last;
+             ++step)
+            StageCalendarStep();
+        View()->SelectBuilding(keep);
+        return done();
+    }
+    // Every pixel along the middle row of the control is the window's background.
+    static bool ShowsBackground(CityWindow* w, int id) {
+        const Widget* b = w->Find(id);
+        const platform::Surface* drawn = w->view->surface;
+        const platform::Surface* under = w->view->background->surface;
+        const int y = (b->rect.top + b->rect.bottom) / 2;
+        for (int x = b->rect.left + 2; x < b->rect.right - 2; ++x)
+            if (drawn->PixelAt(x, y) != under->PixelAt(x, y)) return false;
+        return true;
+    }
+    static bool HasIcon(CityWindow* w, int id) {
+        auto* slot = dynamic_cast<ToggleButton*>(w ? w->Find(id) : nullptr);
+        return slot && slot->table != nullptr;
     }
 
     City* keep = nullptr;
@@ -102,3 +153,84 @@ TEST_F(CityPlotPlacement, AFarmIsBoughtOnAPlotAndRefusedOffThePlotsOrWithoutTheG
 }
 
 } // namespace
+
+// The keep has no camp at the stage start, so it recruits nobody. A camp bought on a plot is built
+// day by day; then the recruiting window takes the soldiers' price at each click and queues them,
+// and they are trained one after another into the keep, where the stock window lists them. Without
+// the price in gold the button is closed.
+TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPrice) {
+    // The person plays red, as in single play: the computer neither builds nor hands soldiers out
+    // for him.
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Win13Window* command = TheWin98->command;
+    ClickControl(command->Find(kRecruit));
+    ASSERT_NE(command->recruiting, nullptr);
+    EXPECT_FALSE(command->recruiting->Find(kInfantry)->enabled) << "no camp yet";
+    ClickControl(command->recruiting->Find(kClose));
+    ASSERT_EQ(command->recruiting, nullptr);
+
+    const int32_t gold = keep->Int(CityLayout::kGold);
+    Choose(kInfantryLine, kCampKind);
+    ClickPlot(*Plots()[0]);
+    ASSERT_EQ(Plots()[0]->kind, kCampKind);
+    EXPECT_EQ(keep->Int(CityLayout::kGold), gold - MapView::BuildingPrice(kCampKind));
+    ClickControl(command->building->Find(kClose));
+    ASSERT_TRUE(RunDaysUntil(15, [&] { return keep->buildings[kCampKind] > 1000; })) << "the camp stands";
+
+    ClickControl(command->Find(kRecruit));
+    Win16Window* recruiting = command->recruiting;
+    ASSERT_NE(recruiting, nullptr);
+    Widget* infantry = recruiting->Find(kInfantry);
+    ASSERT_TRUE(infantry->enabled);
+    // Each click pays at once; the last one leaves less gold than a soldier costs.
+    keep->SetInt(CityLayout::kGold, 360);
+    const int32_t food = keep->Int(CityLayout::kFood), people = keep->Int(CityLayout::kPopulation);
+    const int32_t paid[][3] = {
+        {240, food - 150, people - 40}, {120, food - 300, people - 80}, {0, food - 450, people - 120}};
+    for (const auto& [goldLeft, foodLeft, peopleLeft] : paid) {
+        ASSERT_TRUE(infantry->enabled) << goldLeft;
+        ClickControl(infantry);
+        EXPECT_EQ(keep->Int(CityLayout::kGold), goldLeft);
+        EXPECT_EQ(keep->Int(CityLayout::kFood), foodLeft);
+        EXPECT_EQ(keep->Int(CityLayout::kPopulation), peopleLeft);
+    }
+    EXPECT_FALSE(infantry->enabled) << "no gold left for a fourth";
+    ClickControl(infantry);
+    EXPECT_EQ(keep->trainingQueue.GetCount(), 3) << "a closed button queues nobody";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(command->Find(kQueueButton + i) != nullptr, i < 3) << i;
+    ClickControl(recruiting->Find(kClose));
+
+    ASSERT_TRUE(RunDaysUntil(10, [&] { return keep->reserve.GetCount() == 3; }));
+    EXPECT_EQ(keep->trainingQueue.GetCount(), 0);
+    EXPECT_EQ(command->Find(kQueueButton), nullptr) << "the queue's strip is empty";
+    for (Troop* soldier : ListValues<Troop>(keep->reserve)) {
+        ASSERT_NE(soldier->officer, nullptr);
+        EXPECT_EQ(soldier->officer->Get(OfficerLayout::kPersonNumber), kRecruitRow);
+        EXPECT_EQ(soldier->officer->Name(), "Recruit");
+        EXPECT_EQ(soldier->owner, keep->ownerSide);
+    }
+    ClickControl(command->Find(kStock));
+    Win14Window* stock = command->stock;
+    ASSERT_NE(stock, nullptr);
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(HasIcon(stock, kSoldierSlot + slot), slot < 3) << slot;
+        EXPECT_EQ(ShowsBackground(stock, kSoldierSlot + slot), slot >= 3) << slot;
+    }
+
+    // HAND OUT deals them to the keep's generals, who lead them from then on.
+    std::vector<Troop*> recruits = ListValues<Troop>(keep->reserve);
+    ClickControl(stock->Find(kHandOut));
+    EXPECT_EQ(keep->reserve.GetCount(), 0);
+    for (Troop* soldier : recruits) {
+        ASSERT_NE(soldier->mainTroop, nullptr);
+        EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(soldier->mainTroop)));
+        EXPECT_TRUE(soldier->mainTroop->followers->ContainsPtr(uintptr_t(soldier)));
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_FALSE(HasIcon(stock, kSoldierSlot + slot)) << "the list shows nobody waiting";
+        EXPECT_TRUE(ShowsBackground(stock, kSoldierSlot + slot)) << "the emptied slot is drawn empty";
+    }
+    // The keep closed, its generals and their soldiers are inside again.
+    View()->DeselectBuilding(keep);
+}

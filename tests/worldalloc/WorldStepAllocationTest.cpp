@@ -25,11 +25,12 @@
 namespace {
 
 // What is standing on the field, and the missiles and effects in flight: a step that launches a
-// missile or a skill or in which a troop falls makes objects (the missile, the effect and its
-// clip, the corpse's frames, the unit panel's rows); every other step must ask the heap for
-// nothing.
+// missile or a skill or in which a troop falls or is captured makes objects (the missile, the
+// effect and its clip, the corpse's frames, the loot, the unit panel's rows); every other step must
+// ask the heap for nothing.
 struct Field {
     int active = 0;
+    int captured = 0;
     int64_t positions = 0; // a sum that changes when troops move
     std::vector<uintptr_t> missiles;
     std::vector<uintptr_t> effects;
@@ -43,6 +44,7 @@ Field LookAtField() {
         for (uintptr_t t = units.First(); t != 0; t = units.Next()) {
             const Troop* troop = reinterpret_cast<Troop*>(t);
             f.active += TroopActive(troop) ? 1 : 0;
+            f.captured += (troop->flags & 0x40) != 0 ? 1 : 0;
             f.positions += int64_t(troop->worldX) * 7919 + troop->worldY;
         }
     }
@@ -108,7 +110,7 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
         const Field& after = step.after;
         const uint64_t allocations = step.allocations;
         const bool launched = Launched(before, after);
-        if (launched || after.active < before.active) continue;
+        if (launched || after.active < before.active || after.captured > before.captured) continue;
         ++quiet;
         if (allocations != 0) {
             ++allocating;

@@ -8,6 +8,7 @@
 #include "DemoGround.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
+#include "DemoRecruit.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
 #include "DemoTowers.h"
@@ -126,6 +127,7 @@ bool WriteDataTables(std::string& error) {
         std::array<uint8_t, OfficerLayout::kSize> block{};
         if (row == kSpearmanRow) block = FollowerTemplate("Spearman", kSpearmen, row);
         if (row == kArcherRow) block = FollowerTemplate("Archer", kArchers, row);
+        if (row == demorecruit::kRecruitRow) block = FollowerTemplate("Recruit", kSpearmen, row);
         generals.insert(generals.end(), block.begin(), block.end());
     }
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
@@ -137,12 +139,14 @@ bool WriteDataTables(std::string& error) {
         if (!WriteFile(name, b)) return error = name, false;
     }
     Bytes soldiers;
-    Put32(soldiers, 2);
+    Put32(soldiers, 3);
     Put32(soldiers, SoldierTypeRecord::kSize);
     for (int t : {kSpearmen, kArchers}) {
         const auto row = SoldierTypeRow(t);
         soldiers.insert(soldiers.end(), row.begin(), row.end());
     }
+    const auto recruits = demorecruit::RecruitTypeRow();
+    soldiers.insert(soldiers.end(), recruits.begin(), recruits.end());
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
     if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
     Bytes items = democitystock::ItemTable();

@@ -86,7 +86,13 @@ void SetSlotIcon(Widget* w, int32_t icon, bool enabled) {
         b->Enable();
     else
         b->Disable();
-    if (!table) ClearLabel(b);
+    // A slot left without a picture shows the window's background again, not its last one.
+    auto* panel = dynamic_cast<GuiPanel*>(b->parent);
+    if (!table && panel && panel->background && panel->background->surface && panel->surface) {
+        const platform::RECT under{b->rect.left, b->rect.top, b->rect.right, b->rect.bottom};
+        panel->surface->BltFast(b->rect.left, b->rect.top, panel->background->surface, &under,
+                                platform::DDBLTFAST_NOCOLORKEY | platform::DDBLTFAST_WAIT);
+    }
 }
 
 void SortItemList(LinkList& list) {

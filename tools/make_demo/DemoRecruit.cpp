@@ -1,0 +1,27 @@
+#include "DemoRecruit.h"
+
+#include "records/SoldierTypeRecord.h"
+
+#include <cstring>
+
+namespace demorecruit {
+
+namespace {
+// Soldier-type columns of the recruiting costs and the training time.
+constexpr uint32_t kCostPeople = 68, kCostGold = 72, kCostFood = 76, kDays = 80;
+} // namespace
+
+std::vector<uint8_t> RecruitTypeRow() {
+    std::vector<uint8_t> row(SoldierTypeRecord::kSize, 0);
+    const char name[] = "Camp Recruits";
+    std::memcpy(row.data(), name, sizeof name - 1);
+    auto set = [&row](uint32_t at, int32_t v) { std::memcpy(row.data() + at, &v, 4); };
+    set(SoldierTypeLayout::kNumber, kRecruitType);
+    set(kCostPeople, kPeople);
+    set(kCostGold, kGold);
+    set(kCostFood, kFood);
+    set(kDays, kTrainingDays);
+    return row;
+}
+
+} // namespace demorecruit
