@@ -3,13 +3,28 @@
 // the platform layer brings them to the main window's procedure. What a person points at on the
 // scaled picture is what the game picks.
 #include "DemoBattlePlay.h"
+#include "DemoUnitItems.h"
 
+#include "Program/ScreenControls.h"
+#include "gui/GuiLayout.h"
+#include "gui/MouseCursor.h"
 #include "platform/Present.h"
+#include "platform/Surface.h"
 #include "platform/Window.h"
 #include "records/City.h"
+#include "records/ItemRecord.h"
+#include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
+#include "troops/Troop.h"
+#include "windows/WindowHosts.h"
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win98Window.h"
+#include "windows/unit/Win05Window.h"
+#include "windows/unit/Win07Window.h"
+#include "windows/unit/Win34Window.h"
+#include "windows/unit/Win99Window.h"
 #include "world/BattleMap.h"
+#include "world/MapObject.h"
 
 #include <SDL.h>
 
@@ -388,6 +403,121 @@ TEST_P(ScaledWindowPointer, ClickOnTheOwnCityOpensItsPanelsAndOnAnEnemyCityClose
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowPointer,
                          ::testing::Values(WindowSize{1024, 768}, WindowSize{1600, 1200},
                                            WindowSize{1280, 768}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// The unit pages' item drags in the scaled window: pressed on a slot, dragged and let go, through
+// the window's own events. Each drag ends with the cursor's picture gone, and a slot the item left
+// shows it no more.
+class ScaledWindowUnitDrag : public ScaledWindowPointer {
+protected:
+    ScaledWindowUnitDrag() { unitWindows = true; }
+};
+
+TEST_P(ScaledWindowUnitDrag, AnItemDraggedOffASlotLeavesItAndTheCursorLetsItGo) {
+    constexpr uint32_t kIconColumn = 24; // "圖對應"
+    constexpr int kMap = -1;
+    Troop* zhao = nullptr;
+    for (Troop* t : Generals(CurrentStageSet()->playerSide))
+        if (t->officer->Name() == "Zhao Feng") zhao = t;
+    ASSERT_NE(zhao, nullptr);
+    const auto slot = [&](int n) { return zhao->officer->Get(OfficerLayout::kWeapon + 4 * uint32_t(n)); };
+    const int32_t charm = slot(3);
+    ASSERT_NE(charm, 0);
+    ASSERT_EQ(slot(6), demounititems::kPotion);
+    GuiLayout* icons = TheWin99->GetIconLayout();
+    ASSERT_NE(icons, nullptr);
+
+    struct Case {
+        const char* name;
+        bool beltPage;    // else the equipment page
+        int from, to;     // control ids on the page; kMap for the ground beside the general
+        int emptied;      // the general's slot the item left
+        int filled, item; // and the slot it went to, or -1
+        bool onMap;
+    };
+    const Case cases[] = {
+        {"potion from the belt page onto the map", true, 0x400, kMap, 6, -1, 0, true},
+        {"charm from the boots slot into the belt", false, 0x403, 0x407, 3, 6, charm, false},
+        {"charm from the belt back onto the weapon slot, which sends it to the boots", false, 0x406, 0x400, 6,
+         3, charm, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TheGameController->CentreViewOnTroop(zhao, false);
+        Frames(2);
+        BoxAround(zhao);
+        Frames(4);
+        Win05Window* panel = UnitPanel();
+        ASSERT_TRUE(panel && panel->Shown());
+        ASSERT_EQ(panel->RowTroop(0), zhao);
+        const auto middle = [](const Rect& r) {
+            return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        };
+        Widget* source = nullptr;
+        Widget* target = nullptr;
+        if (k.beltPage) {
+            if (!panel->beltPage->Shown()) {
+                const auto [bx, by] = middle(ScreenRect(FindScreenControl(panel->controls, 0x102)));
+                Click(bx, by);
+            }
+            ASSERT_TRUE(panel->beltPage->Shown());
+            source = FindScreenControl(panel->beltPage->rowControls[0], k.from);
+        } else {
+            const auto [ex, ey] = middle(ScreenRect(FindScreenControl(panel->controls, 0x104)));
+            Click(ex, ey, WM_RBUTTONDOWN, WM_RBUTTONUP);
+            ASSERT_EQ(panel->equipmentPage->GetShownTroop(), zhao);
+            source = FindScreenControl(panel->equipmentPage->controls, k.from);
+            target = FindScreenControl(panel->equipmentPage->controls, k.to);
+            ASSERT_NE(target, nullptr);
+        }
+        ASSERT_NE(source, nullptr);
+        Frames(2);
+        const int32_t moved = slot(k.emptied);
+        ASSERT_NE(moved, 0);
+        const GuiImage* picture = icons->elements[4 * (ItemColumn(moved, kIconColumn) - 1) + 1];
+        ASSERT_TRUE(picture && picture->surface);
+        // The slot's own picture as the page draws it, before and after.
+        const auto shown = [&] {
+            return source->parent->surface->PixelAt(source->rect.left + 3, source->rect.top + 3) ==
+                   picture->surface->PixelAt(3, 3);
+        };
+        ASSERT_TRUE(shown());
+        const size_t itemsBefore = size_t(TheBattleMap->mapItems->GetCount());
+
+        const auto [sx, sy] = middle(ScreenRect(source));
+        const auto [gx, gy] = OnScreen(zhao);
+        const auto [tx, ty] = target ? middle(ScreenRect(target)) : std::make_pair(gx, gy - 60);
+        Pointer(WM_MOUSEMOVE, sx, sy);
+        Frames(2);
+        Pointer(WM_LBUTTONDOWN, sx, sy);
+        Frames(1);
+        Pointer(WM_MOUSEMOVE, (sx + tx) / 2, (sy + ty) / 2);
+        Frames(1);
+        Pointer(WM_MOUSEMOVE, tx, ty);
+        Frames(1);
+        ASSERT_EQ(TheMouseCursor->dragPayload, uintptr_t(uint32_t(moved))) << "the drag did not start";
+        Pointer(WM_LBUTTONUP, tx, ty);
+        Frames(3);
+
+        EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+        EXPECT_EQ(TheMouseCursor->image, nullptr);
+        EXPECT_EQ(slot(k.emptied), 0);
+        EXPECT_FALSE(shown()) << "the emptied slot still shows the item";
+        if (k.filled >= 0) EXPECT_EQ(slot(k.filled), k.item);
+        ASSERT_EQ(size_t(TheBattleMap->mapItems->GetCount()), itemsBefore + (k.onMap ? 1 : 0));
+        if (k.onMap) {
+            auto* dropped = reinterpret_cast<MapObject*>(TheBattleMap->mapItems->GetAt(int(itemsBefore)));
+            EXPECT_EQ(dropped->itemId, moved);
+            EXPECT_LE(std::abs(dropped->cellX - zhao->cellX), 1);
+            EXPECT_LE(std::abs(dropped->cellY - zhao->cellY), 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowUnitDrag, ::testing::Values(WindowSize{1280, 768}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

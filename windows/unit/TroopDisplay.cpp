@@ -3,6 +3,7 @@
 #include "Program/ScreenControls.h"
 #include "engine/LinkList.h"
 #include "gui/Button.h"
+#include "gui/ControlDrawing.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/TextButton.h"
@@ -202,7 +203,8 @@ void Win99Window::ShowItemIcons(Troop* t, LinkList* controls, int firstId, bool 
         button->disabledIndex = 3;
         button->dragImage = table ? table[0] : nullptr;
         button->Enable();
-        if (!table) ClearLabel(button);
+        // An emptied slot has no picture to draw over the old one.
+        if (!table) EraseToParentBackground(button);
     }
 }
 
@@ -270,7 +272,7 @@ void Win99Window::ShowCarryGrid(Troop* t, GuiPanel* panel, LinkList* controls, W
         if (auto* b = dynamic_cast<ToggleButton*>(Find(controls, 0x400 + first + cell))) {
             b->table = nullptr;
             b->dragImage = nullptr;
-            ClearLabel(b);
+            EraseToParentBackground(b);
         }
     GuiLayout* icons = TheWin99 ? TheWin99->GetIconLayout() : nullptr;
     if (t->followers) {
