@@ -2,6 +2,7 @@
 // the local network's lobby into one room and its battle; the host types a chat line in the battle
 // and it shows in the chat page of both screens.
 #include "PlayerRun.h"
+#include "support/DemoCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,8 @@ int Station(const fs::path& root, const std::string& name, const std::string& ad
             const std::string& script) {
     fs::create_directories(root / name / "game");
     fs::create_directories(root / name / "run");
-    const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
     const fs::path game = root / name / "game";
-    if (std::system((makeDemo + " " + game.string() + " > /dev/null").c_str()) != 0) return -1;
+    if (!testsupport::CopyDemoFolder(game)) return -1;
     const std::string command =
         "cd " + game.string() + " && XDG_RUNTIME_DIR=" + (root / name / "run").string() +
         " KARDOL_REGISTRY=" + (root / name / "registry.ini").string() +
