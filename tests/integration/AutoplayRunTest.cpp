@@ -1,4 +1,5 @@
 // The game itself, headless, playing the demo folder's stage by itself through the autoplay seam.
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 namespace {
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
 const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
 std::string ReadAll(const std::filesystem::path& name) {
@@ -58,7 +58,7 @@ GameRun Play(const std::string& name, const std::string& env, const char* remove
 
 class AutoplayRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(std::system((MakeDemo + " demo > /dev/null").c_str()), 0); }
+    void SetUp() override { ASSERT_TRUE(testsupport::CopyDemoFolder("demo")); }
     testsupport::TempFolder folder;
 };
 

@@ -1,5 +1,6 @@
 // The game itself, headless: saving and loading through its keys and screens, damaged files of a
 // stage and of a save, and closing from each screen without a leak.
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
 const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
 // Main menu buttons, the load screen's first slot and its OK button.
@@ -60,7 +60,7 @@ GameRun Play(const fs::path& game, const std::string& env) {
 
 class DamagedFilesRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(std::system((MakeDemo + " demo > /dev/null").c_str()), 0); }
+    void SetUp() override { ASSERT_TRUE(testsupport::CopyDemoFolder("demo")); }
     // A copy of the demo folder, or of another game folder.
     fs::path Copy(const std::string& name, const fs::path& from = "demo") {
         const fs::path to = fs::current_path() / name;

@@ -1,4 +1,5 @@
 // The demo battle as the game draws it: a frame of the headless game playing the demo folder's stage.
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
 const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
 struct Rgb {
@@ -72,7 +72,7 @@ uint64_t HashFrom(const std::filesystem::path& name, size_t offset) {
 
 class DemoBattleFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(std::system((MakeDemo + " demo > /dev/null").c_str()), 0); }
+    void SetUp() override { ASSERT_TRUE(testsupport::CopyDemoFolder("demo")); }
 
     // Plays the demo stage headless for `frames` frames and dumps the last one to frame.bmp.
     void Play(int frames) {

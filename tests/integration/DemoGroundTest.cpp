@@ -1,6 +1,7 @@
 // The demo folder's grounds: every ground cell its maps stand on has a picture, the stage's river
 // lies on the map with its banks towards dry land, and a person who starts the stage sees it drawn.
 #include "PlayerRun.h"
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include "engine/ResourceStore.h"
@@ -32,8 +33,7 @@ std::vector<uint8_t> Bytes(const fs::path& file) {
 class DemoGround : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
-        ASSERT_EQ(std::system((makeDemo + " demo > /dev/null").c_str()), 0);
+        ASSERT_TRUE(testsupport::CopyDemoFolder("demo"));
         DecodeKingdomCells(Bytes(demo / "kingdom.cel"), ResourceStore::kSpriteIndices, cells);
     }
 

@@ -6,6 +6,7 @@
 // in the field or a garrison, so every kingdom is beaten at the first day's tally (about 7 s in) and
 // the battle ends: both lines are typed well before that.
 #include "PlayerRun.h"
+#include "support/DemoCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,8 @@ int Station(const fs::path& root, const std::string& name, const std::string& ad
             const std::string& script) {
     fs::create_directories(root / name / "game");
     fs::create_directories(root / name / "run");
-    const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
     const fs::path game = root / name / "game";
-    if (std::system((makeDemo + " " + game.string() + " > /dev/null").c_str()) != 0) return -1;
+    if (!testsupport::CopyDemoFolder(game)) return -1;
     const std::string command =
         "cd " + game.string() + " && XDG_RUNTIME_DIR=" + (root / name / "run").string() +
         " KARDOL_REGISTRY=" + (root / name / "registry.ini").string() +

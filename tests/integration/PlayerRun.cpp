@@ -1,5 +1,7 @@
 #include "PlayerRun.h"
 
+#include "support/DemoCopy.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -136,8 +138,7 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     fs::create_directories(root / "run");
     run.folder = root / "dumps";
     fs::create_directories(run.folder);
-    const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
-    if (std::system((makeDemo + " " + (root / "game").string() + " > /dev/null").c_str()) != 0) return run;
+    if (!testsupport::CopyDemoFolder(root / "game")) return run;
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +

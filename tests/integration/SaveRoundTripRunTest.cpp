@@ -3,6 +3,7 @@
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
 #include "events/EventRecord.h"
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
 const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
 std::string ReadAll(const fs::path& name) {
@@ -103,7 +103,7 @@ protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<testsupport::TempFolder>(testsupport::TempFolder::Stay);
         const fs::path root = folder->path();
-        ASSERT_EQ(std::system((MakeDemo + " " + (root / "game").string() + " > /dev/null").c_str()), 0);
+        ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
     }
     static void TearDownTestSuite() {
         runs.clear();

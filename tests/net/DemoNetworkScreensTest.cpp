@@ -5,6 +5,7 @@
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyWindows.h"
 #include "platform/Present.h"
+#include "support/DemoCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <fstream>
 
 namespace {
-
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
 
 // Pixel (x, y) of the background picture of a layout `width` pixels wide.
 uint16_t LayoutPixel(const char* layout, int width, int x, int y) {
@@ -29,7 +28,7 @@ class DemoNetworkScreensTest : public screentest::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        ASSERT_EQ(std::system((MakeDemo + " . > /dev/null").c_str()), 0);
+        ASSERT_TRUE(testsupport::CopyDemoFolder("."));
         InstallFrontEndScreens();
     }
     void TearDown() override {

@@ -8,12 +8,14 @@ dir=$(mktemp -d)
 # it acts ("await", the game's script marks), as a fixed clock loses clicks on a loaded machine.
 front="await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
 
-# A demo folder for each named station.
+# A demo folder for each named station: written once, copied for each.
 make_stations() {
+    mkdir -p "$dir/demo"
+    (cd "$dir/demo" && "$make_demo" . >/dev/null) || exit 1
     for who in "$@"; do
-        mkdir -p "$dir/$who/run" "$dir/$who/game"
+        mkdir -p "$dir/$who/run"
         echo 1 >"$dir/$who/rc"
-        (cd "$dir/$who/game" && "$make_demo" . >/dev/null) || exit 1
+        cp -R "$dir/demo" "$dir/$who/game" || exit 1
     done
 }
 

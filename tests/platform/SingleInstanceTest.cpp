@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +107,7 @@ TEST(SingleInstance, ASecondCopyExitsOneAndTouchesNothing) {
                                           "KARDOL_REGISTRY=" + registry.string(), "KARDOL_HEADLESS=1",
                                           "KARDOL_FRAMES=1000000", "SDL_AUDIODRIVER=dummy"};
     // The first copy runs on a game folder, so that it stays on its main menu until told to end.
-    const std::string makeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
-    ASSERT_EQ(std::system((makeDemo + " " + first.string() + " > /dev/null").c_str()), 0);
+    ASSERT_TRUE(testsupport::CopyDemoFolder(first));
     const pid_t a = StartGame(first, env);
     ASSERT_GT(a, 0);
     // Never leave the first copy running, whatever fails below.

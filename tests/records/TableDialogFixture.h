@@ -5,13 +5,9 @@
 // "stage07" and makes the tool view over its map). Dialogs are the headless backend's.
 
 #include "DemoBattlePictures.h"
-#include "DemoBattleStart.h"
 #include "DemoEditorStage.h"
-#include "DemoFolder.h"
-#include "DemoGenerator.h"
-#include "DemoStage.h"
 
-#include "support/HeadlessGame.h"
+#include "support/DemoGameStart.h"
 #include "support/TempFolder.h"
 
 #include "Program/GameController.h"
@@ -40,15 +36,10 @@ class TableDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         startupState = StartupState;
-        testsupport::UseHeadlessGame(folder.path());
-        std::string error;
-        const std::string where = folder.path().string();
-        ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
-                    WriteDemoStage(where, error) && WriteDemoEditorStage(where, error) &&
-                    WriteDemoBattlePictures(where, error))
-            << error;
-        WriteCityTemplates();
-        ASSERT_TRUE(StartDemoGame(error)) << error;
+        ASSERT_EQ(testsupport::StartGameInDemoFolder(folder.path(),
+                                                     {WriteDemoEditorStage, WriteDemoBattlePictures},
+                                                     [this] { WriteCityTemplates(); }),
+                  "");
         // Editor mode, as the start-up's editor switch leaves it.
         GameModeFlag = 0;
         TheScreenSettings->windowed = 1;

@@ -1,6 +1,7 @@
 // The city panels on a small battle, built from the demo folder's layouts: selecting an own city
 // on the map opens its status bar and command panel, and the panels' buttons buy, recruit, trade
 // and move items through the city commands.
+#include "support/DemoCopy.h"
 #include "troops/TroopFixture.h"
 
 #include "Program/GameController.h"
@@ -44,8 +45,6 @@ namespace {
 
 using L = CityLayout;
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
-
 constexpr int32_t kSword = 300, kShield = 301;
 constexpr int32_t kSpearType = 85; // queue id 415
 
@@ -56,7 +55,7 @@ void Put(uint8_t* block, uint32_t offset, int32_t v) {
 class CityPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(std::system((MakeDemo + " . > /dev/null").c_str()), 0);
+        ASSERT_TRUE(testsupport::CopyDemoFolder("."));
         b.Animations({1});
         Put(items[0].data(), ItemLayout::kCategory, 1);
         Put(items[0].data(), ItemLayout::kPrice, 75);

@@ -6,13 +6,9 @@
 // controller's mouse handler, keys through the panel keys.
 
 #include "DemoBattlePictures.h"
-#include "DemoBattleStart.h"
 #include "DemoCityPanels.h"
-#include "DemoFolder.h"
-#include "DemoGenerator.h"
-#include "DemoStage.h"
 
-#include "support/HeadlessGame.h"
+#include "support/DemoGameStart.h"
 #include "support/TempFolder.h"
 
 #include "Program/Autoplay.h"
@@ -42,15 +38,10 @@ class DemoBattleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         startupState = StartupState;
-        testsupport::UseHeadlessGame(folder.path());
-        std::string error;
-        const std::string where = folder.path().string();
-        ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
-                    WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error) &&
-                    WriteDemoCityPanels(where, error))
-            << error;
-        AddFiles(where);
-        ASSERT_TRUE(StartDemoGame(error)) << error;
+        ASSERT_EQ(testsupport::StartGameInDemoFolder(folder.path(),
+                                                     {WriteDemoBattlePictures, WriteDemoCityPanels},
+                                                     [this] { AddFiles(folder.path().string()); }),
+                  "");
         AutoplaySettings autoplay;
         autoplay.stageFile = "stage01.stg";
         autoplay.seeded = true;

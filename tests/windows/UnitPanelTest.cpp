@@ -1,5 +1,6 @@
 // The selected-unit panel and its equipment page, built from the demo folder's layouts, on troops
 // of a small battle: rows and strength bars, and item drags that go through the equipment command.
+#include "support/DemoCopy.h"
 #include "troops/TroopFixture.h"
 
 #include "Program/ScreenControls.h"
@@ -26,14 +27,12 @@ namespace {
 
 using L = OfficerLayout;
 
-const std::string MakeDemo = std::string(KARDOL_BINARY_DIR) + "/tools/make_demo/make_demo";
-
 constexpr int32_t kSword = 300, kPotion = 301, kBag = 321;
 
 class UnitPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(std::system((MakeDemo + " . > /dev/null").c_str()), 0);
+        ASSERT_TRUE(testsupport::CopyDemoFolder("."));
         b.Animations({1});
         auto set = [](std::array<uint8_t, ItemRecord::kSize>& block, uint32_t offset, int32_t v) {
             std::memcpy(block.data() + offset, &v, 4);
