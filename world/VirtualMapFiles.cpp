@@ -5,6 +5,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
+#include "troops/Troop.h"
 #include "world/GeneratorCell.h"
 #include "world/RandomMapRun.h"
 #include "world/TileAttributeTables.h"

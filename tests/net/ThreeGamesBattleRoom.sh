@@ -13,14 +13,15 @@ base=$((11000 + ($$ % 3000) * 3))
 # After the front steps, the host: "NEW ROOM", the battle room type, "CREATE"; the guests:
 # the room's row of the room list. In the room each takes the general of its own row of the
 # picker's first column (the battle's three kingdoms), "READY"; the host "START" once all three
-# are ready. A station still in the battle after 150 s closes then and fails below.
+# are ready. Guest B joins well after guest A (slots follow the order of joining, and a loaded
+# machine starts the processes late). A station still in the battle after 150 s closes then and fails below.
 pick() { # picker row
     echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
 }
 host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
 host="$host;await ready=3;1000ms:click 286,397;await net=102;150000ms:close"
 guesta="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
-guestb="$front;await rooms=1;2500ms:click 18,83;$(pick 2);await net=102;150000ms:close"
+guestb="$front;await rooms=1;6000ms:click 18,83;$(pick 2);await net=102;150000ms:close"
 
 make_stations HOSTPC GUESTA GUESTB
 run HOSTPC 127.0.0.1 "$host" &
