@@ -484,9 +484,9 @@ void Zu_LocalSet::StepState() {
                 }
                 // A server that cannot be reached at all is told as one that never answers: the
                 // player sees it and is back on the network screen, not dropped to the main menu.
-                ShowStatus(lobbytext::kNotConnected);
-                clock.StartCountdown(2);
                 state = 113;
+                ShowStatus(lobbytext::kNotConnected); // shown for the state it waits in
+                clock.StartCountdown(2);
                 break;
             }
         }
