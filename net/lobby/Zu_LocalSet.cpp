@@ -478,7 +478,15 @@ void Zu_LocalSet::StepState() {
             Link().lobbyHost = lobbyHost;
             if (!(lobbyServerFlag ? Link().Create(1, 1) : Link().Create(0, 1))) {
                 Log("MultiCasting Create Fail", 474);
-                result(kLeave);
+                if (lobbyServerFlag) {
+                    result(kLeave);
+                    break;
+                }
+                // A server that cannot be reached at all is told as one that never answers: the
+                // player sees it and is back on the network screen, not dropped to the main menu.
+                state = 113;
+                ShowStatus(lobbytext::kNotConnected); // shown for the state it waits in
+                clock.StartCountdown(2);
                 break;
             }
         }

@@ -1,4 +1,5 @@
-// The main menu's network choice runs the session control, and every way out returns to the menu.
+// The main menu's network choice runs the session control: leaving returns to the menu, a lobby
+// server out of reach is told and gives the choice back.
 #include "LobbyLayouts.h"
 #include "Program/ScreenTestSupport.h"
 #include "net/MultiCast.h"
@@ -56,19 +57,28 @@ TEST_F(SessionSceneTest, LeavingFromTheConnectionChoiceReturnsToTheMainMenu) {
     EXPECT_EQ(c->session->state, 102);
 }
 
-TEST_F(SessionSceneTest, LobbyServerThatCannotBeReachedReturnsToTheMainMenuAndIsLogged) {
+TEST_F(SessionSceneTest, LobbyServerThatCannotBeReachedIsToldAndLoggedAndTheChoiceComesBack) {
     Win74Window* w = Choice();
     ASSERT_NE(w, nullptr);
     w->OnControlClick(w->Control(0x100), nullptr);
-    for (int n = 0; n < 3 && uint8_t(c->scene) == 200; ++n)
+    for (int n = 0; n < 3; ++n)
         Frame();
-    EXPECT_EQ(c->scene, 0);
-    EXPECT_EQ(c->menuChoice, -1);
+    // Not dropped to the main menu: the player is told the server is not connected.
+    EXPECT_EQ(uint8_t(c->scene), 200);
+    EXPECT_EQ(c->session->state, 113);
+    EXPECT_TRUE(c->session->statusShown);
+    EXPECT_NE(c->session->statusPanel, nullptr);
     std::ifstream log("Error.lst");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("Zu_LocalControl,MultiCasting Create Fail,474"), std::string::npos)
         << text.str();
+    // The message stays a moment, then the connection choice is back.
+    for (int n = 0; n < 40 && !c->session->win74; ++n)
+        Frame();
+    EXPECT_EQ(uint8_t(c->scene), 200);
+    EXPECT_NE(c->session->win74, nullptr);
+    EXPECT_EQ(c->session->state, 71);
 }
 
 } // namespace

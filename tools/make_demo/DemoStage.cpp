@@ -5,6 +5,7 @@
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
+#include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
@@ -117,17 +118,23 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     return row;
 }
 
-// The tables the game reads at start-up: the general templates hold only the two follower rows (the
-// stage brings its own people), no castle or sub-castle templates, two soldier types, and the skills.
+// The tables the game reads at start-up: the general templates hold the two follower rows and the
+// generated map's people (the stage brings its own), no castle or sub-castle templates, two soldier types,
+// and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
     Put32(generals, kSpearmanRow);
     Put32(generals, OfficerLayout::kSize);
     for (int row = 1; row <= kSpearmanRow; ++row) {
         std::array<uint8_t, OfficerLayout::kSize> block{};
-        if (row == kSpearmanRow) block = FollowerTemplate("Spearman", kSpearmen, row);
-        if (row == kArcherRow) block = FollowerTemplate("Archer", kArchers, row);
-        if (row == demorecruit::kRecruitRow) block = FollowerTemplate("Recruit", kSpearmen, row);
+        if (row == kSpearmanRow)
+            block = FollowerTemplate("Spearman", kSpearmen, row);
+        else if (row == kArcherRow)
+            block = FollowerTemplate("Archer", kArchers, row);
+        else if (row == demorecruit::kRecruitRow)
+            block = FollowerTemplate("Recruit", kSpearmen, row);
+        else
+            DemoGeneratedGeneral(row, block);
         generals.insert(generals.end(), block.begin(), block.end());
     }
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
