@@ -187,14 +187,40 @@ Surface* CreateOffscreenSurface(int width, int height) {
     return surface;
 }
 
+namespace {
+
+// The game draws an 800 x 600 picture. In editor mode the back surface has the window's size and
+// nothing draws its margin but the cursor, which would stay behind wherever it passed: the margin
+// is wiped after each frame.
+void ClearMargin(Surface* back) {
+    constexpr uint32_t kPictureWidth = 800, kPictureHeight = 600;
+    DDSURFACEDESC2 desc;
+    if (FAILED(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return;
+    if (desc.dwWidth > kPictureWidth || desc.dwHeight > kPictureHeight) {
+        auto* base = static_cast<uint8_t*>(desc.lpSurface);
+        for (uint32_t row = 0; row < desc.dwHeight; ++row) {
+            const uint32_t from = row < kPictureHeight ? kPictureWidth : 0;
+            if (from < desc.dwWidth)
+                std::memset(base + size_t(row) * size_t(desc.lPitch) + from * 2, 0,
+                            (desc.dwWidth - from) * 2);
+        }
+    }
+    back->Unlock(nullptr);
+}
+
+} // namespace
+
 int PresentFrame() {
     if (!TheDisplayDevice) return 0;
     DisplayDevice& d = *TheDisplayDevice;
     // Without surfaces there is nothing to show.
     if (!d.primary || !d.back) return 0;
     const RECT* dst = (d.modeFlags & DDSCL_FULLSCREEN) ? nullptr : &ClientRect;
-    if (WindowedFlag && *WindowedFlag)
-        return SUCCEEDED(d.primary->Blt(dst, d.back, nullptr, DDBLT_WAIT)) ? 1 : 0;
+    if (WindowedFlag && *WindowedFlag) {
+        const int shown = SUCCEEDED(d.primary->Blt(dst, d.back, nullptr, DDBLT_WAIT)) ? 1 : 0;
+        ClearMargin(d.back);
+        return shown;
+    }
     for (;;) {
         const HRESULT r = d.primary->Blt(dst, d.back, nullptr, DDBLT_WAIT);
         if (r == DD_OK) return 1;

@@ -45,6 +45,7 @@ struct State {
     std::vector<Rect> rects, drawingRects;
     bool shown = false; // the last frame drew something
     bool wantKeyboard = false;
+    bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
     bool buttonOwned[8] = {};
     float mouseX = -1, mouseY = -1;
@@ -209,6 +210,7 @@ void DetachImGui(void* sdlWindow) {
     s.shown = false;
     s.modal = false;
     s.wantKeyboard = false;
+    s.menuOpen = false;
     for (bool& b : s.buttonOwned)
         b = false;
     imgui_ui::ForgetDialogState();
@@ -261,14 +263,16 @@ bool ImGuiTakesEvent(const void* sdlEvent) {
         Queue(q);
         return true;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
         q.kind = QueuedInput::Key;
         q.key = ev->key.keysym.scancode;
         q.down = ev->type == SDL_KEYDOWN;
         q.mods = SDL_Keymod(ev->key.keysym.mod);
         // Releases always reach ImGui, so that no key stays held there.
-        if (!q.down || s.modal || s.wantKeyboard) Queue(q);
-        return s.modal || s.wantKeyboard;
+        const bool menuKey = s.menuOpen && q.key == SDL_SCANCODE_ESCAPE;
+        if (!q.down || s.modal || s.wantKeyboard || menuKey) Queue(q);
+        return s.modal || s.wantKeyboard || menuKey;
+    }
     default:
         return false;
     }
@@ -413,6 +417,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
         s.shown = false;
         s.modal = false;
         s.wantKeyboard = false;
+        s.menuOpen = false;
         s.rects.clear();
         s.input.clear();
         // Keys and buttons let go while nothing was drawn would stay held in ImGui.
@@ -439,6 +444,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.shown = true;
     s.modal = imgui_ui::ModalShowing();
     s.wantKeyboard = io.WantCaptureKeyboard || io.WantTextInput;
+    s.menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     s.renderer.Draw(renderer, SharedImGuiAtlas(), ImGui::GetDrawData());
 }
 

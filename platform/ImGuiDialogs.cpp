@@ -81,6 +81,9 @@ void DrawMenuItems(HWND main, const std::vector<MenuItemView>& items) {
             if (ImGui::BeginMenu(Utf8Of(item.text, true).c_str())) {
                 NoteCurrentWindow();
                 DrawMenuItems(main, item.items);
+                // Esc puts an open menu away, as a Windows menu does.
+                if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+                    ImGui::CloseCurrentPopup();
                 ImGui::EndMenu();
             }
         } else {

@@ -135,6 +135,9 @@ void RestartClocks() {
         c->viewStartMarker = 0;
         c->pauseScreen = 1;
         c->stageLoaded = 1;
+        // The battle frame starts over with the view: the pause picture then falls on the loaded
+        // map, not on the screen the load came from, and stays there until P.
+        c->battlePhase = 0;
     }
 }
 

@@ -23,4 +23,19 @@ TEST(PlayerEditor, TheEditorsStageIsDrawnInPlaceOfTheMenu) {
     EXPECT_EQ(editor.Count(120, 20, 720, 370, kCaption), 0) << "no menu caption is left over";
 }
 
+// The editor's window is larger than the game's picture; the cursor drawn over the margin while
+// the pointer passed there must not stay behind once the pointer is back over the map.
+TEST(PlayerEditor, ThePointerLeavesNoCursorBehindOutsideThePicture) {
+    const player::Run run = Play("editor_margin", 300, 200, "KARDOL_EDITOR=1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame back = run.Dump("back");
+    ASSERT_TRUE(back.Valid());
+    ASSERT_GT(back.width, 800) << "the editor's window is wider than the picture";
+    int lit = 0;
+    for (int y = 0; y < back.height; ++y)
+        for (int x = y < 600 ? 800 : 0; x < back.width; ++x)
+            if (back.At(x, y) != Rgb{}) ++lit;
+    EXPECT_EQ(lit, 0) << "pixels left in the margin";
+}
+
 } // namespace

@@ -403,6 +403,37 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
 }
 
+TEST_F(ImGuiOverlay, EscPutsAnOpenMenuAwayAndIsNotTheGames) {
+    HMENU tools = CreatePopupMenu();
+    AppendMenuA(tools, MF_STRING, 40001, "\xB6\x7D\xB1\xD2"); // 開啟
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<uintptr_t>(tools), "Tools");
+    ASSERT_TRUE(SetMenu(main_, bar));
+    Frames(2);
+    Click(15, 8);
+    Frames(3);
+    ASSERT_FALSE(ShowsGamePicture(15, 30)) << "the pop-up is open";
+    Dispatch();
+    mainHeard.clear();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e = KeyEvent(type, SDL_SCANCODE_ESCAPE);
+        SDL_PushEvent(&e);
+    }
+    Frames(4);
+    Dispatch();
+    EXPECT_TRUE(ShowsGamePicture(15, 30)) << "the pop-up is closed";
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_KEYDOWN), 0);
+    EXPECT_TRUE(mainCommands.empty());
+    // With the menu put away, Esc is the game's again.
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e = KeyEvent(type, SDL_SCANCODE_ESCAPE);
+        SDL_PushEvent(&e);
+    }
+    Frames(2);
+    Dispatch();
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_KEYDOWN), 1);
+}
+
 namespace {
 
 // Input that comes while a modal loop runs: a person's, pushed from another thread after a while.

@@ -1,6 +1,12 @@
 #include "NetworkLayouts.h"
 
 #include "DemoPictures.h"
+#include "engine/Big5Font.h"
+#include "net/lobby/LobbyTexts.h"
+#include "platform/GdiText.h"
+#include "platform/Surface.h"
+
+#include <cstring>
 
 namespace {
 
@@ -16,7 +22,44 @@ struct ScreenPlan {
     std::vector<LayoutBox> buttons, labels, bars, toggles, plain, textButtons;
     // Captions of the first picture buttons, on every face.
     std::vector<std::string> captions;
+    // Texts painted on the background, such as column headings.
+    std::vector<std::pair<LayoutBox, std::string>> headings;
 };
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Big5 text centred on a picture, drawn by the game's own text layer in its 16-pixel Ming face.
+void Big5Text(std::vector<uint16_t>& pixels, int w, int h, int left, int top, int right, int bottom,
+              const std::string& text, uint16_t colour) {
+    auto* surface = new platform::Surface(w, h, platform::kLayout565, w * 2, 0);
+    platform::HDC dc = nullptr;
+    if (platform::SUCCEEDED(surface->GetDC(&dc)) && dc) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(reinterpret_cast<uint8_t*>(dc->bits) + size_t(y) * dc->pitch, &pixels[size_t(y) * w],
+                        size_t(w) * 2);
+        const platform::LOGFONTA lf = Big5FontSpec(-16, "\xB2\xD3\xA9\xFA\xC5\xE9");
+        platform::HFONT font = platform::CreateFontIndirectA(&lf);
+        platform::SelectObject(dc, font);
+        platform::SetBkMode(dc, platform::TRANSPARENT);
+        platform::SetTextColor(dc,
+                               platform::RGB(uint8_t((colour >> 11) << 3), uint8_t(((colour >> 5) & 63) << 2),
+                                             uint8_t((colour & 31) << 3)));
+        const int length = int(text.size());
+        const int x = left + (right - left - 8 * length) / 2, y = top + (bottom - top - 16) / 2;
+        platform::TextOutA(dc, x, y, text.c_str(), length);
+        platform::SelectObject(dc, platform::GetStockObject(platform::SYSTEM_FONT));
+        platform::DeleteObject(font);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&pixels[size_t(y) * w], reinterpret_cast<uint8_t*>(dc->bits) + size_t(y) * dc->pitch,
+                        size_t(w) * 2);
+        surface->ReleaseDC(dc);
+    }
+    surface->Release();
+}
 
 // The faces of picture button n, captioned when the plan names it.
 std::vector<std::vector<uint16_t>> Faces(const ScreenPlan& s, size_t n, uint16_t colour) {
@@ -27,8 +70,13 @@ std::vector<std::vector<uint16_t>> Faces(const ScreenPlan& s, size_t n, uint16_t
         DemoPicture p(b.Width(), b.Height());
         p.pixels = faces[f];
         const int shift = f == 1 ? 1 : 0;
-        p.CentredText(shift, shift, p.width + shift, p.height + shift, s.captions[n], 1,
-                      f == 3 ? Rgb565(60, 60, 60) : Rgb565(250, 230, 180));
+        const uint16_t ink = f == 3 ? Rgb565(60, 60, 60) : Rgb565(250, 230, 180);
+        if (IsAscii(s.captions[n])) {
+            p.CentredText(shift, shift, p.width + shift, p.height + shift, s.captions[n], 1, ink);
+        } else {
+            Big5Text(p.pixels, p.width, p.height, shift, shift, p.width + shift, p.height + shift,
+                     s.captions[n], ink);
+        }
         faces[f] = p.pixels;
     }
     return faces;
@@ -58,6 +106,12 @@ Bytes Build(const ScreenPlan& s) {
         for (int y = l.top; y < l.bottom && y < H; ++y)
             for (int x = l.left; x < l.right && x < W; ++x)
                 back[size_t(y) * W + x] = Rgb(20, 20, 28);
+    for (const auto& [box, text] : s.headings) {
+        DemoPicture p(W, H);
+        p.pixels = back;
+        p.Text(box.left, box.top, text, 1, Rgb565(250, 230, 180));
+        back = p.pixels;
+    }
     // Buttons draw their pictures only when their state changes: the background shows them at rest.
     auto paste = [&](const std::vector<LayoutBox>& boxes, uint16_t colour) {
         for (const LayoutBox& b : boxes) {
@@ -167,6 +221,13 @@ std::vector<std::pair<std::string, Bytes>> NetworkLayouts() {
             for (const auto& c : cols)
                 s.labels.push_back(Box(c[0], y + 6, c[1], 20));
         }
+        // Column headings over the rows: contest kind, map, seats, level, mode, room, note; then
+        // the lobby's players and their state.
+        const std::pair<int, const char*> heads[] = {{30, "KIND"},   {100, "MAP"},    {212, "SEATS"},
+                                                     {254, "LEVEL"}, {296, "MODE"},   {338, "ROOM"},
+                                                     {440, "NOTE"},  {570, "PLAYER"}, {682, "STATE"}};
+        for (const auto& [x, text] : heads)
+            s.headings.push_back({Box(x, 54, 0, 7), text});
         s.bars = {Box(540, 66, 20, 350), Box(770, 66, 20, 350)};
         for (int row = 0; row < 12; ++row)
             s.textButtons.push_back(Box(30, 70 + row * 29, 66, 26));
@@ -179,6 +240,10 @@ std::vector<std::pair<std::string, Bytes>> NetworkLayouts() {
         s.buttons.push_back(Box(60, 240, 120, 40));
         s.buttons.push_back(Box(220, 240, 120, 40));
         s.labels = {Box(20, 20, 360, 22), Box(20, 50, 360, 22)};
+        // Game type, the room's level, the join mode: the words the room list shows for them.
+        s.captions = {lobbytext::kContestNames[0],  lobbytext::kContestNames[1], lobbytext::kLevelNames[0],
+                      lobbytext::kLevelNames[1],    lobbytext::kLevelNames[2],   lobbytext::kLevelNames[3],
+                      lobbytext::kRoomModeNames[0], lobbytext::kRoomModeNames[1]};
         s.captions.resize(s.buttons.size());
         s.captions[8] = "CREATE";
         s.captions[9] = "BACK";
