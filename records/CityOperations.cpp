@@ -124,12 +124,6 @@ void City::ApplyTroopEntry(Troop* troop) {
         troop->outgoingMark = 0;
         if (!Holds(units, troop)) units.Add(reinterpret_cast<uintptr_t>(troop));
         if (unitsShown == 0 || !PlaceEnteringUnit(troop)) HideInside(troop);
-    } else {
-        // A field general belongs to no city list: he stays hidden inside on his kingdom's field
-        // list, as his escorts do.
-        troop->hidden = 1;
-        troop->inCity = 1;
-        LeaveCell(troop);
     }
     if (Kind() == 1 || Kind() == 6) {
         if (troop->owner != ownerSide && KingdomRelation(troop->owner, ownerSide) == 3) {

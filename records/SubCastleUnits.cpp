@@ -237,12 +237,6 @@ int SubCastle::ApplyTroopEntry(Troop* troop) {
                 HideInside(troop);
         }
         RefreshSubCastlePanel(this, true);
-    } else {
-        // A field general belongs to no unit list here: he stays on his kingdom's field list,
-        // hidden inside.
-        troop->hidden = 1;
-        troop->inCity = 1;
-        LeaveCell(troop);
     }
     if (Kind() == 5 && troop->officer && troop->officer->Get(OfficerLayout::kFamous) == 0) {
         if (Kingdom* own = KingdomOf(ownerSide)) ++own->receivedUnits;

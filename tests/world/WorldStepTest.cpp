@@ -740,11 +740,10 @@ TEST_F(WorldStep, ABrokenGateStaysOpenUntilItIsRestored) {
     GameModeFlag = savedMode;
 }
 
-// A general walking into his own castle leaves the map with his escort. A city's unit (led-unit
-// word set) joins the city's units and leaves the field list; a field general (led-unit word 0)
-// belongs to no city list, so he stays hidden inside on his kingdom's field list, as his escort
-// does.
-TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
+// A general walking into his own castle: his escort goes inside. A city's unit (led-unit word set)
+// joins the city's units and leaves the map and the field list; a field general (led-unit word 0)
+// belongs to no city list and stays where he stands, on his kingdom's field list.
+TEST_F(WorldStep, AGeneralGoingIntoHisCastleTakesHisEscortInside) {
     map->kingdomTable[1] = player;
     struct Case {
         const char* what;
@@ -770,11 +769,11 @@ TEST_F(WorldStep, AGeneralGoingIntoHisCastleLeavesTheMapWhateverListKeepsHim) {
         general->followers->Add(uintptr_t(escort));
 
         map->Update();
-        for (Troop* t : {static_cast<Troop*>(general), static_cast<Troop*>(escort)}) {
-            EXPECT_EQ(t->hidden, 1);
-            EXPECT_EQ(t->inCity, 1);
-            EXPECT_EQ(map->FirstObjectAt(t->cellX, t->cellY), 0u) << "still on the map";
-        }
+        EXPECT_EQ(escort->hidden, 1);
+        EXPECT_EQ(escort->inCity, 1);
+        EXPECT_EQ(map->FirstObjectAt(escort->cellX, escort->cellY), 0u) << "the escort is still on the map";
+        EXPECT_EQ(general->hidden, c.listedByCity ? 1 : 0);
+        EXPECT_EQ(map->FirstObjectAt(general->cellX, general->cellY) != 0, !c.listedByCity);
         EXPECT_EQ(Holds(city.units, general), c.listedByCity);
         EXPECT_EQ(Holds(player->fieldUnits, general), !c.listedByCity);
     }
