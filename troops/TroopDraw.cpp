@@ -8,6 +8,7 @@
 #include "engine/PixelRoutines.h"
 #include "engine/ResourceStore.h"
 #include "platform/GdiText.h"
+#include "platform/PixelRows.h"
 #include "platform/Surface.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -115,11 +116,64 @@ int BarLength(int32_t value, int32_t top, int full) {
     return static_cast<int>(static_cast<int64_t>(value) * full / top);
 }
 
+// Set while Draw runs: DrawSprite then puts an untinted frame that fits straight onto the back
+// surface, keyed as the shadow's copy would be, and says so in DirectDrawn.
+const int* DirectView = nullptr;
+bool DirectDrawn = false;
+
+// Draws a w x h frame of palette indexes through `colours` onto the back surface at (x, y), cut to
+// the screen, leaving the pixels whose colour the shadow surface's key covers: the same pixels as
+// decoding into the shadow and copying it over. False when the surfaces cannot be locked.
+bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uint8_t* pixels,
+                   const uint16_t* colours, int w, int h, bool mirrored, int x, int y) {
+    platform::DDCOLORKEY key;
+    platform::KeyRange range;
+    if (platform::FAILED(shadow->GetColorKey(platform::DDCKEY_SRCBLT, &key))) return false;
+    const bool keyed = platform::KeyRangeOf(key, range);
+    int sx = 0, sy = 0, cw = w, ch = h;
+    if (x < 0) {
+        sx = -x;
+        cw += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy = -y;
+        ch += y;
+        y = 0;
+    }
+    cw = std::min({cw, kScreenW - x, back->width() - x});
+    ch = std::min({ch, kScreenH - y, back->height() - y});
+    if (cw <= 0 || ch <= 0) return true;
+    platform::DDSURFACEDESC2 desc;
+    if (!LockSurface(back, desc)) return false;
+    for (int row = 0; row < ch; ++row) {
+        const uint8_t* in = pixels + static_cast<ptrdiff_t>(sy + row) * w;
+        uint16_t* out = Row(desc, y + row) + x;
+        if (mirrored)
+            for (int col = 0; col < cw; ++col) {
+                const uint16_t c = colours[in[w - 1 - sx - col]];
+                if (!keyed || !range.IsKey(c)) out[col] = c;
+            }
+        else
+            for (int col = 0; col < cw; ++col) {
+                const uint16_t c = colours[in[sx + col]];
+                if (!keyed || !range.IsKey(c)) out[col] = c;
+            }
+    }
+    back->Unlock(nullptr);
+    return true;
+}
+
 } // namespace
 
 void Troop::Draw(int viewX, int viewY) {
     if (actionCode == 19) return;
+    const int view[2] = {viewX, viewY};
+    DirectView = view;
+    DirectDrawn = false;
     DrawSprite();
+    DirectView = nullptr;
+    const bool drawn = DirectDrawn;
     if (!frame) return;
     int x = pixelX - viewX * 40 + frameGeometry[0];
     int y = pixelY - viewY * 10 + frameGeometry[1];
@@ -127,6 +181,7 @@ void Troop::Draw(int viewX, int viewY) {
     drawnRect[1] = static_cast<int16_t>(pixelY + frameGeometry[1]);
     drawnRect[2] = static_cast<int16_t>(drawnRect[0] + frameGeometry[2]);
     drawnRect[3] = static_cast<int16_t>(drawnRect[1] + frameGeometry[3]);
+    if (drawn) return;
     int w = frameGeometry[2];
     int h = frameGeometry[3];
     int sx = 0, sy = 0;
@@ -153,6 +208,7 @@ void Troop::Draw(int viewX, int viewY) {
 
 void Troop::DrawSprite() {
     if (!frame) return;
+    const int* view = DirectView;
     const FrameRecord& f = *frame;
     const uint16_t* table = TypeColours(drawBaseType ? baseType : currentType);
     const uint16_t* defaults = GamePalettes().mainTable.data();
@@ -179,9 +235,21 @@ void Troop::DrawSprite() {
         pixels = nullptr;
     }
 
+    // The tint reads the decoded frame back, so a tinted frame takes the shadow surface.
+    int32_t tint = -1;
+    if (officer && officer->StatusWord() == 1 && owner != OfficerValue(L::kPolicy))
+        tint = 0;
+    else if (statusBits & 0x2000)
+        tint = 3;
+    else if (statusBits & 0x100)
+        tint = 1;
+    else if (statusBits & 0x80)
+        tint = 2;
+
     platform::Surface* shadow = StoreSurface200x250;
+    bool direct = false;
     platform::DDSURFACEDESC2 desc;
-    if (pixels && w > 0 && h > 0 && LockSurface(shadow, desc)) {
+    if (pixels && w > 0 && h > 0 && shadow) {
         const bool flashing = (hitFlash & 1) != 0 && !IsGone();
         const uint16_t flash = defaults[kFlashEntries[flashColour == 1 ? 1 : 0]];
         // Every pixel value maps to one colour for the whole frame: the map is made once.
@@ -198,30 +266,30 @@ void Troop::DrawSprite() {
             std::copy(table + 32, table + 256, own + 32);
             colours = own;
         }
-        const int cw = std::min(w, shadow->width());
-        const int ch = std::min(h, shadow->height());
-        for (int row = 0; row < ch; ++row) {
-            const uint8_t* in = pixels + static_cast<ptrdiff_t>(row) * w;
-            uint16_t* out = Row(desc, row);
-            if (mirrored)
-                for (int col = 0; col < cw; ++col)
-                    out[col] = colours[in[w - 1 - col]];
-            else
-                for (int col = 0; col < cw; ++col)
-                    out[col] = colours[in[col]];
+        platform::Surface* back = view && tint < 0 && !HalfSizeView() ? GetBackSurface() : nullptr;
+        if (back && !back->isPrimary() && w <= shadow->width() && h <= shadow->height())
+            direct = DrawFrameOnto(back, shadow, pixels, colours, w, h, mirrored,
+                                   pixelX - view[0] * 40 + frameGeometry[0],
+                                   pixelY - view[1] * 10 + frameGeometry[1]);
+        if (!direct && LockSurface(shadow, desc)) {
+            const int cw = std::min(w, shadow->width());
+            const int ch = std::min(h, shadow->height());
+            for (int row = 0; row < ch; ++row) {
+                const uint8_t* in = pixels + static_cast<ptrdiff_t>(row) * w;
+                uint16_t* out = Row(desc, row);
+                if (mirrored)
+                    for (int col = 0; col < cw; ++col)
+                        out[col] = colours[in[w - 1 - col]];
+                else
+                    for (int col = 0; col < cw; ++col)
+                        out[col] = colours[in[col]];
+            }
+            shadow->Unlock(nullptr);
         }
-        shadow->Unlock(nullptr);
     }
     if (hitFlash != 0 && ++hitFlash > 4) hitFlash = 0;
 
-    if (officer && officer->StatusWord() == 1 && owner != OfficerValue(L::kPolicy))
-        TintFrame(0);
-    else if (statusBits & 0x2000)
-        TintFrame(3);
-    else if (statusBits & 0x100)
-        TintFrame(1);
-    else if (statusBits & 0x80)
-        TintFrame(2);
+    if (tint >= 0) TintFrame(tint);
 
     const int32_t markX = cellX * 40, markY = cellY * 20;
     if ((statusBits & 0x20000) && !attachedEffects[3])
@@ -230,6 +298,7 @@ void Troop::DrawSprite() {
         attachedEffects[4] = new Zu_SkillEffect(3, 1, markX, markY);
     if ((statusBits & 0x40) && !attachedEffects[5])
         attachedEffects[5] = new Zu_SkillEffect(3, 3, markX, markY);
+    DirectDrawn = direct;
 }
 
 void Troop::TintFrame(int32_t mode) {
