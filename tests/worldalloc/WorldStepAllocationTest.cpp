@@ -12,6 +12,7 @@
 #include "records/Kingdom.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,9 @@
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight: a step that launches a
-// missile or a skill or in which a troop falls makes objects (the missile, the effect and its
-// clip, the corpse's frames, the unit panel's rows); every other step must ask the heap for
-// nothing.
+// What is standing on the field, and the missiles and effects in flight. A skill's launch starts
+// its movie, whose clip slot is made then; every other step, the shots and the falls among them,
+// must ask the heap for nothing.
 struct Field {
     int active = 0;
     int64_t positions = 0; // a sum that changes when troops move
@@ -53,19 +53,27 @@ Field LookAtField() {
     return f;
 }
 
-bool Launched(const Field& before, const Field& after) {
-    auto added = [](const std::vector<uintptr_t>& was, const std::vector<uintptr_t>& is) {
-        for (uintptr_t v : is)
-            if (std::find(was.begin(), was.end(), v) == was.end()) return true;
-        return false;
-    };
-    return added(before.missiles, after.missiles) || added(before.effects, after.effects);
+template <class List>
+bool Added(const List& was, const List& is, bool (*counts)(uintptr_t)) {
+    for (uintptr_t v : is)
+        if (std::find(was.begin(), was.end(), v) == was.end() && counts(v)) return true;
+    return false;
+}
+
+bool Shot(const Field& before, const Field& after) {
+    return Added(before.missiles, after.missiles, [](uintptr_t) { return true; });
+}
+
+bool SkillLaunched(const Field& before, const Field& after) {
+    return Added(before.effects, after.effects,
+                 [](uintptr_t e) { return reinterpret_cast<const Zu_SkillEffect*>(e)->category == 2; });
 }
 
 class WorldStepAllocationTest : public DemoBattleFixture {};
 
-// Troops march, meet, replan around each other, change action, shoot and fight in these steps.
-TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
+// Troops march, meet, replan around each other, change action, shoot, fight and fall in these
+// steps.
+TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkillsMovie) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
     for (int i = 0; i < 400; ++i)
@@ -73,7 +81,7 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
     ASSERT_NE(CurrentStageSet(), nullptr);
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
-    int quiet = 0, allocating = 0;
+    int looked = 0, shots = 0, falls = 0, allocating = 0;
     for (int i = 0; i < 200; ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         for (int j = 0; j < 3; ++j)
@@ -83,18 +91,24 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
         TheBattleMap->Update();
         const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
         const Field after = LookAtField();
-        const bool launched = Launched(before, after);
-        if (launched || after.active < before.active) continue;
-        ++quiet;
+        if (SkillLaunched(before, after)) continue;
+        ++looked;
+        const bool shot = Shot(before, after), fell = after.active < before.active;
+        shots += shot ? 1 : 0;
+        falls += fell ? 1 : 0;
         if (allocations != 0) {
             ++allocating;
-            std::printf("world step %d with %d troops standing allocated %llu times\n", i, after.active,
+            std::printf("world step %d (%s%s) with %d troops standing allocated %llu times\n", i,
+                        shot ? "a shot " : "", fell ? "a fall " : "", after.active,
                         static_cast<unsigned long long>(allocations));
         }
     }
-    // The steps looked at are the battle's own: troops stand and move in them.
-    EXPECT_GT(quiet, 100);
-    // Before the buffers were kept every step allocated hundreds of times; now none does.
+    // The steps looked at are the battle's own: troops stand, move, shoot and fall in them.
+    EXPECT_GT(looked, 100);
+    EXPECT_GT(shots, 0);
+    EXPECT_GT(falls, 0);
+    // Before the buffers and list nodes were kept every step allocated hundreds of times, and a
+    // shot or a fall a few; now none does.
     EXPECT_EQ(allocating, 0);
     EXPECT_NE(LookAtField().positions, start.positions);
 }
