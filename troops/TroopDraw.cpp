@@ -146,19 +146,30 @@ bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uin
     if (cw <= 0 || ch <= 0) return true;
     platform::DDSURFACEDESC2 desc;
     if (!LockSurface(back, desc)) return false;
+    const uint16_t lo = range.lo, span = range.span;
+    // Most of a frame is index 0 around the figure; when that is clear, eight of it are passed over
+    // at a time.
+    const bool zeroClear = keyed && uint16_t(colours[0] - lo) <= span;
+    auto put = [&](uint16_t* out, uint8_t index) {
+        const uint16_t c = colours[index];
+        if (!keyed || uint16_t(c - lo) > span) *out = c;
+    };
     for (int row = 0; row < ch; ++row) {
         const uint8_t* in = pixels + static_cast<ptrdiff_t>(sy + row) * w;
         uint16_t* out = Row(desc, y + row) + x;
-        if (mirrored)
-            for (int col = 0; col < cw; ++col) {
-                const uint16_t c = colours[in[w - 1 - sx - col]];
-                if (!keyed || !range.IsKey(c)) out[col] = c;
+        int col = 0;
+        if (zeroClear)
+            for (; col + 8 <= cw; col += 8) {
+                // The eight source pixels of out[col .. col + 7], in either order.
+                const uint8_t* block = mirrored ? in + w - 8 - sx - col : in + sx + col;
+                uint64_t eight;
+                std::memcpy(&eight, block, 8);
+                if (eight == 0) continue;
+                for (int i = 0; i < 8; ++i)
+                    put(out + col + i, mirrored ? block[7 - i] : block[i]);
             }
-        else
-            for (int col = 0; col < cw; ++col) {
-                const uint16_t c = colours[in[sx + col]];
-                if (!keyed || !range.IsKey(c)) out[col] = c;
-            }
+        for (; col < cw; ++col)
+            put(out + col, mirrored ? in[w - 1 - sx - col] : in[sx + col]);
     }
     back->Unlock(nullptr);
     return true;
