@@ -74,11 +74,10 @@ const char* NameBytes(const Troop& t, char (&buf)[L::kNameBytes + 1]) {
     return buf;
 }
 
-// A 1:1 colour-keyed copy of a w x h box of `src` to (x, y) on the back surface, cut to the screen.
-void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
-    platform::Surface* back = GetBackSurface();
-    if (!back || !src) return;
-    int sx = 0, sy = 0;
+// Cuts a w x h box at (x, y) to the screen and to `back`; (sx, sy) is where its visible part
+// starts inside it. False when nothing of it is left.
+bool CutToScreen(const platform::Surface& back, int& x, int& y, int& sx, int& sy, int& w, int& h) {
+    sx = sy = 0;
     if (x < 0) {
         sx = -x;
         w += x;
@@ -89,11 +88,17 @@ void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
         h += y;
         y = 0;
     }
-    w = std::min(w, kScreenW - x);
-    h = std::min(h, kScreenH - y);
-    w = std::min(w, back->width() - x);
-    h = std::min(h, back->height() - y);
-    if (w <= 0 || h <= 0) return;
+    w = std::min({w, kScreenW - x, back.width() - x});
+    h = std::min({h, kScreenH - y, back.height() - y});
+    return w > 0 && h > 0;
+}
+
+// A 1:1 colour-keyed copy of a w x h box of `src` to (x, y) on the back surface, cut to the screen.
+void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
+    platform::Surface* back = GetBackSurface();
+    if (!back || !src) return;
+    int sx, sy;
+    if (!CutToScreen(*back, x, y, sx, sy, w, h)) return;
     const platform::RECT r{sx, sy, sx + w, sy + h};
     back->BltFast(x, y, src, &r, platform::DDBLTFAST_SRCCOLORKEY | platform::DDBLTFAST_WAIT);
 }
@@ -130,20 +135,8 @@ bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uin
     platform::KeyRange range;
     if (platform::FAILED(shadow->GetColorKey(platform::DDCKEY_SRCBLT, &key))) return false;
     const bool keyed = platform::KeyRangeOf(key, range);
-    int sx = 0, sy = 0, cw = w, ch = h;
-    if (x < 0) {
-        sx = -x;
-        cw += x;
-        x = 0;
-    }
-    if (y < 0) {
-        sy = -y;
-        ch += y;
-        y = 0;
-    }
-    cw = std::min({cw, kScreenW - x, back->width() - x});
-    ch = std::min({ch, kScreenH - y, back->height() - y});
-    if (cw <= 0 || ch <= 0) return true;
+    int sx, sy, cw = w, ch = h;
+    if (!CutToScreen(*back, x, y, sx, sy, cw, ch)) return true;
     platform::DDSURFACEDESC2 desc;
     if (!LockSurface(back, desc)) return false;
     const uint16_t lo = range.lo, span = range.span;
