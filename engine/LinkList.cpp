@@ -1,8 +1,57 @@
 #include "engine/LinkList.h"
 
+#include <atomic>
+#include <new>
+
+namespace {
+
+// Lists gain and lose nodes on every shot and every fall in a battle: a freed node is kept for the
+// next list that needs one, so a steady world step asks the heap for nothing. Lists are made on
+// the loading and network threads too, hence the lock.
+class SpareLinkNodes {
+public:
+    void* Take() {
+        Lock();
+        Spare* s = spare_;
+        if (s) spare_ = s->next;
+        busy_.clear(std::memory_order_release);
+        return s ? static_cast<void*>(s) : ::operator new(sizeof(LinkNode));
+    }
+    void Give(void* p) {
+        Lock();
+        spare_ = new (p) Spare{spare_};
+        busy_.clear(std::memory_order_release);
+    }
+
+private:
+    struct Spare {
+        Spare* next;
+    };
+    static_assert(sizeof(Spare) <= sizeof(LinkNode));
+    void Lock() {
+        while (busy_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    std::atomic_flag busy_;
+    Spare* spare_ = nullptr;
+};
+
+constinit SpareLinkNodes Spares;
+
+LinkNode* MakeNode(uintptr_t value, LinkNode* prev, LinkNode* next) {
+    return new (Spares.Take()) LinkNode(value, prev, next);
+}
+
+void FreeNode(LinkNode* node) {
+    node->~LinkNode();
+    Spares.Give(node);
+}
+
+} // namespace
+
 LinkList::LinkList() {
-    head = new LinkNode(0, nullptr, nullptr);
-    tail = new LinkNode(0, nullptr, nullptr);
+    head = MakeNode(0, nullptr, nullptr);
+    tail = MakeNode(0, nullptr, nullptr);
     head->prev = head;
     head->next = tail;
     tail->prev = head;
@@ -12,12 +61,12 @@ LinkList::LinkList() {
 
 LinkList::~LinkList() {
     RemoveAll();
-    delete head;
-    delete tail;
+    FreeNode(head);
+    FreeNode(tail);
 }
 
 int LinkList::Add(uintptr_t value) {
-    LinkNode* node = new LinkNode(value, cursor, cursor->next);
+    LinkNode* node = MakeNode(value, cursor, cursor->next);
     cursor->next->prev = node;
     cursor->next = node;
     cursor = node;
@@ -40,7 +89,7 @@ void LinkList::RemoveAll() {
     LinkNode* n = head->next;
     while (n != nullptr && n != tail) {
         LinkNode* following = n->next;
-        delete n;
+        FreeNode(n);
         n = following;
     }
     head->next = tail;
@@ -109,7 +158,7 @@ uintptr_t LinkList::GetAt(int index) {
 void LinkList::Unlink(LinkNode* node) {
     node->prev->next = node->next;
     node->next->prev = node->prev;
-    delete node;
+    FreeNode(node);
     if (count > 0) --count;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/PixelRoutines.h"
 #include "engine/ResourceStore.h"
 #include "platform/GdiText.h"
+#include "platform/PixelRows.h"
 #include "platform/Surface.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -73,11 +74,10 @@ const char* NameBytes(const Troop& t, char (&buf)[L::kNameBytes + 1]) {
     return buf;
 }
 
-// A 1:1 colour-keyed copy of a w x h box of `src` to (x, y) on the back surface, cut to the screen.
-void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
-    platform::Surface* back = GetBackSurface();
-    if (!back || !src) return;
-    int sx = 0, sy = 0;
+// Cuts a w x h box at (x, y) to the screen and to `back`; (sx, sy) is where its visible part
+// starts inside it. False when nothing of it is left.
+bool CutToScreen(const platform::Surface& back, int& x, int& y, int& sx, int& sy, int& w, int& h) {
+    sx = sy = 0;
     if (x < 0) {
         sx = -x;
         w += x;
@@ -88,11 +88,17 @@ void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
         h += y;
         y = 0;
     }
-    w = std::min(w, kScreenW - x);
-    h = std::min(h, kScreenH - y);
-    w = std::min(w, back->width() - x);
-    h = std::min(h, back->height() - y);
-    if (w <= 0 || h <= 0) return;
+    w = std::min({w, kScreenW - x, back.width() - x});
+    h = std::min({h, kScreenH - y, back.height() - y});
+    return w > 0 && h > 0;
+}
+
+// A 1:1 colour-keyed copy of a w x h box of `src` to (x, y) on the back surface, cut to the screen.
+void BlitClipped(platform::Surface* src, int x, int y, int w, int h) {
+    platform::Surface* back = GetBackSurface();
+    if (!back || !src) return;
+    int sx, sy;
+    if (!CutToScreen(*back, x, y, sx, sy, w, h)) return;
     const platform::RECT r{sx, sy, sx + w, sy + h};
     back->BltFast(x, y, src, &r, platform::DDBLTFAST_SRCCOLORKEY | platform::DDBLTFAST_WAIT);
 }
@@ -115,11 +121,63 @@ int BarLength(int32_t value, int32_t top, int full) {
     return static_cast<int>(static_cast<int64_t>(value) * full / top);
 }
 
+// Set while Draw runs: DrawSprite then puts an untinted frame that fits straight onto the back
+// surface, keyed as the shadow's copy would be, and says so in DirectDrawn.
+const int* DirectView = nullptr;
+bool DirectDrawn = false;
+
+// Draws a w x h frame of palette indexes through `colours` onto the back surface at (x, y), cut to
+// the screen, leaving the pixels whose colour the shadow surface's key covers: the same pixels as
+// decoding into the shadow and copying it over. False when the surfaces cannot be locked.
+bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uint8_t* pixels,
+                   const uint16_t* colours, int w, int h, bool mirrored, int x, int y) {
+    platform::DDCOLORKEY key;
+    platform::KeyRange range;
+    if (platform::FAILED(shadow->GetColorKey(platform::DDCKEY_SRCBLT, &key))) return false;
+    const bool keyed = platform::KeyRangeOf(key, range);
+    int sx, sy, cw = w, ch = h;
+    if (!CutToScreen(*back, x, y, sx, sy, cw, ch)) return true;
+    platform::DDSURFACEDESC2 desc;
+    if (!LockSurface(back, desc)) return false;
+    const uint16_t lo = range.lo, span = range.span;
+    // Most of a frame is index 0 around the figure; when that is clear, eight of it are passed over
+    // at a time.
+    const bool zeroClear = keyed && uint16_t(colours[0] - lo) <= span;
+    auto put = [&](uint16_t* out, uint8_t index) {
+        const uint16_t c = colours[index];
+        if (!keyed || uint16_t(c - lo) > span) *out = c;
+    };
+    for (int row = 0; row < ch; ++row) {
+        const uint8_t* in = pixels + static_cast<ptrdiff_t>(sy + row) * w;
+        uint16_t* out = Row(desc, y + row) + x;
+        int col = 0;
+        if (zeroClear)
+            for (; col + 8 <= cw; col += 8) {
+                // The eight source pixels of out[col .. col + 7], in either order.
+                const uint8_t* block = mirrored ? in + w - 8 - sx - col : in + sx + col;
+                uint64_t eight;
+                std::memcpy(&eight, block, 8);
+                if (eight == 0) continue;
+                for (int i = 0; i < 8; ++i)
+                    put(out + col + i, mirrored ? block[7 - i] : block[i]);
+            }
+        for (; col < cw; ++col)
+            put(out + col, mirrored ? in[w - 1 - sx - col] : in[sx + col]);
+    }
+    back->Unlock(nullptr);
+    return true;
+}
+
 } // namespace
 
 void Troop::Draw(int viewX, int viewY) {
     if (actionCode == 19) return;
+    const int view[2] = {viewX, viewY};
+    DirectView = view;
+    DirectDrawn = false;
     DrawSprite();
+    DirectView = nullptr;
+    const bool drawn = DirectDrawn;
     if (!frame) return;
     int x = pixelX - viewX * 40 + frameGeometry[0];
     int y = pixelY - viewY * 10 + frameGeometry[1];
@@ -127,6 +185,7 @@ void Troop::Draw(int viewX, int viewY) {
     drawnRect[1] = static_cast<int16_t>(pixelY + frameGeometry[1]);
     drawnRect[2] = static_cast<int16_t>(drawnRect[0] + frameGeometry[2]);
     drawnRect[3] = static_cast<int16_t>(drawnRect[1] + frameGeometry[3]);
+    if (drawn) return;
     int w = frameGeometry[2];
     int h = frameGeometry[3];
     int sx = 0, sy = 0;
@@ -153,6 +212,7 @@ void Troop::Draw(int viewX, int viewY) {
 
 void Troop::DrawSprite() {
     if (!frame) return;
+    const int* view = DirectView;
     const FrameRecord& f = *frame;
     const uint16_t* table = TypeColours(drawBaseType ? baseType : currentType);
     const uint16_t* defaults = GamePalettes().mainTable.data();
@@ -179,9 +239,21 @@ void Troop::DrawSprite() {
         pixels = nullptr;
     }
 
+    // The tint reads the decoded frame back, so a tinted frame takes the shadow surface.
+    int32_t tint = -1;
+    if (officer && officer->StatusWord() == 1 && owner != OfficerValue(L::kPolicy))
+        tint = 0;
+    else if (statusBits & 0x2000)
+        tint = 3;
+    else if (statusBits & 0x100)
+        tint = 1;
+    else if (statusBits & 0x80)
+        tint = 2;
+
     platform::Surface* shadow = StoreSurface200x250;
+    bool direct = false;
     platform::DDSURFACEDESC2 desc;
-    if (pixels && w > 0 && h > 0 && LockSurface(shadow, desc)) {
+    if (pixels && w > 0 && h > 0 && shadow) {
         const bool flashing = (hitFlash & 1) != 0 && !IsGone();
         const uint16_t flash = defaults[kFlashEntries[flashColour == 1 ? 1 : 0]];
         // Every pixel value maps to one colour for the whole frame: the map is made once.
@@ -198,30 +270,30 @@ void Troop::DrawSprite() {
             std::copy(table + 32, table + 256, own + 32);
             colours = own;
         }
-        const int cw = std::min(w, shadow->width());
-        const int ch = std::min(h, shadow->height());
-        for (int row = 0; row < ch; ++row) {
-            const uint8_t* in = pixels + static_cast<ptrdiff_t>(row) * w;
-            uint16_t* out = Row(desc, row);
-            if (mirrored)
-                for (int col = 0; col < cw; ++col)
-                    out[col] = colours[in[w - 1 - col]];
-            else
-                for (int col = 0; col < cw; ++col)
-                    out[col] = colours[in[col]];
+        platform::Surface* back = view && tint < 0 && !HalfSizeView() ? GetBackSurface() : nullptr;
+        if (back && !back->isPrimary() && w <= shadow->width() && h <= shadow->height())
+            direct = DrawFrameOnto(back, shadow, pixels, colours, w, h, mirrored,
+                                   pixelX - view[0] * 40 + frameGeometry[0],
+                                   pixelY - view[1] * 10 + frameGeometry[1]);
+        if (!direct && LockSurface(shadow, desc)) {
+            const int cw = std::min(w, shadow->width());
+            const int ch = std::min(h, shadow->height());
+            for (int row = 0; row < ch; ++row) {
+                const uint8_t* in = pixels + static_cast<ptrdiff_t>(row) * w;
+                uint16_t* out = Row(desc, row);
+                if (mirrored)
+                    for (int col = 0; col < cw; ++col)
+                        out[col] = colours[in[w - 1 - col]];
+                else
+                    for (int col = 0; col < cw; ++col)
+                        out[col] = colours[in[col]];
+            }
+            shadow->Unlock(nullptr);
         }
-        shadow->Unlock(nullptr);
     }
     if (hitFlash != 0 && ++hitFlash > 4) hitFlash = 0;
 
-    if (officer && officer->StatusWord() == 1 && owner != OfficerValue(L::kPolicy))
-        TintFrame(0);
-    else if (statusBits & 0x2000)
-        TintFrame(3);
-    else if (statusBits & 0x100)
-        TintFrame(1);
-    else if (statusBits & 0x80)
-        TintFrame(2);
+    if (tint >= 0) TintFrame(tint);
 
     const int32_t markX = cellX * 40, markY = cellY * 20;
     if ((statusBits & 0x20000) && !attachedEffects[3])
@@ -230,6 +302,7 @@ void Troop::DrawSprite() {
         attachedEffects[4] = new Zu_SkillEffect(3, 1, markX, markY);
     if ((statusBits & 0x40) && !attachedEffects[5])
         attachedEffects[5] = new Zu_SkillEffect(3, 3, markX, markY);
+    DirectDrawn = direct;
 }
 
 void Troop::TintFrame(int32_t mode) {

@@ -240,6 +240,40 @@ TEST_P(TroopDrawing, FramesAreClippedToTheScreen) {
     EXPECT_EQ(CountColour(0, 0, 800, 600, 0x2028), 0);
 }
 
+// Frames wider than eight pixels, with clear runs beside lone pixels, come out pixel for pixel in
+// either facing and when cut at the screen's left edge.
+TEST_P(TroopDrawing, WideFramesKeepEveryPixelInBothFacingsAndAtTheEdge) {
+    constexpr int w = 21, h = 2;
+    std::vector<uint8_t> data(w * h, 0);
+    for (int c = 0; c < w; ++c)
+        if (c % 5 == 3 || (c >= 9 && c < 12)) data[size_t(c)] = uint8_t(32 + c);
+    data[w] = 61;
+    data[2 * w - 1] = 60;
+    SetFrame(w, h, data);
+    const struct Case {
+        const char* what;
+        uint8_t facing;
+        int left; // where the frame's left column lands
+    } cases[] = {
+        {"as read", 2, 100}, {"mirrored", 5, 300}, {"cut at the left", 2, -6}, {"mirrored, cut", 5, -13}};
+    for (const Case& c : cases) {
+        ClearBack();
+        const bool mirrored = c.facing == 5;
+        troop->facing = c.facing;
+        troop->pixelX = int16_t(c.left - (mirrored ? 200 - 10 - w : 10));
+        troop->Draw(0, 0);
+        for (int r = 0; r < h; ++r)
+            for (int col = 0; col < w; ++col) {
+                if (c.left + col < 0) continue;
+                const uint8_t v = data[size_t(r * w + (mirrored ? w - 1 - col : col))];
+                EXPECT_EQ(At(c.left + col, 100 + r), v ? uint16_t(0x2000 + v) : B)
+                    << c.what << ", row " << r << ", column " << col;
+            }
+        EXPECT_EQ(At(c.left + w, 100), B) << c.what;
+        EXPECT_EQ(CountColour(0, 99, 800, 1, B), 800) << c.what;
+    }
+}
+
 TEST_P(TroopDrawing, BarsShowStrengthSkillAndFollowers) {
     auto* o = troop->officer;
     o->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, "ABCD"); // 4 bytes: shift 14

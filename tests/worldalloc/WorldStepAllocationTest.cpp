@@ -24,10 +24,9 @@
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight: a step that launches a
-// missile or a skill or in which a troop falls or is captured makes objects (the missile, the
-// effect and its clip, the corpse's frames, the loot, the unit panel's rows); every other step must
-// ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight. A skill's launch starts
+// its movie, whose clip slot is made then, and a captured troop drops its loot; every other step,
+// the shots and the falls among them, must ask the heap for nothing.
 struct Field {
     int active = 0;
     int captured = 0;
@@ -65,9 +64,14 @@ std::vector<uintptr_t> AddedTo(const std::vector<uintptr_t>& was, const std::vec
     return added;
 }
 
-bool Launched(const Field& before, const Field& after) {
-    return !AddedTo(before.missiles, after.missiles).empty() ||
-           !AddedTo(before.effects, after.effects).empty();
+bool Shot(const Field& before, const Field& after) {
+    return !AddedTo(before.missiles, after.missiles).empty();
+}
+
+bool SkillLaunched(const Field& before, const Field& after) {
+    for (uintptr_t e : AddedTo(before.effects, after.effects))
+        if (reinterpret_cast<const Zu_SkillEffect*>(e)->category == 2) return true;
+    return false;
 }
 
 // One world step as the battle frame runs it after three frames of moving and drawing, with the
@@ -93,8 +97,9 @@ protected:
     }
 };
 
-// Troops march, meet, replan around each other, change action, shoot and fight in these steps.
-TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
+// Troops march, meet, replan around each other, change action, shoot, fight and fall in these
+// steps.
+TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkillsMovie) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
     for (int i = 0; i < 400; ++i)
@@ -102,25 +107,31 @@ TEST_F(WorldStepAllocationTest, QuietWorldStepsOfTheDemoBattleAllocateNothing) {
     ASSERT_NE(CurrentStageSet(), nullptr);
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
-    int quiet = 0, allocating = 0;
+    int looked = 0, shots = 0, falls = 0, allocating = 0;
     for (int i = 0; i < 200; ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         const Step step = CountedStep();
         const Field& before = step.before;
         const Field& after = step.after;
         const uint64_t allocations = step.allocations;
-        const bool launched = Launched(before, after);
-        if (launched || after.active < before.active || after.captured > before.captured) continue;
-        ++quiet;
+        if (SkillLaunched(before, after) || after.captured > before.captured) continue;
+        ++looked;
+        const bool shot = Shot(before, after), fell = after.active < before.active;
+        shots += shot ? 1 : 0;
+        falls += fell ? 1 : 0;
         if (allocations != 0) {
             ++allocating;
-            std::printf("world step %d with %d troops standing allocated %llu times\n", i, after.active,
+            std::printf("world step %d (%s%s) with %d troops standing allocated %llu times\n", i,
+                        shot ? "a shot " : "", fell ? "a fall " : "", after.active,
                         static_cast<unsigned long long>(allocations));
         }
     }
-    // The steps looked at are the battle's own: troops stand and move in them.
-    EXPECT_GT(quiet, 100);
-    // Before the buffers were kept every step allocated hundreds of times; now none does.
+    // The steps looked at are the battle's own: troops stand, move, shoot and fall in them.
+    EXPECT_GT(looked, 100);
+    EXPECT_GT(shots, 0);
+    EXPECT_GT(falls, 0);
+    // Before the buffers and list nodes were kept every step allocated hundreds of times, and a
+    // shot or a fall a few; now none does.
     EXPECT_EQ(allocating, 0);
     EXPECT_NE(LookAtField().positions, start.positions);
 }
