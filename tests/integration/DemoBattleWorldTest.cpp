@@ -132,6 +132,7 @@ MissileTally DemoBattleWorldTest::PlayMissiles(const std::function<bool(const Mi
         }
         flying = now;
         Frame();
+        if (!CurrentStageSet() || !TheBattleMap->missiles) break; // the battle ended in that frame
         for (const Landing& f : landing) {
             if (TheBattleMap->missiles->Contains(uintptr_t(f.missile))) continue; // not this step
             MissileTally::Shot shot{f.shooter, false};

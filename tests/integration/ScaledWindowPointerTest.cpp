@@ -279,9 +279,10 @@ TEST_P(ScaledWindowPointer, RightClickMovesToTheGroundAndAttacksTheEnemyPointedA
     ASSERT_TRUE(fx > 0 && fx < 640 && fy > 0 && fy < 520) << fx << "," << fy;
     Click(fx, fy, WM_RBUTTONDOWN, WM_RBUTTONUP);
     EXPECT_EQ(general->targetTroop, foe);
-    const auto distance = [&] {
-        return std::abs(general->cellX - foe->cellX) + std::abs(general->cellY - foe->cellY);
-    };
+    // The foe may walk on, and another may engage the general on the way: he heads for where the
+    // foe stood when he was pointed at.
+    const int foeX = foe->cellX, foeY = foe->cellY;
+    const auto distance = [&] { return std::abs(general->cellX - foeX) + std::abs(general->cellY - foeY); };
     const int before = distance();
     Frames(200);
     EXPECT_LT(distance(), before);
