@@ -70,7 +70,8 @@ void RefreshSubCastlePanel(SubCastle* sc, bool newLeader) {
 }
 
 void RefreshCityQueue(City* city) {
-    if (TheWin98 && TheWin98->command && city && city == SelectedCity()) TheWin98->command->BuildListButtons();
+    if (TheWin98 && TheWin98->command && city && city == SelectedCity())
+        TheWin98->command->BuildListButtons();
 }
 
 void RefreshCityPanel(City* city, int showList) {
