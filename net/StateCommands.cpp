@@ -259,7 +259,8 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
     unit->garrison = 0;
     unit->hidden = 0;
     unit->inCity = 0;
-    k->AddFieldUnit(unit);
+    // A keep open on the player's screen shows its units around it, on the field list already.
+    if (!k->fieldUnits.ContainsPtr(reinterpret_cast<uintptr_t>(unit))) k->AddFieldUnit(unit);
     unit->SetCell(cx, cy, 0);
     unit->worldX = TileToWorldX(cx);
     unit->worldY = TileToWorldY(cy);

@@ -148,12 +148,13 @@ City::~City() {
     DeleteValues<RootObject>(sites);
     DeleteValues<Troop>(reserve);
     DeleteValues<Troop>(packedTroops);
-    // Units shown on the formation cells belong to the map; inside (also past the formation's
-    // rows), a unit and its escorts are the city's.
+    // A unit's escorts are the city's whether it is inside or shown: they never stand on the map
+    // nor join the field list. Units shown on the formation cells belong to the map; inside (also
+    // past the formation's rows), a unit is the city's.
     for (uintptr_t v = units.First(); v != 0; v = units.Next()) {
         Troop* t = At<Troop>(v);
-        if (unitsShown && !t->inCity) continue;
         if (LinkList* escorts = t->followers) DeleteValues<Troop>(*escorts);
+        if (unitsShown && !t->inCity) continue;
         delete t;
     }
     units.RemoveAll();

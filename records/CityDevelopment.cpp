@@ -11,6 +11,7 @@
 #include "stagefiles/SavedRecord.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/CityPanelSwitch.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -224,6 +225,7 @@ void City::QueueTraining(int32_t kind, int32_t maxCount) {
         NetCmdAddCityValue(this, -food, kCityFood);
         NetCmdAddCityValue(this, -people, kCityPopulation);
         trainingQueue.Add(reinterpret_cast<uintptr_t>(new TrainingEntry(templateNumber)));
+        RefreshCityQueue(this);
         if (reserve.GetCount() > p.soldierTransport[2] || reserveTroopCount + 1 >= capacity) return;
     }
 }
@@ -238,6 +240,7 @@ void City::TickTraining() {
     trainingQueue.RemoveCurrent();
     const int32_t templateNumber = entry->templateNumber;
     delete entry;
+    RefreshCityQueue(this);
     // The soldier's id is the host's own draw, so every station makes the same one.
     NetCmdCreateOfficer(this, static_cast<uint32_t>(templateNumber));
 }

@@ -81,11 +81,9 @@ protected:
         View()->SetViewOrigin(std::max(plot.x - 10, 0), std::max(plot.y - 28, 0) & ~1);
         ClickCell(plot.x, plot.y);
     }
-    // The keep closed, the calendar runs at its fastest until the test holds, at most that many
-    // days; the troops stand still meanwhile, so the battle does not end first. Then the keep is
-    // opened again.
+    // The keep left open, the calendar runs at its fastest until the test holds, at most that many
+    // days; the troops stand still meanwhile, so the battle does not end first.
     bool RunDaysUntil(int days, const std::function<bool()>& done) {
-        View()->DeselectBuilding(keep);
         // The clock starts once the stage's opening is over.
         for (int f = 0; f < 3000 && TheGameController->running != 1; ++f)
             Frame();
@@ -95,7 +93,6 @@ protected:
              step < 100 * days && !done() && TheScreenSettings->month * 30 + TheScreenSettings->day < last;
              ++step)
             StageCalendarStep();
-        View()->SelectBuilding(keep);
         return done();
     }
     // Every pixel along the middle row of the control is the window's background.
@@ -201,7 +198,19 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
         EXPECT_EQ(command->Find(kQueueButton + i) != nullptr, i < 3) << i;
     ClickControl(recruiting->Find(kClose));
 
-    ASSERT_TRUE(RunDaysUntil(10, [&] { return keep->reserve.GetCount() == 3; }));
+    // As each soldier finishes, the open panel's strip loses his entry.
+    std::vector<int> strips;
+    int behind = 0;
+    ASSERT_TRUE(RunDaysUntil(10, [&] {
+        int shown = 0;
+        while (command->Find(kQueueButton + shown))
+            ++shown;
+        if (strips.empty() || strips.back() != shown) strips.push_back(shown);
+        behind += shown != keep->trainingQueue.GetCount();
+        return keep->reserve.GetCount() == 3;
+    }));
+    EXPECT_EQ(strips, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(behind, 0) << "steps on which the strip showed another queue than the keep's";
     EXPECT_EQ(keep->trainingQueue.GetCount(), 0);
     EXPECT_EQ(command->Find(kQueueButton), nullptr) << "the queue's strip is empty";
     for (Troop* soldier : ListValues<Troop>(keep->reserve)) {

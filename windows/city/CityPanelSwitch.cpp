@@ -69,6 +69,11 @@ void RefreshSubCastlePanel(SubCastle* sc, bool newLeader) {
         panel->Open(nullptr);
 }
 
+void RefreshCityQueue(City* city) {
+    if (TheWin98 && TheWin98->command && city && city == SelectedCity())
+        TheWin98->command->BuildListButtons();
+}
+
 void RefreshCityPanel(City* city, int showList) {
     if (!TheWin98 || !city || city != SelectedCity()) return;
     switch (city->Kind()) {
