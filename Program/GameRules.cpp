@@ -103,7 +103,8 @@ void DropLoot(GameRulesEnv& env, const GameParameters& params, int x, int y, int
         }
     };
     const bool anyLevel = env.GameKind() == 2;
-    std::vector<int> candidates;
+    // Kept from drop to drop: a fall in battle asks the heap for nothing.
+    static thread_local std::vector<int> candidates;
     auto collect = [&](int classLo, int classHi, int32_t level, bool levelsOneToTen) {
         candidates.clear();
         const int count = env.ItemCount();

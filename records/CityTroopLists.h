@@ -22,6 +22,39 @@ inline std::vector<Troop*> Snapshot(LinkList& list) {
     return out;
 }
 
+// A snapshot whose buffer is kept from walk to walk, for the walks the world step makes every frame;
+// walks nested in one another each take a buffer of their own.
+class KeptSnapshot {
+public:
+    explicit KeptSnapshot(LinkList& list) : out(Take()) {
+        out.clear();
+        for (uintptr_t v = list.First(); v != 0; v = list.Next())
+            out.push_back(reinterpret_cast<Troop*>(v));
+    }
+    ~KeptSnapshot() { --Depth(); }
+    KeptSnapshot(const KeptSnapshot&) = delete;
+    KeptSnapshot& operator=(const KeptSnapshot&) = delete;
+    auto begin() const { return out.begin(); }
+    auto end() const { return out.end(); }
+
+private:
+    static std::vector<std::vector<Troop*>>& Buffers() {
+        static thread_local std::vector<std::vector<Troop*>> buffers;
+        return buffers;
+    }
+    static size_t& Depth() {
+        static thread_local size_t depth = 0;
+        return depth;
+    }
+    static std::vector<Troop*>& Take() {
+        auto& buffers = Buffers();
+        const size_t at = Depth()++;
+        if (buffers.size() <= at) buffers.resize(at + 1);
+        return buffers[at];
+    }
+    std::vector<Troop*>& out;
+};
+
 // A unit's escorts, then its leader troop.
 inline std::vector<Troop*> Company(Troop* t) {
     std::vector<Troop*> out = t->followers ? Snapshot(*t->followers) : std::vector<Troop*>{};

@@ -108,13 +108,17 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
     int looked = 0, shots = 0, falls = 0, allocating = 0;
+    size_t mostInFlight = start.missiles.size();
     for (int i = 0; i < 200; ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         const Step step = CountedStep();
         const Field& before = step.before;
         const Field& after = step.after;
         const uint64_t allocations = step.allocations;
-        if (SkillLaunched(before, after) || after.captured > before.captured) continue;
+        // More missiles in flight than ever before grow the kept blocks once.
+        const bool newHigh = after.missiles.size() > mostInFlight;
+        mostInFlight = std::max(mostInFlight, after.missiles.size());
+        if (newHigh || SkillLaunched(before, after) || after.captured > before.captured) continue;
         ++looked;
         const bool shot = Shot(before, after), fell = after.active < before.active;
         shots += shot ? 1 : 0;
@@ -148,11 +152,9 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
         return nullptr;
     };
     // The battle's first cast, as the computer chooses it once the armies have closed in.
-    for (int i = 0; i < 400; ++i)
-        Frame();
     Troop* caster = nullptr;
     int16_t skill = -1;
-    for (int i = 0; i < 600 && !caster && CurrentStageSet(); ++i)
+    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i)
         if (Zu_SkillEffect* e = skillCast(CountedStep())) {
             caster = e->owner;
             skill = e->id;
