@@ -62,8 +62,8 @@ void NetworkAutoplayEnded(GameController& c) {
         for (City* city : TheBattleMap->cities) {
             if (!city) continue;
             cities += ' ' + std::to_string(city->id) + ':' + std::to_string(city->ownerSide);
-            stock += ' ' + std::to_string(city->id) + ':' + std::to_string(city->Int(CityLayout::kGold)) + ':' +
-                     std::to_string(city->Int(CityLayout::kFood));
+            stock += ' ' + std::to_string(city->id) + ':' + std::to_string(city->Int(CityLayout::kGold)) +
+                     ':' + std::to_string(city->Int(CityLayout::kFood));
             for (uintptr_t v = city->generals.First(); v != 0; v = city->generals.Next())
                 generals += ' ' + std::to_string(reinterpret_cast<OfficerRecord*>(v)->serial);
         }

@@ -113,8 +113,8 @@ std::vector<CityStock> Stocks(Station& s, const StationWorld& w) {
 std::string Show(const std::vector<CityStock>& stocks) {
     std::string out;
     for (const CityStock& c : stocks)
-        out += " city " + std::to_string(c.id) + ":" + std::to_string(c.owner) + ":" + std::to_string(c.gold) +
-               ":" + std::to_string(c.food);
+        out += " city " + std::to_string(c.id) + ":" + std::to_string(c.owner) + ":" +
+               std::to_string(c.gold) + ":" + std::to_string(c.food);
     return out;
 }
 
@@ -187,7 +187,8 @@ TEST_F(GeneratedStageTwoStations, EveryCityKeepsTheSameStockAndOwnerOnBothStatio
             host->Frame();
             guest->Frame();
         }
-        RunUntil({host.get(), guest.get()}, [] { return false; }, 300);
+        RunUntil(
+            {host.get(), guest.get()}, [] { return false; }, 300);
         EXPECT_EQ(Show(Stocks(*guest, guestWorld)), Show(start));
 
         // The battle runs on: the host's steps decide, the guest's follow.
@@ -195,9 +196,8 @@ TEST_F(GeneratedStageTwoStations, EveryCityKeepsTheSameStockAndOwnerOnBothStatio
             Frames(*host, hostWorld, 20);
             Frames(*guest, guestWorld, 20);
         }
-        const bool alike = RunUntil({host.get(), guest.get()}, [&] {
-            return Stocks(*guest, guestWorld) == Stocks(*host, hostWorld);
-        });
+        const bool alike = RunUntil({host.get(), guest.get()},
+                                    [&] { return Stocks(*guest, guestWorld) == Stocks(*host, hostWorld); });
         EXPECT_TRUE(alike) << "host:" << Show(Stocks(*host, hostWorld))
                            << "\nguest:" << Show(Stocks(*guest, guestWorld));
 
