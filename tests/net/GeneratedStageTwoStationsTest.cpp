@@ -4,6 +4,7 @@
 
 #include "RelayPair.h"
 #include "engine/DrawingFixture.h"
+#include "world/GeneratedRoomFixture.h"
 #include "world/RandomMapGeneratorFixture.h"
 
 #include "Program/BannerWindow.h"
@@ -47,17 +48,7 @@ struct StationWorld {
         c->gameScreen = new MapView;
         room = new Zu_LocalSet(c);
         const uint32_t own = host ? 1 : 2;
-        // The room's two players, the station's own in the first slot.
-        const uint32_t kingdoms[2] = {own, 3 - own};
-        for (int slot = 0; slot < 2; ++slot) {
-            PlayerSlot& p = c->players[slot];
-            slotfields::SetId(p, uint32_t(slot + 1));
-            slotfields::SetName(p, slot == 0 ? "Own" : "Other");
-            slotfields::SetAlliance(p, uint32_t(slot + 1));
-            slotfields::SetChoice(p, kingdoms[slot]);
-        }
-        room->playerCount = 2;
-        c->session = room;
+        randommaptest::SeatRoomPlayers(*c, *room, own, 3 - own);
         c->gameKind = 2;
         c->randomMap = 1;
         c->roomMapKind = 0;
@@ -71,14 +62,7 @@ struct StationWorld {
     ~StationWorld() {
         std::lock_guard guard(GlobalsLock());
         Use(globals);
-        GameController* c = TheGameController;
-        c->session = nullptr;
-        delete room;
-        delete c->eventManager;
-        c->eventManager = nullptr;
-        if (c->auxPanel) c->auxPanel->Close(1);
-        delete c->auxPanel;
-        c->auxPanel = nullptr;
+        randommaptest::LeaveRoomBattle(*TheGameController, room);
         TheNetSession = nullptr;
         generation.reset();
         Use({});
@@ -133,12 +117,7 @@ protected:
         // Every ground a generated map may show has a picture.
         store = std::make_unique<ResourceStore>();
         TheResourceStore = store.get();
-        store->groundCount = 5000;
-        store->groundCells = new uint16_t*[size_t(store->groundCount)];
-        for (int g = 0; g < store->groundCount; ++g) {
-            store->groundCells[g] = new uint16_t[400];
-            std::fill_n(store->groundCells[g], 400, uint16_t(0x7BEF));
-        }
+        randommaptest::FillGroundPictures(*store, 0x7BEF);
     }
     ~GeneratedStageTwoStations() override {
         FlushDeferredDeletes();
