@@ -14,6 +14,7 @@
 #include "engine/ResourceStore.h"
 #include "events/EventManager.h"
 #include "gui/RootWidget.h"
+#include "net/CityValueCommand.h"
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/SlotFields.h"
 #include "platform/CRand.h"
@@ -264,6 +265,12 @@ void GameController::StartStage() {
                     const int r = std::clamp(startResources, 0, 3);
                     SetCityStock(*city, p.cityScaleStart[0][r], p.cityScaleStart[1][r],
                                  p.cityScaleStart[2][r]);
+                    // The city's first step in the stage reader has sent the stock it had before:
+                    // the peers, who apply that late, take these after it.
+                    if (DecidesHere()) {
+                        NetCmdAddCityValue(city, 0, kCityGold);
+                        NetCmdAddCityValue(city, 0, kCityFood);
+                    }
                 }
                 // A generated map's garrisons stand ready at the level they were made for.
                 if (randomMap)

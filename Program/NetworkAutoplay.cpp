@@ -57,17 +57,20 @@ void NetworkAutoplayEnded(GameController& c) {
     if (!NetworkAutoplayArmed() || !c.networked || reported) return;
     reported = true;
     Zu_StageSet* stage = CurrentStageSet();
-    std::string cities, generals;
+    std::string cities, generals, stock;
     if (TheBattleMap)
         for (City* city : TheBattleMap->cities) {
             if (!city) continue;
             cities += ' ' + std::to_string(city->id) + ':' + std::to_string(city->ownerSide);
+            stock += ' ' + std::to_string(city->id) + ':' + std::to_string(city->Int(CityLayout::kGold)) +
+                     ':' + std::to_string(city->Int(CityLayout::kFood));
             for (uintptr_t v = city->generals.First(); v != 0; v = city->generals.Next())
                 generals += ' ' + std::to_string(reinterpret_cast<OfficerRecord*>(v)->serial);
         }
     std::printf("stage result: %s\n", AutoplayResultName(stage ? stage->result : 0));
     std::printf("city owners:%s\n", cities.c_str());
     std::printf("city generals:%s\n", generals.c_str());
+    std::printf("city stock:%s\n", stock.c_str());
     std::printf("world digest: %016" PRIx64 "\n", WorldDigest());
     std::fflush(stdout);
     DeliverLastRecords();

@@ -2,6 +2,7 @@
 // sees the land around its own castle from the first frame, and the view opens over that castle.
 
 #include "engine/DrawingFixture.h"
+#include "world/GeneratedRoomFixture.h"
 #include "world/RandomMapGeneratorFixture.h"
 
 #include "Program/BannerWindow.h"
@@ -35,22 +36,11 @@ protected:
         // Every ground a generated map may show has a picture of one colour.
         store = std::make_unique<ResourceStore>();
         TheResourceStore = store.get();
-        store->groundCount = 5000;
-        store->groundCells = new uint16_t*[size_t(store->groundCount)];
-        for (int g = 0; g < store->groundCount; ++g) {
-            store->groundCells[g] = new uint16_t[400];
-            std::fill_n(store->groundCells[g], 400, kGroundPixel);
-        }
+        randommaptest::FillGroundPictures(*store, kGroundPixel);
         c->gameScreen = new MapView;
     }
     ~GeneratedMapStart() override {
-        c->session = nullptr;
-        delete session;
-        delete c->eventManager;
-        c->eventManager = nullptr;
-        if (c->auxPanel) c->auxPanel->Close(1);
-        delete c->auxPanel;
-        c->auxPanel = nullptr;
+        randommaptest::LeaveRoomBattle(*c, session);
         FlushDeferredDeletes();
         TheResourceStore = nullptr;
         store.reset();
@@ -59,18 +49,7 @@ protected:
     }
 
     // The room's two players; the station's own player sits in the first slot.
-    void Seat(uint32_t own, uint32_t other) {
-        const uint32_t kingdoms[2] = {own, other};
-        for (int slot = 0; slot < 2; ++slot) {
-            PlayerSlot& p = c->players[slot];
-            slotfields::SetId(p, uint32_t(slot + 1));
-            slotfields::SetName(p, slot == 0 ? "Own" : "Other");
-            slotfields::SetAlliance(p, uint32_t(slot + 1));
-            slotfields::SetChoice(p, kingdoms[slot]);
-        }
-        session->playerCount = 2;
-        c->session = session;
-    }
+    void Seat(uint32_t own, uint32_t other) { randommaptest::SeatRoomPlayers(*c, *session, own, other); }
 
     // What the room's start sets on the controller, the generation with the station's kingdom,
     // and the stage start.

@@ -76,8 +76,8 @@ for who in HOSTPC GUESTPC; do
     fi
 done
 # Both stations finish the one battle alike: the same result, the same owner of every city and the
-# same living generals in them.
-for line in "stage result:" "city owners:" "city generals:"; do
+# same living generals in them, and the same gold and food in every city.
+for line in "stage result:" "city owners:" "city generals:" "city stock:"; do
     same "$line" "the stations do not end the battle alike" HOSTPC GUESTPC
 done
 check_ended HOSTPC
