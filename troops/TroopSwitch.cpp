@@ -10,6 +10,7 @@
 #include "troops/TroopOrder.h"
 #include "troops/TroopSearch.h"
 #include "troops/TroopWorld.h"
+#include "windows/main/Win11Window.h"
 #include "world/BattleMap.h"
 
 namespace {
@@ -33,7 +34,8 @@ void Deselect(Troop& t) {
         TheGameController->groupHeaders[group]->b1 = 5;
     t.hotKeyGroup = -1;
     t.formationBonus = 0;
-    // The unit panel and the group rows refresh themselves from the lists once their windows exist.
+    // The selection panel was refreshed as the troop left it; the rows show the group it left.
+    RefreshGroupRows();
 }
 } // namespace
 

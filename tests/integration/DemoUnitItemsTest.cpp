@@ -5,7 +5,11 @@
 #include "DemoBattlePlay.h"
 
 #include "Program/ScreenControls.h"
+#include "engine/AviClipManager.h"
+#include "engine/AviSystem.h"
+#include "engine/DisplayDevice.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -27,6 +31,7 @@
 #include "world/BattleMap.h"
 #include "world/MapObject.h"
 #include "world/MapView.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +261,68 @@ TEST_F(DemoUnitItemsTest, TheArchersSkillCastFromTheSkillsPageIsTakenUpAndSpent)
     for (int i = 0; i < 600 && lu->officer->Get(L::kMp) == mp; ++i)
         Frames(1);
     EXPECT_EQ(lu->officer->Get(L::kMp), mp - unitrec::SkillValue(index, unitrec::kSkillCost));
+}
+
+// A skill cast from the skills page is seen where it lands: the skill's movie joins the map's
+// effect list with the caster, and the drawn frames show its fire on the map until it has played.
+// The movies draw once the game's start-up has handed them the screen's layout (the battle's
+// opening had none, so the clips it looked for are forgotten).
+TEST_F(DemoUnitItemsTest, ASkillCastFromTheSkillsPageShowsItsMovieOnTheMap) {
+    TheAviClipManager.CloseAll();
+    TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
+    Troop* lu = General("Lu Min");
+    ASSERT_NE(lu, nullptr);
+    Box(lu);
+    Win05Window* panel = UnitPanel();
+    ASSERT_TRUE(panel && panel->Shown());
+    // Fire: strong red, some green, little blue, above the panels (the movie is blended in).
+    auto fire = [] {
+        const platform::PresentedFrame f = platform::LastPresentedFrame();
+        int n = 0;
+        for (int y = 0; y < 330; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint16_t p = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
+                n += (p >> 11) >= 29 && ((p >> 5) & 63) >= 16 && (p & 31) <= 11;
+            }
+        return n;
+    };
+    const int before = fire();
+    const Rect skills = ScreenRect(FindScreenControl(panel->controls, 0x101));
+    Click((skills.left + skills.right) / 2, (skills.top + skills.bottom) / 2);
+    ASSERT_TRUE(panel->skillsPage->Shown());
+    const Rect button = ScreenRect(FindScreenControl(panel->skillsPage->rowControls[0], 0x500));
+    Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const int32_t index = unitrec::SkillIndex(lu->OfficerValue(L::kClass), 0, unitrec::SkillLevel(lu, 0));
+    ASSERT_EQ(lu->skill, index);
+    auto cast = [&]() -> Zu_SkillEffect* {
+        for (LinkList* list : {TheResourceStore->firstEffects, TheResourceStore->secondEffects})
+            for (uintptr_t v = list->First(); v != 0; v = list->Next()) {
+                auto* e = reinterpret_cast<Zu_SkillEffect*>(v);
+                if (e->category == 2 && e->owner == lu) return e;
+            }
+        return nullptr;
+    };
+    Zu_SkillEffect* effect = nullptr;
+    for (int i = 0; i < 300 && !effect; ++i) {
+        Frames(1);
+        effect = cast();
+    }
+    ASSERT_NE(effect, nullptr) << "the cast put no movie on the map";
+    EXPECT_EQ(effect->id, index);
+    int most = 0, shown = 0;
+    for (int i = 0; i < 3000 && cast(); ++i) {
+        const uint64_t presented = platform::PresentCount();
+        Frames(1);
+        if (platform::PresentCount() == presented) continue;
+        const int now = fire();
+        most = std::max(most, now);
+        shown += now > before + 300;
+    }
+    EXPECT_EQ(cast(), nullptr) << "the movie never ended";
+    EXPECT_GT(most, before + 300) << "no frame showed the skill's fire";
+    EXPECT_GE(shown, 2);
+    TheAviClipManager.CloseAll();
+    TheAviSystem.target = {};
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DemoSkills.h"
+#include "DemoSkillMovies.h"
 
 #include "records/OfficerRecord.h"
 #include "records/SkillRecord.h"
@@ -32,10 +33,14 @@ void Skill(std::vector<uint8_t>& b, size_t row, const char* name, const char* cl
     Put32(b, row + 48, 2);                     // over two rings round the cell it lands on
     Put32(b, row + 56, 1);                     // aimed where the most enemies stand
     Put32(b, row + 60, 1);                     // an attack
+    Put32(b, row + 76, 1);                     // drawn over the buildings
     Put32(b, row + 100, -20);                  // attack
     Put32(b, row + 104, -20);                  // defence
     Put32(b, row + unitrec::kSkillEnabled, 1); // offered: the skill pages show and cast it
     std::memcpy(&b[row + SkillLayout::kPicture], clip, std::strlen(clip));
+    // The clip's middle stands on the landing cell.
+    Put32(b, row + SkillLayout::kCentreX, demoskillmovies::kCentreX);
+    Put32(b, row + SkillLayout::kCentreY, demoskillmovies::kCentreY);
 }
 
 } // namespace
@@ -54,6 +59,10 @@ std::vector<uint8_t> SkillTable() {
 void Teach(OfficerRecord& general) {
     general.Set(OfficerLayout::kMp, kMana);
     general.Set(OfficerLayout::kMaxMp, kMana);
+}
+
+bool WriteMovies() {
+    return demoskillmovies::WriteSkillMovies("drums") && demoskillmovies::WriteSkillMovies("firerain");
 }
 
 } // namespace demoskills

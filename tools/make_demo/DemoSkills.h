@@ -12,6 +12,9 @@ namespace demoskills {
 // a while, so a battle shows a skill landing on the map and a status that starts and runs out.
 std::vector<uint8_t> SkillTable();
 
+// The two skills' movies, so a cast is seen where it lands.
+bool WriteMovies();
+
 // Gives the general the mana to cast his class's skill now and then.
 void Teach(OfficerRecord& general);
 

@@ -156,6 +156,7 @@ bool WriteDataTables(std::string& error) {
     soldiers.insert(soldiers.end(), recruits.begin(), recruits.end());
     if (!WriteFile("soldier.ini", soldiers)) return error = "soldier.ini", false;
     if (!WriteFile("skill.ini", demoskills::SkillTable())) return error = "skill.ini", false;
+    if (!demoskills::WriteMovies()) return error = "skill movies", false;
     Bytes items = democitystock::ItemTable();
     demounititems::Outfit(items);
     if (!WriteFile("item.ini", items)) return error = "item.ini", false;
