@@ -1,7 +1,7 @@
 // A generated map made in the demo folder and started as a room's start starts it: every castle
-// opens with its guards posted in front of its gate, standing on the map with their kingdom's field
-// troops. The stage load used to delete them right after the cities posted them, so every kingdom
-// had no strength and all were beaten at the first day's tally.
+// stands on the map with pictures to draw and opens with its guards posted in front of its gate,
+// standing on the map with their kingdom's field troops. The stage load used to delete them right after the
+// cities posted them, so every kingdom had no strength and all were beaten at the first day's tally.
 #include "DemoBattleGame.h"
 
 #include "support/TempFolder.h"
@@ -12,11 +12,13 @@
 #include "Program/SceneMachine.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
+#include "world/MapCell.h"
 #include "world/RandomMapGenerator.h"
 #include "world/RandomMapTables.h"
 #include "world/VirtualKingdoms.h"
@@ -94,6 +96,16 @@ TEST_F(DemoGeneratedBattleTest, EveryCastleOpensWithItsGuardsOnTheField) {
                 // In front of the gate, below the castle's cell.
                 EXPECT_EQ(city->garrison[0]->cellX, city->CellX());
                 EXPECT_EQ(city->garrison[0]->cellY, city->CellY() / 2 + 4);
+                // The castle's walls, towers and keep stand on its area, with pictures to draw.
+                int pictures = 0;
+                for (int dy = 0; dy < 24; ++dy)
+                    for (int dx = -12; dx <= 12; ++dx) {
+                        const MapCell* cell = TheBattleMap->CellAt(city->CellX() + dx, city->CellY() + dy);
+                        const uint16_t tile = cell ? cell->overlayTile : MapCell::kNoTile;
+                        if (tile < TheResourceStore->spriteCount && TheResourceStore->sprites[tile])
+                            ++pictures;
+                    }
+                EXPECT_GE(pictures, 20) << "city " << city->id;
             }
         }
         EXPECT_GE(castles, 2);
