@@ -453,9 +453,12 @@ bool CameWithItsLeader(const Troop& t, Kingdom& k) {
     return (follower || leader->pairedTroop == &t) && k.fieldUnits.Find(uintptr_t(leader));
 }
 
-// A guard its city posted at this very stage start: the stage's kingdoms are set up before the
-// rebuild, and a fresh stage would otherwise open with every castle unguarded.
+// A guard its city posted at this very start of a generated stage: the stage's kingdoms are set
+// up before the rebuild, and a generated stage brings no troops of its own, so without them every
+// castle would open unguarded and every kingdom be beaten at the first day's tally.
 bool PostedGuard(const BattleMap& map, const Troop& t) {
+    const GameController* c = TheGameController;
+    if (!c || !c->randomMap || c->gameKind != 3 || c->freshStage != 1) return false;
     const City* city = t.cityUnit ? map.CityById(t.homeCity) : nullptr;
     return city &&
            std::find(std::begin(city->garrison), std::end(city->garrison), &t) != std::end(city->garrison);
