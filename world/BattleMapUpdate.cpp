@@ -27,6 +27,7 @@
 #include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -452,6 +453,17 @@ bool CameWithItsLeader(const Troop& t, Kingdom& k) {
     return (follower || leader->pairedTroop == &t) && k.fieldUnits.Find(uintptr_t(leader));
 }
 
+// A guard its city posted at this very start of a generated stage: the stage's kingdoms are set
+// up before the rebuild, and a generated stage brings no troops of its own, so without them every
+// castle would open unguarded and every kingdom be beaten at the first day's tally.
+bool PostedGuard(const BattleMap& map, const Troop& t) {
+    const GameController* c = TheGameController;
+    if (!c || !c->randomMap || c->gameKind != 3 || c->freshStage != 1) return false;
+    const City* city = t.cityUnit ? map.CityById(t.homeCity) : nullptr;
+    return city &&
+           std::find(std::begin(city->garrison), std::end(city->garrison), &t) != std::end(city->garrison);
+}
+
 } // namespace
 
 void BattleMap::RebuildStageTroops() {
@@ -464,7 +476,7 @@ void BattleMap::RebuildStageTroops() {
     const bool wholeGroups = savedGame && !(TheScreenSettings && TheScreenSettings->battleStarted);
     for (Kingdom* k : kingdoms)
         for (Troop* t : ListValues<Troop>(k->fieldUnits))
-            if (t->leaderFlag == 0 && !(wholeGroups && CameWithItsLeader(*t, *k)))
+            if (t->leaderFlag == 0 && !(wholeGroups && CameWithItsLeader(*t, *k)) && !PostedGuard(*this, *t))
                 RemoveAndDelete(*this, *k, t); // leaders' follower lists too
     if (wholeGroups) {
         for (Kingdom* k : kingdoms)

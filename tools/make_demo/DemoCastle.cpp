@@ -142,26 +142,27 @@ int CastleSide(int scale) {
 
 void LayCastle(BattleMap& map, int x, int y, int scale, int side) {
     const int n = CastleSide(scale);
-    const int last = n - 1, middle = (n - 1) / 2;
     WalkDiamond(x, y, n, [&](int32_t col, int32_t row, int32_t, int32_t i, int32_t, int32_t k) {
         MapCell* cell = map.CellAt(col, row);
         if (!cell) return;
-        // Steps down-right along one side of the diamond and down-left along the other.
-        const int u = k + std::max(0, i - last), w = i - u;
         cell->groundTile = kPavingGround;
         cell->ownerMark = uint8_t(side + 100);
         // City ground: the pointer finds the city by this zone and the cell's city id.
         cell->zoneByte = kCityZone;
-        const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
-        if (uEdge && wEdge)
-            cell->overlayTile = kTowerSprite;
-        else if (u == last && w == n / 2)
-            cell->overlayTile = kGateSprite;
-        else if (uEdge || wEdge)
-            cell->overlayTile = kWallSprite;
-        else if (u == middle + 1 && w == middle + 1)
-            cell->overlayTile = kKeepSprite;
+        if (const uint16_t sprite = CastleSprite(n, i, k); sprite != 0) cell->overlayTile = sprite;
     });
+}
+
+uint16_t CastleSprite(int n, int rowIndex, int indexInRow) {
+    const int last = n - 1, middle = (n - 1) / 2;
+    // Steps down-right along one side of the diamond and down-left along the other.
+    const int u = indexInRow + std::max(0, rowIndex - last), w = rowIndex - u;
+    const bool uEdge = u == 0 || u == last, wEdge = w == 0 || w == last;
+    if (uEdge && wEdge) return kTowerSprite;
+    if (u == last && w == n / 2) return kGateSprite;
+    if (uEdge || wEdge) return kWallSprite;
+    if (u == middle + 1 && w == middle + 1) return kKeepSprite;
+    return 0;
 }
 
 } // namespace democastle

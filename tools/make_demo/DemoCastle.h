@@ -35,6 +35,9 @@ std::vector<Sprite> Sprites();
 // lower-right side, the keep in the middle; its cells carry the owner's mark (side + 100) and the
 // city's zone. Walls stay passable: the demo's troops march on open country.
 void LayCastle(BattleMap& map, int x, int y, int scale, int side);
+// The overlay sprite of the castle cell at that place of the diamond walk (row, index in the row)
+// for a castle whose side has n cells; 0 for bare courtyard.
+uint16_t CastleSprite(int n, int rowIndex, int indexInRow);
 // The cells a side of the castle's diamond of walls for a city of that scale.
 int CastleSide(int scale);
 

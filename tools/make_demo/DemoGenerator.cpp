@@ -1,5 +1,9 @@
 #include "DemoGenerator.h"
 
+#include "DemoCastle.h"
+
+#include "world/DiamondWalk.h"
+
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -143,6 +147,13 @@ Bytes Castles() {
                     (x == 40 - half || x == 40 + half) && (y == 90 - 2 * half || y == 90 + 2 * half);
                 if (corner) c.overlay = 0xE41;
             }
+        // The demo's castle pictures on the city's area, whose top cell is the city's cell.
+        WalkDiamond(fx + 40, fy + 90, democastle::CastleSide(1 + t % 4),
+                    [&](int32_t x, int32_t y, int32_t, int32_t i, int32_t, int32_t k) {
+                        if (const uint16_t sprite =
+                                democastle::CastleSprite(democastle::CastleSide(1 + t % 4), i, k))
+                            g.at(x, y).overlay = sprite;
+                    });
     }
     for (int kind = 0; kind < 4; ++kind)
         for (int r = 0; r < 4; ++r)
