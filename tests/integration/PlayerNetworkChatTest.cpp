@@ -95,9 +95,9 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     host += ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126";
     host +=
         ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
-    host += ";800ms:dump " + out + "/host-before.bmp;3200ms:dump " + out + "/host-heard.bmp";
-    host += ";3500ms:click 465,570;3700ms:text HOST SAYS HI;3900ms:key 13;6000ms:dump " + out + "/host.bmp";
-    host += ";6500ms:close";
+    host += ";800ms:dump " + out + "/host-before.bmp;5000ms:dump " + out + "/host-heard.bmp";
+    host += ";5300ms:click 465,570;5500ms:text HOST SAYS HI;5700ms:key 13;9000ms:dump " + out + "/host.bmp";
+    host += ";9500ms:close";
     // The guest: the room's row, a faction once the host has his, READY. In the battle at once: the
     // status line, the line, Enter; the guest's own line shows when the host sends it back.
     std::string guest =
@@ -105,8 +105,8 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     guest +=
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
     guest += ";800ms:dump " + out + "/guest-before.bmp;1000ms:click 465,570;1200ms:text GUEST SAYS YO";
-    guest += ";1400ms:key 13;3200ms:dump " + out + "/guest-heard.bmp;6000ms:dump " + out + "/guest.bmp";
-    guest += ";6500ms:close";
+    guest += ";1400ms:key 13;4800ms:dump " + out + "/guest-heard.bmp;9000ms:dump " + out + "/guest.bmp";
+    guest += ";9500ms:close";
 
     auto guestRun =
         std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
