@@ -2,9 +2,8 @@
 // the local network's lobby into one room and its battle; first the guest, then the host types a
 // chat line in the battle, and each line shows in the chat page of both screens.
 //
-// The room plays a generated map, and in the demo folder no kingdom of a generated map has a general
-// in the field or a garrison, so every kingdom is beaten at the first day's tally (about 7 s in) and
-// the battle ends: both lines are typed well before that.
+// The room plays a generated map; its castles open guarded, so the battle goes on while both lines
+// are typed.
 #include "PlayerRun.h"
 #include "support/DemoCopy.h"
 
