@@ -15,18 +15,19 @@ class GameRecordChannel;
 // kingdom field list a troop on the map belongs to.
 namespace citylists {
 
-// The troops of a list as they stand now, to walk while the list changes. Its buffer is kept from
-// walk to walk, as the cities' calendar step and the world step walk lists every frame; walks
+// The troops (or other records) of a list as they stand now, to walk while the list changes. Its buffer is
+// kept from walk to walk, as the cities' calendar step and the world step walk lists every frame; walks
 // nested in one another each take a buffer of their own, so a snapshot outlives none started in it.
+template <class T = Troop>
 class Snapshot {
 public:
     explicit Snapshot(LinkList& list) : at(Depth()++) {
         auto& buffers = Buffers();
         if (buffers.size() <= at) buffers.resize(at + 1);
-        std::vector<Troop*>& out = buffers[at];
+        std::vector<T*>& out = buffers[at];
         out.clear();
         for (uintptr_t v = list.First(); v != 0; v = list.Next())
-            out.push_back(reinterpret_cast<Troop*>(v));
+            out.push_back(reinterpret_cast<T*>(v));
     }
     ~Snapshot() { --Depth(); }
     Snapshot(const Snapshot&) = delete;
@@ -36,8 +37,8 @@ public:
     auto end() const { return Buffers()[at].cend(); }
 
 private:
-    static std::vector<std::vector<Troop*>>& Buffers() {
-        static thread_local std::vector<std::vector<Troop*>> buffers;
+    static std::vector<std::vector<T*>>& Buffers() {
+        static thread_local std::vector<std::vector<T*>> buffers;
         return buffers;
     }
     static size_t& Depth() {
