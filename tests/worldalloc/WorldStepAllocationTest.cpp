@@ -6,10 +6,14 @@
 #include "bench/CountingNew.h"
 #include "windows/DemoBattleFixture.h"
 
+#include "Program/ScreenSettings.h"
+#include "Program/StageCalendar.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "events/EventManager.h"
 #include "net/TroopCommands.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
 #include "troops/Troop.h"
 #include "troops/TroopSearch.h"
@@ -177,4 +181,52 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
         EXPECT_LE(s.allocations, filed);
     }
     EXPECT_TRUE(cast) << "the general did not cast again";
+}
+
+// The cities' calendar step, made in every battle frame: a computer city told to send a sortie
+// counts its ready units at each step and waits while they are too few. That walk, and the walk
+// over its sub-castles, ask the heap for nothing.
+TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAllocating) {
+    // The opening talk holds the calendar while it runs.
+    auto talking = [] {
+        const GameController* c = TheGameController;
+        return c->running != 1 || (c->eventManager && c->eventManager->runnerActive);
+    };
+    for (int i = 0; i < 400 || (i < 6000 && CurrentStageSet() && talking()); ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    ASSERT_FALSE(talking());
+    City* fort = CityNamed("Blue Fort");
+    ASSERT_NE(fort, nullptr);
+    const int32_t held = fort->units.GetCount();
+    ASSERT_GT(held, 0) << "the fort holds no units to count";
+    // Every city walks its sub-castles at its turn.
+    int withSubCastles = 0;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (City* c : ListValues<City>(k->cities))
+            withSubCastles += c->subCastles.GetCount() > 0 ? 1 : 0;
+    ASSERT_GT(withSubCastles, 0);
+    // More than it holds: it never has enough ready, so it counts again at every city turn.
+    fort->sortieCount = held + 1;
+    ScreenSettings* s = TheScreenSettings;
+    // The first turn grows the kept buffers to the fort's lists.
+    StageCalendarStep();
+    int cityTurns = 0, allocating = 0;
+    for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        StageCalendarStep();
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        // A new day files its records and reports; those steps are not looked at.
+        if (s->calendarStepFrames == 0) continue;
+        if (s->calendarStepCount == 0) ++cityTurns;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("calendar step %d allocated %llu times\n", i,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    EXPECT_GT(cityTurns, 100);
+    // The fort was still waiting, so every turn walked its units.
+    EXPECT_EQ(fort->sortieCount, held + 1);
+    EXPECT_EQ(allocating, 0);
 }
