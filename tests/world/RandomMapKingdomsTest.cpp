@@ -220,10 +220,25 @@ TEST(RandomMapKingdoms, TowersStopAtSixSlots) {
         EXPECT_EQ(r.i32(), (expected[i][1] - 1) / 2);
         EXPECT_EQ(r.i32(), 1000 + 453);
     }
+    // The castle's area is laid out with them, clamped to the grid: its kingdom counts its units
+    // towards sorties only then.
+    EXPECT_EQ(city.areaBounds[0], 6);
+    EXPECT_EQ(city.areaBounds[1], 20);
+    EXPECT_EQ(city.areaBounds[2], 74);
+    EXPECT_EQ(city.areaBounds[3], 180);
+    City edge(1, 0);
+    edge.SetInt(CityLayout::kX, 90);
+    edge.SetInt(CityLayout::kY, 10);
+    InitGeneratedCityTowers(run, edge);
+    EXPECT_EQ(edge.areaBounds[0], 56);
+    EXPECT_EQ(edge.areaBounds[1], 0);
+    EXPECT_EQ(edge.areaBounds[2], 99);
+    EXPECT_EQ(edge.areaBounds[3], 90);
     City village(1, 0);
     village.SetInt(CityLayout::kKind, 6);
     InitGeneratedCityTowers(run, village);
     EXPECT_EQ(village.towerCells[0][0], 0);
+    EXPECT_EQ(village.areaBounds[0], -1);
 }
 
 } // namespace
