@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -222,18 +223,17 @@ TEST(RandomMapKingdoms, TowersStopAtSixSlots) {
     }
     // The castle's area is laid out with them, clamped to the grid: its kingdom counts its units
     // towards sorties only then.
-    EXPECT_EQ(city.areaBounds[0], 6);
-    EXPECT_EQ(city.areaBounds[1], 20);
-    EXPECT_EQ(city.areaBounds[2], 74);
-    EXPECT_EQ(city.areaBounds[3], 180);
-    City edge(1, 0);
-    edge.SetInt(CityLayout::kX, 90);
-    edge.SetInt(CityLayout::kY, 10);
-    InitGeneratedCityTowers(run, edge);
-    EXPECT_EQ(edge.areaBounds[0], 56);
-    EXPECT_EQ(edge.areaBounds[1], 0);
-    EXPECT_EQ(edge.areaBounds[2], 99);
-    EXPECT_EQ(edge.areaBounds[3], 90);
+    struct Area {
+        int x, y;
+        std::array<int32_t, 4> bounds;
+    };
+    for (const Area& a : {Area{40, 100, {6, 20, 74, 180}}, Area{90, 10, {56, 0, 99, 90}}}) {
+        City castle(1, 0);
+        castle.SetInt(CityLayout::kX, a.x);
+        castle.SetInt(CityLayout::kY, a.y);
+        InitGeneratedCityTowers(run, castle);
+        EXPECT_EQ(std::to_array(castle.areaBounds), a.bounds) << a.x << "," << a.y;
+    }
     City village(1, 0);
     village.SetInt(CityLayout::kKind, 6);
     InitGeneratedCityTowers(run, village);
