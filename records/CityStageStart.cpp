@@ -103,24 +103,8 @@ void City::StartStage() {
     raidTrigger = 0;
 
     const int32_t x = CellX(), y = CellY();
-    int32_t size = 6;
-    switch (Kind()) {
-    case 0:
-        exitX = x + 3;
-        exitY = (y + 18) / 2;
-        size = 12;
-        break;
-    case 1:
-    case 6:
-        exitX = x + 2;
-        exitY = (y + 10) / 2;
-        size = 7;
-        break;
-    default:
-        exitX = x + 2;
-        exitY = (y + 8) / 2;
-        break;
-    }
+    GateCell(exitX, exitY);
+    const int32_t size = Kind() == 0 ? 12 : Kind() == 1 || Kind() == 6 ? 7 : 6;
     TheBattleMap->MarkArea(x, y, size, 5, static_cast<uint16_t>(id));
 
     const int32_t player = PlayerKingdom();
@@ -252,4 +236,21 @@ void City::SortUnits(int key) {
     units.RemoveAll();
     for (Troop* t : sorted)
         units.Add(reinterpret_cast<uintptr_t>(t));
+}
+
+void City::GateCell(int32_t& x, int32_t& y) const {
+    const int32_t row = CellY();
+    x = CellX() + (Kind() == 0 ? 3 : 2);
+    switch (Kind()) {
+    case 0:
+        y = (row + 18) / 2;
+        break;
+    case 1:
+    case 6:
+        y = (row + 10) / 2;
+        break;
+    default:
+        y = (row + 8) / 2;
+        break;
+    }
 }
