@@ -56,8 +56,8 @@ void Zu_AviFile::Play(int32_t x, int32_t y) {
             busy = 0;
             idleTicks = 0;
             uint32_t now = 0;
-            followsClock_ = !wallClock && PeekManualClock(now);
-            if (followsClock_) {
+            followsFrameClock = !wallClock && PeekManualClock(now);
+            if (followsFrameClock) {
                 clockStart_ = now;
                 clockSteps_ = 0;
                 wallTimer = timerId.exchange(-1);
@@ -80,7 +80,7 @@ void Zu_AviFile::Play(int32_t x, int32_t y) {
 }
 
 void Zu_AviFile::FollowClock() {
-    if (!followsClock_ || !colour || !colour->playing) return;
+    if (!followsFrameClock || !colour || !colour->playing) return;
     uint32_t now = 0;
     if (!PeekManualClock(now)) {
         // The run's clock is gone and nothing would step the clip again: it is over.
@@ -121,7 +121,7 @@ void Zu_AviFile::Stop() {
     if (id != -1) timeKillEvent(static_cast<MMRESULT>(id));
     std::lock_guard lock(lock_);
     busy = 0;
-    followsClock_ = false;
+    followsFrameClock = false;
     StopStreams();
 }
 

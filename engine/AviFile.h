@@ -44,8 +44,6 @@ public:
 
     bool HasColourStream() const { return colour != nullptr; }
     bool TimerRunning() const { return timerId.load() != -1; }
-    // Whether the clip plays on the run's frame clock rather than on its timer.
-    bool FollowsFrameClock() const { return followsClock_; }
 
     // A movie shown while the game waits for it (the modal movies) keeps the machine's time even
     // in a run whose clock follows the frames: nothing moves that clock while it plays.
@@ -59,6 +57,8 @@ public:
     int32_t positionY = 0;
     std::atomic<int32_t> timerId{-1};
     int32_t lastDrawnFrame = -1;
+    // The clip plays on the run's frame clock rather than on its timer.
+    bool followsFrameClock = false;
     std::atomic<uint16_t> idleTicks{0};
     Zu_AviStream* colour = nullptr;
     Zu_AviStream* companion = nullptr;
@@ -68,7 +68,6 @@ private:
     // callback and the main thread never work on a clip at once.
     std::recursive_mutex lock_;
     // The frame clock's time at Play and the frames stepped since.
-    bool followsClock_ = false;
     uint32_t clockStart_ = 0;
     uint32_t clockSteps_ = 0;
     // Steps the streams up to the frame clock's time.

@@ -359,7 +359,7 @@ TEST_F(AviFileTest, UnderAFrameClockAClipStepsWithTheClockAloneAndEndsWhenItsFra
     Zu_AviFile clip;
     clip.Open(0, 0, colour.c_str(), matte.c_str(), &TheAviSystem, 0, 0, 0, 0);
     clip.Play(0, 0);
-    EXPECT_TRUE(clip.FollowsFrameClock());
+    EXPECT_TRUE(clip.followsFrameClock);
     EXPECT_FALSE(clip.TimerRunning());
     // The machine's time does not move it.
     std::this_thread::sleep_for(30ms);
@@ -398,12 +398,12 @@ TEST_F(AviFileTest, WithoutAFrameClockOrAsAWallClockMovieTheClipKeepsItsTimer) {
         clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, 0, 0, 0, 0);
         clip.Play(0, 0);
         EXPECT_TRUE(clip.TimerRunning());
-        EXPECT_FALSE(clip.FollowsFrameClock());
+        EXPECT_FALSE(clip.followsFrameClock);
         // A clock that follows the frames takes over at the next Play, and the timer goes.
         platform::ManualClock clock(0);
         clip.Play(0, 0);
         EXPECT_FALSE(clip.TimerRunning());
-        EXPECT_TRUE(clip.FollowsFrameClock());
+        EXPECT_TRUE(clip.followsFrameClock);
     }
     platform::ManualClock clock(0);
     Zu_AviFile modal;
@@ -411,7 +411,7 @@ TEST_F(AviFileTest, WithoutAFrameClockOrAsAWallClockMovieTheClipKeepsItsTimer) {
     modal.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, 0, 0, 0, 0);
     modal.Play(0, 0);
     EXPECT_TRUE(modal.TimerRunning());
-    EXPECT_FALSE(modal.FollowsFrameClock());
+    EXPECT_FALSE(modal.followsFrameClock);
     ASSERT_TRUE(testsupport::WaitFor([&] { return modal.colour->currentFrame > 3; }, 3s));
     // Closed, the clip forgets it: the next movie in its place follows the run's clock.
     modal.Close();

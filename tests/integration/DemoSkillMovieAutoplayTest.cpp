@@ -106,7 +106,7 @@ CastSeen PlayAndWatchTheFirstShownCast() {
             slot = cast->clipSlot;
         }
         const Zu_AviFile& clip = TheAviClipManager.clips[slot];
-        seen.followsFrameClock = seen.followsFrameClock || clip.FollowsFrameClock();
+        seen.followsFrameClock = seen.followsFrameClock || clip.followsFrameClock;
         seen.timerRan = seen.timerRan || clip.TimerRunning();
         seen.movieFrames.push_back(clip.colour && clip.colour->playing ? clip.colour->currentFrame : 0);
         const int fire = FireInClip(platform::LastPresentedFrame(), clip);

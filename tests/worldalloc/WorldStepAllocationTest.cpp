@@ -208,7 +208,7 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
         CountedStep();
         if (clip.colour && clip.colour->playing) {
             played = true;
-            EXPECT_TRUE(clip.FollowsFrameClock());
+            EXPECT_TRUE(clip.followsFrameClock);
             EXPECT_EQ(clip.colour, stream);
             EXPECT_EQ(clip.colour->outputBuffer, frames);
         }
