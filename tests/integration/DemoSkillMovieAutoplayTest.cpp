@@ -1,6 +1,6 @@
 // The demo battle under the autoplay, in this process: its clock follows the frames, and a skill the
 // computer casts in sight plays its movie on the map on that clock, then lands.
-#include "DemoBattleGame.h"
+#include "DemoAutoplayBattle.h"
 
 #include "support/TempFolder.h"
 
@@ -78,24 +78,12 @@ struct CastSeen {
 CastSeen PlayAndWatchTheFirstShownCast() {
     testsupport::TempFolder folder;
     CastSeen seen;
-    std::string error;
-    EXPECT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
-    AutoplaySettings autoplay;
-    autoplay.stageFile = "stage01.stg";
-    autoplay.seeded = true;
-    autoplay.seed = 3;
-    InstallAutoplay(autoplay);
-    auto frame = [] {
-        GameTimerProc(0, 0, 0, 0, 0);
-        TheGameController->Frame(0);
-    };
-    for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
-        frame();
+    StartDemoAutoplayBattle(folder.path(), 3);
     Zu_SkillEffect* cast = nullptr;
     Troop* caster = nullptr;
     int slot = -1;
     for (int i = 0; i < kFrames && TheGameController->mode == 1 && CurrentStageSet(); ++i) {
-        frame();
+        DemoAutoplayFrame();
         if (!CurrentStageSet()) break;
         if (!caster) {
             cast = ShownCast();
@@ -120,8 +108,7 @@ CastSeen PlayAndWatchTheFirstShownCast() {
             break;
         }
     }
-    TearDownProgram();
-    InstallAutoplay(AutoplaySettings{});
+    EndDemoAutoplayBattle();
     return seen;
 }
 
