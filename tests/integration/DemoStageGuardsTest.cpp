@@ -1,13 +1,8 @@
 // The guards a castle posts at its gates when a stage starts, on the demo's own stages as the game
 // starts them: they stand on the field from the first frame, once each, and a saved game brings
 // each of them back once, at its post.
-#include "DemoBattleGame.h"
+#include "DemoAutoplayStage.h"
 
-#include "support/TempFolder.h"
-
-#include "Program/Autoplay.h"
-#include "Program/GameController.h"
-#include "Program/MainWindow.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "records/City.h"
@@ -63,29 +58,13 @@ int OnCell(const Troop* t) {
     return n;
 }
 
-class DemoStageGuardsTest : public ::testing::TestWithParam<const char*> {
+class DemoStageGuardsTest : public ::testing::TestWithParam<const char*>, protected DemoAutoplayStage {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
-        AutoplaySettings autoplay;
-        autoplay.stageFile = GetParam();
-        autoplay.seeded = true;
-        autoplay.seed = 7;
-        InstallAutoplay(autoplay);
-        for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
-            Frame();
-        ASSERT_EQ(TheGameController->mode, 1);
-        ASSERT_TRUE(TheBattleMap->HasCells());
+        StartStage(GetParam(), 7);
+        if (!HasFatalFailure()) ASSERT_TRUE(TheBattleMap->HasCells());
     }
-    void TearDown() override {
-        TearDownProgram();
-        InstallAutoplay(AutoplaySettings{});
-    }
-    static void Frame() {
-        GameTimerProc(0, 0, 0, 0, 0);
-        TheGameController->Frame(0);
-    }
+    void TearDown() override { EndStage(); }
     static std::vector<Kingdom*> Kingdoms() { return ListValues<Kingdom>(*CurrentStageSet()->kingdoms); }
 
     // Every castle's guards, checked on the way: each posted one is a guard of its castle at its
@@ -128,8 +107,6 @@ protected:
         EXPECT_GE(castles, 2);
         return out;
     }
-
-    testsupport::TempFolder folder;
 };
 
 TEST_P(DemoStageGuardsTest, EveryCastleOpensWithItsGuardsAtItsGatesAndKeepsThem) {
