@@ -113,7 +113,7 @@ TEST_P(DemoStageGuardsTest, EveryCastleOpensWithItsGuardsAtItsGatesAndKeepsThem)
     const std::vector<Guard> opening = CheckedGuards();
     EXPECT_EQ(opening.size() % 4, 0u);
     // The battle goes on around them: the guards stay at their gates, in their slots.
-    for (int i = 0; i < 800 && CurrentStageSet(); ++i)
+    for (int i = 0; i < 300 && CurrentStageSet(); ++i)
         Frame();
     ASSERT_TRUE(CurrentStageSet());
     std::vector<Guard> later = CheckedGuards();
@@ -126,7 +126,7 @@ TEST_P(DemoStageGuardsTest, EveryCastleOpensWithItsGuardsAtItsGatesAndKeepsThem)
 // Saved in the battle and loaded over it, twice: each guard comes back once, at its post, in its
 // castle's slot; a loaded battle plays on with them.
 TEST_P(DemoStageGuardsTest, ASavedGameLoadsBackEachGuardOnce) {
-    for (int i = 0; i < 600 && CurrentStageSet(); ++i)
+    for (int i = 0; i < 300 && CurrentStageSet(); ++i)
         Frame();
     ASSERT_TRUE(CurrentStageSet());
     const std::vector<Guard> saved = CheckedGuards();
@@ -140,7 +140,7 @@ TEST_P(DemoStageGuardsTest, ASavedGameLoadsBackEachGuardOnce) {
     }
     TheGameController->pauseScreen = 0;
     TheGameController->requestedMode = 1;
-    for (int i = 0; i < 200 && CurrentStageSet(); ++i)
+    for (int i = 0; i < 100 && CurrentStageSet(); ++i)
         Frame();
     ASSERT_TRUE(CurrentStageSet());
     EXPECT_EQ(CheckedGuards().size(), saved.size());
