@@ -18,6 +18,7 @@
 
 namespace {
 constexpr int32_t kGarrisonTemplate = 452;
+constexpr int32_t kGateGuardKind = 13;
 constexpr int32_t kReserveTemplates[3] = {415, 418, 421}; // infantry, cavalry, archers
 constexpr uint32_t kReserveCounts[3] = {348, 360, 372};   // "步1", "騎1", "弓1"
 constexpr uint32_t kAttackColumn = OfficerLayout::kAttack;
@@ -127,6 +128,13 @@ void City::SpawnGenerals() {
         const int32_t cx = CellX() + slots[i].dx, cy = CellY() / 2 + slots[i].dy;
         if (!k || cx < 0 || cy < 0 || cx >= width || cy >= height) continue;
         auto* general = new OfficerRecord(ownerSide, kGarrisonTemplate);
+        // Tables without the guard's template would give a blank officer: a save would read it
+        // back as template 0's and the load, which finds guards at their gates by kind, would
+        // leave the slot empty. It stays what the template makes it: a gate guard.
+        if (!GeneralTemplate(kGarrisonTemplate)) {
+            general->Set(OfficerLayout::kPersonNumber, kGarrisonTemplate);
+            general->Set(OfficerLayout::kAttribute, kGateGuardKind);
+        }
         const int32_t strength = kind == 0 ? p.siteRows[Scale() - 1][0] / 4 : p.siteRows[kind + 3][0] / 2;
         general->Set(OfficerLayout::kHp, strength);
         general->Set(OfficerLayout::kMaxHp, strength);
