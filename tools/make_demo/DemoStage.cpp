@@ -1,6 +1,7 @@
 #include "DemoStage.h"
 
 #include "DemoArmies.h"
+#include "DemoCaravans.h"
 #include "DemoCapture.h"
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
@@ -159,6 +160,7 @@ bool WriteDataTables(std::string& error) {
     if (!demoskills::WriteMovies()) return error = "skill movies", false;
     Bytes items = democitystock::ItemTable();
     demounititems::Outfit(items);
+    democaravans::StockGoods(items);
     if (!WriteFile("item.ini", items)) return error = "item.ini", false;
     return true;
 }
@@ -235,6 +237,7 @@ public:
         Garrison(blueFort, "Bo Han", kArchers, 6);
         Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
         democitystock::Furnish(*redCapital);
+        democaravans::AskForCaravans(*stage);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
