@@ -1,8 +1,8 @@
 #include "DemoStage.h"
 
 #include "DemoArmies.h"
-#include "DemoCaravans.h"
 #include "DemoCapture.h"
+#include "DemoCaravans.h"
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
