@@ -2,6 +2,7 @@
 // save keeps him with his goods, and the market window trades with him through the player's drags;
 // the troops and stock window swaps a general's soldiers with the keep's.
 #include "DemoBattleFixture.h"
+#include "DemoCaravans.h"
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
@@ -33,9 +34,12 @@ constexpr int kStockSoldier = 0x410, kPageSoldier = 0x416;
 
 class MarketDemo : public DemoBattleFixture {
 protected:
+    // The demo battle whose stage asks for caravans.
+    const char* StageFile() const override { return "stage05.stg"; }
     void AddFiles(const std::string& where) override {
         std::string error;
         ASSERT_TRUE(WriteDemoUnitPanels(where, error)) << error;
+        ASSERT_TRUE(WriteDemoStageAs(where, "stage05", democaravans::kStageNumber, nullptr, error)) << error;
     }
     static SubCastle* MarketOf(City* city) {
         for (SubCastle* sc : ListValues<SubCastle>(city->subCastles))

@@ -5,9 +5,13 @@
 
 class Zu_StageSet;
 
-// The demo battle's merchants: the stage asks for caravans, so the red keep's market has a merchant
-// from the start, and the two goods every merchant carries whatever the year have their rows.
+// The demo battle's merchants: its market stage asks for caravans, so the red keep's market has a
+// merchant from the start, and the two goods every merchant carries in the first years have their
+// rows. The demo stage itself asks for none: its battle stays as it was.
 namespace democaravans {
+
+// "stage05": the demo battle with its caravans.
+constexpr int kStageNumber = 5;
 
 // Item rows every merchant of the first years brings ten and six of.
 constexpr int kSalve = 241, kKnife = 245;

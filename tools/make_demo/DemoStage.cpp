@@ -237,7 +237,7 @@ public:
         Garrison(blueFort, "Bo Han", kArchers, 6);
         Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
         democitystock::Furnish(*redCapital);
-        democaravans::AskForCaravans(*stage);
+        if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
