@@ -1,6 +1,7 @@
 // A keep's windows on the client of a two-station battle in this process: each market trade, stock
 // swap and recruit goes to the host as its game command, the host applies it and sends it back, and
 // both worlds hold it; what a window refuses sends nothing and changes nothing on either station.
+#include "CityTestTables.h"
 #include "net/RelayPair.h"
 #include "support/DemoCopy.h"
 #include "troops/TroopFixture.h"
@@ -46,14 +47,9 @@ namespace {
 
 using L = CityLayout;
 
-constexpr int32_t kSword = 300, kShield = 301;
-constexpr int32_t kSpearType = 85; // queue id 415
+constexpr int32_t kSword = CityTestTables::kSword, kShield = CityTestTables::kShield;
 constexpr int kMarketButton = 0x101, kStockButton = 0x107, kRecruitButton = 0x10B, kOpenMarket = 0x107;
 constexpr int kStockSoldier = 0x410, kPageSoldier = 0x416, kSpear = 0x500;
-
-void Put(uint8_t* block, uint32_t offset, int32_t v) {
-    std::memcpy(block + offset, &v, 4);
-}
 
 // One station's world: side 1's keep with a sword in stock, a general with two soldiers, a market
 // whose merchant sells a shield and keeps 5000 food, a general stationed there, and a spearmen's
@@ -140,24 +136,6 @@ struct KeepStation {
 class MarketTwoStation : public ::testing::Test {
 protected:
     void SetUp() override {
-        Put(items[0].data(), ItemLayout::kCategory, 1);
-        Put(items[0].data(), ItemLayout::kPrice, 75);
-        Put(items[0].data(), 24, 30);
-        Put(items[1].data(), ItemLayout::kCategory, 2);
-        Put(items[1].data(), ItemLayout::kPrice, 40);
-        Put(items[1].data(), 24, 31);
-        ItemTable[kSword] = items[0].data();
-        ItemTable[kShield] = items[1].data();
-        oldItems = ItemCount;
-        ItemCount = 330;
-        // A spearman costs 10 people, 50 gold and 20 food.
-        Put(spearType.data(), 68, 10);
-        Put(spearType.data(), 72, 50);
-        Put(spearType.data(), 76, 20);
-        SoldierTypeTable[kSpearType] = spearType.data();
-        oldTypes = SoldierTypeCount;
-        SoldierTypeCount = std::max(SoldierTypeCount, kSpearType + 1);
-
         hw = std::make_unique<KeepStation>(pair.host->session, true);
         cw = std::make_unique<KeepStation>(pair.client->session, false);
         for (Station* s : {pair.host.get(), pair.client.get()}) {
@@ -195,10 +173,6 @@ protected:
         pair.CloseSessions();
         cw.reset();
         hw.reset();
-        ItemTable[kSword] = ItemTable[kShield] = nullptr;
-        ItemCount = oldItems;
-        SoldierTypeTable[kSpearType] = nullptr;
-        SoldierTypeCount = oldTypes;
     }
 
     // The station takes the commands in its own world; the host's arrivals are counted by code.
@@ -206,17 +180,7 @@ protected:
         std::vector<uint8_t> codes{kSubCommandCode, kCityValueCommand};
         for (uint8_t code = kFirstTroopCommand; code <= kLastTroopCommand; ++code)
             codes.push_back(code);
-        for (uint8_t code : codes) {
-            GameCommandRule rule = *s.session.commands.Find(code);
-            auto inner = rule.handler;
-            const Globals* g = &w.globals;
-            rule.handler = [this, inner, g, host](GameCommandContext& c) {
-                HeldGlobals held(*g);
-                if (host) arrived.push_back(c.code);
-                return inner(c);
-            };
-            s.session.commands.Register(code, rule);
-        }
+        ReceiveCounted(s, w.globals, codes, host ? &arrived : nullptr);
     }
     static std::string Holdings(Station& s, KeepStation& w) {
         return In(s, w.globals, [&] { return w.Holdings(); });
@@ -237,14 +201,10 @@ protected:
     // What arrived at the host by the time a marker, the client's halt of the stationed general,
     // comes back.
     std::vector<uint8_t> ArrivedThroughMarker() {
-        OnClient([&] { NetCmdHalt(cw->market->leader); });
-        EXPECT_TRUE(RunUntil({pair.host.get(), pair.client.get()}, [&] {
-            return In(*pair.host, hw->globals, [&] { return arrived.empty() ? 0 : int(arrived.back()); }) ==
-                   1;
-        }));
-        std::vector<uint8_t> codes = In(*pair.host, hw->globals, [&] { return arrived; });
-        if (!codes.empty()) codes.pop_back();
-        In(*pair.host, hw->globals, [&] { return arrived.clear(), 0; });
+        bool marked = false;
+        std::vector<uint8_t> codes = ArrivedBeforeHalt(*pair.host, hw->globals, *pair.client, cw->globals,
+                                                       cw->market->leader, arrived, marked);
+        EXPECT_TRUE(marked);
         return codes;
     }
     // Both stations hold the same again, and it is not what they held before.
@@ -261,12 +221,10 @@ protected:
         w.OnControlClick(c, nullptr);
     }
 
+    CityTestTables tables;
     TestDisplay display{553};
     RelayPair pair;
     std::unique_ptr<KeepStation> hw, cw;
-    std::array<std::array<uint8_t, ItemRecord::kSize>, 2> items{};
-    std::array<uint8_t, 200> spearType{};
-    int32_t oldItems = 0, oldTypes = 0;
     MouseCursor cursor;
     std::unique_ptr<MapView> view;
     std::vector<uint8_t> arrived;
