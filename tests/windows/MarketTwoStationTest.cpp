@@ -207,7 +207,15 @@ protected:
         EXPECT_TRUE(marked);
         return codes;
     }
-    // Both stations hold the same again, and it is not what they held before.
+    // Both stations hold the same again, and it begins with `expected`: a step sends several
+    // commands, and the stations agree between them too.
+    bool SettledOn(const std::string& expected) {
+        return RunUntil({pair.host.get(), pair.client.get()}, [&] {
+            const std::string host = Holdings(*pair.host, *hw);
+            return host.rfind(expected, 0) == 0 && host == Holdings(*pair.client, *cw);
+        });
+    }
+    // Both stations hold the same again, and it is not what they held before: a step of one command.
     bool SettledApartFrom(const std::string& before) {
         return RunUntil({pair.host.get(), pair.client.get()}, [&] {
             const std::string host = Holdings(*pair.host, *hw);
@@ -266,8 +274,7 @@ TEST_F(MarketTwoStation, TradesArriveAtTheHostAndRefusalsSendNothing) {
             trade->OnControlClick(trade->Find(c.to), nullptr);
         });
         if (c.after) {
-            ASSERT_TRUE(SettledApartFrom(before));
-            EXPECT_EQ(Holdings(*pair.host, *hw).rfind(c.after, 0), 0u) << Holdings(*pair.host, *hw);
+            ASSERT_TRUE(SettledOn(c.after)) << Holdings(*pair.host, *hw);
             EXPECT_FALSE(ArrivedThroughMarker().empty());
         } else {
             EXPECT_TRUE(ArrivedThroughMarker().empty());
@@ -344,10 +351,8 @@ TEST_F(MarketTwoStation, ARecruitsPriceArrivesAtTheHostAndWithoutTheGoldNothingI
         recruiting = Command().recruiting;
     });
     ASSERT_NE(recruiting, nullptr);
-    const std::string before = Holdings(*pair.host, *hw);
     OnClient([&] { Click(*recruiting, kSpear); });
-    ASSERT_TRUE(SettledApartFrom(before));
-    EXPECT_EQ(Holdings(*pair.host, *hw).rfind("950/2980/1890 ", 0), 0u) << Holdings(*pair.host, *hw);
+    ASSERT_TRUE(SettledOn("950/2980/1890 ")) << Holdings(*pair.host, *hw);
     EXPECT_FALSE(ArrivedThroughMarker().empty());
     OnClient([&] { EXPECT_EQ(cw->keep->trainingQueue.GetCount(), 1); });
 
