@@ -286,6 +286,8 @@ void GameController::StartStage() {
         stage->ApplyPassRecords();
     else if (stage && gameKind == 1)
         CreateBattleFollowers(*stage);
+    // A stage's merchants come with its start, once: a loaded game keeps those its save holds.
+    if (stage) stage->PlaceCaravans();
     if (s && stage) {
         s->year = stage->Int(StageBlockLayout::kStartYear);
         s->month = 1;

@@ -6,8 +6,10 @@
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "records/City.h"
+#include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/SubCastle.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/TroopOrder.h"
@@ -257,13 +259,19 @@ bool Troop::IsValidTarget(const Troop* other) const {
     return true;
 }
 
+void SortItemsByClass(LinkList& list) {
+    std::vector<int32_t> items;
+    for (uintptr_t v = list.First(); v != 0; v = list.Next())
+        items.push_back(int32_t(v));
+    std::stable_sort(items.begin(), items.end(), [](int32_t a, int32_t b) {
+        const int32_t ca = ItemColumn(a, ItemLayout::kCategory), cb = ItemColumn(b, ItemLayout::kCategory);
+        return ca != cb ? ca < cb : a < b;
+    });
+    list.RemoveAll();
+    for (int32_t item : items)
+        list.Add(uintptr_t(item));
+}
+
 void Troop::SortCarriedList() {
-    if (!carried) return;
-    std::vector<uintptr_t> items;
-    for (uintptr_t v = carried->First(); v != 0; v = carried->Next())
-        items.push_back(v);
-    std::stable_sort(items.begin(), items.end());
-    carried->RemoveAll();
-    for (uintptr_t v : items)
-        carried->Add(v);
+    if (carried) SortItemsByClass(*carried);
 }

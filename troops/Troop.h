@@ -24,6 +24,10 @@ Troop* FindTroopByTemplate(int32_t templateId);
 
 // A body of soldiers of one type led by one officer, standing on the battle map. It owns its
 // officer, its order, its follower list (not the followers) and its attached effects.
+// Orders a list of item numbers by class, then by number: the order of a city's stock and of the
+// items a troop carries.
+void SortItemsByClass(LinkList& items);
+
 class Troop : public FrameAnimControl {
 public:
     // A negative mode makes the reduced form: an order holder with a cell, not on the map.

@@ -58,6 +58,38 @@ inline void ReceiveUnder(Station& station, const Globals& g, const std::vector<u
     }
 }
 
+// As ReceiveUnder, and when `arrivals` is given each command the station takes is appended to it by
+// code: what a client's windows sent and the host took.
+inline void ReceiveCounted(Station& station, const Globals& g, const std::vector<uint8_t>& codes,
+                           std::vector<uint8_t>* arrivals) {
+    for (uint8_t code : codes) {
+        GameCommandRule rule = *station.session.commands.Find(code);
+        auto inner = rule.handler;
+        rule.handler = [inner, &g, arrivals](GameCommandContext& c) {
+            HeldGlobals held(g);
+            if (arrivals) arrivals->push_back(c.code);
+            return inner(c);
+        };
+        station.session.commands.Register(code, rule);
+    }
+}
+
+// What the host took by the time a marker comes back: the client halts `marker` (a troop command of
+// code 1, which no window sends), and the codes taken before it are returned and forgotten. Empty
+// with `marked` false when the marker did not arrive in time.
+inline std::vector<uint8_t> ArrivedBeforeHalt(Station& host, const Globals& hostGlobals, Station& client,
+                                              const Globals& clientGlobals, Troop* marker,
+                                              std::vector<uint8_t>& arrivals, bool& marked) {
+    In(client, clientGlobals, [&] { return NetCmdHalt(marker), 0; });
+    marked = RunUntil({&host, &client}, [&] {
+        return In(host, hostGlobals, [&] { return arrivals.empty() ? 0 : int(arrivals.back()); }) == 1;
+    });
+    std::vector<uint8_t> codes = In(host, hostGlobals, [&] { return arrivals; });
+    if (!codes.empty()) codes.pop_back();
+    In(host, hostGlobals, [&] { return arrivals.clear(), 0; });
+    return codes;
+}
+
 // The two stations of a test; sockets stay on loopback while it lives.
 struct RelayPair {
     RelayPair() {

@@ -1,6 +1,7 @@
 // The city panels on a small battle, built from the demo folder's layouts: selecting an own city
 // on the map opens its status bar and command panel, and the panels' buttons buy, recruit, trade
 // and move items through the city commands.
+#include "CityTestTables.h"
 #include "support/DemoCopy.h"
 #include "troops/TroopFixture.h"
 
@@ -45,8 +46,7 @@ namespace {
 
 using L = CityLayout;
 
-constexpr int32_t kSword = 300, kShield = 301;
-constexpr int32_t kSpearType = 85; // queue id 415
+constexpr int32_t kSword = CityTestTables::kSword, kShield = CityTestTables::kShield;
 
 void Put(uint8_t* block, uint32_t offset, int32_t v) {
     std::memcpy(block + offset, &v, 4);
@@ -57,24 +57,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::CopyDemoFolder("."));
         b.Animations({1});
-        Put(items[0].data(), ItemLayout::kCategory, 1);
-        Put(items[0].data(), ItemLayout::kPrice, 75);
-        Put(items[0].data(), 40, 1); // a sword anyone may wield
-        Put(items[0].data(), 24, 30);
-        Put(items[1].data(), ItemLayout::kCategory, 2);
-        Put(items[1].data(), ItemLayout::kPrice, 40);
-        Put(items[1].data(), 24, 31);
-        ItemTable[kSword] = items[0].data();
-        ItemTable[kShield] = items[1].data();
-        oldItems = ItemCount;
-        ItemCount = 330;
-        // A spearman costs 10 people, 50 gold and 20 food.
-        Put(spearType.data(), 68, 10);
-        Put(spearType.data(), 72, 50);
-        Put(spearType.data(), 76, 20);
-        SoldierTypeTable[kSpearType] = spearType.data();
-        oldTypes = SoldierTypeCount;
-        SoldierTypeCount = std::max(SoldierTypeCount, kSpearType + 1);
         TheMouseCursor = &cursor;
         TheWin99 = new Win99Window(nullptr, nullptr);
         TheWin98 = new Win98Window(nullptr);
@@ -103,10 +85,6 @@ protected:
         TheWin99 = nullptr;
         TheMouseCursor = nullptr;
         FlushDeferredDeletes();
-        ItemTable[kSword] = ItemTable[kShield] = nullptr;
-        ItemCount = oldItems;
-        SoldierTypeTable[kSpearType] = nullptr;
-        SoldierTypeCount = oldTypes;
     }
 
     Troop* Owned(Troop* t) {
@@ -132,9 +110,7 @@ protected:
 
     TestDisplay display{566};
     trooptest::Battle b;
-    std::array<std::array<uint8_t, ItemRecord::kSize>, 2> items{};
-    std::array<uint8_t, 200> spearType{};
-    int32_t oldItems = 0, oldTypes = 0;
+    CityTestTables tables;
     MouseCursor cursor;
     std::unique_ptr<MapView> view;
     Kingdom* own = nullptr;

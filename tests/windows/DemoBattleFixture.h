@@ -43,7 +43,7 @@ protected:
                                                      [this] { AddFiles(folder.path().string()); }),
                   "");
         AutoplaySettings autoplay;
-        autoplay.stageFile = "stage01.stg";
+        autoplay.stageFile = StageFile();
         autoplay.seeded = true;
         autoplay.seed = 3;
         InstallAutoplay(autoplay);
@@ -54,6 +54,8 @@ protected:
     }
     // What a suite adds to the demo folder before the game starts.
     virtual void AddFiles(const std::string&) {}
+    // The stage of the demo folder the suite plays.
+    virtual const char* StageFile() const { return "stage01.stg"; }
     void TearDown() override {
         TearDownProgram();
         InstallAutoplay(AutoplaySettings{});

@@ -154,17 +154,7 @@ protected:
         std::vector<uint8_t> codes{kSubCommandCode};
         for (uint8_t code = kFirstTroopCommand; code <= kLastTroopCommand; ++code)
             codes.push_back(code);
-        for (uint8_t code : codes) {
-            GameCommandRule rule = *s.session.commands.Find(code);
-            auto inner = rule.handler;
-            const Globals* g = &w.globals;
-            rule.handler = [this, inner, g, host](GameCommandContext& c) {
-                HeldGlobals held(*g);
-                if (host) arrived.push_back(c.code);
-                return inner(c);
-            };
-            s.session.commands.Register(code, rule);
-        }
+        ReceiveCounted(s, w.globals, codes, host ? &arrived : nullptr);
     }
     static uint64_t Digest(Station& s, Station2& w) {
         return In(s, w.globals, [] { return WorldDigest(); });
@@ -187,14 +177,10 @@ protected:
     }
     // What arrived at the host by the time a chat-free marker, the client's halt, comes back.
     std::vector<uint8_t> ArrivedThroughMarker() {
-        OnClient([&] { NetCmdHalt(cw->own); });
-        EXPECT_TRUE(RunUntil({pair.host.get(), pair.client.get()}, [&] {
-            return In(*pair.host, hw->globals, [&] { return arrived.empty() ? 0 : int(arrived.back()); }) ==
-                   1;
-        }));
-        std::vector<uint8_t> codes = In(*pair.host, hw->globals, [&] { return arrived; });
-        if (!codes.empty()) codes.pop_back();
-        In(*pair.host, hw->globals, [&] { return arrived.clear(), 0; });
+        bool marked = false;
+        std::vector<uint8_t> codes =
+            ArrivedBeforeHalt(*pair.host, hw->globals, *pair.client, cw->globals, cw->own, arrived, marked);
+        EXPECT_TRUE(marked);
         return codes;
     }
     Win05Window& Panel() { return *TheWin99->GetPanel(); }

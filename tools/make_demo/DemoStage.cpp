@@ -3,6 +3,7 @@
 #include "DemoArmies.h"
 #include "DemoBytes.h"
 #include "DemoCapture.h"
+#include "DemoCaravans.h"
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
@@ -157,6 +158,7 @@ bool WriteDataTables(std::string& error) {
     if (!demoskills::WriteMovies()) return error = "skill movies", false;
     Bytes items = democitystock::ItemTable();
     demounititems::Outfit(items);
+    democaravans::StockGoods(items);
     if (!WriteFile("item.ini", items)) return error = "item.ini", false;
     return true;
 }
@@ -233,6 +235,7 @@ public:
         Garrison(blueFort, "Bo Han", kArchers, 6);
         Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
         democitystock::Furnish(*redCapital);
+        if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.

@@ -10,6 +10,7 @@
 #include "gui/ToggleButton.h"
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
+#include "troops/Troop.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/Win99Window.h"
 
@@ -96,16 +97,7 @@ void SetSlotIcon(Widget* w, int32_t icon, bool enabled) {
 }
 
 void SortItemList(LinkList& list) {
-    std::vector<int32_t> items;
-    for (uintptr_t v = list.First(); v != 0; v = list.Next())
-        items.push_back(int32_t(v));
-    std::stable_sort(items.begin(), items.end(), [](int32_t a, int32_t b) {
-        const int32_t ca = ItemColumn(a, ItemLayout::kCategory), cb = ItemColumn(b, ItemLayout::kCategory);
-        return ca != cb ? ca < cb : a < b;
-    });
-    list.RemoveAll();
-    for (int32_t item : items)
-        list.Add(uintptr_t(item));
+    SortItemsByClass(list);
 }
 
 void MarkPage(Widget* button) {

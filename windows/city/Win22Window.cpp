@@ -42,10 +42,6 @@ int32_t Price(int32_t item) {
 
 } // namespace
 
-void SortCarriedList(Troop* troop) {
-    if (troop && troop->carried) SortItemList(*troop->carried);
-}
-
 Win22Window::Win22Window(Widget* parentWidget, Window* ownerWindow, int windowMode)
     : CityWindow(parentWidget, windowMode == 2 ? "Win22_1.gui" : "Win22.gui"), owner(ownerWindow),
       mode(uint8_t(windowMode)) {

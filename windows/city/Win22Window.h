@@ -43,6 +43,3 @@ private:
     void PickUp(int n);
     int32_t Store() const;
 };
-
-// Sorts a troop's carried items by class, then by id.
-void SortCarriedList(Troop* troop);

@@ -1,0 +1,273 @@
+// The demo's red keep as the stage start builds it: its market has a merchant from the start, a
+// save keeps him with his goods, and the market window trades with him through the player's drags;
+// the troops and stock window swaps a general's soldiers with the keep's.
+#include "DemoBattleFixture.h"
+#include "DemoCaravans.h"
+#include "DemoUnitPanels.h"
+
+#include "Program/ScreenControls.h"
+#include "gui/MouseCursor.h"
+#include "records/ItemRecord.h"
+#include "records/RecordTables.h"
+#include "records/SubCastle.h"
+#include "records/TemplateTables.h"
+#include "windows/city/SubCastlePanels.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win14Window.h"
+#include "windows/city/Win22Window.h"
+#include "windows/city/Win98Window.h"
+#include "windows/unit/Win05Window.h"
+#include "windows/unit/Win07Window.h"
+#include "windows/unit/Win99Window.h"
+#include "world/MapView.h"
+
+#include <vector>
+
+namespace {
+
+using L = OfficerLayout;
+
+constexpr int kMarketButton = 0x101, kStockButton = 0x107, kOpenMarket = 0x107, kCloseMarket = 0x100;
+constexpr int kGoods = 0x400, kStock = 0x404, kMerchantFood = 0x420, kCityFood = 0x422;
+// The page lays the band out from the middle cell of its grid.
+constexpr int kStockSoldier = 0x410, kPageSoldier = 0x416;
+
+class MarketDemo : public DemoBattleFixture {
+protected:
+    // The demo battle whose stage asks for caravans.
+    const char* StageFile() const override { return "stage05.stg"; }
+    void AddFiles(const std::string& where) override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoUnitPanels(where, error)) << error;
+        ASSERT_TRUE(WriteDemoStageAs(where, "stage05", democaravans::kStageNumber, nullptr, error)) << error;
+    }
+    static SubCastle* MarketOf(City* city) {
+        for (SubCastle* sc : ListValues<SubCastle>(city->subCastles))
+            if (sc->Kind() == 4) return sc;
+        return nullptr;
+    }
+    static std::vector<int32_t> Goods(const Troop* merchant) {
+        std::vector<int32_t> out;
+        if (merchant && merchant->carried)
+            for (int i = 0; i < merchant->carried->GetCount(); ++i)
+                out.push_back(int32_t(merchant->carried->GetAt(i)));
+        return out;
+    }
+    static std::vector<int32_t> Stock(City* city) {
+        std::vector<int32_t> out;
+        for (int i = 0; i < city->ItemStock().GetCount(); ++i)
+            out.push_back(int32_t(city->ItemStock().GetAt(i)));
+        return out;
+    }
+    static Win13Window* Command() { return TheWin98 ? TheWin98->command : nullptr; }
+
+    // The keep sends its first general out, as its spawn timer does: a unit of the keep's own.
+    Troop* SendOutGeneral() {
+        keep = CityNamed("Red Keep");
+        Kingdom* red = KingdomNamed("Red Banner");
+        if (!keep || !red) return nullptr;
+        const int before = red->fieldUnits.GetCount();
+        keep->RequestSpawnTroop();
+        for (int i = before; i < red->fieldUnits.GetCount(); ++i)
+            if (auto* t = reinterpret_cast<Troop*>(red->fieldUnits.GetAt(i)); t->ledUnit) return t;
+        return nullptr;
+    }
+
+    // The keep's command panel, a red general stationed in its market as an arriving troop is, the
+    // market's panel and its trade button.
+    Win22Window* OpenMarket() {
+        keep = CityNamed("Red Keep");
+        if (!keep) return nullptr;
+        market = MarketOf(keep);
+        Troop* zhao = SendOutGeneral();
+        if (!market || !zhao) return ADD_FAILURE() << "no market or general", nullptr;
+        if (!market->RequestTroopEntry(zhao)) return ADD_FAILURE() << "entry refused", nullptr;
+        if (market->leader != zhao) return ADD_FAILURE() << "not stationed", nullptr;
+        keep->currentUnit = TroopNamed("Wen Li");
+        TheGameController->gameScreen->SelectBuilding(keep);
+        if (!Command() || !Command()->IsOpen()) return ADD_FAILURE() << "no command panel", nullptr;
+        ClickControl(Command()->Find(kMarketButton));
+        Win21Window* panel = TheWin98->marketPanel;
+        if (!panel || !panel->IsOpen()) return ADD_FAILURE() << "no market panel", nullptr;
+        if (!panel->Find(kOpenMarket)->enabled) return ADD_FAILURE() << "trade closed", nullptr;
+        ClickControl(panel->Find(kOpenMarket));
+        return panel->market;
+    }
+
+    // The player's drag: pressed on one slot, the pointer pulled off it, then a click on the other.
+    static void Drag(const Widget* from, const Widget* to) {
+        ASSERT_TRUE(from && to);
+        GameController* c = TheGameController;
+        auto moveTo = [c](std::pair<int, int> p) {
+            c->mouseX = p.first;
+            c->mouseY = p.second;
+            c->OnMouse(platform::WM_MOUSEMOVE);
+        };
+        const auto start = Middle(from);
+        // The first move leaves the control the last click held, the second comes over the slot.
+        moveTo(start);
+        moveTo(start);
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        moveTo({start.first + 2, start.second + 1});
+        // The drop comes later than a double click would.
+        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
+            GameTimerProc(0, 0, 0, 0, 0);
+        moveTo(Middle(to));
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        c->OnMouse(platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
+    }
+
+    // A soldier of the page taken up as its slot's drag does, then a click on the other slot.
+    static void DragFromPage(Win07Window& page, int slot, const Widget* to) {
+        Widget* from = FindScreenControl(page.controls, slot);
+        ASSERT_NE(from, nullptr);
+        page.OnControlToggle(from, nullptr);
+        ClickControl(to);
+    }
+
+    City* keep = nullptr;
+    SubCastle* market = nullptr;
+};
+
+// The stage asks for caravans: the keep's market gets its merchant with the year's goods and food,
+// the mill without a market none, and the stage counts one caravan. A saved game loads with the
+// same merchant, goods and food: the load does not place him again.
+TEST_F(MarketDemo, TheStageStartPlacesTheKeepsMerchantAndASaveKeepsHim) {
+    Zu_StageSet* stage = CurrentStageSet();
+    EXPECT_EQ(stage->Column(StageBlockLayout::kCaravans), 1);
+    City* keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    SubCastle* market = MarketOf(keep);
+    ASSERT_NE(market, nullptr);
+    EXPECT_EQ(MarketOf(CityNamed("Red Mill")), nullptr);
+    Troop* merchant = market->keeper;
+    ASSERT_NE(merchant, nullptr);
+    EXPECT_EQ(merchant->flagWord, 1);
+    EXPECT_EQ(merchant->homeCity, keep->id);
+    EXPECT_EQ(market->Int(48), 1);
+    // The first year's row: sixteen drawn goods of level 1, ten salves and six knives, 5000 to
+    // 9000 food in thousands.
+    const std::vector<int32_t> goods = Goods(merchant);
+    ASSERT_EQ(goods.size(), 32u);
+    EXPECT_EQ(std::count(goods.begin(), goods.end(), 241), 10);
+    EXPECT_EQ(std::count(goods.begin(), goods.end(), 245), 6);
+    for (int32_t item : goods)
+        if (item != 241 && item != 245) EXPECT_EQ(ItemColumn(item, ItemLayout::kLevel), 1) << item;
+    for (size_t i = 1; i < goods.size(); ++i) {
+        const int32_t a = ItemColumn(goods[i - 1], ItemLayout::kCategory),
+                      b = ItemColumn(goods[i], ItemLayout::kCategory);
+        EXPECT_TRUE(a < b || (a == b && goods[i - 1] <= goods[i]))
+            << "sorted by class, then id: " << goods[i - 1] << " " << goods[i];
+    }
+    const int32_t food = merchant->OfficerValue(L::kMp);
+    EXPECT_EQ(food % 1000, 0);
+    EXPECT_GE(food, 5000);
+    EXPECT_LE(food, 9000);
+
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    market = MarketOf(keep);
+    ASSERT_TRUE(market && market->keeper);
+    EXPECT_EQ(Goods(market->keeper), goods);
+    EXPECT_EQ(market->keeper->OfficerValue(L::kMp), food);
+    EXPECT_EQ(CurrentStageSet()->Column(StageBlockLayout::kCaravans), 1);
+}
+
+// The market window on the keep: each drag trades at the item's price (selling at half) or at the
+// food's, the keep's gold, food and stock and the merchant's goods and food move by it, and the
+// window shows the keep's new gold. What the window refuses changes nothing.
+TEST_F(MarketDemo, TradesInTheMarketWindowMoveTheKeepsGoldStockAndFood) {
+    Win22Window* trade = OpenMarket();
+    ASSERT_NE(trade, nullptr);
+    ASSERT_EQ(trade->merchant, market->keeper);
+    Troop* merchant = market->keeper;
+    const int32_t firstGood = Goods(merchant).front(), firstStock = Stock(keep).front();
+    const int32_t goodPrice = ItemColumn(firstGood, ItemLayout::kPrice);
+    const int32_t stockPrice = ItemColumn(firstStock, ItemLayout::kPrice);
+    ASSERT_GT(goodPrice, 0);
+    struct Case {
+        const char* what;
+        int from, to;
+        int32_t gold; // the keep's gold before the drag
+        int32_t goldAfter, stockChange, goodsChange, foodChange;
+    };
+    const Case cases[] = {
+        {"buy the first good", kGoods, kStock, 1000, 1000 - goodPrice, +1, -1, 0},
+        {"sell the first stock item", kStock, kGoods, 1000, 1000 + stockPrice / 2, -1, +1, 0},
+        {"a good dearer than the gold", kGoods, kStock, goodPrice - 1, goodPrice - 1, 0, 0, 0},
+        {"a good onto the goods", kGoods, kGoods + 1, 1000, 1000, 0, 0, 0},
+        {"a stock item onto the stock", kStock, kStock + 1, 1000, 1000, 0, 0, 0},
+        {"buy 1000 food", kMerchantFood, kCityFood, 1000, 900, 0, 0, 1000},
+        {"sell 1000 food", kCityFood, kMerchantFood, 1000, 1050, 0, 0, -1000},
+        {"food the gold cannot pay", kMerchantFood, kCityFood, 99, 99, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keep->SetInt(CityLayout::kGold, c.gold);
+        const size_t stock = Stock(keep).size(), goods = Goods(merchant).size();
+        const int32_t food = keep->Int(CityLayout::kFood), store = merchant->OfficerValue(L::kMp);
+        Drag(trade->Find(c.from), trade->Find(c.to));
+        EXPECT_EQ(keep->Int(CityLayout::kGold), c.goldAfter);
+        EXPECT_EQ(Stock(keep).size(), stock + size_t(c.stockChange));
+        EXPECT_EQ(Goods(merchant).size(), goods + size_t(c.goodsChange));
+        EXPECT_EQ(keep->Int(CityLayout::kFood), food + c.foodChange);
+        EXPECT_EQ(merchant->OfficerValue(L::kMp), store - c.foodChange);
+        if (c.goldAfter != c.gold) EXPECT_EQ(trade->texts[0], std::to_string(c.goldAfter));
+        EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+    }
+    // The good bought joined the stock, the item sold the goods.
+    ClickControl(trade->Find(kCloseMarket));
+    EXPECT_EQ(TheWin98->marketPanel->market, nullptr);
+}
+
+// The troops and stock window on the keep: a soldier of the general's band dragged from his page
+// onto the window waits in the keep, and dragged back he follows the general again; into a keep
+// that holds as many soldiers as its scale allows, nobody goes.
+TEST_F(MarketDemo, TheStockWindowSwapsAGeneralsSoldiersWithTheKeep) {
+    // A general the keep sent out comes back with a band.
+    Troop* wen = SendOutGeneral();
+    ASSERT_TRUE(keep && wen);
+    wen->CreateFollowers();
+    keep->RequestTroopEntry(wen);
+    keep->currentUnit = wen;
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(Command() && Command()->IsOpen());
+    ClickControl(Command()->Find(kStockButton));
+    Win14Window* stock = Command()->stock;
+    ASSERT_NE(stock, nullptr);
+    Win05Window& units = *UnitPanel();
+    int row = 0;
+    while (row < 6 && units.RowTroop(row) != wen)
+        ++row;
+    ASSERT_LT(row, 6) << "the general back in the keep is listed";
+    units.OnControlRightClick(FindScreenControl(units.controls, 0x104 + 2 * row), nullptr);
+    Win07Window& page = *units.equipmentPage;
+    ASSERT_EQ(page.GetShownTroop(), wen);
+
+    const int band = wen->followers->GetCount(), waiting = keep->reserve.GetCount();
+    ASSERT_GT(band, 0);
+    DragFromPage(page, kPageSoldier, stock->Find(kStockSoldier));
+    EXPECT_EQ(wen->followers->GetCount(), band - 1);
+    EXPECT_EQ(keep->reserve.GetCount(), waiting + 1);
+    Drag(stock->Find(kStockSoldier), FindScreenControl(page.controls, kPageSoldier));
+    EXPECT_EQ(wen->followers->GetCount(), band);
+    EXPECT_EQ(keep->reserve.GetCount(), waiting);
+
+    // A full keep: as many soldiers wait as its scale holds.
+    std::vector<Troop*> filled;
+    while (keep->reserve.GetCount() < CitySoldierCapacity(*keep)) {
+        auto* soldier = new Troop(1, 10, 0, 0, int8_t(keep->ownerSide), int16_t(keep->id), 100,
+                                  new OfficerRecord(keep->ownerSide, 415));
+        keep->reserve.Add(uintptr_t(soldier));
+    }
+    stock->ScrollTroopList(0, false);
+    DragFromPage(page, kPageSoldier, stock->Find(kStockSoldier));
+    EXPECT_EQ(wen->followers->GetCount(), band);
+    EXPECT_EQ(keep->reserve.GetCount(), CitySoldierCapacity(*keep));
+    EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+}
+
+} // namespace
