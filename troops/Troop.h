@@ -22,12 +22,12 @@ void MissileLead(const Troop& shooter, const Troop& target, int32_t& aimX, int32
 // The first troop of the stage whose officer has that template number, or null.
 Troop* FindTroopByTemplate(int32_t templateId);
 
-// A body of soldiers of one type led by one officer, standing on the battle map. It owns its
-// officer, its order, its follower list (not the followers) and its attached effects.
 // Orders a list of item numbers by class, then by number: the order of a city's stock and of the
 // items a troop carries.
 void SortItemsByClass(LinkList& items);
 
+// A body of soldiers of one type led by one officer, standing on the battle map. It owns its
+// officer, its order, its follower list (not the followers) and its attached effects.
 class Troop : public FrameAnimControl {
 public:
     // A negative mode makes the reduced form: an order holder with a cell, not on the map.
