@@ -21,7 +21,7 @@ void WriteCensusBeside(const char* file) {
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();
-    out << "\n" << WorldCensus();
+    out << "\n" << WorldCensus(true);
     if (!out) std::fprintf(stderr, "KARDOL_INPUT: the census \"%s\" could not be written\n", name.c_str());
 }
 
