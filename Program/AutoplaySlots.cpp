@@ -49,8 +49,9 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
                   static_cast<unsigned long long>(BlockHash(o)));
     std::string out = line;
     if (played) {
-        std::snprintf(line, sizeof line, " mp %d status %#x", t->OfficerValue(OfficerLayout::kMp),
-                      t->statusBits);
+        std::snprintf(line, sizeof line, " mp %d status %#x formation %d retreat %d",
+                      t->OfficerValue(OfficerLayout::kMp), t->statusBits,
+                      t->OfficerValue(OfficerLayout::kFormation), t->OfficerValue(OfficerLayout::kRetreat));
         out += line;
     }
     return out;
