@@ -17,7 +17,7 @@ void WriteCensusBeside(const char* file) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     const GameController* c = TheGameController;
     out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1) << " running "
-        << (c ? int(c->running) : -1) << " selected";
+        << (c ? int(c->running) : -1) << " result " << platform::ScriptMark("result") << " selected";
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();

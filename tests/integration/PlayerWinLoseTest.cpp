@@ -1,5 +1,6 @@
-// A person who leaves the demo battle to itself loses it: the tally ends the battle on the record
-// screen, which marks the enemy's score as the best, and its OK leads back to the main menu.
+// A person who leaves the month-long demo battle to itself wins it: once the month is held, red's
+// bands rout blue's field army and the battle ends on the record screen, which marks blue's score as
+// the best all the same, and its OK leads back to the main menu.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,13 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheEnemyBestAn
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.State("battle").mode, 1);
 
-    // The record screen: the battle is over, and the star stands by blue, not by red.
+    // The record screen: the battle is over and won, and the star of the best score stands by blue,
+    // not by red.
+    EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     const Census record = run.State("record");
     EXPECT_EQ(record.mode, 0);
     EXPECT_EQ(record.scene, 5);
+    EXPECT_EQ(record.result, 1) << "red won";
     const Frame table = run.Dump("record");
     ASSERT_TRUE(table.Valid());
     EXPECT_GT(table.Count(0, 0, 800, 60, kGoldFrame) + table.Count(330, 540, 470, 580, kCaption), 50)
