@@ -91,10 +91,21 @@ std::string WorldCensus(bool played) {
     Zu_StageSet* stage = CurrentStageSet();
     if (!stage || !stage->kingdoms) return {};
     char line[256];
+    // Relations are listed toward the stage's own kingdoms only.
+    int lastNation = 0;
+    for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
+        lastNation = std::clamp(k->nationIndex, lastNation, int(Kingdom::kMaxNations));
     for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms)) {
         std::snprintf(line, sizeof line, "kingdom %d cities %d field %d gates %d", k->nationIndex,
                       k->cities.GetCount(), k->fieldUnits.GetCount(), k->gates.GetCount());
         lines.push_back(line);
+        if (played)
+            for (const auto& [name, values] :
+                 {std::pair{" relations", k->relations}, {" goodwill", k->goodwill}}) {
+                lines.back() += name;
+                for (int other = 1; other <= lastNation; ++other)
+                    lines.back() += (other == 1 ? " " : ",") + std::to_string(values[other]);
+            }
         Troops(lines, "field of", k->nationIndex, k->fieldUnits, played);
         for (City* c : ListValues<City>(k->cities)) {
             std::snprintf(
