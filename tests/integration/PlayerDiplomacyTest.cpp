@@ -58,16 +58,16 @@ TEST(PlayerDiplomacy, AGiftIsPaidAndRaisesGoodwillAndPeaceOfferedIsTaken) {
     // GIFT, APPLY: the gold leaves the player's cities, Blue River's goodwill grows, nothing else.
     const Census gift = run.State("gift");
     EXPECT_NEAR(PlayerGold(before) - PlayerGold(gift), kGift, 2) << "the cities' income runs meanwhile";
-    EXPECT_GT(Toward(gift, kPlayer, "goodwill")[kBlueRiver - 1],
-              Toward(before, kPlayer, "goodwill")[kBlueRiver - 1]);
+    EXPECT_GT(Toward(gift, kPlayer, "goodwill").at(kBlueRiver - 1),
+              Toward(before, kPlayer, "goodwill").at(kBlueRiver - 1));
     EXPECT_EQ(Toward(gift, kPlayer, "relations"), Toward(before, kPlayer, "relations"));
 
     // PEACE, APPLY: Jade Hills takes it; both sides are neutral, blue is still at war, and the row's
     // stance is drawn anew.
     const Census peace = run.State("peace");
     EXPECT_EQ(Toward(peace, kPlayer, "relations"), (std::vector<int>{kAllied, kAtWar, kNeutral}));
-    EXPECT_EQ(Toward(peace, kJadeHills, "relations")[kPlayer - 1], kNeutral);
-    EXPECT_EQ(Toward(peace, kBlueRiver, "relations")[kPlayer - 1], kAtWar);
+    EXPECT_EQ(Toward(peace, kJadeHills, "relations").at(kPlayer - 1), kNeutral);
+    EXPECT_EQ(Toward(peace, kBlueRiver, "relations").at(kPlayer - 1), kAtWar);
     EXPECT_GT(Changed(run.Dump("gift"), run.Dump("peace"), 418, 172, 478, 194), 30) << "Jade Hills' stance";
     EXPECT_LT(Changed(run.Dump("gift"), run.Dump("peace"), 418, 138, 478, 160), 5) << "Blue River's stance";
 
