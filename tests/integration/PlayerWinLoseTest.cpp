@@ -50,4 +50,30 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheEnemyBestAn
     EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
 }
 
+// The battle that only the taking of blue's cities wins, left to itself at the fastest speed: the
+// season runs out, the battle ends lost on the record screen, and its OK leads back to the menu.
+TEST(PlayerWinLose, TheSeasonRunningOutLosesTheCaptureBattleAndOkLeadsToTheMenu) {
+    const player::Run run = Play("season_lost", 9000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Census battle = run.State("battle");
+    EXPECT_EQ(battle.mode, 1);
+    EXPECT_EQ(battle.result, -1);
+    ASSERT_FALSE(battle.City(4).empty());
+    EXPECT_EQ(battle.City(4).at("owner"), "2") << "blue holds its ferry";
+
+    const Census record = run.State("record");
+    EXPECT_EQ(record.mode, 0);
+    EXPECT_EQ(record.scene, 5);
+    EXPECT_EQ(record.result, 2) << "red lost";
+    const Frame table = run.Dump("record");
+    ASSERT_TRUE(table.Valid());
+    EXPECT_GT(table.Count(0, 0, 800, 60, kGoldFrame) + table.Count(330, 540, 470, 580, kCaption), 50)
+        << "BATTLE RECORD and its OK";
+
+    const Census main = run.State("main");
+    EXPECT_EQ(main.mode, 0);
+    EXPECT_EQ(main.scene, 0);
+    EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
+}
+
 } // namespace
