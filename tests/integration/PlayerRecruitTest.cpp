@@ -88,6 +88,11 @@ TEST(PlayerRecruit, ACampBoughtOnAPlotLetsSpearRecruitSoldiersWhoWaitInTheKeepsS
             EXPECT_EQ(window.Count(x, 125, x + 28, 153, kRecruitIcon), 0) << "slot " << slot;
     }
     EXPECT_EQ(run.Dump("queued").Count(356, 125, 440, 153, kRecruitIcon), 0) << "no stock window yet";
+
+    // The command panel's queue strip showed the two queued and is clear again once they are trained,
+    // drawn as before the queue (its entries stand taller than the strip).
+    EXPECT_GT(run.Dump("queued").Count(505, 500, 600, 545, kRecruitIcon), 500);
+    EXPECT_EQ(Changed(run.Dump("open"), window, 505, 500, 600, 545), 0) << "the emptied queue strip";
 }
 
 } // namespace
