@@ -1,4 +1,5 @@
 #include "Program/MainWindow.h"
+#include "Program/NetworkAutoplay.h"
 
 #include "Program/Autoplay.h"
 #include "Program/EditorCommands.h"
@@ -301,6 +302,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_DESTROY:
+        if (TheGameController) NetworkAutoplayClosing(*TheGameController);
         TearDownProgram();
         PostQuitMessage(0);
         break;

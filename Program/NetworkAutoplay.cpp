@@ -9,7 +9,9 @@
 #include "platform/Messages.h"
 #include "platform/Time.h"
 #include "records/City.h"
+#include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "troops/Troop.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -53,9 +55,26 @@ void NetworkAutoplayStarted(GameController& c) {
     std::fflush(stdout);
 }
 
-void NetworkAutoplayEnded(GameController& c) {
-    if (!NetworkAutoplayArmed() || !c.networked || reported) return;
-    reported = true;
+namespace {
+// Each kingdom's living generals out on the map: "side:count".
+std::string FieldGenerals() {
+    std::string out;
+    for (int32_t side = 0; TheBattleMap && side <= BattleMap::kSides; ++side) {
+        Kingdom* k = TheBattleMap->FindKingdom(side);
+        if (!k || k->cities.GetCount() == 0) continue;
+        int n = 0;
+        for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next()) {
+            const Troop* t = reinterpret_cast<Troop*>(v);
+            if (t->officer && t->officer->Get(OfficerLayout::kAttribute) == 1 &&
+                t->officer->Get(OfficerLayout::kHp) > 0 && !t->hidden && t->state != 13)
+                ++n;
+        }
+        out += ' ' + std::to_string(side) + ':' + std::to_string(n);
+    }
+    return out;
+}
+
+void PrintCities() {
     Zu_StageSet* stage = CurrentStageSet();
     std::string cities, generals, stock;
     if (TheBattleMap)
@@ -71,8 +90,22 @@ void NetworkAutoplayEnded(GameController& c) {
     std::printf("city owners:%s\n", cities.c_str());
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("city stock:%s\n", stock.c_str());
+    std::printf("field generals:%s\n", FieldGenerals().c_str());
     std::printf("world digest: %016" PRIx64 "\n", WorldDigest());
     std::fflush(stdout);
+}
+} // namespace
+
+void NetworkAutoplayEnded(GameController& c) {
+    if (!NetworkAutoplayArmed() || !c.networked || reported) return;
+    reported = true;
+    PrintCities();
     DeliverLastRecords();
     platform::PostMessage(AppWindow.window, platform::WM_CLOSE, 0, 0);
+}
+
+void NetworkAutoplayClosing(GameController& c) {
+    if (!NetworkAutoplayArmed() || !c.networked || reported || c.mode != 1 || !TheBattleMap) return;
+    reported = true;
+    PrintCities();
 }

@@ -1,6 +1,5 @@
 #include "Program/Startup.h"
 
-#include "Program/Autoplay.h"
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/HelpTexts.h"
@@ -217,9 +216,9 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
                            TheSoundBank ? TheSoundBank->GetDirectSound() : nullptr);
     TheAviSystem.SetViewOffsetRefs(nullptr, nullptr);
     TheAviClipManager.OpenOverlays();
-    // The movies run on the wall clock and a skill lands when its movie ends: a run whose clocks
-    // follow the frames plays without them, so one seed always meets the same world.
-    if (CommandLineTurnsMoviesOff(commandLine) || AutoplayPacesFrames()) TheAviClipManager.options &= ~1u;
+    // A skill lands when its movie ends; in a run whose clocks follow the frames the movies follow
+    // them too, so one seed always meets the same world.
+    if (CommandLineTurnsMoviesOff(commandLine)) TheAviClipManager.options &= ~1u;
 
     // 20-21.
     PumpMessages();

@@ -282,6 +282,7 @@ int AviClipManager::OpenModalClip(int32_t x, int32_t y, const char* colourFile, 
                                   uint32_t formatMode, uint8_t modeByte, uint32_t zoom) {
     uint32_t modeWord = ((zoom & 15) << 12) | formatMode;
     clips[0].Close();
+    clips[0].wallClock = true;
     clips[0].Open(x, y, colourFile, companionFile, &TheAviSystem, modeWord, modeWord, 0, 0);
     clips[0].SetVolume(volume);
     useCount[0] = 1;
@@ -308,6 +309,16 @@ void AviClipManager::CloseAll() {
         if (c.HasColourStream()) c.Close();
     for (Zu_AviFile& o : overlays)
         if (o.HasColourStream()) o.Close();
+    // A game started again in this process hands out its slots as the first one did, so a seed
+    // meets the same world in both.
+    std::fill(std::begin(ownerKey), std::end(ownerKey), -1);
+    std::fill(std::begin(stamp), std::end(stamp), 0u);
+    std::fill(std::begin(useCount), std::end(useCount), 0u);
+    std::fill(std::begin(state), std::end(state), 0u);
+    std::fill(std::begin(mode), std::end(mode), uint8_t(0));
+    std::fill(std::begin(attached), std::end(attached), -1);
+    lastSlot = 0;
+    useCounter = 1;
 }
 
 bool AviClipManager::HasNewFrame(int32_t slot) {

@@ -2,7 +2,9 @@
 
 #include "engine/AviSystem.h"
 #include "platform/MmTimer.h"
+#include "platform/Time.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace platform;
@@ -45,6 +47,7 @@ int Zu_AviFile::Open(int32_t, int32_t, const char* colourFile, const char* compa
 
 void Zu_AviFile::Play(int32_t x, int32_t y) {
     bool failed = false;
+    int32_t wallTimer = -1;
     {
         std::lock_guard lock(lock_);
         if (colour) {
@@ -52,7 +55,13 @@ void Zu_AviFile::Play(int32_t x, int32_t y) {
             if (companion) companion->Start(volume);
             busy = 0;
             idleTicks = 0;
-            if (timerId == -1) {
+            uint32_t now = 0;
+            followsFrameClock = !wallClock && PeekManualClock(now);
+            if (followsFrameClock) {
+                clockStart_ = now;
+                clockSteps_ = 0;
+                wallTimer = timerId.exchange(-1);
+            } else if (timerId == -1) {
                 MMRESULT id = timeSetEvent(colour->framePeriod, 0, &Zu_AviFile::TimerProc,
                                            reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
                 if (id == 0)
@@ -65,7 +74,27 @@ void Zu_AviFile::Play(int32_t x, int32_t y) {
         positionX = x;
         positionY = y;
     }
+    // Killed outside the lock: a tick at work waits for it.
+    if (wallTimer != -1) timeKillEvent(static_cast<MMRESULT>(wallTimer));
     if (failed) Stop();
+}
+
+void Zu_AviFile::FollowClock() {
+    if (!followsFrameClock || !colour || !colour->playing) return;
+    uint32_t now = 0;
+    if (!PeekManualClock(now)) {
+        // The run's clock is gone and nothing would step the clip again: it is over.
+        colour->playing = 0;
+        return;
+    }
+    // The steps the timer would have taken by now, each a frame as on the timer.
+    const uint32_t due = (now - clockStart_) / std::max<uint32_t>(colour->framePeriod, 1);
+    while (clockSteps_ < due && colour->playing) {
+        const uint32_t frame = colour->currentFrame;
+        colour->Step(-1);
+        if (companion) companion->Step(static_cast<int32_t>(frame));
+        ++clockSteps_;
+    }
 }
 
 void Zu_AviFile::SetPosition(int32_t x, int32_t y) {
@@ -92,12 +121,14 @@ void Zu_AviFile::Stop() {
     if (id != -1) timeKillEvent(static_cast<MMRESULT>(id));
     std::lock_guard lock(lock_);
     busy = 0;
+    followsFrameClock = false;
     StopStreams();
 }
 
 void Zu_AviFile::Close() {
     Stop();
     std::lock_guard lock(lock_);
+    wallClock = false;
     delete colour;
     delete companion;
     colour = nullptr;
@@ -132,6 +163,7 @@ void Zu_AviFile::TimerProc(uint32_t id, uint32_t, uintptr_t user, uintptr_t, uin
 
 uint8_t Zu_AviFile::GetProgress(int32_t* percent) {
     std::lock_guard lock(lock_);
+    FollowClock();
     if (!colour || colour->currentFrame >= colour->length) return 0;
     if (percent)
         *percent = static_cast<int32_t>(static_cast<uint64_t>(colour->currentFrame) * 100 / colour->length);
@@ -140,6 +172,7 @@ uint8_t Zu_AviFile::GetProgress(int32_t* percent) {
 
 bool Zu_AviFile::HasNewFrame() {
     std::lock_guard lock(lock_);
+    FollowClock();
     if (!colour) return false;
     int32_t frame = static_cast<int32_t>(colour->currentFrame);
     if (frame == lastDrawnFrame) return false;
@@ -149,6 +182,7 @@ bool Zu_AviFile::HasNewFrame() {
 
 int Zu_AviFile::DrawFrame(int32_t viewX, int32_t viewY, Surface* surface, int32_t pixelFormat) {
     std::lock_guard lock(lock_);
+    FollowClock();
     if (!colour) return 1;
     int32_t x = positionX - viewX * 40 - anchorX;
     int32_t y = positionY - viewY * 10 - anchorY;

@@ -9,8 +9,10 @@
 
 class Zu_AviSystem;
 
-// A clip player: a colour stream and an optional companion matte stream, stepped by a periodic
-// timer of its own and drawn onto a surface. Held by value in arrays.
+// A clip player: a colour stream and an optional companion matte stream, drawn onto a surface. Held
+// by value in arrays. It steps on a periodic timer of its own, on the machine's time; in a run whose
+// clock follows the frames it follows that clock instead, stepped whenever it is asked about, so a
+// movie ends at the same frame of every run.
 class Zu_AviFile {
 public:
     // Idle timer ticks after which a clip nobody stopped gives up its timer.
@@ -43,6 +45,10 @@ public:
     bool HasColourStream() const { return colour != nullptr; }
     bool TimerRunning() const { return timerId.load() != -1; }
 
+    // A movie shown while the game waits for it (the modal movies) keeps the machine's time even
+    // in a run whose clock follows the frames: nothing moves that clock while it plays.
+    bool wallClock = false;
+
     int32_t volume = 0;
     std::atomic<uint8_t> busy{0};
     uint16_t anchorX = 0;
@@ -51,6 +57,8 @@ public:
     int32_t positionY = 0;
     std::atomic<int32_t> timerId{-1};
     int32_t lastDrawnFrame = -1;
+    // The clip plays on the run's frame clock rather than on its timer.
+    bool followsFrameClock = false;
     std::atomic<uint16_t> idleTicks{0};
     Zu_AviStream* colour = nullptr;
     Zu_AviStream* companion = nullptr;
@@ -59,6 +67,11 @@ private:
     // Guards the timer id, the streams and starting, stepping and stopping them, so a timer
     // callback and the main thread never work on a clip at once.
     std::recursive_mutex lock_;
+    // The frame clock's time at Play and the frames stepped since.
+    uint32_t clockStart_ = 0;
+    uint32_t clockSteps_ = 0;
+    // Steps the streams up to the frame clock's time.
+    void FollowClock();
     void StopStreams();
     template <class Blend>
     void Compose(int32_t x, int32_t y, platform::Surface* surface, Blend blend);

@@ -181,8 +181,9 @@ void Zu_AviStream::FreeBuffers() {
     outputBuffer = nullptr;
 }
 
+// The frame buffers and the sound buffer stay for the next start: a clip played again asks the
+// heap for nothing. Closing gives them back.
 void Zu_AviStream::Stop() {
-    FreeBuffers();
     StopSound();
     playing = 0;
 }
@@ -198,7 +199,7 @@ void Zu_AviStream::Close() {
     outputFormat.clear();
     if (video) AVIStreamRelease(video);
     video = nullptr;
-    StopSound();
+    ReleaseSound();
     if (sound) AVIStreamRelease(sound);
     sound = nullptr;
     playing = 0;
@@ -259,12 +260,15 @@ void Zu_AviStream::StartSound(int32_t volume) {
 }
 
 void Zu_AviStream::StopSound() {
-    if (soundBuffer) {
-        soundBuffer->Stop();
-        soundBuffer->SetCurrentPosition(0);
-        soundBuffer->Release();
-        soundBuffer = nullptr;
-    }
+    if (!soundBuffer) return;
+    soundBuffer->Stop();
+    soundBuffer->SetCurrentPosition(0);
+}
+
+void Zu_AviStream::ReleaseSound() {
+    StopSound();
+    if (soundBuffer) soundBuffer->Release();
+    soundBuffer = nullptr;
     delete soundFormat;
     soundFormat = nullptr;
 }

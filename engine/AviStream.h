@@ -64,6 +64,7 @@ private:
     bool OpenSound();
     void StartSound(int32_t volume);
     void StopSound();
+    void ReleaseSound();
     void FreeBuffers();
 };
 

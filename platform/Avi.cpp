@@ -394,6 +394,8 @@ struct Decompressor {
     bool began = false;
     uint8_t* picture[4] = {};
     int pictureStride[4] = {};
+    // The compressed frame with the decoder's zero padding, kept from frame to frame.
+    std::vector<uint8_t> padded;
 
     ~Decompressor() {
         av_freep(&picture[0]);
@@ -526,8 +528,11 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
     int stride = static_cast<int>(imageSize / static_cast<uint32_t>(height));
     if (stride < d->width * BytesPerPixel(d->outFormat)) return ICERR_BADFORMAT;
 
-    std::vector<uint8_t> padded(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::vector<uint8_t>& padded = d->padded;
+    if (padded.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
+        padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     std::memcpy(padded.data(), inData, size);
+    std::fill_n(padded.begin() + size, AV_INPUT_BUFFER_PADDING_SIZE, uint8_t(0));
     av_packet_unref(d->packet);
     d->packet->data = padded.data();
     d->packet->size = static_cast<int>(size);

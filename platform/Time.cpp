@@ -91,4 +91,10 @@ void ManualClock::SetStepPerRead(uint32_t step) {
     manualStep.store(step);
 }
 
+bool PeekManualClock(uint32_t& now) {
+    if (!manual.load()) return false;
+    now = manualNow.load();
+    return true;
+}
+
 } // namespace platform

@@ -44,4 +44,8 @@ public:
     void SetStepPerRead(uint32_t step);
 };
 
+// While a ManualClock exists: true, with its time in `now`, without the step a read takes, so a
+// reader that only follows the clock leaves every other reader's times as they were.
+bool PeekManualClock(uint32_t& now);
+
 } // namespace platform

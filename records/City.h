@@ -255,6 +255,8 @@ public:
     bool PlaceEnteringUnit(Troop* troop);
     void RemoveUnitFromMap();
     int FindExitCell();
+    // The unit cell in front of the city's way out, by its kind: where units leave from.
+    void GateCell(int32_t& x, int32_t& y) const;
     void PutUnitOnMap(Troop* troop);
     void EquipFromStock(Troop* troop);
     void DeployWaitingUnits();

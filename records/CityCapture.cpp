@@ -83,7 +83,7 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
 
     if (q->Kind() == 0) {
         if (SubCastle* prison = q->FindSubCastleOfKind(5)) {
-            const std::vector<Troop*> inside = Snapshot(q->units);
+            const Snapshot inside(q->units);
             q->units.RemoveAll();
             for (Troop* t : inside) {
                 if (t->OfficerKind() != 1) {

@@ -3,6 +3,7 @@
 #include "net/CityValueCommand.h"
 #include "net/SubCommands.h"
 #include "records/City.h"
+#include "records/CityTroopLists.h"
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
@@ -13,12 +14,8 @@
 #include <vector>
 
 namespace {
-std::vector<SubCastle*> SubCastles(LinkList& list) {
-    std::vector<SubCastle*> out;
-    for (uintptr_t v = list.First(); v != 0; v = list.Next())
-        out.push_back(reinterpret_cast<SubCastle*>(v));
-    return out;
-}
+// The sub-castles as they stand, walked at every calendar step.
+using SubCastles = citylists::Snapshot<SubCastle>;
 
 bool ComputerRun(int32_t side) {
     return BattleMap::ValidSide(side) && TheBattleMap && TheBattleMap->sideActive[side] != 0;

@@ -56,7 +56,7 @@ bool OneBlow(const City& city) {
 void City::OnAttacked(Troop* attacker) {
     if (!attacker || dead || emptyFlag) return;
     Troop* defender = nullptr;
-    for (Troop* t : KeptSnapshot(units))
+    for (Troop* t : Snapshot(units))
         if (Idle(t)) {
             defender = t;
             break;
@@ -106,7 +106,7 @@ void City::ResolveAttack(int attack, int side, Troop* attacker) {
         ++attackAlternation;
         bool struck = false;
         if (garrisonStrength == 0 || (attackAlternation & 1)) {
-            for (Troop* unit : KeptSnapshot(units)) {
+            for (Troop* unit : Snapshot(units)) {
                 if (Troop* escort = FirstEscort(unit)) {
                     StrikeEscort(escort, attack, side, attacker);
                     struck = true;
@@ -196,11 +196,11 @@ void City::SumTroops() {
     generalTroopCount = 0;
     generalStrength = 0;
     otherUnitCount = 0;
-    for (Troop* unit : KeptSnapshot(units)) {
+    for (Troop* unit : Snapshot(units)) {
         ++unitCount;
         escortStrength += Hp(unit);
         if (unit->followers)
-            for (Troop* e : KeptSnapshot(*unit->followers))
+            for (Troop* e : Snapshot(*unit->followers))
                 escortStrength += Hp(e);
         if (unit->leader && unit->leader != unit) escortStrength += Hp(unit->leader);
         if (unit->OfficerKind() == 1) {

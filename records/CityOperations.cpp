@@ -236,8 +236,8 @@ int City::FindExitCell() {
             exitY = y + k;
             return 1;
         }
-    exitX = x;
-    exitY = y;
+    // Its way out: a castle's middle lies under its keep, and a unit put there has no path out.
+    GateCell(exitX, exitY);
     return 1;
 }
 

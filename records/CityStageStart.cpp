@@ -18,6 +18,7 @@
 
 namespace {
 constexpr int32_t kGarrisonTemplate = 452;
+constexpr int32_t kGateGuardKind = 13;
 constexpr int32_t kReserveTemplates[3] = {415, 418, 421}; // infantry, cavalry, archers
 constexpr uint32_t kReserveCounts[3] = {348, 360, 372};   // "步1", "騎1", "弓1"
 constexpr uint32_t kAttackColumn = OfficerLayout::kAttack;
@@ -103,24 +104,8 @@ void City::StartStage() {
     raidTrigger = 0;
 
     const int32_t x = CellX(), y = CellY();
-    int32_t size = 6;
-    switch (Kind()) {
-    case 0:
-        exitX = x + 3;
-        exitY = (y + 18) / 2;
-        size = 12;
-        break;
-    case 1:
-    case 6:
-        exitX = x + 2;
-        exitY = (y + 10) / 2;
-        size = 7;
-        break;
-    default:
-        exitX = x + 2;
-        exitY = (y + 8) / 2;
-        break;
-    }
+    GateCell(exitX, exitY);
+    const int32_t size = Kind() == 0 ? 12 : Kind() == 1 || Kind() == 6 ? 7 : 6;
     TheBattleMap->MarkArea(x, y, size, 5, static_cast<uint16_t>(id));
 
     const int32_t player = PlayerKingdom();
@@ -143,6 +128,13 @@ void City::SpawnGenerals() {
         const int32_t cx = CellX() + slots[i].dx, cy = CellY() / 2 + slots[i].dy;
         if (!k || cx < 0 || cy < 0 || cx >= width || cy >= height) continue;
         auto* general = new OfficerRecord(ownerSide, kGarrisonTemplate);
+        // Tables without the guard's template would give a blank officer: a save would read it
+        // back as template 0's and the load, which finds guards at their gates by kind, would
+        // leave the slot empty. It stays what the template makes it: a gate guard.
+        if (!GeneralTemplate(kGarrisonTemplate)) {
+            general->Set(OfficerLayout::kPersonNumber, kGarrisonTemplate);
+            general->Set(OfficerLayout::kAttribute, kGateGuardKind);
+        }
         const int32_t strength = kind == 0 ? p.siteRows[Scale() - 1][0] / 4 : p.siteRows[kind + 3][0] / 2;
         general->Set(OfficerLayout::kHp, strength);
         general->Set(OfficerLayout::kMaxHp, strength);
@@ -252,4 +244,21 @@ void City::SortUnits(int key) {
     units.RemoveAll();
     for (Troop* t : sorted)
         units.Add(reinterpret_cast<uintptr_t>(t));
+}
+
+void City::GateCell(int32_t& x, int32_t& y) const {
+    const int32_t row = CellY();
+    x = CellX() + (Kind() == 0 ? 3 : 2);
+    switch (Kind()) {
+    case 0:
+        y = (row + 18) / 2;
+        break;
+    case 1:
+    case 6:
+        y = (row + 10) / 2;
+        break;
+    default:
+        y = (row + 8) / 2;
+        break;
+    }
 }

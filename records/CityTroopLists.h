@@ -15,49 +15,45 @@ class GameRecordChannel;
 // kingdom field list a troop on the map belongs to.
 namespace citylists {
 
-inline std::vector<Troop*> Snapshot(LinkList& list) {
-    std::vector<Troop*> out;
-    for (uintptr_t v = list.First(); v != 0; v = list.Next())
-        out.push_back(reinterpret_cast<Troop*>(v));
-    return out;
-}
-
-// A snapshot whose buffer is kept from walk to walk, for the walks the world step makes every frame;
-// walks nested in one another each take a buffer of their own.
-class KeptSnapshot {
+// The troops (or other records) of a list as they stand now, to walk while the list changes. Its buffer is
+// kept from walk to walk, as the cities' calendar step and the world step walk lists every frame; walks
+// nested in one another each take a buffer of their own, so a snapshot outlives none started in it.
+template <class T = Troop>
+class Snapshot {
 public:
-    explicit KeptSnapshot(LinkList& list) : out(Take()) {
+    explicit Snapshot(LinkList& list) : at(Depth()++) {
+        auto& buffers = Buffers();
+        if (buffers.size() <= at) buffers.resize(at + 1);
+        std::vector<T*>& out = buffers[at];
         out.clear();
         for (uintptr_t v = list.First(); v != 0; v = list.Next())
-            out.push_back(reinterpret_cast<Troop*>(v));
+            out.push_back(reinterpret_cast<T*>(v));
     }
-    ~KeptSnapshot() { --Depth(); }
-    KeptSnapshot(const KeptSnapshot&) = delete;
-    KeptSnapshot& operator=(const KeptSnapshot&) = delete;
-    auto begin() const { return out.begin(); }
-    auto end() const { return out.end(); }
+    ~Snapshot() { --Depth(); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    // By index: a deeper walk may move the buffers when it adds one.
+    auto begin() const { return Buffers()[at].cbegin(); }
+    auto end() const { return Buffers()[at].cend(); }
 
 private:
-    static std::vector<std::vector<Troop*>>& Buffers() {
-        static thread_local std::vector<std::vector<Troop*>> buffers;
+    static std::vector<std::vector<T*>>& Buffers() {
+        static thread_local std::vector<std::vector<T*>> buffers;
         return buffers;
     }
     static size_t& Depth() {
         static thread_local size_t depth = 0;
         return depth;
     }
-    static std::vector<Troop*>& Take() {
-        auto& buffers = Buffers();
-        const size_t at = Depth()++;
-        if (buffers.size() <= at) buffers.resize(at + 1);
-        return buffers[at];
-    }
-    std::vector<Troop*>& out;
+    const size_t at;
 };
 
 // A unit's escorts, then its leader troop.
 inline std::vector<Troop*> Company(Troop* t) {
-    std::vector<Troop*> out = t->followers ? Snapshot(*t->followers) : std::vector<Troop*>{};
+    std::vector<Troop*> out;
+    if (t->followers)
+        for (uintptr_t v = t->followers->First(); v != 0; v = t->followers->Next())
+            out.push_back(reinterpret_cast<Troop*>(v));
     if (t->leader && t->leader != t) out.push_back(t->leader);
     return out;
 }

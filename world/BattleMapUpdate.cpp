@@ -453,12 +453,13 @@ bool CameWithItsLeader(const Troop& t, Kingdom& k) {
     return (follower || leader->pairedTroop == &t) && k.fieldUnits.Find(uintptr_t(leader));
 }
 
-// A guard its city posted at this very start of a generated stage: the stage's kingdoms are set
-// up before the rebuild, and a generated stage brings no troops of its own, so without them every
-// castle would open unguarded and every kingdom be beaten at the first day's tally.
+// A guard its city posted at this very start of a fresh stage: the stage's kingdoms are set up
+// before the rebuild, and the stage's own files never carry guards, so without them every castle
+// would open unguarded and its guard slots name deleted troops. A saved game brings its guards
+// back as field troops of their own, which the rebuild keeps anyway.
 bool PostedGuard(const BattleMap& map, const Troop& t) {
     const GameController* c = TheGameController;
-    if (!c || !c->randomMap || c->gameKind != 3 || c->freshStage != 1) return false;
+    if (!c || c->freshStage != 1) return false;
     const City* city = t.cityUnit ? map.CityById(t.homeCity) : nullptr;
     return city &&
            std::find(std::begin(city->garrison), std::end(city->garrison), &t) != std::end(city->garrison);

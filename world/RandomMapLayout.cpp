@@ -359,14 +359,20 @@ void LayoutVirtualMap(RandomMapRun& run) {
 
 void InitGeneratedCityTowers(RandomMapRun& run, City& city) {
     if (city.Kind() != 0) return;
-    const uint8_t* tower = GeneralTemplate(453);
-    if (!tower) return;
-    ByteReader r(tower + OfficerLayout::kMaxHp, 4);
-    const int32_t maxHp = r.i32();
     const GeneratorGrid& grid = run.grid;
     const int32_t x = city.Int(CL::kX), y = city.Int(CL::kY);
     const int32_t x0 = std::clamp(x - 34, 0, grid.width - 1), x1 = std::clamp(x + 34, 0, grid.width - 1);
     const int32_t y0 = std::clamp(y - 80, 0, grid.height - 1), y1 = std::clamp(y + 80, 0, grid.height - 1);
+    // The castle's area: a kingdom counts only the units of castles with an area towards its
+    // sorties, so a castle without one never sends its generals out.
+    city.areaBounds[0] = x0;
+    city.areaBounds[1] = y0;
+    city.areaBounds[2] = x1;
+    city.areaBounds[3] = y1;
+    const uint8_t* tower = GeneralTemplate(453);
+    if (!tower) return;
+    ByteReader r(tower + OfficerLayout::kMaxHp, 4);
+    const int32_t maxHp = r.i32();
     int slot = 0;
     for (int32_t cy = y0; cy < y1 && slot < 6; ++cy) {
         for (int32_t cx = x0; cx < x1 && slot < 6; ++cx) {

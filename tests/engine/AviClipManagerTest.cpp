@@ -7,6 +7,7 @@
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/AudioDevice.h"
 #include "platform/Messages.h"
+#include "platform/Time.h"
 #include "records/RecordTables.h"
 #include "records/SkillRecord.h"
 #include "support/TempFolder.h"
@@ -236,6 +237,54 @@ TEST_F(ClipManagerTest, OverlayLeadsInAndTheSkillClipStartsWhenItEnds) {
     int other = m->PlaySkillClip(0, 0, 9, 0, 7);
     EXPECT_NE(other, slot);
     EXPECT_TRUE(m->clips[other].TimerRunning());
+}
+
+// In a run whose clock follows the frames the lead-in and the skill's movie step with that clock
+// alone, so the skill lands at the same frame of every run.
+TEST_F(ClipManagerTest, UnderAFrameClockTheLeadInAndTheSkillMovieEndAtTheClocksTimes) {
+    Movie("skill/skill22.avi", Orange, 3, 10); // 100 ms a frame
+    Movie("skill/skill22a.avi", White, 3, 10);
+    Skill(9, "bolt", 20, 10);
+    ManualClock clock(1000);
+    m->OpenOverlays();
+    Surface* back = GetBackSurface();
+    const int slot = m->PlaySkillClip(300, 200, 9, 0, 0);
+    EXPECT_FALSE(m->overlays[0].TimerRunning());
+    std::this_thread::sleep_for(20ms); // the machine's time moves nothing
+    struct Case {
+        uint32_t at;
+        int rendered;
+        uint32_t state;
+    };
+    const uint32_t started = AviClipManager::kStarted, over = AviClipManager::kLeadInOver;
+    const uint32_t tenth = AviClipManager::kTenPercent | AviClipManager::kNotInUse;
+    // The lead-in shows its frames for two periods, then the movie starts; its second frame is a
+    // tenth of twenty, and after nineteen periods it has shown them all.
+    const Case cases[] = {{199, 1, started},
+                          {200, 0, started | over},
+                          {299, 2, started | over},
+                          {300, 2, started | over | tenth},
+                          {2099, 2, started | over | tenth},
+                          {2100, 0, started | over | tenth | AviClipManager::kEnded}};
+    for (const Case& c : cases) {
+        clock.Set(1000 + c.at);
+        EXPECT_EQ(m->RenderClip(back, 300, 200, slot, 0), c.rendered) << c.at;
+        EXPECT_EQ(m->state[slot], c.state) << c.at;
+        EXPECT_FALSE(m->clips[slot].TimerRunning()) << c.at;
+    }
+    EXPECT_EQ(m->GetClipState(slot) & AviClipManager::kNotInUse, AviClipManager::kNotInUse);
+}
+
+// Nothing moves a frame clock while the game waits for a modal movie: that one keeps the machine's
+// time.
+TEST_F(ClipManagerTest, AModalMovieEndsOnTheMachinesTimeUnderAFrameClock) {
+    Movie("Victory.avi", Orange, 6, 100);
+    ManualClock clock(0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PlayAviModal(150, 136, "Victory.avi", nullptr, 1, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(TheAviClipManager.clips[0].HasColourStream());
+    EXPECT_FALSE(TheAviClipManager.clips[0].wallClock);
 }
 
 TEST_F(ClipManagerTest, ClipsFollowTheMapViewAndTheirPosition) {

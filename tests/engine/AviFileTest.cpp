@@ -4,6 +4,7 @@
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/AudioDevice.h"
 #include "platform/MmTimer.h"
+#include "platform/Time.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 
@@ -244,7 +245,7 @@ TEST_F(AviFileTest, AClipLeftAloneStopsItsTimerOnTheSeventySecondIdleTick) {
     testsupport::WaitFor([&] { return !clip.TimerRunning(); }, 3s);
     EXPECT_FALSE(clip.TimerRunning());
     EXPECT_EQ(clip.idleTicks.load(), Zu_AviFile::kIdleTicksToStop);
-    EXPECT_EQ(clip.colour->outputBuffer, nullptr);
+    EXPECT_EQ(clip.colour->playing, 0);
     int32_t percent = -1;
     EXPECT_EQ(clip.GetProgress(&percent), 0);
     clip.Stop();     // harmless afterwards
@@ -262,7 +263,6 @@ TEST_F(AviFileTest, ATimerThatCannotBeMadeStopsTheClipAtOnce) {
     SetTimerCreationFailsForTests(false);
     EXPECT_FALSE(clip.TimerRunning());
     EXPECT_EQ(clip.colour->playing, 0);
-    EXPECT_EQ(clip.colour->outputBuffer, nullptr);
     EXPECT_EQ(clip.positionX, 3);
 }
 
@@ -303,7 +303,8 @@ TEST_F(AviFileTest, StopNeverReturnsWhileACallbackRuns) {
         clip.Stop();
         EXPECT_EQ(clip.busy.load(), 0);
         EXPECT_FALSE(clip.TimerRunning());
-        EXPECT_EQ(clip.colour->outputBuffer, nullptr);
+        EXPECT_EQ(clip.colour->playing, 0);
+        EXPECT_EQ(clip.companion->playing, 0);
         if (round % 2) clip.Close(); // otherwise the destructor closes it
     }
 }
@@ -345,6 +346,116 @@ TEST_F(AviFileTest, SoundPlaysFromFrameZeroAtTheClipVolumeOrNotAtAll) {
         clip.Play(0, 0);
         clip.Close();
         EXPECT_TRUE(TakeAudioCalls().empty());
+    }
+    ds->Release();
+}
+
+TEST_F(AviFileTest, UnderAFrameClockAClipStepsWithTheClockAloneAndEndsWhenItsFramesAreSpent) {
+    fixtures::AviShape s = Shape(Numbered, 4);
+    s.rate = 10; // a 100 ms frame period
+    std::string colour = Avi("f.avi", s);
+    std::string matte = Avi("fm.avi", s);
+    platform::ManualClock clock(5000);
+    Zu_AviFile clip;
+    clip.Open(0, 0, colour.c_str(), matte.c_str(), &TheAviSystem, 0, 0, 0, 0);
+    clip.Play(0, 0);
+    EXPECT_TRUE(clip.followsFrameClock);
+    EXPECT_FALSE(clip.TimerRunning());
+    // The machine's time does not move it.
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(clip.colour->currentFrame, 1u);
+    struct Case {
+        uint32_t at;     // the clock since Play
+        uint32_t frame;  // the next frame to decode
+        uint8_t playing; // what the progress reports
+        int32_t percent;
+    };
+    // Frame 0 is decoded at Play; one more at every period, and the period after the last ends it.
+    const Case cases[] = {{99, 1, 1, 25}, {100, 2, 1, 50}, {350, 4, 0, 0}, {399, 4, 0, 0}, {400, 4, 0, 0}};
+    for (const Case& c : cases) {
+        clock.Set(5000 + c.at);
+        int32_t percent = -1;
+        const uint8_t playing = clip.GetProgress(&percent);
+        EXPECT_EQ(clip.colour->currentFrame, c.frame) << c.at;
+        EXPECT_EQ(clip.companion->currentFrame, c.frame) << c.at;
+        if (c.playing) EXPECT_EQ(percent, c.percent) << c.at;
+        EXPECT_EQ(playing, c.playing) << c.at;
+    }
+    EXPECT_EQ(clip.colour->playing, 0);
+    // Played again it starts over from the clock's time then.
+    clip.Play(0, 0);
+    EXPECT_EQ(clip.colour->currentFrame, 1u);
+    clock.Advance(250);
+    EXPECT_TRUE(clip.HasNewFrame());
+    EXPECT_EQ(clip.colour->currentFrame, 3u);
+    EXPECT_FALSE(clip.TimerRunning());
+}
+
+TEST_F(AviFileTest, WithoutAFrameClockOrAsAWallClockMovieTheClipKeepsItsTimer) {
+    std::string path = Avi("w.avi", Shape(Numbered, 50));
+    {
+        Zu_AviFile clip;
+        clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, 0, 0, 0, 0);
+        clip.Play(0, 0);
+        EXPECT_TRUE(clip.TimerRunning());
+        EXPECT_FALSE(clip.followsFrameClock);
+        // A clock that follows the frames takes over at the next Play, and the timer goes.
+        platform::ManualClock clock(0);
+        clip.Play(0, 0);
+        EXPECT_FALSE(clip.TimerRunning());
+        EXPECT_TRUE(clip.followsFrameClock);
+    }
+    platform::ManualClock clock(0);
+    Zu_AviFile modal;
+    modal.wallClock = true;
+    modal.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, 0, 0, 0, 0);
+    modal.Play(0, 0);
+    EXPECT_TRUE(modal.TimerRunning());
+    EXPECT_FALSE(modal.followsFrameClock);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return modal.colour->currentFrame > 3; }, 3s));
+    // Closed, the clip forgets it: the next movie in its place follows the run's clock.
+    modal.Close();
+    EXPECT_FALSE(modal.wallClock);
+}
+
+TEST_F(AviFileTest, AClipPlayedAgainKeepsItsFrameAndSoundBuffers) {
+    fixtures::AviShape s = Shape(Solid, 10);
+    s.withAudio = true;
+    s.audioSamples = 8000;
+    std::string withSound = Avi("again.avi", s);
+    std::string matte = Avi("againm.avi", Shape(Quadrants, 10));
+    DirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    TheAviSystem.SetTarget(nullptr, screen, ds);
+    platform::ManualClock clock(0);
+    {
+        Zu_AviFile clip;
+        clip.Open(0, 0, withSound.c_str(), matte.c_str(), &TheAviSystem, 0, 0, 0, 0);
+        clip.Play(0, 0);
+        const uint8_t* frames[] = {clip.colour->inputBuffer, clip.colour->outputBuffer,
+                                   clip.companion->inputBuffer, clip.companion->outputBuffer};
+        DirectSoundBuffer* sound = clip.colour->soundBuffer;
+        ASSERT_NE(sound, nullptr);
+        clock.Advance(2000); // played to its end
+        EXPECT_EQ(clip.GetProgress(nullptr), 0);
+        clip.Stop();
+        TakeAudioCalls();
+        clip.Play(0, 0);
+        EXPECT_EQ(clip.colour->inputBuffer, frames[0]);
+        EXPECT_EQ(clip.colour->outputBuffer, frames[1]);
+        EXPECT_EQ(clip.companion->inputBuffer, frames[2]);
+        EXPECT_EQ(clip.companion->outputBuffer, frames[3]);
+        EXPECT_EQ(clip.colour->soundBuffer, sound);
+        // The kept track plays from its start again; nothing is made anew.
+        std::vector<std::string> calls = TakeAudioCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "play 16000 once volume 0"), calls.end());
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.rfind("create", 0) == 0; }),
+                  0);
+        clip.Close();
+        calls = TakeAudioCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "release"), calls.end());
+        EXPECT_EQ(clip.colour, nullptr);
     }
     ds->Release();
 }

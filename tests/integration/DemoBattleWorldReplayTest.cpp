@@ -1,6 +1,6 @@
 // The demo battle played twice in one process from the same seed: the second stage start must
 // leave nothing of the first behind, so both battles walk through the same worlds frame by frame.
-#include "DemoBattleGame.h"
+#include "DemoAutoplayBattle.h"
 
 #include "support/TempFolder.h"
 
@@ -24,25 +24,12 @@ constexpr int kFrames = 2400; // the seed-3 battle ends within this
 std::vector<uint64_t> PlayDemoBattle(uint32_t seed) {
     testsupport::TempFolder folder;
     std::vector<uint64_t> digests;
-    std::string error;
-    EXPECT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
-    AutoplaySettings autoplay;
-    autoplay.stageFile = "stage01.stg";
-    autoplay.seeded = true;
-    autoplay.seed = seed;
-    InstallAutoplay(autoplay);
-    auto frame = [] {
-        GameTimerProc(0, 0, 0, 0, 0);
-        TheGameController->Frame(0);
-    };
-    for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
-        frame();
+    StartDemoAutoplayBattle(folder.path(), seed);
     for (int i = 0; i < kFrames && TheGameController->mode == 1 && CurrentStageSet(); ++i) {
-        frame();
+        DemoAutoplayFrame();
         if (CurrentStageSet()) digests.push_back(WorldDigest());
     }
-    TearDownProgram();
-    InstallAutoplay(AutoplaySettings{});
+    EndDemoAutoplayBattle();
     return digests;
 }
 

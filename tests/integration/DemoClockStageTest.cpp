@@ -2,14 +2,9 @@
 // stage, and its timer and tally run on the game's own calendar. What is checked is read off the
 // world: the events' end states, the stage's counters and calendar, red's standing with the hill
 // lord that the clocks' steps change, and the stage's result.
-#include "DemoBattleGame.h"
+#include "DemoAutoplayStage.h"
 #include "DemoClocks.h"
 
-#include "support/TempFolder.h"
-
-#include "Program/Autoplay.h"
-#include "Program/GameController.h"
-#include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
@@ -30,30 +25,10 @@ struct Seen {
     int32_t monthsElapsed = 0, timerCounter = 0, tallyCounter = 0, relation = 0, result = 0;
 };
 
-class DemoClockStageTest : public ::testing::Test {
+class DemoClockStageTest : public ::testing::Test, protected DemoAutoplayStage {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
-        AutoplaySettings autoplay;
-        autoplay.stageFile = std::string(democlocks::kClockStage) + ".stg";
-        autoplay.seeded = true;
-        autoplay.seed = 5;
-        InstallAutoplay(autoplay);
-        for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
-            Frame();
-        ASSERT_EQ(TheGameController->mode, 1);
-    }
-    void TearDown() override {
-        TearDownProgram();
-        InstallAutoplay(AutoplaySettings{});
-    }
-    static void Frame() {
-        GameTimerProc(0, 0, 0, 0, 0);
-        TheGameController->Frame(0);
-    }
-
-    testsupport::TempFolder folder;
+    void SetUp() override { StartStage(std::string(democlocks::kClockStage) + ".stg", 5); }
+    void TearDown() override { EndStage(); }
 };
 
 int32_t EndState(Zu_StageSet& stage, int32_t id) {

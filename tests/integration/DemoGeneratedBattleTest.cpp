@@ -19,6 +19,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
+#include "world/MapView.h"
 #include "world/RandomMapGenerator.h"
 #include "world/RandomMapTables.h"
 #include "world/VirtualKingdoms.h"
@@ -57,6 +58,23 @@ protected:
         ASSERT_TRUE(GenerateVirtualStage(*stage, options, settings, TheBattleMap->scenario));
         ASSERT_TRUE(GetFrontEndServices()->StartStage(&c));
         ASSERT_TRUE(TheBattleMap->HasCells());
+    }
+
+    // The running battle with the computer on every side, frame by frame as the main window steps it.
+    void PlayByComputer(int frames) {
+        GameController& c = *TheGameController;
+        std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
+        c.requestedMode = 1;
+        for (int i = 0; i < frames && TheGameController; ++i) {
+            GameTimerProc(0, 0, 0, 0, 0);
+            MainWndProc(nullptr, FrameMessage, 0, 0);
+        }
+    }
+
+    static bool InArea(const Troop* t, const City* city) {
+        const int32_t row = 2 * t->cellY;
+        return t->cellX >= city->areaBounds[0] && t->cellX < city->areaBounds[2] &&
+               row >= city->areaBounds[1] && row < city->areaBounds[3];
     }
 
     static bool OnCell(Troop* t) {
@@ -110,6 +128,57 @@ TEST_F(DemoGeneratedBattleTest, EveryCastleOpensWithItsGuardsOnTheField) {
         }
         EXPECT_GE(castles, 2);
     }
+}
+
+// A castle counts its units towards the kingdom's sorties only with its area laid out, and units
+// leave by its gate: a generated castle had no area, so no general ever left, and one sent out
+// stood on the keep in its middle with no way out.
+TEST_F(DemoGeneratedBattleTest, GeneralsLeaveTheirCastlesAndMarchOnAnEnemyCastle) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    std::vector<City*> castles;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            if (city->Kind() == 0) castles.push_back(city);
+    ASSERT_GE(castles.size(), 2u);
+    for (const City* city : castles) {
+        EXPECT_NE(city->areaBounds[0], -1) << "city " << city->id;
+        EXPECT_LE(city->areaBounds[0], city->CellX());
+        EXPECT_GT(city->areaBounds[3], city->CellY());
+    }
+    // A general within an enemy castle's area, counted over every castle's generals in the field.
+    auto marchedOn = [&] {
+        int n = 0;
+        for (City* home : castles)
+            if (Kingdom* k = TheBattleMap->FindKingdom(home->ownerSide))
+                for (Troop* t : ListValues<Troop>(k->fieldUnits))
+                    if (t->OfficerKind() == 1 && !t->hidden)
+                        for (const City* other : castles)
+                            if (other->ownerSide != home->ownerSide && InArea(t, other)) ++n;
+        return n;
+    };
+    int marched = 0;
+    for (int chunk = 0; chunk < 30 && marched == 0; ++chunk) {
+        PlayByComputer(1000);
+        ASSERT_TRUE(TheGameController);
+        marched = marchedOn();
+    }
+    for (City* home : castles) {
+        SCOPED_TRACE(home->id);
+        Kingdom* k = TheBattleMap->FindKingdom(home->ownerSide);
+        ASSERT_NE(k, nullptr);
+        int out = 0;
+        for (Troop* t : ListValues<Troop>(k->fieldUnits)) {
+            if (t->OfficerKind() != 1 || t->hidden || t->homeCity != home->id) continue;
+            ++out;
+            // Whatever it does now, it stands where a unit may stand.
+            const MapCell* cell = TheBattleMap->GetCell(t->cellX, 2 * t->cellY);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_FALSE(cell->Blocks()) << "a general on a blocked cell at " << t->cellX << "," << t->cellY;
+        }
+        EXPECT_GE(out, 4) << "the castle sent too few generals out";
+    }
+    EXPECT_GT(marched, 0) << "no general reached an enemy castle";
 }
 
 } // namespace

@@ -32,13 +32,15 @@ TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {
     EXPECT_GT(run.Dump("question").Count(270, 330, 380, 362, kCaption), 10) << "YES";
 
     // YES: the battle, with the two chosen generals the player's only ones on the field beside
-    // the keep's tower, and the map drawn around them rather than a dark screen.
+    // the keep's tower and the guards his two castles post at their gates, four each, and the map
+    // drawn around them rather than a dark screen.
     const Census battle = run.State("battle");
     EXPECT_EQ(battle.mode, 1);
-    int mine = 0;
+    int mine = 0, guards = 0;
     for (const std::string& l : battle.lines)
-        if (l.rfind("field of 1 ", 0) == 0) ++mine;
+        if (l.rfind("field of 1 ", 0) == 0) ++(l.find(" person 452 ") != std::string::npos ? guards : mine);
     EXPECT_EQ(mine, 3);
+    EXPECT_EQ(guards, 8);
     const Frame field = run.Dump("battle");
     EXPECT_LT(field.Count(100, 0, 600, 390, kBlack), 250 * 390 / 2) << "most of the view is lit";
 }

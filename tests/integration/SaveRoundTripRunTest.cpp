@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -54,6 +55,13 @@ void LeaveOutFallingTroops(std::string& first, const std::string& second) {
             }
         }
     }
+}
+
+// The census lines that begin with the pattern.
+int Lines(const std::string& census, const std::string& pattern) {
+    const std::regex line("(^|\n)" + pattern);
+    return int(
+        std::distance(std::sregex_iterator(census.begin(), census.end(), line), std::sregex_iterator()));
 }
 
 struct GameRun {
@@ -156,6 +164,11 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     EXPECT_NE(before.find("inside"), std::string::npos) << before;
     EXPECT_TRUE(std::regex_search(before, std::regex("field of [^\n]* followers [1-9]"))) << before;
     EXPECT_NE(before.find("state 13"), std::string::npos) << "a fallen troop was on the field";
+    // The castles stood guarded at their gates, every guard a field troop once (a castle whose
+    // strength the raids have spent has lost its guards).
+    const int guards = Lines(before, "guard of ");
+    EXPECT_GE(guards, 12) << before;
+    EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,

@@ -19,9 +19,13 @@ pick() { # picker row
     echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
 }
 host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
-host="$host;await ready=3;1000ms:click 286,397;await net=102;150000ms:close"
-guesta="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
-guestb="$front;await rooms=1;6000ms:click 18,83;$(pick 2);await net=102;150000ms:close"
+# A second into the battle each station dumps its frame and its world's census ("opening").
+opening() { # station
+    echo "await net=102;1000ms:dump $dir/$1/opening.bmp;150000ms:close"
+}
+host="$host;await ready=3;1000ms:click 286,397;$(opening HOSTPC)"
+guesta="$front;await rooms=1;500ms:click 18,83;$(pick 1);$(opening GUESTA)"
+guestb="$front;await rooms=1;6000ms:click 18,83;$(pick 2);$(opening GUESTB)"
 
 make_stations HOSTPC GUESTA GUESTB
 run HOSTPC 127.0.0.1 "$host" &
@@ -42,6 +46,23 @@ case "$report" in
     exit 1
     ;;
 esac
+# Every castle of the battle opens with its gate guards, the same on every station.
+guards() { # station: its castles' guards, without the station's own troop and officer numbers
+    grep '^guard of' "$dir/$1/opening.bmp.txt" 2>/dev/null | sed 's/ troop [0-9]*//; s/ officer .*//'
+}
+g=$(guards HOSTPC)
+echo "host's guards: $(echo "$g" | grep -c .)"
+if [ "$(echo "$g" | grep -c .)" -lt 8 ]; then
+    echo "the battle's castles open unguarded"
+    exit 1
+fi
+for who in GUESTA GUESTB; do
+    if [ "$(guards $who)" != "$g" ]; then
+        echo "$who's castles are not guarded as the host's"
+        guards $who
+        exit 1
+    fi
+done
 for line in "battle start:" "stage result:" "city owners:" "city generals:"; do
     same "$line" "the stations do not play the battle alike" HOSTPC GUESTA GUESTB
 done

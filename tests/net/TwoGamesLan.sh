@@ -74,17 +74,31 @@ for who in HOSTPC GUESTPC; do
         exit 1
     fi
 done
-# The generated map's castles open guarded and the computer keeps its generals inside, so the
-# battle outlasts the minute the stations give it: neither station may have ended it (a kingdom
-# beaten at the first day's tally would). A battle that does end ends alike on both: the same
-# result, the same owner of every city and the same living generals in them, and the same gold and
-# food in every city.
-if grep -q '^stage result:' "$dir/HOSTPC/out.txt" "$dir/GUESTPC/out.txt"; then
+# Each station reports its cities as it ends the battle or, with the battle still on, as it closes.
+# A battle that ends ends alike on both: the same result, the same owner of every city and the same
+# living generals in them, and the same gold and food in every city. The generated battle is long
+# (a castle falls once its garrison and every general it sends are beaten; a game day here takes
+# several seconds), so within its minute it goes on: then the cities keep their owners alike on
+# both stations, and every castle has sent generals out on the host, where the computer decides.
+for who in HOSTPC GUESTPC; do
+    if ! grep -q '^field generals:' "$dir/$who/out.txt"; then
+        echo "$who did not report its cities"
+        exit 1
+    fi
+done
+if ! grep -q '^stage result: none' "$dir/HOSTPC/out.txt"; then
     for line in "stage result:" "city owners:" "city generals:" "city stock:"; do
         same "$line" "the stations do not end the battle alike" HOSTPC GUESTPC
     done
     check_ended HOSTPC
     echo "both stations play the same battle to its end"
 else
-    echo "both stations still play the battle after a minute"
+    same "city owners:" "the stations' cities change hands differently" HOSTPC GUESTPC
+    out=$(grep '^field generals:' "$dir/HOSTPC/out.txt" | awk '{ for (i = 3; i <= NF; i++) {
+        split($i, f, ":"); if (f[1] == 1 || f[1] == 2) { n++; if (f[2] > 0) out++ } } print (n == 2 ? out : -1) }')
+    if [ "$out" -ne 2 ]; then
+        echo "a player's castle sent no general out: $(grep '^field generals:' "$dir/HOSTPC/out.txt")"
+        exit 1
+    fi
+    echo "both stations still play the battle after a minute, generals out of both castles"
 fi

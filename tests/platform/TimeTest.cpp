@@ -46,4 +46,23 @@ TEST(Time, ManualClockDrivesEveryClockAndWraps) {
     EXPECT_GT(platform::time(), 1600000000);
 }
 
+// A peek sees the manual clock without taking the step of a read, so a reader that only follows
+// the clock (a movie) leaves the times every other reader gets as they were.
+TEST(Time, PeekingAtTheManualClockTakesNoStep) {
+    uint32_t now = 12345;
+    {
+        ManualClock clock(100, 3);
+        EXPECT_TRUE(PeekManualClock(now));
+        EXPECT_EQ(now, 100u);
+        EXPECT_TRUE(PeekManualClock(now));
+        EXPECT_EQ(timeGetTime(), 100u);
+        EXPECT_TRUE(PeekManualClock(now));
+        EXPECT_EQ(now, 103u);
+        EXPECT_EQ(timeGetTime(), 103u);
+    }
+    now = 12345;
+    EXPECT_FALSE(PeekManualClock(now));
+    EXPECT_EQ(now, 12345u);
+}
+
 } // namespace

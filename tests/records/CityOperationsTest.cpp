@@ -169,7 +169,8 @@ TEST(CityExit, UnitLeavesByTheFirstFreeExitAndItsCompanyFollows) {
     EXPECT_EQ(city->currentUnit, nullptr);
     EXPECT_EQ(city->toggleFlag, 0);
 
-    // With every exit offset and diagonal cell blocked the unit stands on the city cell.
+    // With every exit offset and diagonal cell blocked the unit stands on the city's way out, by
+    // its kind ((x + 2, (y + 8) / 2) for this one), not in its blocked middle.
     City* boxed = s.City(s.own, 10, 60, 2);
     for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, -1}, {-1, 1}, {2, -1}, {-1, 2}})
         s.Block(10 + dx, 30 + dy);
@@ -177,7 +178,7 @@ TEST(CityExit, UnitLeavesByTheFirstFreeExitAndItsCompanyFollows) {
         s.Block(10 + k, 30 + k);
     Troop* out = s.Inside(boxed);
     boxed->PutUnitOnMap(out);
-    EXPECT_TRUE(s.OnCell(out, 10, 30));
+    EXPECT_TRUE(s.OnCell(out, 12, 34));
 
     // A unit that leads nobody leaves the list too: its kingdom's list alone holds it on the map.
     Troop* single = s.Inside(boxed);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -220,10 +221,24 @@ TEST(RandomMapKingdoms, TowersStopAtSixSlots) {
         EXPECT_EQ(r.i32(), (expected[i][1] - 1) / 2);
         EXPECT_EQ(r.i32(), 1000 + 453);
     }
+    // The castle's area is laid out with them, clamped to the grid: its kingdom counts its units
+    // towards sorties only then.
+    struct Area {
+        int x, y;
+        std::array<int32_t, 4> bounds;
+    };
+    for (const Area& a : {Area{40, 100, {6, 20, 74, 180}}, Area{90, 10, {56, 0, 99, 90}}}) {
+        City castle(1, 0);
+        castle.SetInt(CityLayout::kX, a.x);
+        castle.SetInt(CityLayout::kY, a.y);
+        InitGeneratedCityTowers(run, castle);
+        EXPECT_EQ(std::to_array(castle.areaBounds), a.bounds) << a.x << "," << a.y;
+    }
     City village(1, 0);
     village.SetInt(CityLayout::kKind, 6);
     InitGeneratedCityTowers(run, village);
     EXPECT_EQ(village.towerCells[0][0], 0);
+    EXPECT_EQ(village.areaBounds[0], -1);
 }
 
 } // namespace

@@ -6,27 +6,35 @@
 #include "bench/CountingNew.h"
 #include "windows/DemoBattleFixture.h"
 
+#include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
+#include "Program/StageCalendar.h"
 #include "Program/StageSet.h"
+#include "engine/AviClipManager.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "events/EventManager.h"
 #include "net/TroopCommands.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
 #include "troops/Troop.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
+#include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight. A skill's launch starts
-// its movie, whose clip slot is made then, and a captured troop drops its loot; every other step,
-// the shots and the falls among them, must ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight. A skill's first launch
+// opens its movie, whose clip slot is made then, and a captured troop drops its loot; every other
+// step, the shots, the falls and a skill cast again among them, must ask the heap for nothing.
 struct Field {
     int active = 0;
     int captured = 0;
@@ -68,10 +76,13 @@ bool Shot(const Field& before, const Field& after) {
     return !AddedTo(before.missiles, after.missiles).empty();
 }
 
-bool SkillLaunched(const Field& before, const Field& after) {
+// A skill launched in the step whose movie no earlier launch opened; `cast` keeps the skills seen.
+bool FirstLaunchOfASkill(const Field& before, const Field& after, std::set<int16_t>& cast) {
+    bool first = false;
     for (uintptr_t e : AddedTo(before.effects, after.effects))
-        if (reinterpret_cast<const Zu_SkillEffect*>(e)->category == 2) return true;
-    return false;
+        if (const auto* effect = reinterpret_cast<const Zu_SkillEffect*>(e); effect->category == 2)
+            first = cast.insert(effect->id).second || first;
+    return first;
 }
 
 // One world step as the battle frame runs it after three frames of moving and drawing, with the
@@ -109,6 +120,7 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     ASSERT_GT(start.active, 0);
     int looked = 0, shots = 0, falls = 0, allocating = 0;
     size_t mostInFlight = start.missiles.size();
+    std::set<int16_t> skillsCast;
     for (int i = 0; i < 200; ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         const Step step = CountedStep();
@@ -118,7 +130,8 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
         // More missiles in flight than ever before grow the kept blocks once.
         const bool newHigh = after.missiles.size() > mostInFlight;
         mostInFlight = std::max(mostInFlight, after.missiles.size());
-        if (newHigh || SkillLaunched(before, after) || after.captured > before.captured) continue;
+        if (FirstLaunchOfASkill(before, after, skillsCast) || newHigh || after.captured > before.captured)
+            continue;
         ++looked;
         const bool shot = Shot(before, after), fell = after.active < before.active;
         shots += shot ? 1 : 0;
@@ -142,39 +155,116 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
 
 } // namespace
 
-// A general casts his skill again: the effect takes an ended one's memory, the skill's movie its
-// kept slot (the demo has no movie files: the slot remembers that), and only the node that files
-// the effect in its list is new.
-TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
+// A general casts his skill again where the player looks at him: the effect takes an ended one's
+// memory and its list node, the skill's movie its kept slot with the streams and frame buffers of
+// the first cast, and the movie plays on the run's frame clock with no timer to make: nothing of it
+// asks the heap.
+TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsksTheHeapForNothing) {
     auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
         for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
             if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner) return e;
         return nullptr;
     };
-    // The battle's first cast, as the computer chooses it once the armies have closed in.
+    // The battle's first cast, as the computer chooses it once the armies have closed in, shown
+    // on the screen.
     Troop* caster = nullptr;
     int16_t skill = -1;
+    int slot = -1;
     for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i)
         if (Zu_SkillEffect* e = skillCast(CountedStep())) {
             caster = e->owner;
             skill = e->id;
+            slot = e->clipSlot;
         }
     ASSERT_NE(caster, nullptr) << "no skill was cast";
-    // Once that cast has played out and he may cast again, he is ordered to cast it where he
-    // stands, through the command the computer's choice sends.
+    ASSERT_TRUE(slot >= 0 && slot < AviClipManager::kSlots);
+    ASSERT_EQ(TheAviClipManager.mode[slot] & AviClipManager::kShowNoMovie, 0)
+        << "the first cast was not shown";
+    const Zu_AviFile& clip = TheAviClipManager.clips[slot];
+    ASSERT_TRUE(clip.HasColourStream()) << "the skill's movie did not open";
+    const Zu_AviStream* stream = clip.colour;
+    // Once that cast has played out and he may cast again, the player looks at him (as a click on
+    // the small map does) and he is ordered to cast it where he stands, through the command the
+    // computer's choice sends.
     for (int i = 0; i < 300 && CurrentStageSet() && caster->skillLaunched != 0; ++i)
         CountedStep();
     ASSERT_TRUE(CurrentStageSet() && TroopActive(caster)) << "the caster is gone";
+    ASSERT_EQ(clip.colour, stream);
+    const uint8_t* frames = clip.colour->outputBuffer;
+    ASSERT_NE(frames, nullptr);
+    TheGameController->gameScreen->SetViewOrigin(std::max(0, (caster->pixelX - 400) / 40),
+                                                 std::max(0, (caster->pixelY - 300) / 10) & ~1);
     NetCmdEngage(caster, nullptr, caster->cellX, caster->cellY, skill);
-    bool cast = false;
-    for (int i = 0; i < 100 && !cast && CurrentStageSet(); ++i) {
+    Zu_SkillEffect* again = nullptr;
+    for (int i = 0; i < 100 && !again && CurrentStageSet(); ++i) {
         const Step s = CountedStep();
-        if (!skillCast(s)) continue;
-        cast = true;
-        const size_t filed = AddedTo(s.before.missiles, s.after.missiles).size() +
-                             AddedTo(s.before.effects, s.after.effects).size();
+        again = skillCast(s);
+        if (!again) continue;
         EXPECT_EQ(s.after.active, s.before.active) << "nobody falls in the step that casts";
-        EXPECT_LE(s.allocations, filed);
+        EXPECT_EQ(s.allocations, 0u);
     }
-    EXPECT_TRUE(cast) << "the general did not cast again";
+    ASSERT_NE(again, nullptr) << "the general did not cast again";
+    EXPECT_EQ(TheAviClipManager.mode[again->clipSlot] & AviClipManager::kShowNoMovie, 0) << "not shown";
+    EXPECT_EQ(again->clipSlot, slot);
+    // The movie plays again from the kept streams and buffers, on the frame clock.
+    bool played = false;
+    for (int i = 0; i < 200 && CurrentStageSet() && caster->skillLaunched != 0; ++i) {
+        CountedStep();
+        if (clip.colour && clip.colour->playing) {
+            played = true;
+            EXPECT_TRUE(clip.followsFrameClock);
+            EXPECT_EQ(clip.colour, stream);
+            EXPECT_EQ(clip.colour->outputBuffer, frames);
+        }
+        EXPECT_FALSE(clip.TimerRunning());
+    }
+    EXPECT_TRUE(played) << "the movie did not play again";
+}
+
+// The cities' calendar step, made in every battle frame: a computer city told to send a sortie
+// counts its ready units at each step and waits while they are too few. That walk, and the walk
+// over its sub-castles, ask the heap for nothing.
+TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAllocating) {
+    // The opening talk holds the calendar while it runs.
+    auto talking = [] {
+        const GameController* c = TheGameController;
+        return c->running != 1 || (c->eventManager && c->eventManager->runnerActive);
+    };
+    for (int i = 0; i < 400 || (i < 6000 && CurrentStageSet() && talking()); ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    ASSERT_FALSE(talking());
+    City* fort = CityNamed("Blue Fort");
+    ASSERT_NE(fort, nullptr);
+    const int32_t held = fort->units.GetCount();
+    ASSERT_GT(held, 0) << "the fort holds no units to count";
+    // Every city walks its sub-castles at its turn.
+    int withSubCastles = 0;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (City* c : ListValues<City>(k->cities))
+            withSubCastles += c->subCastles.GetCount() > 0 ? 1 : 0;
+    ASSERT_GT(withSubCastles, 0);
+    // More than it holds: it never has enough ready, so it counts again at every city turn.
+    fort->sortieCount = held + 1;
+    ScreenSettings* s = TheScreenSettings;
+    // The first turn grows the kept buffers to the fort's lists.
+    StageCalendarStep();
+    int cityTurns = 0, allocating = 0;
+    for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        StageCalendarStep();
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        // A new day files its records and reports; those steps are not looked at.
+        if (s->calendarStepFrames == 0) continue;
+        if (s->calendarStepCount == 0) ++cityTurns;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("calendar step %d allocated %llu times\n", i,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    EXPECT_GT(cityTurns, 100);
+    // The fort was still waiting, so every turn walked its units.
+    EXPECT_EQ(fort->sortieCount, held + 1);
+    EXPECT_EQ(allocating, 0);
 }

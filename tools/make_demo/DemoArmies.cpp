@@ -1,5 +1,7 @@
 #include "DemoArmies.h"
 
+#include "DemoBytes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using demobytes::Put16;
+using demobytes::Put32;
 
 constexpr int kDirections = 12;
 constexpr int kFramesPerSet = 2;
@@ -17,16 +21,6 @@ constexpr int kArrowBox = 24;
 // finds its twelve directions.
 constexpr int kImageSets = 132;
 constexpr uint8_t kShaft = 240, kHead = 20, kFletch = 28;
-
-void U16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void U32(Bytes& b, uint32_t v) {
-    U16(b, v);
-    U16(b, v >> 16);
-}
 
 bool Put(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -39,9 +33,9 @@ bool Put(const std::filesystem::path& path, const Bytes& bytes, std::string& err
 // the second frame's fletching sits one pixel further back, so the arrow flickers in flight.
 void ArrowFrame(Bytes& b, int d, int frame) {
     constexpr int W = kArrowBox, H = kArrowBox;
-    U32(b, uint32_t(W) | uint32_t(H) << 16);
+    Put32(b, uint32_t(W) | uint32_t(H) << 16);
     // The picture is centred on the missile's position.
-    U32(b, uint32_t(W / 2) | uint32_t(H / 2) << 16);
+    Put32(b, uint32_t(W / 2) | uint32_t(H / 2) << 16);
     std::vector<uint8_t> pixels(size_t(W) * H, 0);
     const double angle = d * 3.14159265358979 / 6;
     const double ux = std::sin(angle), uy = -std::cos(angle);
@@ -60,7 +54,7 @@ void ArrowFrame(Bytes& b, int d, int frame) {
 
 Bytes WeaponFrames() {
     Bytes b;
-    U32(b, kDirections * kFramesPerSet);
+    Put32(b, kDirections * kFramesPerSet);
     for (int d = 0; d < kDirections; ++d)
         for (int f = 0; f < kFramesPerSet; ++f)
             ArrowFrame(b, d, f);
@@ -70,12 +64,12 @@ Bytes WeaponFrames() {
 // Image set s shows direction s mod 12.
 Bytes WeaponSets() {
     Bytes b;
-    U32(b, kImageSets);
+    Put32(b, kImageSets);
     for (int s = 0; s < kImageSets; ++s) {
         b.push_back(kFramesPerSet);
         for (int f = 0; f < kFramesPerSet; ++f) {
             b.push_back(0);
-            U16(b, uint32_t((s % kDirections) * kFramesPerSet + f));
+            Put16(b, uint32_t((s % kDirections) * kFramesPerSet + f));
         }
     }
     return b;

@@ -1,5 +1,6 @@
 #include "DemoBattlePictures.h"
 
+#include "DemoBytes.h"
 #include "DemoCastle.h"
 #include "DemoGround.h"
 #include "DemoPictures.h"
@@ -13,6 +14,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using demobytes::Put16;
+using demobytes::Put32;
 
 constexpr int kGrassCell = 100;  // the ground cell every demo map cell shows
 constexpr int kCellPixels = 400; // a diamond cell, its rows packed
@@ -25,16 +28,6 @@ constexpr int kFramesPerAction = 4;
 constexpr int kFrameLeft = 80, kFrameTop = 130, kFrameWidth = 40, kFrameHeight = 55;
 constexpr int kPatternWidth = 12, kPatternHeight = 20;
 
-void U16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void U32(Bytes& b, uint32_t v) {
-    U16(b, v);
-    U16(b, v >> 16);
-}
-
 bool Put(const std::filesystem::path& path, const Bytes& bytes, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -43,9 +36,9 @@ bool Put(const std::filesystem::path& path, const Bytes& bytes, std::string& err
 }
 
 void CellEntry(Bytes& b, const std::vector<uint16_t>& pixels) {
-    U32(b, 1);
+    Put32(b, 1);
     for (uint16_t p : pixels)
-        U16(b, p);
+        Put16(b, p);
 }
 
 // A ground of one colour with a scatter of lighter blades.
@@ -88,33 +81,33 @@ std::vector<uint16_t> GroundCell(int n) {
 // castle's sprites.
 Bytes KingdomCells() {
     Bytes b;
-    U32(b, kGroundCells);
+    Put32(b, kGroundCells);
     for (int n = 0; n < kGroundCells; ++n) {
         if (const std::vector<uint16_t> cell = GroundCell(n); !cell.empty())
             CellEntry(b, cell);
         else
-            U32(b, 0);
+            Put32(b, 0);
     }
     const std::vector<std::vector<uint16_t>> fields = demoplots::FieldCells();
-    U32(b, uint32_t(fields.size()));
+    Put32(b, uint32_t(fields.size()));
     for (const std::vector<uint16_t>& cell : fields)
         CellEntry(b, cell);
     const std::vector<democastle::Sprite> sprites = democastle::Sprites();
-    U32(b, uint32_t(sprites.size()));
+    Put32(b, uint32_t(sprites.size()));
     for (size_t n = 0; n < sprites.size(); ++n) {
         if (n == 0) {
-            U32(b, 0);
+            Put32(b, 0);
             continue;
         }
         const democastle::Sprite& s = sprites[n];
-        U32(b, 1);
-        U32(b, uint32_t(s.word0));
-        U32(b, uint32_t(s.word1));
-        U32(b, uint32_t(s.picture.width));
-        U32(b, uint32_t(s.picture.height));
-        U32(b, 0);
+        Put32(b, 1);
+        Put32(b, uint32_t(s.word0));
+        Put32(b, uint32_t(s.word1));
+        Put32(b, uint32_t(s.picture.width));
+        Put32(b, uint32_t(s.picture.height));
+        Put32(b, 0);
         for (uint16_t p : s.picture.pixels)
-            U16(b, p);
+            Put16(b, p);
     }
     return b;
 }
@@ -124,11 +117,11 @@ Bytes KingdomCells() {
 // the kingdom's own colour ramp.
 Bytes SoldierFrames(uint8_t body, bool archer) {
     Bytes b;
-    U32(b, kFramesPerAction);
+    Put32(b, kFramesPerAction);
     constexpr int W = kFrameWidth, H = kFrameHeight;
     for (int f = 0; f < kFramesPerAction; ++f) {
-        U32(b, uint32_t(W) | uint32_t(H) << 16);
-        U32(b, uint32_t(kFrameLeft) | uint32_t(kFrameTop) << 16);
+        Put32(b, uint32_t(W) | uint32_t(H) << 16);
+        Put32(b, uint32_t(kFrameLeft) | uint32_t(kFrameTop) << 16);
         for (int row = 0; row < H; ++row)
             for (int column = 0; column < W; ++column) {
                 const int x = column * kPatternWidth / W, y = row * kPatternHeight / H;
@@ -152,12 +145,12 @@ Bytes SoldierFrames(uint8_t body, bool archer) {
 
 Bytes SoldierActions() {
     Bytes b;
-    U32(b, kActions);
+    Put32(b, kActions);
     for (int a = 0; a < kActions; ++a) {
         b.push_back(kFramesPerAction);
         for (int f = 0; f < kFramesPerAction; ++f) {
             b.push_back(0);
-            U16(b, uint32_t(f));
+            Put16(b, uint32_t(f));
         }
     }
     return b;

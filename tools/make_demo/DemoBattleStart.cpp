@@ -7,6 +7,8 @@
 #include "Program/ScreenSettings.h"
 #include "Program/Startup.h"
 #include "Program/StartupHooks.h"
+#include "engine/AviClipManager.h"
+#include "engine/AviSystem.h"
 #include "engine/Blitter16.h"
 #include "engine/DisplayDevice.h"
 #include "engine/KeyedTable37.h"
@@ -26,6 +28,9 @@ bool StartDemoGame(std::string& error) {
     BindSettingsHooks(*TheScreenSettings);
     AppWindow.window = nullptr;
     if (!SetupDisplay()) return error = "no display", false;
+    // The skill movies draw into the back surface, as the start-up hands it to them.
+    TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
+    TheAviClipManager.OpenOverlays();
     LoadPalettes();
     TheKeyedTable37 = new KeyedTable37;
     TheScreenSettings->calendarPeriod = GameParams().CalendarPeriod();

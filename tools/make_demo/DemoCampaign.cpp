@@ -1,4 +1,5 @@
 #include "DemoCampaign.h"
+#include "DemoBytes.h"
 
 #include "DemoPictures.h"
 #include "DemoSkills.h"
@@ -119,14 +120,8 @@ Bytes TroopListLayout() {
     return PanelLayout(frame, back, buttons, labels, {Box(294, 38, 14, 194)});
 }
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
-void Set32(Bytes& b, size_t at, int32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
+using demobytes::Put32;
+using demobytes::Set32;
 
 void SetText(Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));

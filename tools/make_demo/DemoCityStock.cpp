@@ -1,5 +1,6 @@
 #include "DemoCityStock.h"
 
+#include "DemoBytes.h"
 #include "DemoUnitPanels.h"
 
 #include "engine/LinkList.h"
@@ -20,9 +21,7 @@ constexpr uint32_t kItemIcon = 24;
 // The market's place beside the keep.
 constexpr int kMarketDx = 6, kMarketDy = 8;
 
-void Set32(uint8_t* at, int32_t v) {
-    std::memcpy(at, &v, 4);
-}
+using demobytes::Set32;
 
 struct Item {
     int id;
@@ -50,18 +49,18 @@ constexpr Item kItems[] = {
 
 Bytes ItemTable() {
     Bytes b(8, 0);
-    Set32(b.data(), kBigFoodBag);
-    Set32(b.data() + 4, int32_t(ItemRecord::kSize));
+    Set32(b, 0, kBigFoodBag);
+    Set32(b, 4, ItemRecord::kSize);
     b.resize(8 + size_t(kBigFoodBag) * ItemRecord::kSize, 0);
     int icon = kDemoFirstItemIcon;
     for (const Item& item : kItems) {
-        uint8_t* row = b.data() + 8 + size_t(item.id - 1) * ItemRecord::kSize;
-        std::memcpy(row, item.name, std::strlen(item.name));
-        Set32(row + ItemLayout::kNumber, item.id);
-        Set32(row + ItemLayout::kCategory, item.category);
-        Set32(row + ItemLayout::kPrice, item.price);
-        Set32(row + ItemLayout::kLevel, item.level);
-        Set32(row + kItemIcon, icon++);
+        const size_t row = 8 + size_t(item.id - 1) * ItemRecord::kSize;
+        std::memcpy(&b[row], item.name, std::strlen(item.name));
+        Set32(b, row + ItemLayout::kNumber, item.id);
+        Set32(b, row + ItemLayout::kCategory, item.category);
+        Set32(b, row + ItemLayout::kPrice, item.price);
+        Set32(b, row + ItemLayout::kLevel, item.level);
+        Set32(b, row + kItemIcon, icon++);
     }
     return b;
 }

@@ -1,5 +1,6 @@
 #include "DemoFolder.h"
 
+#include "DemoBytes.h"
 #include "DemoGround.h"
 #include "DemoMainPanel.h"
 #include "DemoOverviewLayouts.h"
@@ -119,14 +120,10 @@ void LobbyArchive(Writer& out) {
     Bytes picture;
     for (int i = 1; i <= 16; ++i)
         picture.push_back(uint8_t(i));
-    for (int v : {back.width, back.height}) {
-        picture.push_back(uint8_t(v));
-        picture.push_back(uint8_t(v >> 8));
-    }
-    for (uint16_t p : back.pixels) {
-        picture.push_back(uint8_t(p));
-        picture.push_back(uint8_t(p >> 8));
-    }
+    for (int v : {back.width, back.height})
+        demobytes::Put16(picture, uint32_t(v));
+    for (uint16_t p : back.pixels)
+        demobytes::Put16(picture, p);
     // Header: entry count twice, version 10, 40-byte entries, the signature; then the one entry
     // {offset, size, flags 0 (stored), extra, name}.
     Bytes rom(16 + 40, 0);
@@ -136,13 +133,9 @@ void LobbyArchive(Writer& out) {
     const char signature[] = "ZuRom";
     for (size_t i = 0; i + 1 < sizeof signature; ++i)
         rom[6 + i] = uint8_t(signature[i]);
-    auto put = [&rom](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            rom[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    put(16, uint32_t(rom.size()));
-    put(20, uint32_t(picture.size()));
-    put(28, 0x00020001);
+    demobytes::Set32(rom, 16, uint32_t(rom.size()));
+    demobytes::Set32(rom, 20, uint32_t(picture.size()));
+    demobytes::Set32(rom, 28, 0x00020001);
     rom.insert(rom.end(), picture.begin(), picture.end());
     out.Put("Zu_DataC.Rom", rom);
 }

@@ -1,7 +1,9 @@
 #include "DemoGenerator.h"
 
+#include "DemoBytes.h"
 #include "DemoCastle.h"
 
+#include "engine/ByteReader.h"
 #include "world/DiamondWalk.h"
 
 #include <cstdint>
@@ -10,27 +12,15 @@
 
 namespace {
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    void u8(uint32_t v) { b.push_back(uint8_t(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void text(const char* s, size_t n) { b.insert(b.end(), s, s + n); }
-    void zeros(size_t n) { b.insert(b.end(), n, 0); }
+struct Bytes : ByteWriter {
+    void text(const char* s, size_t n) { bytes(s, n); }
     // A block: its length and bytes with the given words set (offset, value).
     void block(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words) {
         std::vector<uint8_t> body(size, 0);
         for (auto [at, v] : words)
-            for (int i = 0; i < 4; ++i)
-                body[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+            demobytes::Set32(body, at, uint32_t(v));
         u32(uint32_t(size));
-        b.insert(b.end(), body.begin(), body.end());
+        bytes(body.data(), body.size());
     }
 };
 
@@ -178,7 +168,7 @@ void City(Bytes& out, int index, int kind, int x, int y, int subs, int sites) {
         out.u32(0);
         Bytes body;
         body.block(56, {{20, 1}, {24, 5}, {28, x + 12}, {32, y + 30}});
-        out.b.insert(out.b.end(), body.b.begin() + 4, body.b.end());
+        out.bytes(body.buffer().data() + 4, body.size() - 4);
     }
     for (int s = 0; s < sites; ++s) {
         out.u32(20);
@@ -240,7 +230,7 @@ bool WriteDemoGenerator(const std::string& folder, std::string& error) {
     };
     for (const auto& [name, bytes] : files) {
         std::ofstream f(folder + "/" + name, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.b.data()), std::streamsize(bytes.b.size()));
+        f.write(reinterpret_cast<const char*>(bytes.buffer().data()), std::streamsize(bytes.size()));
         if (!f) {
             error = name;
             return false;

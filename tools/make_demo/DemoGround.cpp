@@ -1,5 +1,6 @@
 #include "DemoGround.h"
 
+#include "DemoBytes.h"
 #include "DemoPictures.h"
 
 #include "world/BattleMap.h"
@@ -56,6 +57,7 @@ void PaintMinimap(const BattleMap& map, uint8_t* image) {
     // a black pixel would let the map view show through the minimap panel.
     const MinimapRect fit = FitMinimapRect(map.width, map.rows);
     const int32_t w = fit.right - fit.left, h = fit.bottom - fit.top;
+    const std::span<uint8_t> pixels(image, 2 * size_t(kMinimapWidth) * kMinimapHeight);
     for (int32_t py = 0; py < kMinimapHeight; ++py)
         for (int32_t px = 0; px < kMinimapWidth; ++px) {
             bool water = false;
@@ -66,9 +68,7 @@ void PaintMinimap(const BattleMap& map, uint8_t* image) {
                         cell->groundTile < kRiverGround + kRiverGrounds;
             }
             const uint16_t colour = water ? kWaterColour : kLandColour;
-            const size_t at = 2 * (size_t(py) * kMinimapWidth + size_t(px));
-            image[at] = uint8_t(colour);
-            image[at + 1] = uint8_t(colour >> 8);
+            demobytes::Set16(pixels, 2 * (size_t(py) * kMinimapWidth + size_t(px)), colour);
         }
 }
 

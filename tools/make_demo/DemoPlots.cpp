@@ -1,5 +1,6 @@
 #include "DemoPlots.h"
 
+#include "DemoBytes.h"
 #include "DemoPictures.h"
 
 #include "records/City.h"
@@ -15,10 +16,7 @@ namespace {
 constexpr int kFarmWidth = 6;
 constexpr int kFieldCells = 2;
 
-void U32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
+using demobytes::Put32;
 
 } // namespace
 
@@ -53,11 +51,11 @@ std::vector<std::vector<uint16_t>> FieldCells() {
 
 std::vector<uint8_t> FarmCode() {
     std::vector<uint8_t> b;
-    U32(b, 1);
-    U32(b, kFarmWidth);
-    U32(b, kFarmWidth);
+    Put32(b, 1);
+    Put32(b, kFarmWidth);
+    Put32(b, kFarmWidth);
     for (int i = 0; i < kFarmWidth * kFarmWidth; ++i)
-        U32(b, uint32_t(i % kFieldCells));
+        Put32(b, uint32_t(i % kFieldCells));
     // Fields are open ground: nothing in the mask blocks a walker.
     for (int i = 0; i < kFarmWidth * kFarmWidth; ++i)
         b.push_back(0);

@@ -1,5 +1,7 @@
 #include "DemoRecruit.h"
 
+#include "DemoBytes.h"
+
 #include "records/SoldierTypeRecord.h"
 
 #include <cstring>
@@ -15,7 +17,7 @@ std::vector<uint8_t> RecruitTypeRow() {
     std::vector<uint8_t> row(SoldierTypeRecord::kSize, 0);
     const char name[] = "Camp Recruits";
     std::memcpy(row.data(), name, sizeof name - 1);
-    auto set = [&row](uint32_t at, int32_t v) { std::memcpy(row.data() + at, &v, 4); };
+    auto set = [&row](uint32_t at, int32_t v) { demobytes::Set32(row, at, uint32_t(v)); };
     set(SoldierTypeLayout::kNumber, kRecruitType);
     set(kCostPeople, kPeople);
     set(kCostGold, kGold);

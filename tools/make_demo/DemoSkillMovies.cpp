@@ -1,5 +1,7 @@
 #include "DemoSkillMovies.h"
 
+#include "DemoBytes.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,14 +11,9 @@ namespace {
 
 constexpr uint32_t kFrames = 16, kRate = 12; // a little over a second
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using demobytes::Put16;
+using demobytes::Put32;
+
 void Tag(std::vector<uint8_t>& b, const char* t) {
     b.insert(b.end(), t, t + 4);
 }
@@ -30,9 +27,7 @@ size_t Open(std::vector<uint8_t>& b, const char* id, const char* kind = nullptr)
 }
 void Close(std::vector<uint8_t>& b, size_t at) {
     if (b.size() & 1) b.push_back(0);
-    const uint32_t size = uint32_t(b.size() - at - 4);
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(size >> (8 * i));
+    demobytes::Set32(b, at, uint32_t(b.size() - at - 4));
 }
 
 // Frame f's pixel: inside the swelling ring fire from white-yellow at the heart to red at the rim.

@@ -1,6 +1,7 @@
 #include "DemoStage.h"
 
 #include "DemoArmies.h"
+#include "DemoBytes.h"
 #include "DemoCapture.h"
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
@@ -54,10 +55,7 @@ constexpr int kRedArmy = 11, kBlueArmy = 12;
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
+using demobytes::Put32;
 
 bool WriteFile(const std::string& name, const Bytes& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -105,7 +103,7 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     for (const auto& t : types) {
         if (t.number != number) continue;
         std::memcpy(row.data(), t.name, std::strlen(t.name));
-        auto set = [&row](uint32_t at, int32_t v) { std::memcpy(row.data() + at, &v, 4); };
+        auto set = [&row](uint32_t at, int32_t v) { demobytes::Set32(row, at, uint32_t(v)); };
         set(SoldierTypeLayout::kNumber, t.number);
         set(SoldierColumn::kFootprint, 40);
         set(SoldierColumn::kRangeStart, 1);

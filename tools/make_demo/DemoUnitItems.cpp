@@ -1,5 +1,7 @@
 #include "DemoUnitItems.h"
 
+#include "DemoBytes.h"
+
 #include "engine/LinkList.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
@@ -18,9 +20,7 @@ constexpr uint32_t kHpAmount = 180;                // what a potion restores
 constexpr int kCharm = 6;                          // "Jade Charm", worn as boots
 constexpr uint32_t kBootsSlot = 3, kFirstBelt = 6; // of the ten item slots
 
-void Set32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-    if (at + 4 <= b.size()) std::memcpy(&b[at], &v, 4);
-}
+using demobytes::Set32;
 
 size_t Row(int id) {
     return 8 + size_t(id - 1) * ItemRecord::kSize;
