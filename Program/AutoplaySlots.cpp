@@ -37,8 +37,8 @@ uint64_t BlockHash(const OfficerRecord* o) {
     return h;
 }
 
-std::string TroopLine(const char* where, int32_t place, const Troop* t) {
-    char line[256];
+std::string TroopLine(const char* where, int32_t place, const Troop* t, bool played) {
+    char line[320];
     const OfficerRecord* o = t->officer;
     std::snprintf(line, sizeof line,
                   "%s %d troop %u person %d owner %d home %d cell %d,%d state %d hp %d followers %d "
@@ -47,12 +47,19 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t) {
                   t->homeCity, t->cellX, t->cellY, t->state, t->OfficerValue(OfficerLayout::kHp),
                   t->followers ? t->followers->GetCount() : 0, t->hidden,
                   static_cast<unsigned long long>(BlockHash(o)));
-    return line;
+    std::string out = line;
+    if (played) {
+        std::snprintf(line, sizeof line, " mp %d status %#x formation %d retreat %d",
+                      t->OfficerValue(OfficerLayout::kMp), t->statusBits,
+                      t->OfficerValue(OfficerLayout::kFormation), t->OfficerValue(OfficerLayout::kRetreat));
+        out += line;
+    }
+    return out;
 }
 
-void Troops(std::vector<std::string>& out, const char* where, int32_t place, LinkList& list) {
+void Troops(std::vector<std::string>& out, const char* where, int32_t place, LinkList& list, bool played) {
     for (Troop* t : ListValues<Troop>(list))
-        out.push_back(TroopLine(where, place, t));
+        out.push_back(TroopLine(where, place, t, played));
 }
 
 } // namespace
@@ -79,16 +86,27 @@ bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error) {
     return true;
 }
 
-std::string WorldCensus() {
+std::string WorldCensus(bool played) {
     std::vector<std::string> lines;
     Zu_StageSet* stage = CurrentStageSet();
     if (!stage || !stage->kingdoms) return {};
     char line[256];
+    // Relations are listed toward the stage's own kingdoms only.
+    int lastNation = 0;
+    for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
+        lastNation = std::clamp(k->nationIndex, lastNation, int(Kingdom::kMaxNations));
     for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms)) {
         std::snprintf(line, sizeof line, "kingdom %d cities %d field %d gates %d", k->nationIndex,
                       k->cities.GetCount(), k->fieldUnits.GetCount(), k->gates.GetCount());
         lines.push_back(line);
-        Troops(lines, "field of", k->nationIndex, k->fieldUnits);
+        if (played)
+            for (const auto& [name, values] :
+                 {std::pair{" relations", k->relations}, {" goodwill", k->goodwill}}) {
+                lines.back() += name;
+                for (int other = 1; other <= lastNation; ++other)
+                    lines.back() += (other == 1 ? " " : ",") + std::to_string(values[other]);
+            }
+        Troops(lines, "field of", k->nationIndex, k->fieldUnits, played);
         for (City* c : ListValues<City>(k->cities)) {
             std::snprintf(
                 line, sizeof line,
@@ -97,12 +115,17 @@ std::string WorldCensus() {
                 c->Int(CityLayout::kPopulation), c->units.GetCount(), c->generals.GetCount(), c->dead,
                 c->emptyFlag);
             lines.push_back(line);
-            Troops(lines, "inside", c->id, c->units);
+            if (played) {
+                lines.back() += " training " + std::to_string(c->trainingQueue.GetCount()) + " reserve " +
+                                std::to_string(c->reserve.GetCount());
+                Troops(lines, "reserve of", c->id, c->reserve, played);
+            }
+            Troops(lines, "inside", c->id, c->units, played);
             for (int i = 0; i < 4; ++i)
-                if (c->garrison[i]) lines.push_back(TroopLine("guard of", c->id, c->garrison[i]));
+                if (c->garrison[i]) lines.push_back(TroopLine("guard of", c->id, c->garrison[i], played));
             for (SubCastle* s : ListValues<SubCastle>(c->subCastles)) {
-                Troops(lines, "sub-castle of", c->id, s->units);
-                if (s->leader) lines.push_back(TroopLine("keeper of", c->id, s->leader));
+                Troops(lines, "sub-castle of", c->id, s->units, played);
+                if (s->leader) lines.push_back(TroopLine("keeper of", c->id, s->leader, played));
             }
         }
     }

@@ -21,8 +21,11 @@ struct AutoplaySlots {
 bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error);
 
 // Every troop, city and kingdom of the running stage, one line each in a fixed order: what a save
-// must give back.
-std::string WorldCensus();
+// must give back. `played` adds what a scripted player's dump checks beyond that: each troop's
+// mana, status bits (a save need not keep a status that has no timer) and order modes, each
+// kingdom's relations and goodwill toward the others, and each city's soldiers in training and
+// waiting in its reserve.
+std::string WorldCensus(bool played = false);
 
 // Saves to the slot and writes the census first when asked. True when the slot was written.
 bool AutoplaySave(GameController& c, const AutoplaySlots& slots);

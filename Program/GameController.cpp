@@ -231,6 +231,8 @@ void GameController::EndBattle(uint32_t message) {
     }
 
     if (eventManager) eventManager->EndRunner();
+    // A scripted run can tell a won battle (1) from a lost one (2) once it has ended.
+    platform::SetScriptMark("result", result);
 
     if (result == 1 && !networked) {
         StopAndReleaseMusic();

@@ -17,11 +17,11 @@ void WriteCensusBeside(const char* file) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     const GameController* c = TheGameController;
     out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1) << " running "
-        << (c ? int(c->running) : -1) << " selected";
+        << (c ? int(c->running) : -1) << " result " << platform::ScriptMark("result") << " selected";
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();
-    out << "\n" << WorldCensus();
+    out << "\n" << WorldCensus(true);
     if (!out) std::fprintf(stderr, "KARDOL_INPUT: the census \"%s\" could not be written\n", name.c_str());
 }
 

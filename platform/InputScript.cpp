@@ -35,12 +35,19 @@ bool ReadStep(const std::string& text, InputStep& step) {
     if (blank == std::string::npos) return false;
     const std::string action = rest.substr(0, blank);
     const std::string args = rest.substr(blank + 1);
-    if (action == "move" || action == "click" || action == "rclick") {
-        step.kind = action == "move"    ? InputStep::Move
-                    : action == "click" ? InputStep::Click
-                                        : InputStep::RightClick;
-        return ReadPoint(args, step);
-    }
+    static const struct {
+        const char* name;
+        InputStep::Kind kind;
+    } kPointerSteps[] = {{"move", InputStep::Move},
+                         {"click", InputStep::Click},
+                         {"rclick", InputStep::RightClick},
+                         {"press", InputStep::Press},
+                         {"release", InputStep::Release}};
+    for (const auto& p : kPointerSteps)
+        if (action == p.name) {
+            step.kind = p.kind;
+            return ReadPoint(args, step);
+        }
     if (action == "key") {
         step.kind = InputStep::Key;
         static const struct {

@@ -14,9 +14,11 @@ namespace platform {
 // released (virtual-key code), with modifier keys held around it; typed text (UTF-8); the
 // program is asked to close; the script waits until the game's mark `text` has the value `key`
 // (platform/ScriptMarks.h), and the steps after it count their frames and milliseconds from then; or
-// the last presented frame is written to the file `text`, with what the game adds to a dump.
+// the last presented frame is written to the file `text`, with what the game adds to a dump; or the
+// left button pressed or released at (x, y) after the pointer moved there, so that the moves between
+// them drag.
 struct InputStep {
-    enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump };
+    enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump, Press, Release };
     enum Modifier { Ctrl = 1, Shift = 2, Alt = 4 };
     Kind kind = Move;
     uint64_t after = 0;
@@ -29,6 +31,7 @@ struct InputStep {
 };
 
 // Reads a script of steps separated by ";", each "N:move x,y", "N:click x,y", "N:rclick x,y",
+// "N:press x,y", "N:release x,y",
 // "N:key vk" (or "N:key ctrl+vk", with any of "ctrl+", "shift+" and "alt+" before the code),
 // "N:text word", "N:close", "N:dump file.bmp" or "N:await name=value" ("N:" may be left out of an await), N
 // being a number of frames or, written "Nms", of milliseconds; steps run in their order, each once its own N

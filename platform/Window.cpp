@@ -735,14 +735,20 @@ void RunInputStep(HWND main, const InputStep& step) {
     case InputStep::Move:
     case InputStep::Click:
     case InputStep::RightClick:
+    case InputStep::Press:
+    case InputStep::Release:
         e.kind = RawInputEvent::MouseMove;
         HandleRawInput(main, e);
         if (step.kind == InputStep::Move) break;
-        e.button = step.kind == InputStep::Click ? 1 : 3;
-        e.kind = RawInputEvent::MouseDown;
-        HandleRawInput(main, e);
-        e.kind = RawInputEvent::MouseUp;
-        HandleRawInput(main, e);
+        e.button = step.kind == InputStep::RightClick ? 3 : 1;
+        if (step.kind != InputStep::Release) {
+            e.kind = RawInputEvent::MouseDown;
+            HandleRawInput(main, e);
+        }
+        if (step.kind != InputStep::Press) {
+            e.kind = RawInputEvent::MouseUp;
+            HandleRawInput(main, e);
+        }
         break;
     case InputStep::Key: {
         RawInputEvent held;

@@ -80,6 +80,7 @@ Census::Census(const fs::path& file) {
         if (word == "mode") head >> mode;
         if (word == "scene") head >> scene;
         if (word == "running") head >> running;
+        if (word == "result") head >> result;
         if (word == "selected")
             for (int id; head >> id;)
                 selected.push_back(id);

@@ -42,6 +42,8 @@ int Changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
 struct Census {
     explicit Census(const std::filesystem::path& file);
     int mode = -1, scene = -1, running = -1;
+    int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
+
     std::vector<int> selected;
     std::vector<std::string> lines;
     // The troop's line ("field of K troop ID ...") read as name/value pairs, empty when absent.

@@ -1,5 +1,6 @@
-// A person who leaves the demo battle to itself loses it: the tally ends the battle on the record
-// screen, which marks the enemy's score as the best, and its OK leads back to the main menu.
+// A person who leaves the month-long demo battle to itself wins it: once the month is held, red's
+// bands rout blue's field army and the battle ends on the record screen, which marks blue's score as
+// the best all the same, and its OK leads back to the main menu.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -23,27 +24,51 @@ int StarPixels(const Frame& f, int row) {
     return n;
 }
 
+constexpr int kWon = 1, kLost = 2;
+
+// The record screen that ends the battle (dump "record") with the battle's result, and the main menu
+// its OK leads to (dump "main"), drawn whole, from where the program goes on.
+void ExpectRecordThenMenu(const player::Run& run, int result) {
+    const Census record = run.State("record");
+    EXPECT_EQ(record.mode, 0);
+    EXPECT_EQ(record.scene, 5);
+    EXPECT_EQ(record.result, result);
+    const Frame table = run.Dump("record");
+    ASSERT_TRUE(table.Valid());
+    EXPECT_GT(table.Count(0, 0, 800, 60, kGoldFrame) + table.Count(330, 540, 470, 580, kCaption), 50)
+        << "BATTLE RECORD and its OK";
+
+    const Census main = run.State("main");
+    EXPECT_EQ(main.mode, 0);
+    EXPECT_EQ(main.scene, 0);
+    EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
+}
+
 TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheEnemyBestAndOkLeadsToTheMenu) {
     const player::Run run = Play("win_lose", 6000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.State("battle").mode, 1);
 
-    // The record screen: the battle is over, and the star stands by blue, not by red.
-    const Census record = run.State("record");
-    EXPECT_EQ(record.mode, 0);
-    EXPECT_EQ(record.scene, 5);
+    // The record screen: the battle is over and won, and the star of the best score stands by blue,
+    // not by red; OK leads to the main menu.
+    EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
+    ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");
-    ASSERT_TRUE(table.Valid());
-    EXPECT_GT(table.Count(0, 0, 800, 60, kGoldFrame) + table.Count(330, 540, 470, 580, kCaption), 50)
-        << "BATTLE RECORD and its OK";
     EXPECT_LT(StarPixels(table, 0), 5) << "red, the player, has not the best score";
     EXPECT_GT(StarPixels(table, 1), 20) << "blue has";
+}
 
-    // OK: the main menu, drawn whole, and the program goes on from there.
-    const Census main = run.State("main");
-    EXPECT_EQ(main.mode, 0);
-    EXPECT_EQ(main.scene, 0);
-    EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
+// The battle that only the taking of blue's cities wins, left to itself at the fastest speed: the
+// season runs out, the battle ends lost on the record screen, and its OK leads back to the menu.
+TEST(PlayerWinLose, TheSeasonRunningOutLosesTheCaptureBattleAndOkLeadsToTheMenu) {
+    const player::Run run = Play("season_lost", 9000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Census battle = run.State("battle");
+    EXPECT_EQ(battle.mode, 1);
+    EXPECT_EQ(battle.result, -1);
+    ASSERT_FALSE(battle.City(4).empty());
+    EXPECT_EQ(battle.City(4).at("owner"), "2") << "blue holds its ferry";
+    ExpectRecordThenMenu(run, kLost);
 }
 
 } // namespace

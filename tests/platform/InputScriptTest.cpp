@@ -107,4 +107,41 @@ TEST(InputScript, ClickPostsMoveDownAndUpAtItsPoint) {
     platform::ResetMessageQueue();
 }
 
+// A drag as a person makes it: the press and the release each move the pointer to their point first,
+// and the moves between them carry the held button across the screen.
+TEST(InputScript, PressMovesAndReleaseDragWithTheLeftButtonHeld) {
+    const auto steps = platform::ReadInputScript("10:press 10,20;12:move 30,40;14:release 50,60");
+    ASSERT_TRUE(steps.has_value());
+    ASSERT_EQ(steps->size(), 3u);
+    EXPECT_EQ((*steps)[0].kind, platform::InputStep::Press);
+    EXPECT_EQ((*steps)[2].kind, platform::InputStep::Release);
+    EXPECT_EQ((*steps)[2].x, 50);
+    EXPECT_EQ((*steps)[2].y, 60);
+    for (const char* bad : {"10:press 1", "10:press", "10:release -1,2", "10:press 1,2x"})
+        EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
+
+    platform::ResetMessageQueue();
+    platform::HWND w = platform::AllocateWindowHandle();
+    for (const platform::InputStep& step : *steps)
+        platform::RunInputStep(w, step);
+    const struct {
+        platform::UINT message;
+        int x, y;
+    } expected[] = {{platform::WM_MOUSEMOVE, 10, 20},
+                    {platform::WM_LBUTTONDOWN, 10, 20},
+                    {platform::WM_MOUSEMOVE, 30, 40},
+                    {platform::WM_MOUSEMOVE, 50, 60},
+                    {platform::WM_LBUTTONUP, 50, 60}};
+    for (const auto& m : expected) {
+        platform::MSG msg;
+        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
+        EXPECT_EQ(msg.message, m.message);
+        EXPECT_EQ(msg.lParam & 0xFFFF, m.x);
+        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, m.y);
+    }
+    platform::MSG rest;
+    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE));
+    platform::ResetMessageQueue();
+}
+
 } // namespace

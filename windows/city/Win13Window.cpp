@@ -4,12 +4,15 @@
 #include "Program/ScreenControls.h"
 #include "engine/LinkList.h"
 #include "engine/Rect.h"
+#include "gui/ControlDrawing.h"
 #include "gui/DeferredDelete.h"
+#include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "gui/ToggleButton.h"
 #include "net/GameRecordChannel.h"
 #include "net/SubCommands.h"
+#include "platform/Surface.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
@@ -43,6 +46,21 @@ void Drop(T*& window) {
     window->Close(1);
     delete window;
     window = nullptr;
+}
+
+// Puts the panel's picture back wherever a queue entry drew: its icon stands taller and wider than
+// the entry, and the strip clears only its own rectangle.
+void EraseQueueEntry(ToggleButton& entry) {
+    GuiImage* background = ParentBackground(&entry);
+    if (!background || !background->surface || !entry.parent || !entry.parent->surface) return;
+    Rect r = entry.rect;
+    GuiImage** table = entry.GetImageTable();
+    if (table && entry.current >= 0 && entry.current < GuiLayout::kSlots && table[entry.current]) {
+        r.right = std::max(r.right, r.left + table[entry.current]->width);
+        r.bottom = std::max(r.bottom, r.top + table[entry.current]->height);
+    }
+    const platform::RECT area{r.left, r.top, r.right, r.bottom};
+    entry.parent->surface->Blt(&area, background->surface, &area, platform::DDBLT_WAIT);
 }
 
 } // namespace
@@ -138,6 +156,7 @@ void Win13Window::BuildListButtons() {
     for (int id = kQueueFirst;; ++id) {
         Widget* w = Find(id);
         if (!w) break;
+        if (auto* entry = dynamic_cast<ToggleButton*>(w)) EraseQueueEntry(*entry);
         view->RemoveChild(w);
         DeferDelete(w);
     }
