@@ -40,7 +40,9 @@ TEST(ColouredFrames, EachFacingAndColourTableHasItsOwnCopy) {
         const char* what;
         bool mirrored;
         const Table* colours;
-    } cases[] = {{"red", false, &red}, {"red, mirrored", true, &red}, {"blue", false, &blue},
+    } cases[] = {{"red", false, &red},
+                 {"red, mirrored", true, &red},
+                 {"blue", false, &blue},
                  {"blue, mirrored", true, &blue}};
     ColouredFrames frames;
     std::vector<const uint16_t*> copies;
