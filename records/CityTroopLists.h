@@ -22,6 +22,19 @@ inline std::vector<Troop*> Snapshot(LinkList& list) {
     return out;
 }
 
+// A unit's escorts, then its leader troop.
+inline void CompanyInto(Troop* t, std::vector<Troop*>& out) {
+    out.clear();
+    if (t->followers)
+        for (uintptr_t v = t->followers->First(); v != 0; v = t->followers->Next())
+            out.push_back(reinterpret_cast<Troop*>(v));
+    if (t->leader && t->leader != t) out.push_back(t->leader);
+}
+
+struct CompanyOf {
+    Troop* troop;
+};
+
 // A snapshot whose buffer is kept from walk to walk, for the walks the world step makes every frame;
 // walks nested in one another each take a buffer of their own.
 class KeptSnapshot {
@@ -31,6 +44,7 @@ public:
         for (uintptr_t v = list.First(); v != 0; v = list.Next())
             out.push_back(reinterpret_cast<Troop*>(v));
     }
+    explicit KeptSnapshot(CompanyOf company) : out(Take()) { CompanyInto(company.troop, out); }
     ~KeptSnapshot() { --Depth(); }
     KeptSnapshot(const KeptSnapshot&) = delete;
     KeptSnapshot& operator=(const KeptSnapshot&) = delete;
@@ -55,10 +69,9 @@ private:
     std::vector<Troop*>& out;
 };
 
-// A unit's escorts, then its leader troop.
 inline std::vector<Troop*> Company(Troop* t) {
-    std::vector<Troop*> out = t->followers ? Snapshot(*t->followers) : std::vector<Troop*>{};
-    if (t->leader && t->leader != t) out.push_back(t->leader);
+    std::vector<Troop*> out;
+    CompanyInto(t, out);
     return out;
 }
 

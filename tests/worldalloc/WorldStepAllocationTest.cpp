@@ -143,9 +143,9 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
 } // namespace
 
 // A general casts his skill again: the effect takes an ended one's memory, the skill's movie its
-// kept slot (the demo has no movie files: the slot remembers that), and only the node that files
-// the effect in its list is new.
-TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
+// kept slot (the demo has no movie files: the slot remembers that), and the node that files the
+// effect in its list is one of the kept ones.
+TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapForNothing) {
     auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
         for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
             if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner) return e;
@@ -171,10 +171,8 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainAsksTheHeapOnlyForItsListNode) {
         const Step s = CountedStep();
         if (!skillCast(s)) continue;
         cast = true;
-        const size_t filed = AddedTo(s.before.missiles, s.after.missiles).size() +
-                             AddedTo(s.before.effects, s.after.effects).size();
         EXPECT_EQ(s.after.active, s.before.active) << "nobody falls in the step that casts";
-        EXPECT_LE(s.allocations, filed);
+        EXPECT_EQ(s.allocations, 0u);
     }
     EXPECT_TRUE(cast) << "the general did not cast again";
 }
