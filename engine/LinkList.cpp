@@ -1,6 +1,7 @@
 #include "engine/LinkList.h"
 
 #include <atomic>
+#include <cstddef>
 #include <new>
 
 namespace {
@@ -13,9 +14,17 @@ public:
     void* Take() {
         Lock();
         Spare* s = spare_;
-        if (s) spare_ = s->next;
+        if (!s) {
+            // A battle's high-water mark is reached a block at a time, not a node at a time.
+            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(LinkNode)));
+            for (size_t i = kBlock - 1; i > 0; --i)
+                spare_ = new (block + i * sizeof(LinkNode)) Spare{spare_};
+            s = new (block) Spare{nullptr};
+        } else {
+            spare_ = s->next;
+        }
         busy_.clear(std::memory_order_release);
-        return s ? static_cast<void*>(s) : ::operator new(sizeof(LinkNode));
+        return s;
     }
     void Give(void* p) {
         Lock();
@@ -24,6 +33,7 @@ public:
     }
 
 private:
+    static constexpr size_t kBlock = 64;
     struct Spare {
         Spare* next;
     };

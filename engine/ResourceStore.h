@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AniFrame.h"
+#include "engine/ColouredFrames.h"
 #include "engine/RecolouredSprites.h"
 #include "engine/ResourceStoreFormats.h"
 #include "engine/SurfaceEffects.h"
@@ -127,6 +128,7 @@ public:
     SpriteFrame** unitFrames[kUnitKinds] = {};
     SpriteAction* unitActions[kUnitKinds] = {};
     bool unitFileMissing[kUnitKinds] = {}; // tried once: a fallen troop's kind is asked for again and again
+    ColouredFrames colouredFrames;         // of the unit animations above, drawn in a nation's colours
 
     int32_t cellsLoaded = 0;
     uint16_t** groundCells = nullptr;

@@ -19,6 +19,9 @@ struct FrameRecord {
     uint8_t* data = nullptr;
     // Bytes the block at data holds: an unpacked frame larger than its block is not drawn.
     uint32_t dataSize = 0;
+    // Set when data lives as long as the resource store (a unit animation's frame), so that
+    // copies of it may be kept.
+    uint8_t lasting = 0;
 };
 
 // Where Draw puts a frame on the 800x600 screen after clipping.

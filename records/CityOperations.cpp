@@ -135,7 +135,7 @@ void City::ApplyTroopEntry(Troop* troop) {
             }
         }
     }
-    for (Troop* t : Company(troop)) {
+    for (Troop* t : Snapshot(CompanyOf{troop})) {
         t->homeCity = static_cast<int16_t>(id);
         t->RevealForPlayer(2);
         if (troop->ledUnit != 0) {

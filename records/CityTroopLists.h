@@ -7,6 +7,7 @@
 #include "world/BattleMap.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 class GameRecordChannel;
@@ -15,6 +16,19 @@ class GameRecordChannel;
 // kingdom field list a troop on the map belongs to.
 namespace citylists {
 
+// A unit's escorts, then its leader troop.
+inline void CompanyInto(Troop* t, std::vector<Troop*>& out) {
+    out.clear();
+    if (t->followers)
+        for (uintptr_t v = t->followers->First(); v != 0; v = t->followers->Next())
+            out.push_back(reinterpret_cast<Troop*>(v));
+    if (t->leader && t->leader != t) out.push_back(t->leader);
+}
+
+struct CompanyOf {
+    Troop* troop;
+};
+
 // The troops (or other records) of a list as they stand now, to walk while the list changes. Its buffer is
 // kept from walk to walk, as the cities' calendar step and the world step walk lists every frame; walks
 // nested in one another each take a buffer of their own, so a snapshot outlives none started in it.
@@ -22,12 +36,14 @@ template <class T = Troop>
 class Snapshot {
 public:
     explicit Snapshot(LinkList& list) : at(Depth()++) {
-        auto& buffers = Buffers();
-        if (buffers.size() <= at) buffers.resize(at + 1);
-        std::vector<T*>& out = buffers[at];
+        std::vector<T*>& out = Buffer();
         out.clear();
         for (uintptr_t v = list.First(); v != 0; v = list.Next())
             out.push_back(reinterpret_cast<T*>(v));
+    }
+    // A unit's company, as `CompanyInto` gives it.
+    explicit Snapshot(CompanyOf company) requires std::is_same_v<T, Troop> : at(Depth()++) {
+        CompanyInto(company.troop, Buffer());
     }
     ~Snapshot() { --Depth(); }
     Snapshot(const Snapshot&) = delete;
@@ -45,16 +61,17 @@ private:
         static thread_local size_t depth = 0;
         return depth;
     }
+    std::vector<T*>& Buffer() {
+        auto& buffers = Buffers();
+        if (buffers.size() <= at) buffers.resize(at + 1);
+        return buffers[at];
+    }
     const size_t at;
 };
 
-// A unit's escorts, then its leader troop.
 inline std::vector<Troop*> Company(Troop* t) {
     std::vector<Troop*> out;
-    if (t->followers)
-        for (uintptr_t v = t->followers->First(); v != 0; v = t->followers->Next())
-            out.push_back(reinterpret_cast<Troop*>(v));
-    if (t->leader && t->leader != t) out.push_back(t->leader);
+    CompanyInto(t, out);
     return out;
 }
 

@@ -128,9 +128,10 @@ bool DirectDrawn = false;
 
 // Draws a w x h frame of palette indexes through `colours` onto the back surface at (x, y), cut to
 // the screen, leaving the pixels whose colour the shadow surface's key covers: the same pixels as
-// decoding into the shadow and copying it over. False when the surfaces cannot be locked.
+// decoding into the shadow and copying it over. `copy`, when given, holds the frame's colours
+// already, rows facing the way they are drawn. False when the surfaces cannot be locked.
 bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uint8_t* pixels,
-                   const uint16_t* colours, int w, int h, bool mirrored, int x, int y) {
+                   const uint16_t* colours, const uint16_t* copy, int w, int h, bool mirrored, int x, int y) {
     platform::DDCOLORKEY key;
     platform::KeyRange range;
     if (platform::FAILED(shadow->GetColorKey(platform::DDCKEY_SRCBLT, &key))) return false;
@@ -148,8 +149,16 @@ bool DrawFrameOnto(platform::Surface* back, platform::Surface* shadow, const uin
         if (!keyed || uint16_t(c - lo) > span) *out = c;
     };
     for (int row = 0; row < ch; ++row) {
-        const uint8_t* in = pixels + static_cast<ptrdiff_t>(sy + row) * w;
         uint16_t* out = Row(desc, y + row) + x;
+        if (copy) {
+            const uint16_t* from = copy + static_cast<ptrdiff_t>(sy + row) * w + sx;
+            if (keyed)
+                platform::KeyedCopyRow(out, from, cw, range);
+            else
+                std::memcpy(out, from, static_cast<size_t>(cw) * sizeof *out);
+            continue;
+        }
+        const uint8_t* in = pixels + static_cast<ptrdiff_t>(sy + row) * w;
         int col = 0;
         if (zeroClear)
             for (; col + 8 <= cw; col += 8) {
@@ -270,18 +279,26 @@ void Troop::DrawSprite() {
             std::copy(table + 32, table + 256, own + 32);
             colours = own;
         }
+        // A unit animation's frame is coloured once per colour table and facing, then copied.
+        const uint16_t* copy = f.lasting && !f.packed && TheResourceStore
+                                   ? TheResourceStore->colouredFrames.Find(pixels, w, h, mirrored, colours)
+                                   : nullptr;
         platform::Surface* back = view && tint < 0 && !HalfSizeView() ? GetBackSurface() : nullptr;
-        if (back && !back->isPrimary() && w <= shadow->width() && h <= shadow->height())
-            direct = DrawFrameOnto(back, shadow, pixels, colours, w, h, mirrored,
-                                   pixelX - view[0] * 40 + frameGeometry[0],
-                                   pixelY - view[1] * 10 + frameGeometry[1]);
+        if (back && !back->isPrimary() && w <= shadow->width() && h <= shadow->height()) {
+            const int x = pixelX - view[0] * 40 + frameGeometry[0];
+            const int y = pixelY - view[1] * 10 + frameGeometry[1];
+            direct = DrawFrameOnto(back, shadow, pixels, colours, copy, w, h, mirrored, x, y);
+        }
         if (!direct && LockSurface(shadow, desc)) {
             const int cw = std::min(w, shadow->width());
             const int ch = std::min(h, shadow->height());
             for (int row = 0; row < ch; ++row) {
                 const uint8_t* in = pixels + static_cast<ptrdiff_t>(row) * w;
                 uint16_t* out = Row(desc, row);
-                if (mirrored)
+                if (copy)
+                    std::memcpy(out, copy + static_cast<ptrdiff_t>(row) * w,
+                                static_cast<size_t>(cw) * sizeof *out);
+                else if (mirrored)
                     for (int col = 0; col < cw; ++col)
                         out[col] = colours[in[w - 1 - col]];
                 else

@@ -415,14 +415,17 @@ void Troop::ReleaseFollowers() {
         }
     };
     if (followers) {
+        // The buffer of the last release is taken over (a release inside this one starts its own).
+        static std::vector<Troop*> kept;
         std::vector<Troop*> list;
-        for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
-            list.push_back(reinterpret_cast<Troop*>(v));
+        list.swap(kept);
+        ListValuesInto(*followers, list);
         followers->RemoveAll();
         delete followers;
         followers = nullptr;
         for (Troop* f : list)
             if (f != this) release(f);
+        kept.swap(list);
     }
     if (pairedTroop && pairedTroop != this) release(pairedTroop);
 }

@@ -327,6 +327,7 @@ void Troop::LoadActionFrames(int32_t row) {
             r.frameHeight = static_cast<int16_t>(s.height);
             r.data = s.pixels;
             r.dataSize = static_cast<uint32_t>(s.width) * s.height;
+            r.lasting = 1;
         }
         rowFrames_.push_back(r);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 using namespace trooptest;
@@ -21,9 +22,13 @@ constexpr int kType = 1;
 
 // A troop of kingdom `nation` whose frame is drawn at screen (100, 100) from view (0, 0), with
 // recognisable colour tables: type entry i = 0x2000 + i (0 for 0), ramp entry i = 0x3000 + i,
-// default entry i = 0x1000 + i.
-struct TroopDrawing : testing::TestWithParam<int> {
-    TestDisplay display{GetParam()};
+// default entry i = 0x1000 + i. Each case runs in both pixel layouts, with a frame of the troop's
+// own (coloured as drawn) and with one that lasts as a unit animation's does (coloured once, then
+// copied).
+struct TroopDrawing : testing::TestWithParam<std::tuple<int, bool>> {
+    static int Layout() { return std::get<0>(GetParam()); }
+    static bool Lasting() { return std::get<1>(GetParam()); }
+    TestDisplay display{Layout()};
     Battle battle;
     Kingdom* kingdom = nullptr;
     Troop* troop = nullptr;
@@ -70,6 +75,9 @@ struct TroopDrawing : testing::TestWithParam<int> {
         record.frameHeight = int16_t(h);
         record.data = pixels.data();
         record.dataSize = uint32_t(pixels.size());
+        record.lasting = Lasting();
+        // The new frame's bytes may lie where the last one's did: copies of that one go.
+        TheResourceStore->colouredFrames.Clear();
         troop->frame = &record;
         troop->pixelX = int16_t(100 - offsetX);
         troop->pixelY = 80;
@@ -162,7 +170,7 @@ TEST_P(TroopDrawing, AHitFlashesSilhouetteNormalSilhouetteNormal) {
 }
 
 TEST_P(TroopDrawing, StatusTintsRecolourTheFrame) {
-    const bool is555 = GetParam() == 555;
+    const bool is555 = Layout() == 555;
     // Type entries 32..34 hold a mid grey, a coloured and a very dark pixel.
     const uint16_t mid = is555 ? 0x2108 : 0x4208;
     (*GamePalettes().numbered[kType])[32] = mid;
@@ -353,7 +361,7 @@ TEST_P(TroopDrawing, BarsShowStrengthSkillAndFollowers) {
 TEST_P(TroopDrawing, NameLabelInItsBox) {
     auto* o = troop->officer;
     o->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, "AB"); // shift 7
-    const uint16_t white = GetParam() == 555 ? 0x7FFF : 0xFFFF;
+    const uint16_t white = Layout() == 555 ? 0x7FFF : 0xFFFF;
     // A leader: white text outlined in 0x0800, inside the 300 x 18 box at (x + 100 - 7, y + 88).
     troop->DrawNameLabel(0, 0);
     const int lx = troop->pixelX + 100 - 7, ly = troop->pixelY + 88;
@@ -377,7 +385,7 @@ TEST_P(TroopDrawing, NameLabelInItsBox) {
     TheGameController->currentTroop = troop;
     troop->DrawNameLabel(0, 0);
     const int cx = troop->pixelX - 7 + 108, cy = troop->pixelY + 118;
-    const uint16_t red = GetParam() == 555 ? 0x7C00 : 0xF800;
+    const uint16_t red = Layout() == 555 ? 0x7C00 : 0xF800;
     EXPECT_GT(CountColour(cx, cy, 300, 18, red), 0);
     EXPECT_EQ(CountColour(0, 0, 800, 600, red), CountColour(cx, cy, 300, 18, red));
     EXPECT_EQ(CountColour(0, 0, 800, 600, white), 0);
@@ -438,6 +446,6 @@ TEST_P(TroopDrawing, StatusMarksAreAttachedAndStackAboveTheTroop) {
     EXPECT_EQ(troop->attachedEffects[1], nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TroopDrawing, testing::Values(565, 555));
+INSTANTIATE_TEST_SUITE_P(Layouts, TroopDrawing, testing::Combine(testing::Values(565, 555), testing::Bool()));
 
 } // namespace

@@ -268,3 +268,63 @@ TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAll
     EXPECT_EQ(fort->sortieCount, held + 1);
     EXPECT_EQ(allocating, 0);
 }
+
+// Generals with escorts are ordered into their sides' nearest cities, one after the other: each
+// walks there through the world steps and goes in with his company. The first entry grows the kept
+// walk buffers to the battle's size; the step that takes the second band inside asks the heap for
+// nothing.
+TEST_F(WorldStepAllocationTest, ABandGoingIntoItsCityAsksTheHeapForNothing) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    struct Band {
+        Troop* leader;
+        City* home;
+        int64_t distance;
+    };
+    std::vector<Band> bands;
+    Zu_StageSet* stage = CurrentStageSet();
+    for (uintptr_t k = stage->kingdoms->First(); k != 0; k = stage->kingdoms->Next()) {
+        LinkList& units = reinterpret_cast<Kingdom*>(k)->fieldUnits;
+        for (uintptr_t v = units.First(); v != 0; v = units.Next()) {
+            auto* t = reinterpret_cast<Troop*>(v);
+            if (!TroopActive(t) || !t->leaderFlag || t->hidden || !t->followers ||
+                t->followers->GetCount() == 0)
+                continue;
+            Band nearest{t, nullptr, INT64_MAX};
+            for (City* c : TheBattleMap->cities) {
+                if (!c || c->dead || c->ownerSide != t->owner ||
+                    (c->Kind() != 0 && c->Kind() != 1 && c->Kind() != 6))
+                    continue;
+                const int64_t dx = c->CellX() - t->cellX, dy = c->CellY() / 2 - t->cellY;
+                if (dx * dx + dy * dy < nearest.distance) nearest = Band{t, c, dx * dx + dy * dy};
+            }
+            if (nearest.home) bands.push_back(nearest);
+        }
+    }
+    std::sort(bands.begin(), bands.end(),
+              [](const Band& a, const Band& b) { return a.distance < b.distance; });
+    ASSERT_GE(bands.size(), 2u) << "not two generals with escorts and a city of their side";
+    for (int n = 0; n < 2; ++n) {
+        const Band& b = bands[size_t(n)];
+        bool entered = false;
+        for (int i = 0; i < 1500 && !entered && CurrentStageSet() && TroopActive(b.leader); ++i) {
+            // The computer leads his side too: the order is given again whenever it has turned him.
+            if (b.leader->targetObject != b.home) NetCmd09(b.leader, b.home, -1);
+            const Step s = CountedStep();
+            // A unit of the city's own goes on its list (shown at the gate or hidden inside); a
+            // field general's escorts wait inside.
+            bool inside = b.leader->hidden != 0;
+            for (uintptr_t v = b.home->units.First(); v != 0 && !inside; v = b.home->units.Next())
+                inside = v == uintptr_t(b.leader);
+            if (b.leader->followers)
+                for (uintptr_t v = b.leader->followers->First(); v != 0 && !inside;
+                     v = b.leader->followers->Next())
+                    inside = reinterpret_cast<Troop*>(v)->hidden != 0;
+            if (!inside) continue;
+            entered = true;
+            if (n == 1) EXPECT_EQ(s.allocations, 0u) << "the step that took the second band inside";
+        }
+        ASSERT_TRUE(entered) << "general " << n << " did not reach his city";
+    }
+}
