@@ -2,6 +2,7 @@
 // writers, the game's start-up objects are made, the autoplay start begins the stage, and the
 // battle frame runs. What is checked is read off the world: the missile list, the troops' hit
 // points, the effect lists, the troops' status bits, the cities' wall troops.
+#include "DemoAutoplayStage.h"
 #include "DemoBattleGame.h"
 #include "DemoRaid.h"
 
@@ -57,7 +58,7 @@ struct MissileTally {
     std::vector<Shot> landed;
 };
 
-class DemoBattleWorldTest : public ::testing::Test {
+class DemoBattleWorldTest : public ::testing::Test, protected DemoAutoplayStage {
 protected:
     void SetUp() override { Start(3); }
     void Start(uint32_t seed, const char* stageFile = "stage01.stg") {
@@ -67,28 +68,11 @@ protected:
         ASSERT_TRUE(WriteDemoStageAs(folder.path().string(), "stage04", demoraid::kStageNumber, nullptr,
                                      error, demoraid::ReworkForRaid))
             << error;
-        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
-        AutoplaySettings autoplay;
-        autoplay.stageFile = stageFile;
-        autoplay.seeded = true;
-        autoplay.seed = seed;
-        InstallAutoplay(autoplay);
-        for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
-            Frame();
-        ASSERT_EQ(TheGameController->mode, 1);
+        StartStage(stageFile, seed);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(TheBattleMap->HasCells());
     }
-
-    // One frame of the game as its window runs it under autoplay: the timer's tick, then the
-    // controller's frame.
-    static void Frame() {
-        GameTimerProc(0, 0, 0, 0, 0);
-        TheGameController->Frame(0);
-    }
-    void TearDown() override {
-        TearDownProgram();
-        InstallAutoplay(AutoplaySettings{});
-    }
+    void TearDown() override { EndStage(); }
 
     std::vector<Troop*> Troops() const {
         std::vector<Troop*> out;
@@ -103,8 +87,6 @@ protected:
 
     // Plays the battle until `enough` holds of the tally or the frame budget is spent.
     MissileTally PlayMissiles(const std::function<bool(const MissileTally&)>& enough) const;
-
-    testsupport::TempFolder folder;
 };
 
 int Hp(const Troop* t) {
