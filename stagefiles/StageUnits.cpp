@@ -18,6 +18,7 @@
 #include "world/UnitPath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -243,7 +244,17 @@ void DiscardUnit(Troop* t) {
 void WriteUnit(StageWriter& out, const Troop& t) {
     PackUnitRecord(out, t);
     if (t.officer) {
+        // Stored as run out: read back with its raises and no timer, it would raise for ever.
+        static constexpr uint32_t kRaised[3] = {L::kAgility, L::kHitRate, L::kEvasion};
+        const bool raised = (t.statusBits & kRaiseLeftOutOfRecord) != 0;
+        const Troop::StatusEffect& e = t.statusEffects[std::countr_zero(kRaiseLeftOutOfRecord)];
+        auto raise = [&](int sign) {
+            for (int i = 0; i < 3; ++i)
+                t.officer->Set(kRaised[i], t.officer->Get(kRaised[i]) + sign * e.delta[i]);
+        };
+        if (raised) raise(-1);
         SaveStageOfficer(out, *t.officer);
+        if (raised) raise(1);
     } else {
         // A troop without officer stores an empty one, so the entry still reads back.
         OfficerRecord empty(100, -1);

@@ -56,8 +56,9 @@ constexpr StatusSlot kStatusSlots[13] = {
     {0x10000, 240, -1, 242},
 };
 // A status the record cannot time would never run out once read back: it is left out of the
-// stored bits. It adds nothing the officer's stored values would keep.
-constexpr uint32_t kUntimedInRecord = 0x200;
+// stored bits. 0x200 adds nothing the officer's stored values would keep; the raises of 0x800
+// have no place either, and the officer is written without them (`WriteUnit`).
+constexpr uint32_t kUntimedInRecord = 0x200 | kRaiseLeftOutOfRecord;
 
 Troop::StatusEffect& EffectOf(Troop& t, uint32_t bit) {
     return t.statusEffects[std::countr_zero(bit)];

@@ -41,6 +41,10 @@ struct UnitRecordSizes {
     uint32_t order = UnitRecordLayout::kOrderSize;
 };
 
+// The skill status that raises agility, hit rate and evasion: the record holds neither its
+// raises nor its timer, so it is stored as run out.
+constexpr uint32_t kRaiseLeftOutOfRecord = 0x800;
+
 // The unit record, the order record, the path nodes and the search nodes of a troop; the caller
 // writes its officer next. Links between nodes are written as 0: readers relink by count.
 void PackUnitRecord(StageWriter& out, const Troop& troop);

@@ -5,6 +5,7 @@
 #include "stagefiles/StageWriter.h"
 #include "stagefiles/UnitRows.h"
 #include "support/StageBytes.h"
+#include "troops/TroopEquipmentTables.h"
 #include "troops/TroopFixture.h"
 #include "troops/TroopWorld.h"
 #include "world/Coordinates.h"
@@ -102,6 +103,44 @@ TEST_F(StageUnitsTest, RestoredUnitEntryWritesBackTheSameBytes) {
     EXPECT_EQ(back->officerData, back->officer->block);
     EXPECT_EQ(back->skill, -1);
     EXPECT_TRUE(battle.OnCell(back, 6, 7));
+}
+
+// A skill's raise of agility, hit rate and evasion has no place in the unit record, nor has its
+// timer: the saved troop reads back with its plain values and without the status, which could
+// otherwise never run out; the troop that plays on keeps its raise.
+TEST_F(StageUnitsTest, ARaiseOfAgilityHitRateAndEvasionIsSavedAsRunOut) {
+    Troop* t = battle.AddTroop(player, 6, 7, 1, 1, 10);
+    const uint32_t fields[3] = {L::kAgility, L::kHitRate, L::kEvasion};
+    const int32_t plain[3] = {50, 80, 20};
+    for (int i = 0; i < 3; ++i)
+        t->officer->Set(fields[i], plain[i]);
+    std::array<uint8_t, 256> skill{};
+    auto column = [&](uint32_t at, int32_t v) { std::memcpy(skill.data() + at, &v, 4); };
+    column(SkillStatus::kAddedState, 12);
+    column(SkillStatus::kDuration, 300);
+    column(SkillStatus::kAgilityPct, 20);
+    column(SkillStatus::kHitRatePct, 10);
+    column(SkillStatus::kEvasionPct, 50);
+    t->ApplySkillStatus(skill.data());
+    ASSERT_NE(t->statusBits & 0x800u, 0u);
+    int32_t raised[3];
+    for (int i = 0; i < 3; ++i) {
+        raised[i] = t->officer->Get(fields[i]);
+        ASSERT_GT(raised[i], plain[i]) << i;
+    }
+
+    const std::vector<uint8_t> bytes = Entry(*t);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t->officer->Get(fields[i]), raised[i]) << i;
+    EXPECT_NE(t->statusBits & 0x800u, 0u);
+
+    StageBytes file(bytes);
+    StageReader in(file, StageLoadMode::Restore);
+    Troop* back = Keep(ReadUnit(in, {}, 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->statusBits & 0x800u, 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back->officer->Get(fields[i]), plain[i]) << i;
 }
 
 // Groups of every shape: counts 0, 3, 10000, 10003, and nine followers of which eight stay. The

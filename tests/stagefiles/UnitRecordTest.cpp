@@ -42,8 +42,11 @@ TEST_F(UnitRecordTest, UnitRecordLayout) {
         r.set(t, Distinct(r));
     const std::vector<uint8_t> b = Packed(t);
     ASSERT_EQ(b.size(), U::kSize + U::kOrderSize);
+    // The statuses the record cannot time are stored as run out.
+    constexpr uint32_t kStatusBits = 184, kRunOut = 0x200 | kRaiseLeftOutOfRecord;
     for (const Row& r : UnitRows()) {
-        EXPECT_EQ(StageBytes::Field(b, r.offset, r.width), Distinct(r)) << r.name << " at " << r.offset;
+        const uint32_t stored = r.offset == kStatusBits ? Distinct(r) & ~kRunOut : Distinct(r);
+        EXPECT_EQ(StageBytes::Field(b, r.offset, r.width), stored) << r.name << " at " << r.offset;
         for (int i = 0; i < r.width; ++i) {
             EXPECT_FALSE(named[r.offset + size_t(i)]) << r.name << " overlaps";
             named[r.offset + size_t(i)] = true;
