@@ -65,15 +65,22 @@ TEST_F(DemoUnitPanelTest, BoxingAGeneralShowsHisRowWithTheStrengthColourOfHisSha
     for (const Case& k : cases) {
         SCOPED_TRACE(k.percent);
         // The share's hit points, rounded up so the panel's integer share is the one wanted.
-        general->officer->Set(OfficerLayout::kHp, (maxHp * k.percent + 99) / 100);
-        TheGameController->CentreViewOnTroop(general, false);
-        Frame();
-        Frame();
-        BoxAround(general);
-        // Two frames presented after the selection: the panel is on the screen.
-        const uint64_t presented = PresentCount();
-        for (int i = 0; i < 60 && PresentCount() < presented + 2; ++i)
+        const int32_t wanted = (maxHp * k.percent + 99) / 100;
+        // He may be in the fight: the frames looked at are those of a selection with no blow
+        // landing on him until two frames are presented after it.
+        bool shown = false;
+        for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+            TheGameController->CentreViewOnTroop(general, false);
             Frame();
+            Frame();
+            general->officer->Set(OfficerLayout::kHp, wanted);
+            BoxAround(general);
+            const uint64_t presented = PresentCount();
+            for (int i = 0; i < 60 && PresentCount() < presented + 2; ++i)
+                Frame();
+            shown = PresentCount() >= presented + 2 && general->officer->Get(OfficerLayout::kHp) == wanted;
+        }
+        ASSERT_TRUE(shown);
         Win05Window* panel = UnitPanel();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->Shown());
