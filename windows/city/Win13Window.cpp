@@ -59,8 +59,13 @@ void EraseQueueEntry(ToggleButton& entry) {
         r.right = std::max(r.right, r.left + table[entry.current]->width);
         r.bottom = std::max(r.bottom, r.top + table[entry.current]->height);
     }
-    const platform::RECT area{r.left, r.top, r.right, r.bottom};
-    entry.parent->surface->Blt(&area, background->surface, &area, platform::DDBLT_WAIT);
+    // Cut to both pictures: an icon at the panel's edge would otherwise leave the whole entry drawn.
+    platform::Surface* panel = entry.parent->surface;
+    const platform::RECT area{std::max(r.left, 0), std::max(r.top, 0),
+                              std::min({r.right, panel->width(), background->surface->width()}),
+                              std::min({r.bottom, panel->height(), background->surface->height()})};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    panel->Blt(&area, background->surface, &area, platform::DDBLT_WAIT);
 }
 
 } // namespace
