@@ -111,8 +111,8 @@ uint16_t StrengthColour(int32_t percent) {
 
 void FillBarRow(uint16_t* row, int length, uint16_t colour) {
     length = std::clamp(length, 0, 40);
-    std::fill(row, row + length, colour);
-    std::fill(row + length, row + 40, uint16_t{0});
+    FillPixels16(row, colour, length);
+    FillPixels16(row + length, 0, 40 - length);
 }
 
 // Length of a bar of `max` pixels for value of top; full when there is no top or value reaches it.
@@ -405,7 +405,7 @@ void Troop::DrawStatusBars(int32_t viewX, int32_t viewY) {
             uint16_t* row = Row(desc, r);
             FillBarRow(row, 0, 0);
             for (int i = 0; i < n && i * 5 + 3 <= 40; ++i)
-                std::fill(row + i * 5, row + i * 5 + 3, uint16_t{0x07E0});
+                FillPixels16(row + i * 5, 0x07E0, 3);
         }
     } else {
         const int32_t p = maxHp == 0 ? 100 : static_cast<int32_t>(static_cast<int64_t>(hp) * 100 / maxHp);

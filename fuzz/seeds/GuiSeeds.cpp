@@ -1,9 +1,9 @@
 // Seeds of the ".gui" window layout reader, read back on a headless display.
 #include "SeedCorpus.h"
 
-#include "engine/GameFileWriters.h"
 #include "fuzz/seeds/builders/TestDisplay.h"
 #include "gui/GuiLayout.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 void WriteGuiSeeds(SeedCorpus& corpus) {
     using gamefiles::LayoutWriter;

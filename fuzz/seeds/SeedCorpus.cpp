@@ -1,6 +1,6 @@
 #include "SeedCorpus.h"
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 #include "ControllerTestFixture.h"
 
 #include "Program/ScreenControls.h"
-#include "engine/GameFileWriters.h"
 #include "gui/GuiLayout.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "windows/Win04Window.h"
 #include "windows/WindowHosts.h"
 

@@ -7,7 +7,6 @@
 #include "Program/Startup.h"
 #include "Program/Zu_StageSet.h"
 #include "engine/DisplayDevice.h"
-#include "engine/GameFileWriters.h"
 #include "engine/LinkList.h"
 #include "engine/PixelFormat.h"
 #include "engine/ResourceStore.h"
@@ -19,6 +18,7 @@
 #include "platform/Messages.h"
 #include "platform/Present.h"
 #include "support/TempFolder.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/GameFileWriters.h"
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/Present.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 // Writes ".gui" window layouts: blocks of {kind, count} and element records of seven 32-bit words,
 // each followed by its rows of 16-bit pixels when both sizes are non-zero, ended by 0xFFFFFFFF.

@@ -2,11 +2,11 @@
 #include "troops/TroopFixture.h"
 
 #include "Program/Palettes.h"
-#include "engine/GameFileWriters.h"
 #include "engine/PixelFormat.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFormats.h"
 #include "platform/Surface.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "world/MapView.h"
 #include "world/RandomMapTables.h"
 #include "world/TileGeometry.h"

@@ -2,9 +2,9 @@
 #include "troops/TroopFixture.h"
 
 #include "Program/Palettes.h"
-#include "engine/GameFileWriters.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFormats.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "world/MapView.h"
 #include "world/RandomMapTables.h"
 #include "world/Zu_SkillEffect.h"

@@ -1,6 +1,5 @@
 #include "troops/TroopFixture.h"
 
-#include "engine/GameFileWriters.h"
 #include "engine/LinkList.h"
 #include "engine/Point.h"
 #include "engine/Rect.h"
@@ -16,6 +15,7 @@
 #include "records/City.h"
 #include "records/SubCastle.h"
 #include "support/SentCommands.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "troops/CastleGate.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"

@@ -4,7 +4,6 @@
 #include "engine/AniFrame.h"
 #include "engine/DisplayDevice.h"
 #include "engine/DrawingFixture.h"
-#include "engine/GameFileWriters.h"
 #include "engine/PixelFormat.h"
 #include "engine/Random.h"
 #include "engine/ResourceStore.h"
@@ -12,6 +11,7 @@
 #include "platform/CRand.h"
 #include "platform/Surface.h"
 #include "support/TempFolder.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <gtest/gtest.h>
 

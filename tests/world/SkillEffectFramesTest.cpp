@@ -1,10 +1,10 @@
 #include "../engine/DrawingFixture.h"
 #include "Program/Palettes.h"
 #include "engine/EffectAnimationCache.h"
-#include "engine/GameFileWriters.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "support/TempFolder.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "Program/Palettes.h"
 #include "engine/AviClipManager.h"
 #include "engine/EffectAnimationCache.h"
-#include "engine/GameFileWriters.h"
 #include "engine/LinkList.h"
 #include "platform/CRand.h"
 #include "records/City.h"
 #include "records/RecordTables.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
 

@@ -4,9 +4,9 @@
 #include "DemoPictures.h"
 #include "DemoSkills.h"
 #include "DemoStage.h"
-#include "engine/GameFileWriters.h"
 #include "records/AgeTable.h"
 #include "records/ItemRecord.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <array>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "DemoPictures.h"
 #include "DemoRecordHeadings.h"
 #include "NetworkLayouts.h"
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <filesystem>
 #include <vector>

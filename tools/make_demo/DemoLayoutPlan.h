@@ -2,7 +2,7 @@
 
 #include "DemoPictures.h"
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <string>
 #include <utility>

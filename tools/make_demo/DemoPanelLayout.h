@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DemoPictures.h"
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 // "Pause.ani": what a paused battle shows over its map, a darkened view with a banner in the
 // middle that says it is paused and how to go on.

@@ -2,7 +2,7 @@
 
 #include "DemoPanelLayout.h"
 #include "DemoPictures.h"
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <filesystem>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 // Writers of the store's file formats and of a whole small data folder, for tests and fuzz seeds.
 namespace storefix {

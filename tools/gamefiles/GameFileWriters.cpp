@@ -1,4 +1,4 @@
-#include "engine/GameFileWriters.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include "engine/ByteReader.h"
 
