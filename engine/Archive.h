@@ -60,8 +60,6 @@ public:
     int WriteHeader();
 
     int GetVersion() const { return header.version; }
-    const char* GetSignature() const { return header.signature; }
-    uint32_t GetEntryBytes() const { return entrySize; }
     const std::string& GetPath() const { return path; }
     // The entry as the table holds it; false for a bad index.
     bool GetEntry(int index, RomFormat::Entry& out) const;

@@ -61,7 +61,7 @@ void Zu_AviFile::Play(int32_t x, int32_t y) {
                 clockStart_ = now;
                 clockSteps_ = 0;
                 wallTimer = timerId.exchange(-1);
-            } else if (timerId == -1) {
+            } else if (!TimerRunning()) {
                 MMRESULT id = timeSetEvent(colour->framePeriod, 0, &Zu_AviFile::TimerProc,
                                            reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
                 if (id == 0)

@@ -24,7 +24,6 @@ public:
     virtual void DecodeFrame(uint32_t n);
     virtual void Tick();
 
-    bool Usable() const { return usable; }
     bool Playing() const { return playing.load(); }
     platform::Surface* GetSurface() const { return surface; }
     std::recursive_mutex& Lock() { return criticalSection; }
@@ -43,6 +42,8 @@ public:
     std::atomic<bool> playing{false};
     std::atomic<int32_t> timerId{-1};
     uint32_t framePeriod = 0;
+    // Set once the stream, surface and decompressor are ready; any failure clears it.
+    bool usable = false;
 
 protected:
     static void TimerProc(uint32_t id, uint32_t, uintptr_t user, uintptr_t, uintptr_t);
@@ -50,7 +51,6 @@ protected:
     void StartTimer(uint32_t period);
     void KillTimer();
 
-    bool usable = false;
     std::recursive_mutex criticalSection;
 };
 

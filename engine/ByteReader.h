@@ -94,11 +94,6 @@ public:
         buf_.insert(buf_.end(), p, p + n);
     }
     void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
-    // Overwrites a 32-bit field already written (sizes and offsets known only later).
-    void patchU32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4 && at + i < buf_.size(); ++i)
-            buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
     size_t size() const { return buf_.size(); }
     const std::vector<uint8_t>& buffer() const { return buf_; }
     std::vector<uint8_t>& buffer() { return buf_; }

@@ -1,5 +1,7 @@
 #include "engine/ErrorList.h"
 
+#include "engine/ErrorListRecords.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -41,7 +43,7 @@ void Zu_ErrorList::Add(const char* fileText, int32_t line, int32_t kind, int32_t
 }
 
 void Zu_ErrorList::Clear() {
-    ErrorRecord* record = first;
+    ErrorRecord* record = ErrorListRecords::First(*this);
     while (record && count > 0) {
         ErrorRecord* following = record->next;
         delete record;
@@ -72,7 +74,7 @@ void Zu_ErrorList::FormatRecord(const ErrorRecord& record, char* buffer, size_t 
 }
 
 void Zu_ErrorList::Report(void* ownerWindow, const char* caption, MessageBoxFn messageBox) {
-    current = first;
+    current = ErrorListRecords::First(*this);
     const uint16_t shown = static_cast<uint16_t>(count);
     for (uint16_t i = 0; i < shown && current; ++i) {
         char text[kReportLine];

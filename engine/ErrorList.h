@@ -48,10 +48,11 @@ public:
     static void FormatRecord(const ErrorRecord& record, char* buffer, size_t size);
     static const char* KindName(int32_t kind);
 
-    const ErrorRecord* GetFirst() const { return first; }
     const ErrorRecord* GetCurrent() const { return current; }
 
 private:
+    friend struct ErrorListRecords;
+
     ErrorRecord* current = nullptr;
     ErrorRecord* first = nullptr;
     int32_t count = 0;

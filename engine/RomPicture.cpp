@@ -8,9 +8,10 @@ using namespace RomFormat;
 
 bool ReadRomPicture(Zu_Archive& archive, int index, RomPicture& out) {
     out = RomPicture{};
-    Entry e;
-    if (!archive.GetEntry(index, e) || archive.GetEntrySize(index) == 0) return false;
-    if (e.packed()) {
+    uint16_t flags = 0;
+    if (!archive.GetEntryInfo(index, &flags, nullptr, nullptr, nullptr) || archive.GetEntrySize(index) == 0)
+        return false;
+    if (flags & kPackedFlag) {
         auto data = archive.ReadEntry(index, 1);
         if (!data || data->size() < kPicturePixels) return false;
         out.packed = true;

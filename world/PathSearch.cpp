@@ -1,6 +1,7 @@
 #include "world/PathSearch.h"
 
 #include "Program/GameController.h"
+#include "engine/DebugDump.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
@@ -335,12 +336,18 @@ bool LineIsClear(const PathNode* a, const PathNode* b) {
 
 PathNode* SearchGridPath(Troop* unit, Troop* self, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
                          int32_t weight, int32_t limit, uint8_t& result) {
-    return Search(false, unit, self, sx, sy, tx, ty, weight, limit, result);
+    DebugHookVoid();
+    PathNode* found = Search(false, unit, self, sx, sy, tx, ty, weight, limit, result);
+    DebugHookInt(result);
+    return found;
 }
 
 PathNode* SearchWallPath(Troop* unit, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t weight,
                          int32_t limit, uint8_t& result) {
-    return Search(true, unit, unit, sx, sy, tx, ty, weight, limit, result);
+    DebugHookVoid();
+    PathNode* found = Search(true, unit, unit, sx, sy, tx, ty, weight, limit, result);
+    DebugHookInt(result);
+    return found;
 }
 
 void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {

@@ -8,6 +8,7 @@
 #include "engine/Tools.h"
 #include "fuzz/seeds/builders/ArchiveFixtures.h"
 #include "fuzz/seeds/builders/Lh5Encoder.h"
+#include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct Record {
 
 std::vector<Record> Records() {
     std::vector<Record> out;
-    for (const ErrorRecord* r = Zu_ErrorList::Global().GetFirst(); r; r = r->next)
+    for (const ErrorRecord* r = testsupport::FirstErrorRecord(Zu_ErrorList::Global()); r; r = r->next)
         out.push_back({r->line, r->kind});
     return out;
 }
@@ -55,8 +56,8 @@ TEST_F(ArchiveTest, ReadsBothVersionsByteExact) {
         Zu_Archive a;
         ASSERT_EQ(OpenRead(a, "data\\zu_test.rom"), 1);
         EXPECT_EQ(a.GetCount(), 5);
-        EXPECT_EQ(a.GetEntryBytes(), layout.version < 10 ? 16u : 40u);
-        EXPECT_STREQ(a.GetSignature(), layout.signature.c_str());
+        Zu_Archive same; // the header's own version and signature are accepted
+        EXPECT_EQ(OpenRead(same, "data\\zu_test.rom", layout.version, layout.signature.c_str()), 1);
 
         EXPECT_EQ(a.ReadEntry(0, 1), layout.entries[0].data);
         EXPECT_EQ(a.ReadEntry(1, 1), archfix::SampleBytes(5000, 2));
@@ -119,7 +120,10 @@ TEST_F(ArchiveTest, OpenChecksFileVersionAndSignature) {
     // The reader can be reused for another file.
     archfix::WriteFile("v10.rom", archfix::Build(archfix::Version10()));
     EXPECT_EQ(OpenRead(a, "v10.rom"), 1);
-    EXPECT_EQ(a.GetEntryBytes(), 40u);
+    // Read with the old file's 16-byte entries, the table would give neither data nor names.
+    uint32_t size = 0;
+    EXPECT_EQ(a.FindByName("packed.DAT", &size), archfix::SampleBytes(5000, 2));
+    EXPECT_EQ(a.ReadEntry(4, 1), archfix::SampleBytes(100, 3));
 }
 
 TEST_F(ArchiveTest, RefusesCorruptArchives) {

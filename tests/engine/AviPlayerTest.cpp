@@ -3,6 +3,7 @@
 #include "engine/ErrorList.h"
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/AudioDevice.h"
+#include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 
@@ -55,7 +56,7 @@ protected:
         return folder.Put(name, fixtures::MakeAvi(s));
     }
     static bool LastError(const char* text, int line) {
-        const ErrorRecord* r = Zu_ErrorList::Global().GetFirst();
+        const ErrorRecord* r = testsupport::FirstErrorRecord(Zu_ErrorList::Global());
         while (r && r->next)
             r = r->next;
         return r && std::strcmp(r->fileText.get(), text) == 0 && r->line == line && r->kind == 0;
@@ -71,31 +72,31 @@ protected:
 
 TEST_F(AviPlayerTest, FailuresAreRecordedAndLeaveThePlayerUnusable) {
     AviPlayer missing((folder.str() + "/none.avi").c_str(), GetDirectDraw(), 0);
-    EXPECT_FALSE(missing.Usable());
+    EXPECT_FALSE(missing.usable);
     EXPECT_TRUE(LastError("AVI-File not found", 31));
     missing.Play(1); // nothing happens
     EXPECT_FALSE(missing.Playing());
 
     std::string path = Movie("a.avi", ByFrame, 3, 100);
     AviPlayer noSurface(path.c_str(), nullptr, 0);
-    EXPECT_FALSE(noSurface.Usable());
+    EXPECT_FALSE(noSurface.usable);
     EXPECT_TRUE(LastError("AVI-Init CreateSurface", 100));
 
     SetAudioBackend(AudioBackend::Absent);
     AviSoundPlayer silent(path.c_str(), GetDirectDraw(), 0);
-    EXPECT_FALSE(silent.Usable());
+    EXPECT_FALSE(silent.usable);
     EXPECT_TRUE(LastError("AVI-CreateSoundStuff failed!", 362));
 
     SetAudioBackend(AudioBackend::Null);
     AviSoundPlayer noTrack(path.c_str(), GetDirectDraw(), 0);
-    EXPECT_FALSE(noTrack.Usable());
+    EXPECT_FALSE(noTrack.usable);
     EXPECT_TRUE(LastError("AVI-CreateSoundStuff failed!", 362));
 }
 
 TEST_F(AviPlayerTest, PlaysIntoItsSurfaceAndStopsAtTheEndUnlessLooping) {
     std::string path = Movie("a.avi", ByFrame, 4, 200);
     AviPlayer once(path.c_str(), GetDirectDraw(), 0);
-    ASSERT_TRUE(once.Usable());
+    ASSERT_TRUE(once.usable);
     EXPECT_EQ(once.framePeriod, 5u);
     once.Play(1);
     EXPECT_TRUE(once.Playing());
@@ -120,7 +121,7 @@ TEST_F(AviPlayerTest, SoundPlayerPlaysTheTrackAndBlendPairMixesThroughTheMask) {
     TakeAudioCalls();
     std::string withSound = Movie("s.avi", White, 4, 200, true);
     AviSoundPlayer player(withSound.c_str(), GetDirectDraw(), 0);
-    ASSERT_TRUE(player.Usable());
+    ASSERT_TRUE(player.usable);
     player.Play(1);
     auto calls = TakeAudioCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "play 1600 once volume 0"), calls.end());

@@ -1,4 +1,5 @@
 #include "engine/ByteReader.h"
+#include "fuzz/seeds/builders/PatchField.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(ByteWriter, RoundTripsThroughTheReader) {
     w.u32(0xDEADBEEF);
     w.i16(-2);
     w.u8(7);
-    w.patchU32(0, 42);
+    bytefix::PatchU32(w, 0, 42);
     ByteReader r(w.buffer().data(), w.size());
     EXPECT_EQ(r.u32(), 42u);
     EXPECT_EQ(r.i16(), -2);

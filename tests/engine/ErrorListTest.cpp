@@ -1,5 +1,6 @@
 #include "engine/ErrorList.h"
 #include "engine/Tools.h"
+#include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,16 @@ TEST(ErrorList, RecordsKeepACopyOfTheTextAndTheCallersPointer) {
     char path[] = "a.Rom";
     list.Add(path, 1, Zu_ErrorList::KindOpen, 5);
     path[0] = 'b';
-    const ErrorRecord* r = list.GetFirst();
+    const ErrorRecord* r = testsupport::FirstErrorRecord(list);
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->fileText.get(), "a.Rom");
     EXPECT_EQ(r->callerText, path);
     EXPECT_EQ(r->extra[0] | r->extra[1] | r->extra[2], 0);
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(list.GetFirst(), nullptr);
+    EXPECT_EQ(testsupport::FirstErrorRecord(list), nullptr);
     list.Add("c", 2, 1, 0); // a cleared list starts again at its first record
-    EXPECT_EQ(list.GetFirst()->line, 2);
+    EXPECT_EQ(testsupport::FirstErrorRecord(list)->line, 2);
 }
 
 TEST(ErrorList, KindsAreNamedByTheirRemainderOfSixAndNegativeOnesReadAsNull) {

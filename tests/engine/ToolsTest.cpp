@@ -1,5 +1,6 @@
 #include "engine/Tools.h"
 #include "engine/ErrorList.h"
+#include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -287,8 +288,10 @@ TEST(Tools, FilesListLoadAndDeleteTree) {
     list.Add("stale", 1, 1, 1);
     EXPECT_EQ(Zu_Tools::ListFiles(base.string().c_str(), "slot", list), 2);
     ASSERT_EQ(list.GetCount(), 2);
-    EXPECT_EQ(std::string(list.GetFirst()->fileText.get()), base.string() + "\\slot\\a.dat");
-    EXPECT_EQ(std::string(list.GetFirst()->next->fileText.get()), base.string() + "\\slot\\b.dat");
+    EXPECT_EQ(std::string(testsupport::FirstErrorRecord(list)->fileText.get()),
+              base.string() + "\\slot\\a.dat");
+    EXPECT_EQ(std::string(testsupport::FirstErrorRecord(list)->next->fileText.get()),
+              base.string() + "\\slot\\b.dat");
 
     std::unique_ptr<uint8_t[]> data;
     const std::string gamePath = base.string() + "\\slot\\b.dat";
@@ -321,7 +324,7 @@ TEST(Tools, GameNamesInTheWorkingFolderAreFoundWhateverTheirCase) {
     EXPECT_EQ(Zu_Tools::LoadWholeFile("save\\slot1\\data.bin", data), 3u);
     Zu_ErrorList list;
     EXPECT_EQ(Zu_Tools::ListFiles("SAVE", "slot1", list), 1);
-    EXPECT_STREQ(list.GetFirst()->fileText.get(), "SAVE\\slot1\\Data.BIN");
+    EXPECT_STREQ(testsupport::FirstErrorRecord(list)->fileText.get(), "SAVE\\slot1\\Data.BIN");
 }
 
 } // namespace

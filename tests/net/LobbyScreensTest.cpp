@@ -440,27 +440,32 @@ namespace {
 
 TEST_F(LobbyScreensTest, NetworkScreensAreDrawnOverTheLobbyPictureUntilTheGameStarts) {
     const uint16_t colour = 0x4A69;
-    archfix::Layout rom;
-    rom.entries = {archfix::Stored(archfix::Picture(800, 600, std::vector<uint16_t>(800 * 600, colour)))};
-    archfix::WriteFile("Zu_DataC.Rom", archfix::Build(rom));
-    delete session;
-    session = new Zu_LocalSet(c);
-    hub.stations[0].session = session;
-    ASSERT_NE(session->lobbyPicture, nullptr);
-    session->Run();
-    ASSERT_NE(session->win74, nullptr);
-    Dump("choice.bmp");
-    const platform::PresentedFrame f = platform::LastPresentedFrame();
-    auto pixel = [&](int x, int y) { return f.pixels[size_t(y) * 800 + size_t(x)]; };
-    // Around the connection choice (200..600, 200..400) the lobby picture shows; inside, the window.
-    EXPECT_EQ(pixel(10, 10), colour);
-    EXPECT_EQ(pixel(700, 500), colour);
-    EXPECT_NE(pixel(210, 210), colour);
-    // When the game starts the picture goes and the store holds it no more.
-    session->CloseAll();
-    EXPECT_EQ(session->lobbyPicture, nullptr);
-    EXPECT_EQ(ScreenBackdropFlag, 0);
-    EXPECT_EQ(FullScreenPanelSurface, nullptr);
+    const archfix::Bytes picture = archfix::Picture(800, 600, std::vector<uint16_t>(800 * 600, colour));
+    // The archive may hold the picture as it is or packed; the entry's flags tell which.
+    for (const archfix::Entry& entry : {archfix::Stored(picture), archfix::Packed(picture)}) {
+        SCOPED_TRACE(entry.flags);
+        archfix::Layout rom;
+        rom.entries = {entry};
+        archfix::WriteFile("Zu_DataC.Rom", archfix::Build(rom));
+        delete session;
+        session = new Zu_LocalSet(c);
+        hub.stations[0].session = session;
+        ASSERT_NE(session->lobbyPicture, nullptr);
+        session->Run();
+        ASSERT_NE(session->win74, nullptr);
+        Dump("choice.bmp");
+        const platform::PresentedFrame f = platform::LastPresentedFrame();
+        auto pixel = [&](int x, int y) { return f.pixels[size_t(y) * 800 + size_t(x)]; };
+        // Around the connection choice (200..600, 200..400) the lobby picture shows; inside, the window.
+        EXPECT_EQ(pixel(10, 10), colour);
+        EXPECT_EQ(pixel(700, 500), colour);
+        EXPECT_NE(pixel(210, 210), colour);
+        // When the game starts the picture goes and the store holds it no more.
+        session->CloseAll();
+        EXPECT_EQ(session->lobbyPicture, nullptr);
+        EXPECT_EQ(ScreenBackdropFlag, 0);
+        EXPECT_EQ(FullScreenPanelSurface, nullptr);
+    }
 }
 
 } // namespace

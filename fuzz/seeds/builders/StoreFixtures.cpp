@@ -1,6 +1,7 @@
 #include "fuzz/seeds/builders/StoreFixtures.h"
 
 #include "engine/ByteReader.h"
+#include "fuzz/seeds/builders/PatchField.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -20,7 +21,7 @@ Bytes IndexedImageSet(int count, const std::vector<Image8>& images, const std::v
     }
     for (int i = 0; i < count; ++i) {
         const int k = i < int(slotImage.size()) ? slotImage[i] : 0;
-        w.patchU32(size_t(i) * 4, k < int(at.size()) ? at[k] : 0x7FFFFFF0u);
+        bytefix::PatchU32(w, size_t(i) * 4, k < int(at.size()) ? at[k] : 0x7FFFFFF0u);
     }
     return w.buffer();
 }
@@ -220,7 +221,7 @@ Bytes FlicFile(int width, int height) {
         frame.u32(uint32_t(6 + sub2.size()));
         frame.u16(15);
         frame.bytes(sub2.buffer().data(), sub2.size());
-        frame.patchU32(0, uint32_t(frame.size()));
+        bytefix::PatchU32(frame, 0, uint32_t(frame.size()));
         w.bytes(frame.buffer().data(), frame.size());
     }
     // Frame 2: DELTA_FLC setting pixel (1, 1) to 9 (a word: pixels 1 and 2 of line 1 become 9, 7).
@@ -241,10 +242,10 @@ Bytes FlicFile(int width, int height) {
         frame.u32(uint32_t(6 + sub.size()));
         frame.u16(7);
         frame.bytes(sub.buffer().data(), sub.size());
-        frame.patchU32(0, uint32_t(frame.size()));
+        bytefix::PatchU32(frame, 0, uint32_t(frame.size()));
         w.bytes(frame.buffer().data(), frame.size());
     }
-    w.patchU32(0, uint32_t(w.size()));
+    bytefix::PatchU32(w, 0, uint32_t(w.size()));
     return w.buffer();
 }
 
