@@ -50,7 +50,6 @@ public:
     // The Up and Down arrows, apart from the typed '&' and '(' that share their codes.
     int FeedArrowKey(int keyCode);
 
-    int32_t GetLength() const { return length; }
     int32_t GetCapacity() const { return capacity; }
     const char* GetBuffer() const { return buffer; }
 
@@ -99,8 +98,6 @@ public:
     // run's first such call empties the file.
     static void WriteErrorLog(const char* text1, const char* text2, int32_t number1, int32_t number2,
                               int32_t number3, int32_t number4, int32_t enable);
-    // Lets the next write empty the file again, as at the start of a run.
-    static void StartErrorLogRun();
 
     // --- files ------------------------------------------------------------------------------
     // The first address of a host name in dotted form into output (bounded by its size); 0 when

@@ -1,23 +1,21 @@
-#include "engine/Tools.h"
+#include "engine/ToolsErrorLog.h"
 
+#include "engine/Tools.h"
 #include "platform/Files.h"
 
 #include <cstdio>
 
-namespace {
-// Set by the run's first enabled write, even when that open fails: later writes append.
-bool errorLogStarted = false;
-} // namespace
-
-void Zu_Tools::StartErrorLogRun() {
-    errorLogStarted = false;
+bool& ErrorLogStarted() {
+    static bool started = false;
+    return started;
 }
 
 void Zu_Tools::WriteErrorLog(const char* text1, const char* text2, int32_t number1, int32_t number2,
                              int32_t number3, int32_t number4, int32_t enable) {
     if (enable != 1) return;
-    const char* mode = errorLogStarted ? "a" : "w";
-    errorLogStarted = true;
+    bool& started = ErrorLogStarted();
+    const char* mode = started ? "a" : "w";
+    started = true;
     FILE* file = platform::fopen("Error.lst", mode);
     if (!file) return;
     if (text1 || text2) {

@@ -1,7 +1,7 @@
 #include "Program/GameParameters.h"
+#include "support/ErrorLogRun.h"
 #include "support/TempFolder.h"
 
-#include "engine/Tools.h"
 #include "fuzz/seeds/builders/CgFixture.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +275,7 @@ TEST(GameParameters, ProblemsOfTheLoadedFileGoToTheErrorLog) {
     cgfixture::Options opt;
     opt.longComment = true;
     TempFolder::Write("Cg001.wz", cgfixture::MakeFile(opt));
-    Zu_Tools::StartErrorLogRun();
+    StartErrorLogRun();
     GameParams() = GameParameters();
     EXPECT_TRUE(LoadGameParameters("Cg001.wz"));
     const std::string log = TempFolder::Read("Error.lst");
@@ -285,5 +285,5 @@ TEST(GameParameters, ProblemsOfTheLoadedFileGoToTheErrorLog) {
     LogLoadProblem("no file named");
     EXPECT_NE(TempFolder::Read("Error.lst").find("\nLoad,no file named,0,0,0,0"), std::string::npos);
     GameParams() = GameParameters();
-    Zu_Tools::StartErrorLogRun();
+    StartErrorLogRun();
 }

@@ -17,6 +17,7 @@
 #include "platform/Present.h"
 #include "records/StageEditor.h"
 #include "support/TempFolder.h"
+#include "support/TextInputLength.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -296,7 +297,7 @@ TEST_F(MainWindowTest, ArrowKeysReachTheTextInputAsArrows) {
         tools.AttachBuffer(field, Zu_Tools::kFieldSize, Zu_Tools::kInputOn);
         EXPECT_EQ(MainWndProc(AppWindow.window, WM_KEYDOWN, k.key, 0), 0);
         EXPECT_NE(tools.GetFlags() & k.flag, 0u);
-        EXPECT_EQ(tools.GetLength(), 0) << "no character typed";
+        EXPECT_EQ(AttachedTextLength(tools), 0) << "no character typed";
         EXPECT_EQ(field[0], 0);
         // Input off: the key belongs to the game and no flag is raised.
         tools.AttachBuffer(nullptr, 0, 0);

@@ -1,5 +1,6 @@
 #include "engine/ErrorList.h"
 #include "engine/Tools.h"
+#include "support/ErrorLogRun.h"
 #include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 
@@ -83,7 +84,7 @@ TEST(ErrorList, ReportLineIsCutToItsBuffer) {
 // platform: lines end in CR LF.
 class ErrorLog : public testing::Test {
 protected:
-    void SetUp() override { Zu_Tools::StartErrorLogRun(); }
+    void SetUp() override { StartErrorLogRun(); }
     testsupport::TempFolder folder;
     std::string Log() const { return testsupport::TempFolder::Read(folder.path() / "Error.lst"); }
 };

@@ -1,7 +1,9 @@
 #include "engine/Tools.h"
+#include "support/TextInputLength.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,17 +110,22 @@ TEST_P(TextInput, FeedsTheAttachedField) {
 
     Zu_Tools tools;
     EXPECT_EQ(tools.AttachBuffer(field, c.capacity, c.flags), 1);
-    EXPECT_EQ(tools.GetLength(), static_cast<int32_t>(c.initial.size()));
+    EXPECT_EQ(AttachedTextLength(tools), static_cast<int32_t>(c.initial.size()));
     int result = -1;
     for (const std::string& feed : c.feeds)
         result = tools.FeedChars(feed.data(), static_cast<int>(feed.size()));
 
     EXPECT_EQ(result, c.lastResult);
     EXPECT_EQ(std::string(field), c.text);
-    EXPECT_EQ(tools.GetLength(), static_cast<int32_t>(c.text.size()));
+    EXPECT_EQ(AttachedTextLength(tools), static_cast<int32_t>(c.text.size()));
     EXPECT_EQ(tools.GetFlags(), c.flagsAfter);
     if (c.lastResult == 1) {
         EXPECT_EQ(field[35], 0);
+    }
+    // The input's own count agrees with the text: a further digit lands right after it.
+    if ((c.flagsAfter & kOn) && c.text.size() < std::min<size_t>(c.capacity, 35)) {
+        EXPECT_EQ(tools.FeedChars("7", 1), 1);
+        EXPECT_EQ(std::string(field), c.text + "7");
     }
     for (int i = 36; i < 40; ++i)
         EXPECT_EQ(field[i], 'Z') << "wrote past the field at " << i;
@@ -152,9 +159,11 @@ TEST(TextInputKeys, AttachingAnUnterminatedFieldTakesAtMost35Bytes) {
     std::memset(field, 'q', sizeof field);
     Zu_Tools tools;
     tools.AttachBuffer(field, 36, Zu_Tools::kInputOn);
-    EXPECT_EQ(tools.GetLength(), 35);
+    EXPECT_EQ(AttachedTextLength(tools), 35);
+    EXPECT_EQ(tools.FeedChars("a", 1), 1);
+    EXPECT_EQ(std::string(field), std::string(35, 'q')) << "the field was full already";
     EXPECT_EQ(tools.FeedChars("\b", 1), 1);
-    EXPECT_EQ(tools.GetLength(), 34);
+    EXPECT_EQ(AttachedTextLength(tools), 34);
     EXPECT_EQ(field[34], 0);
     EXPECT_EQ(field[35], 0);
 }

@@ -7,11 +7,11 @@
 #include "Program/StageListWindow.h"
 #include "Program/Startup.h"
 #include "engine/KeyedTable37.h"
-#include "engine/Tools.h"
 #include "gui/GuiLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
 #include "records/TemplateTables.h"
+#include "support/ErrorLogRun.h"
 #include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
 
@@ -123,7 +123,7 @@ TEST_F(DemoFolderTest, AScreenThatCannotBeReadIsReportedAndThePlayerStaysOnTheMe
         else
             std::filesystem::remove(k.file);
         std::filesystem::remove("Error.lst");
-        Zu_Tools::StartErrorLogRun();
+        StartErrorLogRun();
         if (!c->mainMenu) Frame();
         ASSERT_NE(c->mainMenu, nullptr);
         Click(400, 360); // SINGLE PLAY

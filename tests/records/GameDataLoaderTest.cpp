@@ -1,7 +1,6 @@
 #include "records/GameDataLoader.h"
 
 #include "engine/ByteReader.h"
-#include "engine/Tools.h"
 #include "fuzz/seeds/builders/GameDataFixtures.h"
 #include "records/AgeTable.h"
 #include "records/City.h"
@@ -12,6 +11,7 @@
 #include "records/SkillRecord.h"
 #include "records/SoldierTypeRecord.h"
 #include "records/SubCastle.h"
+#include "support/ErrorLogRun.h"
 #include "support/TempFolder.h"
 #include "world/FootprintPattern.h"
 
@@ -32,7 +32,7 @@ protected:
         ClearRecordTables();
         ClearAgeTable();
         Footprints().Clear();
-        Zu_Tools::StartErrorLogRun();
+        StartErrorLogRun();
         scenario = std::make_unique<ScenarioData>();
     }
     void TearDown() override {
