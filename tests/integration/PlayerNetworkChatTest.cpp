@@ -96,7 +96,9 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
     host += ";800ms:dump " + out + "/host-before.bmp;5000ms:dump " + out + "/host-heard.bmp";
     host += ";5300ms:click 465,570;5500ms:text HOST SAYS HI;5700ms:key 13;9000ms:dump " + out + "/host.bmp";
-    host += ";9500ms:close";
+    // Each closes well after both last dumps: the two reach the battle up to seconds apart, and a
+    // station gone early shows its offline notice on the other's last dump.
+    host += ";14000ms:close";
     // The guest: the room's row, a faction once the host has his, READY. In the battle at once: the
     // status line, the line, Enter; the guest's own line shows when the host sends it back.
     std::string guest =
@@ -105,7 +107,7 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
     guest += ";800ms:dump " + out + "/guest-before.bmp;1000ms:click 465,570;1200ms:text GUEST SAYS YO";
     guest += ";1400ms:key 13;4800ms:dump " + out + "/guest-heard.bmp;9000ms:dump " + out + "/guest.bmp";
-    guest += ";9500ms:close";
+    guest += ";14000ms:close";
 
     auto guestRun =
         std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
