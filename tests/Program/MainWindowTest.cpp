@@ -17,6 +17,7 @@
 #include "platform/Present.h"
 #include "records/StageEditor.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

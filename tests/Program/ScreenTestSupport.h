@@ -19,6 +19,8 @@
 #include "platform/Messages.h"
 #include "platform/Present.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

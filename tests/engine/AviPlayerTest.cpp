@@ -5,6 +5,7 @@
 #include "platform/AudioDevice.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/AudioSeams.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,6 +3,7 @@
 #include "engine/GameFileWriters.h"
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
 
 #include <algorithm>
 #include <cstdint>
