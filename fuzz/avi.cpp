@@ -3,6 +3,7 @@
 #include "engine/AviSystem.h"
 #include "platform/AudioDevice.h"
 #include "platform/Surface.h"
+#include "tests/support/seams/AudioSeams.h"
 
 #include <unistd.h>
 

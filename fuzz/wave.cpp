@@ -2,6 +2,7 @@
 #include "engine/SoundBank.h"
 #include "platform/AudioDevice.h"
 #include "platform/Mmio.h"
+#include "tests/support/seams/AudioSeams.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -84,10 +84,7 @@ uint16_t GuiPanel::HitTest(Point* point) {
     // Outside its picture a panel is transparent.
     if (x < 0 || y < 0 || x >= surface->width() || y >= surface->height()) return 0;
     if (!LockSurface()) return 0;
-    uint16_t value = 0;
-    if (pixels)
-        value = *reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                   size_t(y) * size_t(lockDesc.lPitch) + size_t(x) * 2);
+    const uint16_t value = surface->PixelAt(x, y);
     UnlockSurface();
     return value;
 }

@@ -1,5 +1,7 @@
 #include "platform/AudioDevice.h"
 
+#include "platform/AudioDeviceState.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -9,34 +11,29 @@
 namespace platform {
 namespace {
 
-std::mutex deviceMutex;
-AudioBackend backend = AudioBackend::Mixer;
-int mixerUsers = 0;
-std::vector<std::string> calls;
-
 constexpr int kMixChannels = 32; // 16 effect slots and the movie voices, with room to spare
 
 } // namespace
 
-void SetAudioBackend(AudioBackend b) {
-    std::lock_guard lock(deviceMutex);
-    backend = b;
+AudioDeviceState& TheAudioDevice() {
+    static AudioDeviceState state;
+    return state;
 }
 
 AudioBackend GetAudioBackend() {
-    std::lock_guard lock(deviceMutex);
-    return backend;
+    std::lock_guard lock(TheAudioDevice().lock);
+    return TheAudioDevice().backend;
 }
 
 bool AcquireMixer() {
-    std::lock_guard lock(deviceMutex);
-    if (backend == AudioBackend::Absent) return false;
-    if (backend == AudioBackend::Null) {
-        ++mixerUsers;
+    std::lock_guard lock(TheAudioDevice().lock);
+    if (TheAudioDevice().backend == AudioBackend::Absent) return false;
+    if (TheAudioDevice().backend == AudioBackend::Null) {
+        ++TheAudioDevice().mixerUsers;
         return true;
     }
-    if (mixerUsers > 0) {
-        ++mixerUsers;
+    if (TheAudioDevice().mixerUsers > 0) {
+        ++TheAudioDevice().mixerUsers;
         return true;
     }
     // Headless runs are silent: the dummy driver consumes sound in real time without a device.
@@ -54,14 +51,14 @@ bool AcquireMixer() {
     }
     Mix_Init(MIX_INIT_MP3);
     Mix_AllocateChannels(kMixChannels);
-    mixerUsers = 1;
+    TheAudioDevice().mixerUsers = 1;
     return true;
 }
 
 void ReleaseMixer() {
-    std::lock_guard lock(deviceMutex);
-    if (mixerUsers == 0) return;
-    if (--mixerUsers > 0 || backend != AudioBackend::Mixer) return;
+    std::lock_guard lock(TheAudioDevice().lock);
+    if (TheAudioDevice().mixerUsers == 0) return;
+    if (--TheAudioDevice().mixerUsers > 0 || TheAudioDevice().backend != AudioBackend::Mixer) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     Mix_CloseAudio();
@@ -79,15 +76,8 @@ void MixerFormat(int* rate, unsigned short* format, int* channels) {
 }
 
 void RecordAudioCall(const std::string& line) {
-    std::lock_guard lock(deviceMutex);
-    calls.push_back(line);
-}
-
-std::vector<std::string> TakeAudioCalls() {
-    std::lock_guard lock(deviceMutex);
-    std::vector<std::string> out;
-    out.swap(calls);
-    return out;
+    std::lock_guard lock(TheAudioDevice().lock);
+    TheAudioDevice().calls.push_back(line);
 }
 
 } // namespace platform

@@ -12,8 +12,7 @@ enum class AudioBackend {
     Absent, // no sound device: every creation fails
 };
 
-// Test seam; the default is the mixer. Changing it while sound objects exist is not supported.
-void SetAudioBackend(AudioBackend backend);
+// The mixer unless the device's state says otherwise.
 AudioBackend GetAudioBackend();
 
 // Reference-counted opening of the mixer. Returns false when there is no usable device.
@@ -22,8 +21,7 @@ void ReleaseMixer();
 // The device format, valid while the mixer is held.
 void MixerFormat(int* rate, unsigned short* format, int* channels);
 
-// Calls made through the null backend, oldest first; taking them clears the record.
+// Notes a call made through the null backend.
 void RecordAudioCall(const std::string& line);
-std::vector<std::string> TakeAudioCalls();
 
 } // namespace platform

@@ -1,18 +1,15 @@
 #include "platform/CommonDialogs.h"
 
+#include "platform/FilePickerState.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <deque>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-std::mutex pickerMutex;
-std::deque<std::string> answers;
-ShownFileDialog lastShown;
 std::atomic<FileDialogBackend> fileBackend{nullptr};
 
 // The name part of a path, after its last folder separator.
@@ -45,24 +42,30 @@ BOOL Answer(OPENFILENAMEA* dialog, const std::string& chosen) {
 BOOL Pick(OPENFILENAMEA* dialog, bool save) {
     if (!dialog || !dialog->file || dialog->maxFile == 0) return 0;
     std::string chosen;
+    FilePickerState& state = FilePickers();
     {
-        std::lock_guard lock(pickerMutex);
-        lastShown = ShownFileDialog{save, dialog->flags};
+        std::lock_guard lock(state.lock);
+        state.lastShown = ShownFileDialog{save, dialog->flags};
     }
     if (FileDialogBackend backend = fileBackend.load()) {
         // The backend writes the path it was given; the common part checks and completes it.
         if (!backend(dialog, save)) return 0;
         chosen.assign(dialog->file, strnlen(dialog->file, dialog->maxFile));
     } else {
-        std::lock_guard lock(pickerMutex);
-        if (answers.empty()) return 0;
-        chosen = std::move(answers.front());
-        answers.pop_front();
+        std::lock_guard lock(state.lock);
+        if (state.answers.empty()) return 0;
+        chosen = std::move(state.answers.front());
+        state.answers.pop_front();
     }
     return Answer(dialog, chosen);
 }
 
 } // namespace
+
+FilePickerState& FilePickers() {
+    static FilePickerState state;
+    return state;
+}
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog) {
     return Pick(dialog, false);
@@ -74,22 +77,6 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* dialog) {
 
 void SetFileDialogBackend(FileDialogBackend backend) {
     fileBackend = backend;
-}
-
-void QueueFileDialogAnswer(const std::string& path) {
-    std::lock_guard lock(pickerMutex);
-    answers.push_back(path);
-}
-
-ShownFileDialog LastFileDialog() {
-    std::lock_guard lock(pickerMutex);
-    return lastShown;
-}
-
-void ResetFileDialogsForTest() {
-    std::lock_guard lock(pickerMutex);
-    answers.clear();
-    lastShown = ShownFileDialog{};
 }
 
 } // namespace platform

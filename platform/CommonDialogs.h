@@ -32,20 +32,9 @@ struct OPENFILENAMEA {
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
 
-// A backend with a display asks the person; null: headless, as below. Returns non-zero when a
-// path was chosen.
+// A backend with a display asks the person; null: headless, the next answer queued in the
+// pickers' state (platform/FilePickerState.h) or cancelled. Returns non-zero when a path was chosen.
 using FileDialogBackend = BOOL (*)(OPENFILENAMEA* dialog, bool save);
 void SetFileDialogBackend(FileDialogBackend backend);
-
-// Headless: the next picker answers with this path (empty: cancelled); with none queued it is
-// cancelled. The seam also tells which pickers were shown.
-void QueueFileDialogAnswer(const std::string& path);
-struct ShownFileDialog {
-    bool save = false;
-    uint32_t flags = 0;
-};
-ShownFileDialog LastFileDialog();
-// Drops the queued answers and the last shown picker (for tests).
-void ResetFileDialogsForTest();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Dialog.h"
 
+#include "platform/DialogStore.h"
+
 #include "platform/Big5.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -19,66 +21,12 @@ namespace {
 constexpr intptr_t kIdOk = IDOK;
 constexpr intptr_t kIdCancel = IDCANCEL;
 
-struct ControlRecord {
-    DialogControl control;
-    HWND handle = nullptr;
-    bool checked = false;
-    bool enabled = true;
-};
-
-struct ScrollState {
-    int minimum[2] = {0, 0};
-    int maximum[2] = {100, 100}; // the system's range until a program sets one
-    int position[2] = {0, 0};
-};
-
-// What a modal loop reads back once its dialog is gone.
-struct ModalState {
-    bool ended = false;
-    intptr_t result = kIdCancel;
-};
-
-struct DialogRecord {
-    HWND handle = nullptr;
-    HWND owner = nullptr;
-    std::shared_ptr<const DialogTemplate> layout;
-    std::string caption;
-    bool visible = false;
-    bool enabled = true;
-    bool destroying = false;
-    std::shared_ptr<ModalState> modal; // null for a modeless dialog
-    std::vector<ControlRecord> controls;
-};
-
-// Procedures are always called with the lock released: they call back in and may destroy their own
-// dialog, so nothing found under the lock is used after a call.
-std::mutex dialogMutex;
-std::vector<std::unique_ptr<DialogRecord>> dialogs; // oldest first
-std::map<int, std::shared_ptr<const DialogTemplate>> templatesById;
-std::map<std::string, std::shared_ptr<const DialogTemplate>> templatesByName;
-std::map<HWND, ScrollState> scrollBars;
-std::deque<std::function<void(HWND)>> modalScripts;
-HWND focusWindow = nullptr;
 std::atomic<const DialogBackend*> dialogBackend{nullptr};
 
-DialogRecord* FindDialog(HWND h) {
-    if (!h) return nullptr;
-    for (auto& d : dialogs)
-        if (d->handle == h && !d->destroying) return d.get();
-    return nullptr;
-}
-
-ControlRecord* FindControl(DialogRecord* d, int id) {
-    if (!d) return nullptr;
-    for (auto& c : d->controls)
-        if (c.control.id == id) return &c;
-    return nullptr;
-}
-
 // The dialog and control behind a control's handle.
-ControlRecord* FindControlByHandle(HWND h, DialogRecord** owner) {
+DialogControlRecord* FindControlByHandle(HWND h, DialogRecord** owner) {
     if (!h) return nullptr;
-    for (auto& d : dialogs) {
+    for (auto& d : TheDialogStore().dialogs) {
         if (d->destroying) continue;
         for (auto& c : d->controls) {
             if (c.handle == h) {
@@ -103,11 +51,11 @@ BOOL ReplaceText(HWND dialog, int id, const std::string& text, bool byPerson) {
     HWND control = nullptr;
     bool notify = false;
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(dialog);
-        ControlRecord* c = FindControl(d, id);
+        DialogControlRecord* c = FindControl(d, id);
         if (!c) return 0;
-        if (byPerson && (c->control.kind != ControlKind::Edit || !c->enabled || !d->enabled)) return 0;
+        if (byPerson && c->control.kind != ControlKind::Edit) return 0;
         c->control.text = text;
         control = c->handle;
         notify = c->control.kind == ControlKind::Edit;
@@ -132,8 +80,8 @@ size_t WithoutLastCharacter(const std::string& text) {
 void TypeCharacter(HWND dialog, int id, WPARAM ch) {
     std::string text;
     {
-        std::lock_guard lock(dialogMutex);
-        ControlRecord* c = FindControl(FindDialog(dialog), id);
+        std::lock_guard lock(TheDialogStore().lock);
+        DialogControlRecord* c = FindControl(FindDialog(dialog), id);
         if (!c) return;
         text = c->control.text;
     }
@@ -154,9 +102,9 @@ void PressKey(HWND dialog, int key) {
     HWND control = nullptr;
     bool click = false;
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(dialog);
-        if (!d || !d->enabled) return;
+        if (!d) return;
         if (key == VK_RETURN) {
             for (auto& c : d->controls) {
                 if (c.control.kind == ControlKind::DefaultButton) {
@@ -166,10 +114,7 @@ void PressKey(HWND dialog, int key) {
                 }
             }
         }
-        if (ControlRecord* c = FindControl(d, id)) {
-            if (!c->enabled) return;
-            control = c->handle;
-        }
+        if (DialogControlRecord* c = FindControl(d, id)) control = c->handle;
     }
     if (click) {
         ClickDlgItem(dialog, id);
@@ -179,15 +124,15 @@ void PressKey(HWND dialog, int key) {
 }
 
 std::shared_ptr<const DialogTemplate> TemplateNamed(const std::string& name) {
-    std::lock_guard lock(dialogMutex);
-    auto it = templatesByName.find(name);
-    if (it != templatesByName.end()) return it->second;
+    std::lock_guard lock(TheDialogStore().lock);
+    auto it = TheDialogStore().templatesByName.find(name);
+    if (it != TheDialogStore().templatesByName.end()) return it->second;
     // "#123" names a numbered resource.
     if (name.size() > 1 && name[0] == '#' &&
         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
         name.size() < 10) {
-        auto byId = templatesById.find(std::stoi(name.substr(1)));
-        if (byId != templatesById.end()) return byId->second;
+        auto byId = TheDialogStore().templatesById.find(std::stoi(name.substr(1)));
+        if (byId != TheDialogStore().templatesById.end()) return byId->second;
     }
     return nullptr;
 }
@@ -198,9 +143,9 @@ HWND MakeDialog(std::shared_ptr<const DialogTemplate> layout, HWND owner, DLGPRO
     d->owner = owner;
     d->caption = layout->caption;
     d->visible = modal;
-    if (modal) d->modal = std::make_shared<ModalState>();
+    if (modal) d->modal = std::make_shared<ModalDialogState>();
     for (const DialogControl& c : layout->controls) {
-        ControlRecord rec;
+        DialogControlRecord rec;
         rec.control = c;
         rec.handle = AllocateWindowHandle();
         d->controls.push_back(std::move(rec));
@@ -208,21 +153,21 @@ HWND MakeDialog(std::shared_ptr<const DialogTemplate> layout, HWND owner, DLGPRO
     d->layout = std::move(layout);
     HWND h = d->handle;
     {
-        std::lock_guard lock(dialogMutex);
-        dialogs.push_back(std::move(d));
-        scrollBars[h] = ScrollState{};
+        std::lock_guard lock(TheDialogStore().lock);
+        TheDialogStore().dialogs.push_back(std::move(d));
+        TheDialogStore().scrollBars[h] = DialogScrollState{};
     }
     RegisterWindowProc(h, proc);
     return h;
 }
 
-bool StillModal(HWND dialog, const std::shared_ptr<ModalState>& state) {
-    std::lock_guard lock(dialogMutex);
+bool StillModal(HWND dialog, const std::shared_ptr<ModalDialogState>& state) {
+    std::lock_guard lock(TheDialogStore().lock);
     return FindDialog(dialog) && !state->ended;
 }
 
-std::shared_ptr<ModalState> ModalStateOf(HWND dialog) {
-    std::lock_guard lock(dialogMutex);
+std::shared_ptr<ModalDialogState> ModalStateOf(HWND dialog) {
+    std::lock_guard lock(TheDialogStore().lock);
     DialogRecord* d = FindDialog(dialog);
     return d ? d->modal : nullptr;
 }
@@ -232,7 +177,7 @@ std::shared_ptr<ModalState> ModalStateOf(HWND dialog) {
 void DeliverDialogMessages(HWND dialog) {
     std::vector<HWND> targets{dialog};
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(dialog);
         if (!d) return;
         for (auto& c : d->controls)
@@ -273,21 +218,41 @@ int Bar(int bar) {
 
 } // namespace
 
+DialogStore& TheDialogStore() {
+    static DialogStore store;
+    return store;
+}
+
+DialogRecord* FindDialog(HWND h) {
+    if (!h) return nullptr;
+    for (auto& d : TheDialogStore().dialogs)
+        if (d->handle == h && !d->destroying) return d.get();
+    return nullptr;
+}
+
+DialogControlRecord* FindControl(DialogRecord* d, int id) {
+    if (!d) return nullptr;
+    for (auto& c : d->controls)
+        if (c.control.id == id) return &c;
+    return nullptr;
+}
+
 void RegisterDialogTemplate(int resourceId, DialogTemplate dialog) {
-    std::lock_guard lock(dialogMutex);
-    templatesById[resourceId] = std::make_shared<const DialogTemplate>(std::move(dialog));
+    std::lock_guard lock(TheDialogStore().lock);
+    TheDialogStore().templatesById[resourceId] = std::make_shared<const DialogTemplate>(std::move(dialog));
 }
 
 void RegisterDialogTemplate(const std::string& resourceName, DialogTemplate dialog) {
-    std::lock_guard lock(dialogMutex);
-    templatesByName[resourceName] = std::make_shared<const DialogTemplate>(std::move(dialog));
+    std::lock_guard lock(TheDialogStore().lock);
+    TheDialogStore().templatesByName[resourceName] =
+        std::make_shared<const DialogTemplate>(std::move(dialog));
 }
 
 intptr_t DialogBoxParamA(const std::string& resourceName, HWND owner, DLGPROC proc, LPARAM param) {
     auto layout = TemplateNamed(resourceName);
     if (!layout || !proc) return -1;
     HWND dialog = MakeDialog(std::move(layout), owner, proc, true);
-    std::shared_ptr<ModalState> state = ModalStateOf(dialog);
+    std::shared_ptr<ModalDialogState> state = ModalStateOf(dialog);
     SendMessageA(dialog, WM_INITDIALOG, 0, param);
     const DialogBackend* backend = dialogBackend.load();
     if (backend && backend->modalStep) {
@@ -300,10 +265,10 @@ intptr_t DialogBoxParamA(const std::string& resourceName, HWND owner, DLGPROC pr
         // A dialog ended in its WM_INITDIALOG was never up, so it leaves the script to the next.
         std::function<void(HWND)> script;
         {
-            std::lock_guard lock(dialogMutex);
-            if (!modalScripts.empty()) {
-                script = std::move(modalScripts.front());
-                modalScripts.pop_front();
+            std::lock_guard lock(TheDialogStore().lock);
+            if (!TheDialogStore().modalScripts.empty()) {
+                script = std::move(TheDialogStore().modalScripts.front());
+                TheDialogStore().modalScripts.pop_front();
             }
         }
         if (script) {
@@ -319,9 +284,9 @@ intptr_t DialogBoxParamA(const std::string& resourceName, HWND owner, DLGPROC pr
 HWND CreateDialogParamA(int resourceId, HWND owner, DLGPROC proc, LPARAM param) {
     std::shared_ptr<const DialogTemplate> layout;
     {
-        std::lock_guard lock(dialogMutex);
-        auto it = templatesById.find(resourceId);
-        if (it == templatesById.end()) return nullptr;
+        std::lock_guard lock(TheDialogStore().lock);
+        auto it = TheDialogStore().templatesById.find(resourceId);
+        if (it == TheDialogStore().templatesById.end()) return nullptr;
         layout = it->second;
     }
     if (!proc) return nullptr;
@@ -331,7 +296,7 @@ HWND CreateDialogParamA(int resourceId, HWND owner, DLGPROC proc, LPARAM param) 
 }
 
 BOOL EndDialog(HWND dialog, intptr_t result) {
-    std::lock_guard lock(dialogMutex);
+    std::lock_guard lock(TheDialogStore().lock);
     DialogRecord* d = FindDialog(dialog);
     if (!d) return 0;
     if (d->modal) {
@@ -342,17 +307,11 @@ BOOL EndDialog(HWND dialog, intptr_t result) {
     return 1;
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
-    std::lock_guard lock(dialogMutex);
-    ControlRecord* c = FindControl(FindDialog(dialog), id);
-    return c ? c->handle : nullptr;
-}
-
 UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    std::lock_guard lock(dialogMutex);
-    ControlRecord* c = FindControl(FindDialog(dialog), id);
+    std::lock_guard lock(TheDialogStore().lock);
+    DialogControlRecord* c = FindControl(FindDialog(dialog), id);
     if (!c) return 0;
     const std::string& text = c->control.text;
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
@@ -376,76 +335,30 @@ BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
     return ReplaceText(dialog, id, text ? text : "", false);
 }
 
-BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
-    std::lock_guard lock(dialogMutex);
-    DialogRecord* d = FindDialog(dialog);
-    if (!d) return 0;
-    for (auto& c : d->controls)
-        if (c.control.id >= firstId && c.control.id <= lastId) c.checked = c.control.id == checkId;
-    return 1;
-}
-
-UINT IsDlgButtonChecked(HWND dialog, int id) {
-    std::lock_guard lock(dialogMutex);
-    ControlRecord* c = FindControl(FindDialog(dialog), id);
-    return c && c->checked ? 1 : 0;
-}
-
-BOOL EnableWindow(HWND window, BOOL enable) {
-    std::lock_guard lock(dialogMutex);
-    bool* flag = nullptr;
-    if (DialogRecord* d = FindDialog(window)) {
-        flag = &d->enabled;
-    } else if (ControlRecord* c = FindControlByHandle(window, nullptr)) {
-        flag = &c->enabled;
-    }
-    if (!flag) return 0;
-    const bool wasDisabled = !*flag;
-    *flag = enable != 0;
-    return wasDisabled ? 1 : 0;
-}
-
 HWND SetFocus(HWND window) {
     if (window && !IsWindow(window)) return nullptr;
-    std::lock_guard lock(dialogMutex);
-    HWND previous = focusWindow;
-    focusWindow = window;
+    std::lock_guard lock(TheDialogStore().lock);
+    HWND previous = TheDialogStore().focusWindow;
+    TheDialogStore().focusWindow = window;
     return previous;
 }
 
 int SetScrollPos(HWND window, int bar, int position, BOOL) {
     if (Bar(bar) < 0 || !IsWindow(window)) return 0;
-    std::lock_guard lock(dialogMutex);
-    ScrollState& s = scrollBars[window];
+    std::lock_guard lock(TheDialogStore().lock);
+    DialogScrollState& s = TheDialogStore().scrollBars[window];
     const int previous = s.position[bar];
     s.position[bar] = std::clamp(position, s.minimum[bar], s.maximum[bar]);
     return previous;
 }
 
-int GetScrollPos(HWND window, int bar) {
-    if (Bar(bar) < 0) return 0;
-    std::lock_guard lock(dialogMutex);
-    auto it = scrollBars.find(window);
-    return it == scrollBars.end() ? 0 : it->second.position[bar];
-}
-
 BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL) {
     if (Bar(bar) < 0 || minimum > maximum || !IsWindow(window)) return 0;
-    std::lock_guard lock(dialogMutex);
-    ScrollState& s = scrollBars[window];
+    std::lock_guard lock(TheDialogStore().lock);
+    DialogScrollState& s = TheDialogStore().scrollBars[window];
     s.minimum[bar] = minimum;
     s.maximum[bar] = maximum;
     s.position[bar] = std::clamp(s.position[bar], minimum, maximum);
-    return 1;
-}
-
-BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum) {
-    if (Bar(bar) < 0 || !minimum || !maximum) return 0;
-    std::lock_guard lock(dialogMutex);
-    auto it = scrollBars.find(window);
-    if (it == scrollBars.end()) return 0;
-    *minimum = it->second.minimum[bar];
-    *maximum = it->second.maximum[bar];
     return 1;
 }
 
@@ -457,9 +370,9 @@ std::vector<DialogView> DescribeDialogs() {
 
 // Fills `out` in place: a frame that draws the same dialogs again reuses its strings and vectors.
 void DescribeDialogs(std::vector<DialogView>& out) {
-    std::lock_guard lock(dialogMutex);
+    std::lock_guard lock(TheDialogStore().lock);
     size_t n = 0;
-    for (auto& d : dialogs) {
+    for (auto& d : TheDialogStore().dialogs) {
         if (d->destroying) continue;
         if (out.size() <= n) out.emplace_back();
         DialogView& view = out[n++];
@@ -467,7 +380,6 @@ void DescribeDialogs(std::vector<DialogView>& out) {
         view.caption = d->caption;
         view.modal = d->modal != nullptr;
         view.visible = d->visible;
-        view.enabled = d->enabled;
         view.layout = d->layout.get();
         view.controls.resize(d->controls.size());
         for (size_t i = 0; i < d->controls.size(); ++i) {
@@ -475,12 +387,11 @@ void DescribeDialogs(std::vector<DialogView>& out) {
             DialogControlView& cv = view.controls[i];
             cv.control = c.control;
             cv.checked = c.checked;
-            cv.enabled = c.enabled;
-            cv.focused = c.handle == focusWindow;
+            cv.focused = c.handle == TheDialogStore().focusWindow;
         }
         for (int bar = 0; bar < 2; ++bar)
             view.scrollMin[bar] = view.scrollMax[bar] = view.scrollPos[bar] = 0;
-        if (auto it = scrollBars.find(d->handle); it != scrollBars.end()) {
+        if (auto it = TheDialogStore().scrollBars.find(d->handle); it != TheDialogStore().scrollBars.end()) {
             for (int bar = 0; bar < 2; ++bar) {
                 view.scrollMin[bar] = it->second.minimum[bar];
                 view.scrollMax[bar] = it->second.maximum[bar];
@@ -498,10 +409,10 @@ void TypeDlgItemText(HWND dialog, int id, const std::string& text) {
 void ClickDlgItem(HWND dialog, int id) {
     HWND control = nullptr;
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(dialog);
-        ControlRecord* c = FindControl(d, id);
-        if (!c || !c->enabled || !d->enabled) return;
+        DialogControlRecord* c = FindControl(d, id);
+        if (!c) return;
         const ControlKind kind = c->control.kind;
         if (kind != ControlKind::Button && kind != ControlKind::DefaultButton && kind != ControlKind::Radio)
             return;
@@ -528,30 +439,8 @@ void ScrollDialog(HWND dialog, int bar, int code, int position) {
     SendMessageA(dialog, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, wParam, 0);
 }
 
-void QueueModalDialogScript(std::function<void(HWND dialog)> script) {
-    std::lock_guard lock(dialogMutex);
-    modalScripts.push_back(std::move(script));
-}
-
 void SetDialogBackend(const DialogBackend* backend) {
     dialogBackend = backend;
-}
-
-void ResetDialogsForTest() {
-    std::vector<HWND> handles;
-    {
-        std::lock_guard lock(dialogMutex);
-        for (auto& d : dialogs)
-            handles.push_back(d->handle);
-        dialogs.clear();
-        templatesById.clear();
-        templatesByName.clear();
-        scrollBars.clear();
-        modalScripts.clear();
-        focusWindow = nullptr;
-    }
-    for (HWND h : handles)
-        RegisterWindowProc(h, nullptr);
 }
 
 BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
@@ -560,10 +449,10 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
     ControlKind controlKind = ControlKind::Static;
     bool toControl = false;
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(dialog);
         if (!d) return 0;
-        ControlRecord* c = nullptr;
+        DialogControlRecord* c = nullptr;
         if (msg->hwnd != dialog) {
             for (auto& each : d->controls)
                 if (each.handle == msg->hwnd) c = &each;
@@ -571,7 +460,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
         } else if (msg->message == WM_CHAR) {
             // Typing goes to the control that has the focus.
             for (auto& each : d->controls)
-                if (each.handle == focusWindow) c = &each;
+                if (each.handle == TheDialogStore().focusWindow) c = &each;
         }
         if (c) {
             toControl = true;
@@ -593,18 +482,18 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 }
 
 bool IsDialogOrControl(HWND window) {
-    std::lock_guard lock(dialogMutex);
+    std::lock_guard lock(TheDialogStore().lock);
     return FindDialog(window) || FindControlByHandle(window, nullptr);
 }
 
 int DestroyDialogWindow(HWND window) {
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         DialogRecord* d = FindDialog(window);
         if (!d) {
             if (FindControlByHandle(window, nullptr)) return 0;
             // Already on its way out (a procedure destroying itself from its WM_DESTROY).
-            for (auto& each : dialogs)
+            for (auto& each : TheDialogStore().dialogs)
                 if (each->handle == window) return 1;
             return -1;
         }
@@ -615,43 +504,44 @@ int DestroyDialogWindow(HWND window) {
     DestroyDialogsOwnedBy(window);
     SendMessageA(window, WM_DESTROY, 0, 0);
     RegisterWindowProc(window, nullptr);
-    std::lock_guard lock(dialogMutex);
-    auto it = std::find_if(dialogs.begin(), dialogs.end(), [&](auto& d) { return d->handle == window; });
-    if (it != dialogs.end()) {
+    std::lock_guard lock(TheDialogStore().lock);
+    auto it = std::find_if(TheDialogStore().dialogs.begin(), TheDialogStore().dialogs.end(),
+                           [&](auto& d) { return d->handle == window; });
+    if (it != TheDialogStore().dialogs.end()) {
         for (auto& c : (*it)->controls)
-            if (c.handle == focusWindow) focusWindow = nullptr;
-        dialogs.erase(it);
+            if (c.handle == TheDialogStore().focusWindow) TheDialogStore().focusWindow = nullptr;
+        TheDialogStore().dialogs.erase(it);
     }
-    if (focusWindow == window) focusWindow = nullptr;
-    scrollBars.erase(window);
+    if (TheDialogStore().focusWindow == window) TheDialogStore().focusWindow = nullptr;
+    TheDialogStore().scrollBars.erase(window);
     return 1;
 }
 
 void DestroyDialogsOwnedBy(HWND owner) {
     std::vector<HWND> owned;
     {
-        std::lock_guard lock(dialogMutex);
-        for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        std::lock_guard lock(TheDialogStore().lock);
+        for (auto it = TheDialogStore().dialogs.rbegin(); it != TheDialogStore().dialogs.rend(); ++it)
             if ((*it)->owner == owner && !(*it)->destroying) owned.push_back((*it)->handle);
     }
     for (HWND h : owned)
         DestroyDialogWindow(h);
-    std::lock_guard lock(dialogMutex);
-    scrollBars.erase(owner);
-    if (focusWindow == owner) focusWindow = nullptr;
+    std::lock_guard lock(TheDialogStore().lock);
+    TheDialogStore().scrollBars.erase(owner);
+    if (TheDialogStore().focusWindow == owner) TheDialogStore().focusWindow = nullptr;
 }
 
 int SetDialogWindowText(HWND window, const char* text) {
     int id = 0;
     HWND dialog = nullptr;
     {
-        std::lock_guard lock(dialogMutex);
+        std::lock_guard lock(TheDialogStore().lock);
         if (DialogRecord* d = FindDialog(window)) {
             d->caption = text ? text : "";
             return 1;
         }
         DialogRecord* d = nullptr;
-        ControlRecord* c = FindControlByHandle(window, &d);
+        DialogControlRecord* c = FindControlByHandle(window, &d);
         if (!c) return -1;
         id = c->control.id;
         dialog = d->handle;
@@ -660,7 +550,7 @@ int SetDialogWindowText(HWND window, const char* text) {
 }
 
 int ShowDialogWindow(HWND window, int command) {
-    std::lock_guard lock(dialogMutex);
+    std::lock_guard lock(TheDialogStore().lock);
     if (DialogRecord* d = FindDialog(window)) {
         d->visible = command != SW_HIDE;
         return 1;

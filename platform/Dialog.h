@@ -69,25 +69,18 @@ HWND CreateDialogParamA(int resourceId, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, intptr_t result);
 // DestroyWindow of platform/Window.h also destroys dialogs.
 
-HWND GetDlgItem(HWND dialog, int id);
 UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size);
 // Sets the text as a program does: the edit control sends EN_UPDATE to the procedure, as Win32 does.
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
-BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
-UINT IsDlgButtonChecked(HWND dialog, int id);
-BOOL EnableWindow(HWND window, BOOL enable);
 HWND SetFocus(HWND window);
 
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
-int GetScrollPos(HWND window, int bar);
 BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
-BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
 
 // What a backend draws and a test reads: every live dialog, newest last.
 struct DialogControlView {
     DialogControl control; // text is the current text
     bool checked = false;
-    bool enabled = true;
     bool focused = false; // SetFocus gave it the keyboard
 };
 struct DialogView {
@@ -95,7 +88,6 @@ struct DialogView {
     std::string caption;
     bool modal = false;
     bool visible = false;
-    bool enabled = true; // EnableWindow on the dialog
     const DialogTemplate* layout = nullptr;
     std::vector<DialogControlView> controls;
     int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0};
@@ -111,20 +103,14 @@ void TypeDlgItemText(HWND dialog, int id, const std::string& text);
 void ClickDlgItem(HWND dialog, int id);
 void ScrollDialog(HWND dialog, int bar, int code, int position);
 
-// Headless: a modal dialog runs the next queued script once it is up (the script types and clicks,
-// and ends it by a click); with none queued it ends at once with IDCANCEL (2).
-void QueueModalDialogScript(std::function<void(HWND dialog)> script);
-
 // A backend with a display draws the menu bar and the dialogs over the window's picture and turns
 // a person's clicks and typing into the calls above. Each step of a modal dialog's loop calls
-// modalStep (pump events, draw a frame, wait a little); without a backend (headless) modal dialogs
-// run their queued script instead.
+// modalStep (pump events, draw a frame, wait a little); without a backend (headless) a modal
+// dialog runs the next script queued in the dialog table once it is up (the script types and
+// clicks, and ends it by a click); with none queued it ends at once with IDCANCEL (2).
 struct DialogBackend {
     void (*modalStep)(HWND dialog) = nullptr;
 };
 void SetDialogBackend(const DialogBackend* backend);
-
-// Drops every dialog, template and queued script (for tests).
-void ResetDialogsForTest();
 
 } // namespace platform

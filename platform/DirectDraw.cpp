@@ -1,5 +1,7 @@
 #include "platform/DirectDraw.h"
 
+#include "platform/DisplayReport.h"
+
 #include "platform/Present.h"
 
 #include <atomic>
@@ -9,16 +11,18 @@ namespace platform {
 
 namespace {
 
-std::mutex gModesMutex;
-std::vector<DisplayMode> gTestModes;
-std::atomic<bool> gCreateFails{false};
-
 std::vector<DisplayMode> ReportedModes() {
-    std::lock_guard<std::mutex> g(gModesMutex);
-    return gTestModes.empty() ? DefaultDisplayModes() : gTestModes;
+    DisplayReport& report = TheDisplayReport();
+    std::lock_guard<std::mutex> g(report.lock);
+    return report.modes.empty() ? DefaultDisplayModes() : report.modes;
 }
 
 } // namespace
+
+DisplayReport& TheDisplayReport() {
+    static DisplayReport report;
+    return report;
+}
 
 std::vector<DisplayMode> DefaultDisplayModes() {
     std::vector<DisplayMode> modes;
@@ -27,15 +31,6 @@ std::vector<DisplayMode> DefaultDisplayModes() {
         for (const auto& s : sizes)
             modes.push_back(DisplayMode{s[0], s[1], bits});
     return modes;
-}
-
-void SetDisplayModesForTest(std::vector<DisplayMode> modes) {
-    std::lock_guard<std::mutex> g(gModesMutex);
-    gTestModes = std::move(modes);
-}
-
-void SetDirectDrawCreateFailsForTest(bool fails) {
-    gCreateFails = fails;
 }
 
 int GetScreenDeviceCaps(int index) {
@@ -181,7 +176,7 @@ HRESULT DirectDraw::CreateClipper(uint32_t, Clipper** clipper, void*) {
 HRESULT DirectDrawCreateEx(void*, DirectDraw** out, const void*, void*) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (gCreateFails) return DDERR_GENERIC;
+    if (TheDisplayReport().createFails) return DDERR_GENERIC;
     *out = new DirectDraw();
     return DD_OK;
 }

@@ -95,9 +95,4 @@ int GetScreenDeviceCaps(int index);
 // The modes the display reports; always holds 800x600x16 and 1024x768x16.
 std::vector<DisplayMode> DefaultDisplayModes();
 
-// Test seams: replace the reported mode list (an empty vector restores the default) and make
-// the next DirectDrawCreateEx calls fail.
-void SetDisplayModesForTest(std::vector<DisplayMode> modes);
-void SetDirectDrawCreateFailsForTest(bool fails);
-
 } // namespace platform

@@ -30,8 +30,6 @@ constexpr uint32_t DSBCAPS_CTRLPAN = 0x00000040;
 constexpr uint32_t DSBCAPS_CTRLVOLUME = 0x00000080;
 
 constexpr uint32_t DSBPLAY_LOOPING = 0x00000001;
-constexpr uint32_t DSBSTATUS_PLAYING = 0x00000001;
-constexpr uint32_t DSBSTATUS_LOOPING = 0x00000004;
 constexpr uint32_t DSBLOCK_FROMWRITECURSOR = 0x00000001;
 constexpr uint32_t DSBLOCK_ENTIREBUFFER = 0x00000002;
 
@@ -77,7 +75,6 @@ public:
     // Hundredths of a decibel, -10000 (silent) to 0 (full).
     HRESULT SetVolume(int32_t volume);
     HRESULT GetVolume(int32_t* volume);
-    HRESULT GetStatus(uint32_t* status);
     HRESULT Restore();
     uint32_t Release();
 
@@ -85,6 +82,8 @@ public:
 
 private:
     friend class DirectSound;
+    // Tests read whether a buffer's voice still plays.
+    friend struct SoundBufferProbe;
     DirectSoundBuffer() = default;
     ~DirectSoundBuffer();
     Impl* impl_ = nullptr;

@@ -219,29 +219,6 @@ HFILE _lopen(const char* name, int mode) {
     return fd;
 }
 
-HFILE _lcreat(const char* name, int /*attribute*/) {
-    const auto path = ResolvePath(name);
-    if (!path) return HFILE_ERROR;
-    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd < 0 ? HFILE_ERROR : fd;
-}
-
-HFILE OpenFile(const char* name, FileOpenMode mode) {
-    switch (mode) {
-    case FileOpenMode::Read:
-        return _lopen(name, OF_READ);
-    case FileOpenMode::Overwrite: {
-        const auto path = ResolvePath(name);
-        if (!path || IsDirectoryPath(*path)) return HFILE_ERROR;
-        const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        return fd < 0 ? HFILE_ERROR : fd;
-    }
-    case FileOpenMode::Create:
-        return _lcreat(name, 0);
-    }
-    return HFILE_ERROR;
-}
-
 std::optional<std::vector<uint8_t>> ReadFileBytes(const char* name, size_t limit) {
     const HFILE file = _lopen(name, OF_READ);
     if (file == HFILE_ERROR) return std::nullopt;

@@ -38,8 +38,6 @@ std::optional<std::string> ResolvePath(const char* name);
 
 // Opens an existing file; HFILE_ERROR when it is missing or refused.
 HFILE _lopen(const char* name, int mode);
-// Creates (or empties) a file and opens it for reading and writing; the attribute is ignored.
-HFILE _lcreat(const char* name, int attribute);
 // Byte count read: short at the end of the file, 0 past it; (uint32_t)HFILE_ERROR on a bad handle.
 uint32_t _lread(HFILE file, void* buffer, uint32_t count);
 // Byte count written; (uint32_t)HFILE_ERROR on failure.
@@ -56,11 +54,6 @@ HFILE _lclose(HFILE file);
 // stream reports positions of the translated bytes only approximately: seek text files only to
 // their start or end. Close with fclose.
 FILE* fopen(const char* name, const char* mode);
-
-// The three ways the stage files open a file: an existing file for reading; an existing file for
-// writing from its start without truncating it, created when it is missing; a new or emptied file.
-enum class FileOpenMode { Read, Overwrite, Create };
-HFILE OpenFile(const char* name, FileOpenMode mode);
 
 // Every byte of an existing file; none when it cannot be opened or read, or is larger than limit.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const char* name, size_t limit = size_t(1) << 30);

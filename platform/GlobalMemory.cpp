@@ -43,8 +43,4 @@ HGLOBAL GlobalFree(HGLOBAL block) {
     return nullptr;
 }
 
-size_t GlobalSize(HGLOBAL block) {
-    return block ? block->size : 0;
-}
-
 } // namespace platform

@@ -28,7 +28,5 @@ void* GlobalLock(HGLOBAL block);
 int GlobalUnlock(HGLOBAL block);
 // Null on success (also for a null handle).
 HGLOBAL GlobalFree(HGLOBAL block);
-// 0 for a null handle.
-size_t GlobalSize(HGLOBAL block);
 
 } // namespace platform

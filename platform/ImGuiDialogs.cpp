@@ -30,15 +30,9 @@ struct EditState {
     bool live = false;
 };
 
-struct Place {
-    HWND dialog;
-    ImGuiDialogPlacement place;
-};
-
 std::vector<DialogView> frameDialogs;
 std::vector<MenuItemView> frameMenu;
 std::map<std::pair<HWND, int>, EditState> edits;
-std::vector<Place> places;
 bool modalShowing = false;
 
 // Big5 texts as ImGui draws them, converted once: labels lose the '&' of their mnemonic ("&&" is
@@ -145,7 +139,6 @@ void DrawControl(const DialogView& dialog, const DialogControlView& view, ImVec2
     const ImVec2 pos(origin.x + float(c.x) * ux, origin.y + float(c.y) * uy);
     const ImVec2 size(std::max(1.0f, float(c.width) * ux), std::max(1.0f, float(c.height) * uy));
     ImGui::SetCursorScreenPos(pos);
-    ImGui::BeginDisabled(!view.enabled);
     switch (c.kind) {
     case ControlKind::Button:
     case ControlKind::DefaultButton: {
@@ -173,7 +166,6 @@ void DrawControl(const DialogView& dialog, const DialogControlView& view, ImVec2
         DrawGroup(Utf8Of(c.text, true), pos, size);
         break;
     }
-    ImGui::EndDisabled();
 }
 
 // The dialog's own scroll bar: arrows at its ends and a thumb between them. Win32 counts a
@@ -238,7 +230,7 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     const bool closeBox = !layout || layout->systemMenu;
-    ImGui::BeginDisabled(blocked || !dialog.enabled);
+    ImGui::BeginDisabled(blocked);
     // The template's positions count from the client area's corner.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     const bool drawn = ImGui::Begin(title, closeBox ? &open : nullptr, flags);
@@ -247,7 +239,7 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
         NoteCurrentWindow();
         ImGui::SetWindowFontScale(face / float(kImGuiFontPixels));
         const ImVec2 origin = ImGui::GetCursorScreenPos();
-        places.push_back(Place{dialog.handle, ImGuiDialogPlacement{origin.x, origin.y, ux, uy}});
+        DialogPlaces().push_back(DialogPlace{dialog.handle, origin.x, origin.y, ux, uy});
         for (size_t i = 0; i < dialog.controls.size(); ++i) {
             ImGui::PushID(int(i));
             DrawControl(dialog, dialog.controls[i], origin, ux, uy);
@@ -264,6 +256,11 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
 
 } // namespace
 
+std::vector<DialogPlace>& DialogPlaces() {
+    static std::vector<DialogPlace> places;
+    return places;
+}
+
 bool AnythingToDraw(HWND main) {
     DescribeDialogs(frameDialogs);
     if (FilePickerOpen() || (main && GetMenu(main))) return true;
@@ -277,7 +274,7 @@ bool ModalShowing() {
 }
 
 bool DrawMenuAndDialogs(HWND main) {
-    places.clear();
+    DialogPlaces().clear();
     for (auto& [key, edit] : edits)
         edit.live = false;
     // A modal dialog (the newest) keeps every other window from input, as its owner is disabled.
@@ -316,21 +313,8 @@ bool DrawMenuAndDialogs(HWND main) {
 void ForgetDialogState() {
     frameDialogs.clear();
     edits.clear();
-    places.clear();
+    DialogPlaces().clear();
     modalShowing = false;
 }
 
 } // namespace platform::imgui_ui
-
-namespace platform {
-
-bool ImGuiDialogPlace(HWND dialog, ImGuiDialogPlacement* place) {
-    for (const auto& p : imgui_ui::places)
-        if (p.dialog == dialog) {
-            if (place) *place = p.place;
-            return true;
-        }
-    return false;
-}
-
-} // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 
 #include <string>
+#include <vector>
 
 // What the ImGui backend's parts share: the actions a person's input turns into, and the windows
 // it draws.
@@ -41,5 +42,14 @@ void RepaintOverlay();
 bool AnythingToDraw(HWND mainWindow);
 // Drops what the dialog drawing keeps between frames (edit buffers, places).
 void ForgetDialogState();
+
+// Where each dialog drawn this frame put its client area (its dialog unit 0,0, in the window's
+// logical pixels) and the pixels of one dialog unit across and down.
+struct DialogPlace {
+    HWND dialog = nullptr;
+    float x = 0, y = 0;
+    float unitX = 0, unitY = 0;
+};
+std::vector<DialogPlace>& DialogPlaces();
 
 } // namespace platform::imgui_ui

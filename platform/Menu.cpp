@@ -1,5 +1,7 @@
 #include "platform/Menu.h"
 
+#include "platform/MenuTable.h"
+
 #include "platform/WindowExtras.h"
 
 #include <map>
@@ -9,39 +11,12 @@
 
 namespace platform {
 
-struct MenuHandle {
-    struct Item {
-        UINT flags = 0;
-        uint32_t id = 0;
-        std::string text;
-        MenuHandle* popup = nullptr; // owned
-    };
-    std::vector<Item> items;
-    MenuHandle* parent = nullptr; // a pop-up belongs to the menu it was appended to
-    HWND window = nullptr;        // the window whose bar it is
-};
-
 namespace {
-
-std::mutex menuMutex;
-std::set<MenuHandle*> liveMenus;
-std::map<HWND, MenuHandle*> windowMenus;
-
-bool Live(HMENU menu) {
-    return menu && liveMenus.count(menu) != 0;
-}
-
-void FreeLocked(MenuHandle* menu) {
-    for (auto& item : menu->items)
-        if (item.popup) FreeLocked(item.popup);
-    liveMenus.erase(menu);
-    delete menu;
-}
 
 HMENU MakeMenu() {
     auto* menu = new MenuHandle;
-    std::lock_guard lock(menuMutex);
-    liveMenus.insert(menu);
+    std::lock_guard lock(TheMenuTable().lock);
+    TheMenuTable().live.insert(menu);
     return menu;
 }
 
@@ -71,6 +46,22 @@ void Describe(const MenuHandle* menu, std::vector<MenuItemView>& out) {
 
 } // namespace
 
+MenuTable& TheMenuTable() {
+    static MenuTable table;
+    return table;
+}
+
+bool LiveMenu(HMENU menu) {
+    return menu && TheMenuTable().live.count(menu) != 0;
+}
+
+void FreeMenuLocked(MenuHandle* menu) {
+    for (auto& item : menu->items)
+        if (item.popup) FreeMenuLocked(item.popup);
+    TheMenuTable().live.erase(menu);
+    delete menu;
+}
+
 HMENU CreateMenu() {
     return MakeMenu();
 }
@@ -80,15 +71,15 @@ HMENU CreatePopupMenu() {
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text) {
-    std::lock_guard lock(menuMutex);
-    if (!Live(menu)) return 0;
+    std::lock_guard lock(TheMenuTable().lock);
+    if (!LiveMenu(menu)) return 0;
     MenuHandle::Item item;
     item.flags = flags;
     item.text = text && !(flags & MF_SEPARATOR) ? text : "";
     if (flags & MF_POPUP) {
         auto* popup = reinterpret_cast<MenuHandle*>(idOrPopup);
         // A pop-up has one place: under one menu, never its own ancestor, never a window's bar.
-        if (!Live(popup) || popup->parent || popup->window) return 0;
+        if (!LiveMenu(popup) || popup->parent || popup->window) return 0;
         for (MenuHandle* up = menu; up; up = up->parent)
             if (up == popup) return 0;
         popup->parent = menu;
@@ -102,34 +93,25 @@ BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text) 
 
 BOOL SetMenu(HWND window, HMENU menu) {
     if (!window) return 0;
-    std::lock_guard lock(menuMutex);
-    if (menu && (!Live(menu) || menu->parent || (menu->window && menu->window != window))) return 0;
-    auto it = windowMenus.find(window);
-    if (it != windowMenus.end()) {
+    std::lock_guard lock(TheMenuTable().lock);
+    if (menu && (!LiveMenu(menu) || menu->parent || (menu->window && menu->window != window))) return 0;
+    auto it = TheMenuTable().windowMenus.find(window);
+    if (it != TheMenuTable().windowMenus.end()) {
         // As the system does, the menu taken off stays the caller's.
         it->second->window = nullptr;
-        windowMenus.erase(it);
+        TheMenuTable().windowMenus.erase(it);
     }
     if (menu) {
         menu->window = window;
-        windowMenus[window] = menu;
+        TheMenuTable().windowMenus[window] = menu;
     }
     return 1;
 }
 
 HMENU GetMenu(HWND window) {
-    std::lock_guard lock(menuMutex);
-    auto it = windowMenus.find(window);
-    return it == windowMenus.end() ? nullptr : it->second;
-}
-
-BOOL DestroyMenu(HMENU menu) {
-    std::lock_guard lock(menuMutex);
-    // A pop-up goes with its menu; destroying it alone would leave its parent pointing at nothing.
-    if (!Live(menu) || menu->parent) return 0;
-    if (menu->window) windowMenus.erase(menu->window);
-    FreeLocked(menu);
-    return 1;
+    std::lock_guard lock(TheMenuTable().lock);
+    auto it = TheMenuTable().windowMenus.find(window);
+    return it == TheMenuTable().windowMenus.end() ? nullptr : it->second;
 }
 
 std::vector<MenuItemView> DescribeMenu(HMENU menu) {
@@ -139,8 +121,8 @@ std::vector<MenuItemView> DescribeMenu(HMENU menu) {
 }
 
 void DescribeMenu(HMENU menu, std::vector<MenuItemView>& out) {
-    std::lock_guard lock(menuMutex);
-    if (!Live(menu)) {
+    std::lock_guard lock(TheMenuTable().lock);
+    if (!LiveMenu(menu)) {
         out.clear();
         return;
     }
@@ -149,9 +131,9 @@ void DescribeMenu(HMENU menu, std::vector<MenuItemView>& out) {
 
 BOOL ChooseMenuItem(HWND window, uint32_t id) {
     {
-        std::lock_guard lock(menuMutex);
-        auto it = windowMenus.find(window);
-        if (id == 0 || it == windowMenus.end() || !HasCommand(it->second, id)) return 0;
+        std::lock_guard lock(TheMenuTable().lock);
+        auto it = TheMenuTable().windowMenus.find(window);
+        if (id == 0 || it == TheMenuTable().windowMenus.end() || !HasCommand(it->second, id)) return 0;
     }
     return PostMessage(window, WM_COMMAND, static_cast<WPARAM>(id & 0xFFFF), 0);
 }
@@ -161,19 +143,12 @@ void AttachMenuAtCreation(HWND window, MenuHandle* menu) {
 }
 
 void ForgetWindowMenu(HWND window) {
-    std::lock_guard lock(menuMutex);
-    auto it = windowMenus.find(window);
-    if (it == windowMenus.end()) return;
+    std::lock_guard lock(TheMenuTable().lock);
+    auto it = TheMenuTable().windowMenus.find(window);
+    if (it == TheMenuTable().windowMenus.end()) return;
     MenuHandle* menu = it->second;
-    windowMenus.erase(it);
-    FreeLocked(menu);
-}
-
-void ForgetAllWindowMenus() {
-    std::lock_guard lock(menuMutex);
-    for (auto& [window, menu] : windowMenus)
-        FreeLocked(menu);
-    windowMenus.clear();
+    TheMenuTable().windowMenus.erase(it);
+    FreeMenuLocked(menu);
 }
 
 } // namespace platform

@@ -24,7 +24,6 @@ BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text);
 // Puts the menu bar on the window (null removes it); the window owns it from then on.
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
-BOOL DestroyMenu(HMENU menu);
 
 // What a backend draws, and what a test reads.
 struct MenuItemView {

@@ -1,22 +1,16 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Big5.h"
-
+#include "platform/MessageBoxState.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
-
-std::mutex boxMutex;
-std::deque<int> answers;
-std::vector<ShownMessageBox> shown;
 
 int FirstButton(uint32_t type) {
     switch (type & 0xF) {
@@ -62,12 +56,18 @@ int ShowSdlBox(SDL_Window* window, const std::string& text, const std::string& c
 
 } // namespace
 
+MessageBoxState& MessageBoxes() {
+    static MessageBoxState state;
+    return state;
+}
+
 int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type) {
     const std::string utfText = Big5ToUtf8(text ? text : "");
     const std::string utfCaption = Big5ToUtf8(caption ? caption : "Error");
+    MessageBoxState& state = MessageBoxes();
     {
-        std::lock_guard lock(boxMutex);
-        shown.push_back(ShownMessageBox{text ? text : "", caption ? caption : "", type});
+        std::lock_guard lock(state.lock);
+        state.shown.push_back(ShownMessageBox{text ? text : "", caption ? caption : "", type});
     }
     if (!IsHeadless()) {
         int answer = ShowSdlBox(static_cast<SDL_Window*>(SdlWindowOf(owner)), utfText, utfCaption, type);
@@ -78,23 +78,13 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type
         std::fprintf(log, "\n%s: %s", caption ? caption : "", text ? text : "");
         std::fclose(log);
     }
-    std::lock_guard lock(boxMutex);
-    if (!answers.empty()) {
-        int a = answers.front();
-        answers.pop_front();
+    std::lock_guard lock(state.lock);
+    if (!state.answers.empty()) {
+        const int a = state.answers.front();
+        state.answers.pop_front();
         return a;
     }
     return FirstButton(type);
-}
-
-void QueueMessageBoxAnswer(int answer) {
-    std::lock_guard lock(boxMutex);
-    answers.push_back(answer);
-}
-
-std::vector<ShownMessageBox> TakeShownMessageBoxes() {
-    std::lock_guard lock(boxMutex);
-    return std::exchange(shown, {});
 }
 
 } // namespace platform

@@ -8,7 +8,7 @@
 
 // Modal message boxes. Texts and captions are the game's Big5 bytes. With a display the box
 // is SDL's, over the main window; headless it goes to stderr and "Error.lst", and the answer is
-// the next one a test queued, or the box's first button.
+// the next one queued in platform/MessageBoxState.h, or the box's first button.
 namespace platform {
 
 constexpr uint32_t MB_OK = 0x0;
@@ -26,14 +26,5 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type);
-
-// Test seam: answers for the next headless boxes, and the boxes shown so far.
-struct ShownMessageBox {
-    std::string text;
-    std::string caption;
-    uint32_t type = 0;
-};
-void QueueMessageBoxAnswer(int answer);
-std::vector<ShownMessageBox> TakeShownMessageBoxes();
 
 } // namespace platform

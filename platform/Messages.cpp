@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include "platform/MessageQueue.h"
+
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -13,20 +15,6 @@
 namespace platform {
 
 namespace {
-
-struct Queue {
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::deque<MSG> messages;
-    bool quitPending = false;
-    int quitCode = 0;
-    std::unordered_map<HWND, WNDPROC> procs;
-};
-
-Queue& TheQueue() {
-    static Queue queue;
-    return queue;
-}
 
 std::atomic<uintptr_t> nextHandle{0x1000};
 std::atomic<void (*)()> eventPump{nullptr};
@@ -43,7 +31,7 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 // Finds the next message under the queue's lock.
-bool Take(Queue& q, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+bool Take(MessageQueue& q, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
     for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
         if (!Matches(*it, window, filterMin, filterMax)) continue;
         *msg = *it;
@@ -60,12 +48,17 @@ bool Take(Queue& q, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool 
 
 } // namespace
 
+MessageQueue& TheQueue() {
+    static MessageQueue queue;
+    return queue;
+}
+
 HWND AllocateWindowHandle() {
     return reinterpret_cast<HWND>(nextHandle.fetch_add(0x10));
 }
 
 void RegisterWindowProc(HWND window, WNDPROC proc) {
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     std::lock_guard guard(q.lock);
     if (proc) {
         q.procs[window] = proc;
@@ -75,14 +68,14 @@ void RegisterWindowProc(HWND window, WNDPROC proc) {
 }
 
 WNDPROC GetWindowProc(HWND window) {
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     std::lock_guard guard(q.lock);
     auto it = q.procs.find(window);
     return it == q.procs.end() ? nullptr : it->second;
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     {
         std::lock_guard guard(q.lock);
         q.messages.push_back(MSG{window, message, wParam, lParam, timeGetTime(), {0, 0}});
@@ -92,7 +85,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     {
         std::lock_guard guard(q.lock);
         q.quitPending = true;
@@ -104,14 +97,14 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg) return 0;
     RunPump();
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     std::lock_guard guard(q.lock);
     return Take(q, msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? 1 : 0;
 }
 
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg) return -1;
-    Queue& q = TheQueue();
+    MessageQueue& q = TheQueue();
     if (!eventPump.load()) {
         std::unique_lock guard(q.lock);
         q.arrived.wait(guard, [&] { return Take(q, msg, window, filterMin, filterMax, true); });
@@ -137,7 +130,7 @@ BOOL TranslateMessage(const MSG* msg) {
     case 0x09:   // Tab
     case 0x0D:   // Enter
     case 0x1B: { // Escape
-        Queue& q = TheQueue();
+        MessageQueue& q = TheQueue();
         {
             std::lock_guard guard(q.lock);
             q.messages.push_front(MSG{msg->hwnd, WM_CHAR, msg->wParam, msg->lParam, timeGetTime(), {0, 0}});
@@ -163,15 +156,6 @@ LRESULT DispatchMessage(const MSG* msg) {
     const WNDPROC proc = GetWindowProc(msg->hwnd);
     // Called without the lock: a procedure may post, peek or pump messages itself.
     return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
-}
-
-void ResetMessageQueue() {
-    Queue& q = TheQueue();
-    std::lock_guard guard(q.lock);
-    q.messages.clear();
-    q.quitPending = false;
-    q.quitCode = 0;
-    q.procs.clear();
 }
 
 } // namespace platform

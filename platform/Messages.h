@@ -103,7 +103,4 @@ LRESULT DispatchMessage(const MSG* msg);
 // every few milliseconds while GetMessage waits). Null: none.
 void SetEventPump(void (*pump)());
 
-// Drops every waiting message, the quit request and the window procedures (for tests).
-void ResetMessageQueue();
-
 } // namespace platform

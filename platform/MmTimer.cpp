@@ -1,5 +1,7 @@
 #include "platform/MmTimer.h"
 
+#include "platform/TimerFaults.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +29,6 @@ struct Timer {
 std::mutex tableMutex;
 std::map<uint32_t, std::shared_ptr<Timer>> timers;
 uint32_t nextId = 1;
-std::atomic<bool> creationFails{false};
 
 void Run(std::shared_ptr<Timer> timer) {
     using Clock = std::chrono::steady_clock;
@@ -57,7 +58,7 @@ void Run(std::shared_ptr<Timer> timer) {
 } // namespace
 
 MMRESULT timeSetEvent(uint32_t delayMs, uint32_t, LPTIMECALLBACK callback, uintptr_t user, uint32_t flags) {
-    if (!callback || creationFails) return 0;
+    if (!callback || TimerCreationFails()) return 0;
     auto timer = std::make_shared<Timer>();
     timer->period = std::chrono::milliseconds(delayMs ? delayMs : 1);
     timer->periodic = (flags & TIME_PERIODIC) != 0;
@@ -94,8 +95,9 @@ MMRESULT timeKillEvent(MMRESULT timerId) {
     return TIMERR_NOERROR;
 }
 
-void SetTimerCreationFailsForTests(bool fails) {
-    creationFails = fails;
+std::atomic<bool>& TimerCreationFails() {
+    static std::atomic<bool> fails{false};
+    return fails;
 }
 
 } // namespace platform

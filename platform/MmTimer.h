@@ -22,7 +22,4 @@ MMRESULT timeSetEvent(uint32_t delayMs, uint32_t resolution, LPTIMECALLBACK call
 // that is running; called from inside the timer's own callback it returns at once.
 MMRESULT timeKillEvent(MMRESULT timerId);
 
-// Test seam: while set, timeSetEvent fails with 0.
-void SetTimerCreationFailsForTests(bool fails);
-
 } // namespace platform

@@ -100,17 +100,6 @@ int32_t mmioRead(HMMIO f, void* buffer, int32_t count) {
     return static_cast<int32_t>(n);
 }
 
-int32_t mmioSeek(HMMIO f, int32_t offset, int origin) {
-    if (!f) return -1;
-    int64_t base = origin == SEEK_CUR_   ? static_cast<int64_t>(f->pos)
-                   : origin == SEEK_END_ ? static_cast<int64_t>(f->size)
-                                         : 0;
-    int64_t to = base + offset;
-    if (to < 0 || to > INT32_MAX) return -1;
-    f->pos = static_cast<uint64_t>(to);
-    return static_cast<int32_t>(to);
-}
-
 MMRESULT mmioDescend(HMMIO f, MMCKINFO* ck, const MMCKINFO* parent, uint32_t flags) {
     if (!f || !ck) return MMIOERR_INVALIDFILE;
     uint64_t limit = parent ? ChunkEnd(*parent) : f->size;

@@ -32,10 +32,6 @@ constexpr MMRESULT MMIOERR_CANNOTSEEK = 263;
 constexpr MMRESULT MMIOERR_CHUNKNOTFOUND = 265;
 constexpr MMRESULT MMIOERR_INVALIDFILE = 272;
 
-constexpr int SEEK_SET_ = 0;
-constexpr int SEEK_CUR_ = 1;
-constexpr int SEEK_END_ = 2;
-
 struct MMCKINFO {
     FOURCC ckid = 0;
     uint32_t cksize = 0;
@@ -61,7 +57,6 @@ MMRESULT mmioClose(HMMIO file, uint32_t flags);
 // Reads from the current position; the read does not stop at a chunk's end. Returns the bytes
 // read (short at the end of the file), or -1 on an error.
 int32_t mmioRead(HMMIO file, void* buffer, int32_t count);
-int32_t mmioSeek(HMMIO file, int32_t offset, int origin);
 MMRESULT mmioDescend(HMMIO file, MMCKINFO* chunk, const MMCKINFO* parent, uint32_t flags);
 MMRESULT mmioAscend(HMMIO file, MMCKINFO* chunk, uint32_t flags);
 

@@ -1,5 +1,7 @@
 #include "platform/Music.h"
 
+#include "platform/MusicFaults.h"
+
 #include "platform/AudioDevice.h"
 #include "platform/MediaFileName.h"
 
@@ -14,7 +16,6 @@
 namespace platform::gaudio {
 namespace {
 
-std::atomic<bool> initFails{false};
 std::mutex musicMutex;
 // The stream that owns the mixer's one music channel, if any.
 GSound* activeStream = nullptr;
@@ -103,7 +104,7 @@ GAudio::~GAudio() {
 
 ErrCode GAudio::init(int32_t, int32_t, int32_t) {
     if (open_) return ERR_OK;
-    if (initFails || !AcquireMixer()) {
+    if (MusicInitFails() || !AcquireMixer()) {
         std::snprintf(lastError_, sizeof lastError_, "no music device");
         return ERR_FAILED;
     }
@@ -162,8 +163,9 @@ const char* GAudio::getLastErrorString() const {
     return lastError_;
 }
 
-void SetMusicInitFailsForTests(bool fails) {
-    initFails = fails;
+std::atomic<bool>& MusicInitFails() {
+    static std::atomic<bool> fails{false};
+    return fails;
 }
 
 } // namespace platform::gaudio

@@ -68,7 +68,4 @@ private:
     char lastError_[256] = "no error";
 };
 
-// Test seam: while set, init fails as it does without a music device.
-void SetMusicInitFailsForTests(bool fails);
-
 } // namespace platform::gaudio

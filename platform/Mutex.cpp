@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-thread_local uint32_t lastError = 0;
-
 // Named objects share one instance; each open holds a reference so CloseHandle of one opener
 // leaves the others working.
 class NamedTable {
@@ -107,7 +105,6 @@ HANDLE CreateMutexA(void*, int initialOwner, const char* name) {
     bool existed = false;
     HANDLE h = OpenOrCreate(
         name, [] { return new MutexObject; }, existed);
-    lastError = existed ? ERROR_ALREADY_EXISTS : 0;
     if (initialOwner && !existed) h->Wait(INFINITE);
     return h;
 }
@@ -121,7 +118,6 @@ HANDLE CreateEventA(void*, int manualReset, int initialState, const char* name) 
     bool existed = false;
     HANDLE h = OpenOrCreate(
         name, [&] { return new EventObject(manualReset != 0, initialState != 0); }, existed);
-    lastError = existed ? ERROR_ALREADY_EXISTS : 0;
     return h;
 }
 
@@ -129,13 +125,6 @@ int SetEvent(HANDLE event) {
     auto* e = dynamic_cast<EventObject*>(event);
     if (!e) return 0;
     e->Set(true);
-    return 1;
-}
-
-int ResetEvent(HANDLE event) {
-    auto* e = dynamic_cast<EventObject*>(event);
-    if (!e) return 0;
-    e->Set(false);
     return 1;
 }
 
@@ -163,29 +152,6 @@ int CloseHandle(HANDLE handle) {
     }
     delete handle;
     return 1;
-}
-
-uint32_t GetLastMutexError() {
-    return lastError;
-}
-
-struct CriticalSectionState {
-    std::recursive_mutex mutex;
-};
-
-void InitializeCriticalSection(CRITICAL_SECTION* section) {
-    if (section) section->state = new CriticalSectionState;
-}
-void EnterCriticalSection(CRITICAL_SECTION* section) {
-    if (section && section->state) section->state->mutex.lock();
-}
-void LeaveCriticalSection(CRITICAL_SECTION* section) {
-    if (section && section->state) section->state->mutex.unlock();
-}
-void DeleteCriticalSection(CRITICAL_SECTION* section) {
-    if (!section) return;
-    delete section->state;
-    section->state = nullptr;
 }
 
 } // namespace platform

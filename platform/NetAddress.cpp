@@ -1,6 +1,7 @@
 #include "platform/NetAddress.h"
 
 #include "platform/HostLookup.h"
+#include "platform/NetAddressState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,10 +10,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-std::atomic<bool> loopbackOnly{false};
-} // namespace
 
 uint32_t ParseDottedAddress(const char* text) {
     if (!text) return kAddressNone;
@@ -75,13 +72,14 @@ uint32_t MulticastInterface() {
     return configured != kAddressNone ? configured : 0x7F000001;
 }
 
-void SetLoopbackOnly(bool on) {
-    loopbackOnly = on;
+std::atomic<bool>& LoopbackOnly() {
+    static std::atomic<bool> on{false};
+    return on;
 }
 
 bool DestinationAllowed(uint32_t address) {
     const char* only = std::getenv("KARDOL_LOOPBACK_ONLY");
-    const bool on = loopbackOnly || (only && std::strcmp(only, "1") == 0);
+    const bool on = LoopbackOnly() || (only && std::strcmp(only, "1") == 0);
     return !on || (address >> 24) == 127;
 }
 

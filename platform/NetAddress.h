@@ -32,9 +32,8 @@ uint16_t ConfiguredPort(const char* variable, uint16_t defaultPort);
 // The interface multicast goes out on: KARDOL_MULTICAST_IF, else loopback.
 uint32_t MulticastInterface();
 
-// Tests keep every socket on this machine: with SetLoopbackOnly(true) or KARDOL_LOOPBACK_ONLY=1 a
-// destination outside 127.0.0.0/8 is refused (WSAEACCES).
-void SetLoopbackOnly(bool on);
+// Keeps every socket on this machine when asked to (KARDOL_LOOPBACK_ONLY=1): a destination
+// outside 127.0.0.0/8 is then refused (WSAEACCES).
 bool DestinationAllowed(uint32_t address);
 
 } // namespace platform

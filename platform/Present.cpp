@@ -1,5 +1,7 @@
 #include "platform/Present.h"
 
+#include "platform/PresentState.h"
+
 #include "platform/BmpWriter.h"
 #include "platform/Surface.h"
 
@@ -11,27 +13,6 @@
 namespace platform {
 
 namespace {
-
-struct PresentState {
-    std::mutex mutex;
-    std::unique_ptr<Presenter> presenter;
-    int layoutOverride = 0;
-    int padOverride = -1;
-    int clientWidth = 800;
-    int clientHeight = 600;
-    int originX = 0;
-    int originY = 0;
-    PresentedFrame last;
-    uint64_t count = 0;
-    bool exitHook = false;
-    std::chrono::steady_clock::time_point lastDump{};
-    std::function<void(const PresentedFrame&)> observer;
-};
-
-PresentState& State() {
-    static PresentState state;
-    return state;
-}
 
 bool EnvIs(const char* name, const char* value) {
     const char* v = std::getenv(name);
@@ -57,14 +38,19 @@ Presenter& PresenterLocked(PresentState& s) {
 
 } // namespace
 
+PresentState& ThePresentState() {
+    static PresentState state;
+    return state;
+}
+
 Presenter& GetPresenter() {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     return PresenterLocked(s);
 }
 
 void PresentSurface(const Surface& surface) {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     const int w = surface.width(), h = surface.height();
     bool dumpNow = false;
     Presenter* presenter;
@@ -104,28 +90,28 @@ void SetPresentWindow(void* sdlWindow) {
 
 void SetClientSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     s.clientWidth = width;
     s.clientHeight = height;
 }
 
 void GetClientSize(int* width, int* height) {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     if (width) *width = s.clientWidth;
     if (height) *height = s.clientHeight;
 }
 
 void SetClientOrigin(int x, int y) {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     s.originX = x;
     s.originY = y;
 }
 
 void GetClientOrigin(int* x, int* y) {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     if (x) *x = s.originX;
     if (y) *y = s.originY;
@@ -136,7 +122,7 @@ void FlushPendingPresent() {
 }
 
 int GetPixelLayout() {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     {
         std::lock_guard<std::mutex> g(s.mutex);
         if (s.layoutOverride) return s.layoutOverride;
@@ -144,14 +130,8 @@ int GetPixelLayout() {
     return EnvIs("KARDOL_PIXEL_LAYOUT", "555") ? kLayout555 : kLayout565;
 }
 
-void SetPixelLayout(int layout) {
-    PresentState& s = State();
-    std::lock_guard<std::mutex> g(s.mutex);
-    s.layoutOverride = layout == kLayout555 ? kLayout555 : (layout == kLayout565 ? kLayout565 : 0);
-}
-
 int GetPitchPadding() {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     if (s.padOverride >= 0) return s.padOverride;
     if (const char* v = std::getenv("KARDOL_PITCH_PAD")) {
@@ -161,26 +141,14 @@ int GetPitchPadding() {
     return PresenterLocked(s).IsHeadless() ? 16 : 0;
 }
 
-void SetPitchPadding(int bytes) {
-    PresentState& s = State();
-    std::lock_guard<std::mutex> g(s.mutex);
-    s.padOverride = bytes < 0 ? -1 : (bytes & ~1);
-}
-
 PresentedFrame LastPresentedFrame() {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     return s.last;
 }
 
-void SetPresentObserver(std::function<void(const PresentedFrame&)> observer) {
-    PresentState& s = State();
-    std::lock_guard<std::mutex> g(s.mutex);
-    s.observer = std::move(observer);
-}
-
 uint64_t PresentCount() {
-    PresentState& s = State();
+    PresentState& s = ThePresentState();
     std::lock_guard<std::mutex> g(s.mutex);
     return s.count;
 }
@@ -189,23 +157,6 @@ bool DumpLastFrame(const std::string& path) {
     PresentedFrame f = LastPresentedFrame();
     if (f.pixels.empty()) return false;
     return WriteBmp16(path, f.pixels.data(), f.width, f.height, f.layout);
-}
-
-void ResetPresenterForTest() {
-    PresentState& s = State();
-    std::unique_ptr<Presenter> old;
-    {
-        std::lock_guard<std::mutex> g(s.mutex);
-        old = std::move(s.presenter);
-        s.layoutOverride = 0;
-        s.padOverride = -1;
-        s.clientWidth = 800;
-        s.clientHeight = 600;
-        s.originX = 0;
-        s.originY = 0;
-        s.last = PresentedFrame{};
-        s.count = 0;
-    }
 }
 
 } // namespace platform

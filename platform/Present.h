@@ -54,27 +54,20 @@ void GetClientOrigin(int* x, int* y);
 // Shows a frame that a second thread presented (call from the window's thread each loop pass).
 void FlushPendingPresent();
 
-// Pixel layout of every surface: 565 unless KARDOL_PIXEL_LAYOUT=555 or the seam says otherwise.
+// Pixel layout of every surface: 565 unless KARDOL_PIXEL_LAYOUT=555 or the presenter's state
+// holds another.
 int GetPixelLayout();
-void SetPixelLayout(int layout);
 // Extra bytes at the end of every surface row (headless default 16, so that code that assumes
-// pitch == width * 2 shows up in tests; env KARDOL_PITCH_PAD overrides; the SDL backend uses 0).
+// pitch == width * 2 shows up in tests; env KARDOL_PITCH_PAD or the presenter's state overrides;
+// the SDL backend uses 0).
 int GetPitchPadding();
-void SetPitchPadding(int bytes);
 
 // The last presented frame and the number of presents so far (both backends keep them).
 PresentedFrame LastPresentedFrame();
 uint64_t PresentCount();
 
-// Test seam: called with every frame as it is presented (null: none).
-void SetPresentObserver(std::function<void(const PresentedFrame&)> observer);
-
 // Writes the last presented frame as a 24-bit BMP (temporary file renamed into place).
 bool DumpLastFrame(const std::string& path);
-
-// Test seam: drops the backend so that the next GetPresenter() chooses again, and forgets the
-// recorded frames and the layout/padding seams.
-void ResetPresenterForTest();
 
 namespace detail {
 std::unique_ptr<Presenter> MakeHeadlessPresenter();

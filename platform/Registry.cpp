@@ -266,29 +266,4 @@ long RegSetValueExA(HKEY key, const char* name, uint32_t, uint32_t type, const u
     return Save(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-long RegDeleteValueA(HKEY key, const char* name) {
-    if (!key) return ERROR_INVALID_HANDLE;
-    std::lock_guard lock(storeMutex);
-    Store store = Load();
-    auto it = store.find(Fold(key->path));
-    if (it == store.end()) return ERROR_FILE_NOT_FOUND;
-    auto& values = it->second.values;
-    std::string n = Fold(name ? name : "");
-    for (auto v = values.begin(); v != values.end(); ++v) {
-        if (Fold(v->name) == n) {
-            values.erase(v);
-            return Save(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
-}
-
-long RegDeleteKeyA(HKEY root, const char* subKey) {
-    if (!root) return ERROR_INVALID_HANDLE;
-    std::lock_guard lock(storeMutex);
-    Store store = Load();
-    if (!store.erase(Fold(Join(root, subKey)))) return ERROR_FILE_NOT_FOUND;
-    return Save(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
 } // namespace platform

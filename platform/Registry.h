@@ -43,7 +43,5 @@ long RegQueryValueExA(HKEY key, const char* name, uint32_t* reserved, uint32_t* 
                       uint32_t* size);
 long RegSetValueExA(HKEY key, const char* name, uint32_t reserved, uint32_t type, const uint8_t* data,
                     uint32_t size);
-long RegDeleteValueA(HKEY key, const char* name);
-long RegDeleteKeyA(HKEY root, const char* subKey);
 
 } // namespace platform

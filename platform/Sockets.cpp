@@ -1,5 +1,7 @@
 #include "platform/Sockets.h"
 
+#include "platform/SocketTable.h"
+
 #include "platform/SocketsPosix.h"
 
 #include <atomic>
@@ -16,7 +18,6 @@ namespace platform {
 namespace {
 
 thread_local int lastError = 0;
-std::atomic<uint32_t> connectLimit{10000};
 std::atomic<int> startups{0};
 
 int Fail(int error) {
@@ -26,51 +27,6 @@ int Fail(int error) {
 
 int FailFromSystem() {
     return Fail(posix::LastError());
-}
-
-struct Handle {
-    int fd = -1;
-    bool stream = true;
-};
-
-// Socket handles to descriptors. Numbers only grow, so a handle is never reused.
-class HandleTable {
-public:
-    SOCKET Add(int fd, bool stream) {
-        std::lock_guard guard(lock_);
-        const SOCKET s = next_++;
-        handles_[s] = Handle{fd, stream};
-        return s;
-    }
-    bool Find(SOCKET s, Handle& out) {
-        std::lock_guard guard(lock_);
-        auto it = handles_.find(s);
-        if (it == handles_.end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool Remove(SOCKET s, Handle& out) {
-        std::lock_guard guard(lock_);
-        auto it = handles_.find(s);
-        if (it == handles_.end()) return false;
-        out = it->second;
-        handles_.erase(it);
-        return true;
-    }
-    size_t Count() {
-        std::lock_guard guard(lock_);
-        return handles_.size();
-    }
-
-private:
-    std::mutex lock_;
-    std::map<SOCKET, Handle> handles_;
-    SOCKET next_ = 0x100;
-};
-
-HandleTable& Handles() {
-    static HandleTable table;
-    return table;
 }
 
 // The helper thread behind WSAAsyncSelect: it sleeps in poll() and posts the chosen events to
@@ -268,20 +224,20 @@ SOCKET socket(int family, int type, int protocol) {
 }
 
 int bind(SOCKET s, const sockaddr_in* address, int length) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (!address || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
     return posix::Bind(h.fd, address->sin_addr.s_addr, address->sin_port) == 0 ? 0 : FailFromSystem();
 }
 
 int listen(SOCKET s, int backlog) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     return posix::Listen(h.fd, backlog) == 0 ? 0 : FailFromSystem();
 }
 
 SOCKET accept(SOCKET s, sockaddr_in* address, int* length) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK), INVALID_SOCKET;
     uint32_t addr = 0;
     uint16_t port = 0;
@@ -299,17 +255,17 @@ SOCKET accept(SOCKET s, sockaddr_in* address, int* length) {
 }
 
 int connect(SOCKET s, const sockaddr_in* address, int length) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (!address || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
     if (!DestinationAllowed(ntohl(address->sin_addr.s_addr))) return Fail(WSAEACCES);
-    return posix::Connect(h.fd, address->sin_addr.s_addr, address->sin_port, connectLimit) == 0
+    return posix::Connect(h.fd, address->sin_addr.s_addr, address->sin_port, ConnectLimit()) == 0
                ? 0
                : FailFromSystem();
 }
 
 int send(SOCKET s, const char* data, int length, int flags) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (length < 0) return Fail(WSAEINVAL);
     const long n = posix::Send(h.fd, data, static_cast<size_t>(length), (flags & MSG_DONTROUTE) != 0);
@@ -317,7 +273,7 @@ int send(SOCKET s, const char* data, int length, int flags) {
 }
 
 int recv(SOCKET s, char* data, int length, int) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (length < 0) return Fail(WSAEINVAL);
     const long n = posix::Recv(h.fd, data, static_cast<size_t>(length));
@@ -325,7 +281,7 @@ int recv(SOCKET s, char* data, int length, int) {
 }
 
 int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr_in* to, int toLength) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (!to || toLength < static_cast<int>(sizeof(sockaddr_in)) || length < 0) return Fail(WSAEFAULT);
     if (!DestinationAllowed(ntohl(to->sin_addr.s_addr))) return Fail(WSAEACCES);
@@ -335,7 +291,7 @@ int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr_in*
 }
 
 int recvfrom(SOCKET s, char* data, int length, int, sockaddr_in* from, int* fromLength) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (length < 0) return Fail(WSAEINVAL);
     uint32_t addr = 0;
@@ -353,20 +309,20 @@ int recvfrom(SOCKET s, char* data, int length, int, sockaddr_in* from, int* from
 }
 
 int shutdown(SOCKET s, int) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     return posix::Shutdown(h.fd) == 0 ? 0 : FailFromSystem();
 }
 
 int closesocket(SOCKET s) {
     Selector().Forget(s);
-    Handle h;
+    SocketHandle h;
     if (!Handles().Remove(s, h)) return Fail(WSAENOTSOCK);
     return posix::Close(h.fd) == 0 ? 0 : FailFromSystem();
 }
 
 int ioctlsocket(SOCKET s, long command, uint32_t* argument) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (!argument) return Fail(WSAEFAULT);
     if (command == FIONREAD) return posix::ReadableBytes(h.fd, argument) == 0 ? 0 : FailFromSystem();
@@ -374,23 +330,8 @@ int ioctlsocket(SOCKET s, long command, uint32_t* argument) {
     return Fail(WSAEINVAL);
 }
 
-int getsockname(SOCKET s, sockaddr_in* address, int* length) {
-    Handle h;
-    if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
-    if (!address) return Fail(WSAEFAULT);
-    uint32_t addr = 0;
-    uint16_t port = 0;
-    if (posix::LocalAddress(h.fd, &addr, &port) != 0) return FailFromSystem();
-    *address = sockaddr_in{};
-    address->sin_family = AF_INET;
-    address->sin_port = port;
-    address->sin_addr.s_addr = addr;
-    if (length) *length = sizeof(sockaddr_in);
-    return 0;
-}
-
 int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (!value || length < 1) return Fail(WSAEFAULT);
     const auto flag = [&] {
@@ -421,7 +362,7 @@ int setsockopt(SOCKET s, int level, int name, const char* value, int length) {
 }
 
 int WSAAsyncSelect(SOCKET s, HWND window, UINT message, long events) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
     if (posix::SetNonBlocking(h.fd, true) != 0) return FailFromSystem();
     Selector().Register(s, h.fd, window, message, events);
@@ -453,7 +394,7 @@ int WaitForSockets(const SOCKET* sockets, size_t count, SOCKETWAKE wake, uint32_
     items.reserve(count + 1);
     if (wake) items.push_back(posix::PollItem{wake->fd, true});
     for (size_t i = 0; i < count; ++i) {
-        Handle h;
+        SocketHandle h;
         if (!Handles().Find(sockets[i], h)) continue;
         posix::PollItem item;
         item.fd = h.fd;
@@ -471,7 +412,7 @@ int WaitForSockets(const SOCKET* sockets, size_t count, SOCKETWAKE wake, uint32_
 }
 
 bool WaitWritable(SOCKET s, uint32_t milliseconds) {
-    Handle h;
+    SocketHandle h;
     if (!Handles().Find(s, h)) return false;
     posix::PollItem item;
     item.fd = h.fd;
@@ -479,12 +420,14 @@ bool WaitWritable(SOCKET s, uint32_t milliseconds) {
     return posix::Poll(&item, 1, static_cast<int>(milliseconds)) > 0 && item.writable && !item.hangup;
 }
 
-void SetConnectLimit(uint32_t milliseconds) {
-    connectLimit = milliseconds;
+SocketHandleTable& Handles() {
+    static SocketHandleTable table;
+    return table;
 }
 
-size_t OpenSocketCount() {
-    return Handles().Count();
+std::atomic<uint32_t>& ConnectLimit() {
+    static std::atomic<uint32_t> limit{10000};
+    return limit;
 }
 
 } // namespace platform

@@ -110,7 +110,6 @@ int recvfrom(SOCKET s, char* data, int length, int flags, sockaddr_in* from, int
 int shutdown(SOCKET s, int how);
 int closesocket(SOCKET s);
 int ioctlsocket(SOCKET s, long command, uint32_t* argument);
-int getsockname(SOCKET s, sockaddr_in* address, int* length);
 // SO_REUSEADDR (an int), IP_MULTICAST_IF (an in_addr), IP_MULTICAST_LOOP (a byte or an int),
 // IP_ADD_MEMBERSHIP and IP_DROP_MEMBERSHIP (an ip_mreq); others fail with WSAENOPROTOOPT.
 int setsockopt(SOCKET s, int level, int name, const char* value, int length);
@@ -132,10 +131,5 @@ void CloseSocketWake(SOCKETWAKE wake);
 int WaitForSockets(const SOCKET* sockets, size_t count, SOCKETWAKE wake, uint32_t milliseconds);
 // Waits until the socket can take more bytes; false on time-out or error.
 bool WaitWritable(SOCKET s, uint32_t milliseconds);
-
-// The limit of a blocking connect, 10000 ms unless changed.
-void SetConnectLimit(uint32_t milliseconds);
-// The number of open sockets (tests check that a session closes all of its own).
-size_t OpenSocketCount();
 
 } // namespace platform

@@ -146,15 +146,6 @@ int ReadableBytes(int fd, uint32_t* count) {
     return 0;
 }
 
-int LocalAddress(int fd, uint32_t* address, uint16_t* port) {
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return Fail();
-    *address = a.sin_addr.s_addr;
-    *port = a.sin_port;
-    return 0;
-}
-
 int SetReuseAddress(int fd, bool on) {
     const int value = on ? 1 : 0;
     return ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) == 0 ? 0 : Fail();

@@ -137,28 +137,10 @@ HRESULT Surface::Unlock(const RECT*) {
     return DD_OK;
 }
 
-HRESULT Surface::IsLost() {
-    std::lock_guard<std::mutex> g(mutex_);
-    return lost_ ? DDERR_SURFACELOST : DD_OK;
-}
-
 HRESULT Surface::Restore() {
     std::lock_guard<std::mutex> g(mutex_);
     lost_ = false;
     return DD_OK;
-}
-
-void Surface::SimulateLost() {
-    {
-        std::lock_guard<std::mutex> g(mutex_);
-        lost_ = true;
-    }
-    released_.notify_all();
-}
-
-void Surface::SimulateBusy(int count) {
-    std::lock_guard<std::mutex> g(mutex_);
-    simulatedBusy_ = std::max(count, 0);
 }
 
 uint16_t Surface::PixelAt(int x, int y) const {

@@ -157,7 +157,6 @@ public:
     HRESULT Lock(const RECT* rect, DDSURFACEDESC2* desc, uint32_t flags, void* event = nullptr);
     HRESULT Unlock(const RECT* rect);
 
-    HRESULT IsLost();
     HRESULT Restore();
 
     // Copies src (whole when srcRect is null) onto dst (whole when null), stretching with the
@@ -186,16 +185,15 @@ public:
     int layout() const { return layout_; }
     bool isPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
 
-    // Test seams.
-    void SimulateLost();
-    // The next `count` locks, blits and GetDC calls touching this surface report
-    // DDERR_WASSTILLDRAWING, with or without the wait flag.
-    void SimulateBusy(int count);
-    // The pixels without a lock, for tests and the presenter (the caller keeps other threads out).
+    // The pixels without a lock, for the presenter and hit tests (the caller keeps other threads
+    // out); a point outside the surface reads 0.
     const uint16_t* pixels() const { return reinterpret_cast<const uint16_t*>(data_.data()); }
     uint16_t PixelAt(int x, int y) const;
 
 private:
+    // Tests lose a surface or keep it busy, as the device may.
+    friend struct SurfaceProbe;
+
     ~Surface();
 
     // Takes the surface for one operation (lock, blit, context).

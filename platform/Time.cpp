@@ -87,9 +87,6 @@ void ManualClock::Advance(uint32_t milliseconds) {
 uint32_t ManualClock::Now() const {
     return manualNow.load();
 }
-void ManualClock::SetStepPerRead(uint32_t step) {
-    manualStep.store(step);
-}
 
 bool PeekManualClock(uint32_t& now) {
     if (!manual.load()) return false;

@@ -41,7 +41,6 @@ public:
     void Set(uint32_t now);
     void Advance(uint32_t milliseconds);
     uint32_t Now() const;
-    void SetStepPerRead(uint32_t step);
 };
 
 // While a ManualClock exists: true, with its time in `now`, without the step a read takes, so a

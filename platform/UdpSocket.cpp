@@ -96,11 +96,4 @@ bool UdpSocket::WaitReadable(uint32_t milliseconds) const {
     return IsOpen() && WaitForSockets(&socket_, 1, nullptr, milliseconds) == 1;
 }
 
-uint16_t UdpSocket::LocalPort() const {
-    sockaddr_in s;
-    int length = sizeof s;
-    if (!IsOpen() || getsockname(socket_, &s, &length) != 0) return 0;
-    return ntohs(s.sin_port);
-}
-
 } // namespace platform

@@ -20,7 +20,7 @@ public:
     bool Open();
     bool IsOpen() const { return socket_ != INVALID_SOCKET; }
     void Close();
-    // Port 0 takes a free port; the bound one is then LocalPort(). The address is reused, so
+    // Port 0 takes a free port. The address is reused, so
     // several stations of one machine share a group port as on a LAN segment.
     bool Bind(uint32_t address, uint16_t port);
     bool SetNonBlocking(bool on);
@@ -36,11 +36,12 @@ public:
     int ReceiveFrom(void* buffer, size_t capacity, SocketAddress* from);
     // Waits up to `milliseconds` for a datagram to read; true when one waits.
     bool WaitReadable(uint32_t milliseconds) const;
-    uint16_t LocalPort() const;
 
     int lastError = 0;
 
 private:
+    // Tests read the port a socket bound to port 0 took.
+    friend struct UdpSocketProbe;
     bool Fail();
     bool Membership(uint32_t group, uint32_t interfaceAddress, int option);
     SOCKET socket_ = INVALID_SOCKET;

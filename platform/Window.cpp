@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/WindowTable.h"
+
 #include "platform/Big5.h"
 #include "platform/ImGuiBackend.h"
 
@@ -28,46 +30,11 @@ const char* const IDC_ARROW = "IDC_ARROW";
 
 namespace {
 
-struct ClassRecord {
-    WNDCLASSA wc;
-    std::string name;
-    std::string menu;
-};
-
-struct WindowRecord {
-    std::string className;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    UINT classStyle = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool visible = false;
-    bool shownOnce = false;
-    bool minimized = false;
-    bool remote = false;
-    SDL_Window* sdl = nullptr;
-};
-
-std::mutex tableMutex;
-std::map<std::string, ClassRecord> classes; // by folded name
-std::map<HWND, WindowRecord> windows;
-HWND mainWindow = nullptr;
-std::array<std::atomic<bool>, 256> keyDown{};
 std::atomic<int> cursorCount{0};
 std::atomic<bool> restoreRequested{false};
 std::atomic<bool> raiseRequested{false};
 volatile std::sig_atomic_t closeSignalled = 0;
-bool framesClosePosted = false;
 bool sdlVideoStarted = false;
-// The pointer as the game last saw it, in the picture's own pixels.
-struct PointerRest {
-    bool inWindow = false;
-    int x = 0, y = 0;
-    // The frame shown when the last move went out: a held push repeats once a frame, so a loop
-    // that drains the messages still finds them drained.
-    uint64_t repeatedAt = 0;
-};
-PointerRest pointerRest;
 
 std::string Fold(const char* s) {
     std::string out = s ? s : "";
@@ -81,8 +48,8 @@ void OnCloseSignal(int) {
 }
 
 WindowRecord* Find(HWND h) {
-    auto it = windows.find(h);
-    return it == windows.end() ? nullptr : &it->second;
+    auto it = TheWindowTable().windows.find(h);
+    return it == TheWindowTable().windows.end() ? nullptr : &it->second;
 }
 
 LPARAM MakeLParam(int lo, int hi) {
@@ -123,7 +90,7 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
 
 void PostKey(HWND window, const RawInputEvent& e, bool down) {
     if (e.virtualKey <= 0 || e.virtualKey > 255) return;
-    const bool wasDown = keyDown[static_cast<size_t>(e.virtualKey)].exchange(down);
+    const bool wasDown = TheWindowTable().keyDown[static_cast<size_t>(e.virtualKey)].exchange(down);
     const bool sys = e.altDown || e.virtualKey == VK_MENU;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     // lParam: repeat count 1, the previous key state in bit 30, the transition in bit 31.
@@ -140,6 +107,11 @@ void RemoteRequest(InstanceRequest r) {
 
 } // namespace
 
+WindowTable& TheWindowTable() {
+    static WindowTable table;
+    return table;
+}
+
 bool IsHeadless() {
     if (const char* h = std::getenv("KARDOL_HEADLESS"); h && std::string(h) == "1") return true;
     return GetPresenter().IsHeadless();
@@ -147,14 +119,14 @@ bool IsHeadless() {
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
-    std::lock_guard lock(tableMutex);
-    ClassRecord& rec = classes[Fold(wc->lpszClassName)];
+    std::lock_guard lock(TheWindowTable().lock);
+    ClassRecord& rec = TheWindowTable().classes[Fold(wc->lpszClassName)];
     rec.wc = *wc;
     rec.name = wc->lpszClassName;
     rec.menu = wc->lpszMenuName ? wc->lpszMenuName : "";
     rec.wc.lpszClassName = rec.name.c_str();
     rec.wc.lpszMenuName = rec.menu.c_str();
-    return static_cast<ATOM>(0xC000 + classes.size());
+    return static_cast<ATOM>(0xC000 + TheWindowTable().classes.size());
 }
 
 HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
@@ -162,9 +134,9 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
     WNDPROC proc = nullptr;
     UINT classStyle = 0;
     {
-        std::lock_guard lock(tableMutex);
-        auto it = classes.find(Fold(className));
-        if (it == classes.end()) return nullptr;
+        std::lock_guard lock(TheWindowTable().lock);
+        auto it = TheWindowTable().classes.find(Fold(className));
+        if (it == TheWindowTable().classes.end()) return nullptr;
         proc = it->second.wc.lpfnWndProc;
         classStyle = it->second.wc.style;
     }
@@ -186,10 +158,10 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
     }
     bool isMain = false;
     {
-        std::lock_guard lock(tableMutex);
-        windows[h] = rec;
-        if (!parent && !mainWindow) mainWindow = h;
-        isMain = mainWindow == h;
+        std::lock_guard lock(TheWindowTable().lock);
+        TheWindowTable().windows[h] = rec;
+        if (!parent && !TheWindowTable().mainWindow) TheWindowTable().mainWindow = h;
+        isMain = TheWindowTable().mainWindow == h;
     }
     if (rec.sdl) SetPresentWindow(rec.sdl);
     if (rec.sdl && isMain) AttachImGui(h, rec.sdl);
@@ -210,7 +182,7 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
 BOOL DestroyWindow(HWND window) {
     bool known = false;
     {
-        std::lock_guard lock(tableMutex);
+        std::lock_guard lock(TheWindowTable().lock);
         WindowRecord* w = Find(window);
         if (w && w->remote) return 0;
         known = w != nullptr;
@@ -221,11 +193,11 @@ BOOL DestroyWindow(HWND window) {
     SDL_Window* sdl = nullptr;
     bool lastMainDestroyed = false;
     {
-        std::lock_guard lock(tableMutex);
+        std::lock_guard lock(TheWindowTable().lock);
         if (WindowRecord* w = Find(window)) sdl = w->sdl;
-        windows.erase(window);
-        if (mainWindow == window) {
-            mainWindow = nullptr;
+        TheWindowTable().windows.erase(window);
+        if (TheWindowTable().mainWindow == window) {
+            TheWindowTable().mainWindow = nullptr;
             lastMainDestroyed = true;
         }
     }
@@ -246,7 +218,7 @@ BOOL ShowWindow(HWND window, int command) {
     SDL_Window* sdl = nullptr;
     int w = 0, h = 0, x = 0, y = 0;
     {
-        std::lock_guard lock(tableMutex);
+        std::lock_guard lock(TheWindowTable().lock);
         WindowRecord* rec = Find(window);
         if (!rec) {
             return ShowDialogWindow(window, command) < 0 ? 0 : 1;
@@ -288,14 +260,14 @@ BOOL ShowWindow(HWND window, int command) {
 
 BOOL IsWindow(HWND window) {
     {
-        std::lock_guard lock(tableMutex);
+        std::lock_guard lock(TheWindowTable().lock);
         if (Find(window)) return 1;
     }
     return IsDialogOrControl(window) ? 1 : 0;
 }
 
 BOOL IsIconic(HWND window) {
-    std::lock_guard lock(tableMutex);
+    std::lock_guard lock(TheWindowTable().lock);
     WindowRecord* rec = Find(window);
     if (!rec) return 0;
     // The copy that owns the window knows; it restores only when it is minimised.
@@ -305,7 +277,7 @@ BOOL IsIconic(HWND window) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-    std::lock_guard lock(tableMutex);
+    std::lock_guard lock(TheWindowTable().lock);
     WindowRecord* rec = Find(window);
     if (!rec) return 0;
     if (rec->remote) return SignalRunningInstance(rec->className, InstanceRequest::Raise) ? 1 : 0;
@@ -315,8 +287,8 @@ BOOL SetForegroundWindow(HWND window) {
 
 HWND FindWindowA(const char* className, const char* title) {
     {
-        std::lock_guard lock(tableMutex);
-        for (auto& [h, rec] : windows) {
+        std::lock_guard lock(TheWindowTable().lock);
+        for (auto& [h, rec] : TheWindowTable().windows) {
             if (rec.remote) continue;
             if (className && Fold(className) != Fold(rec.className.c_str())) continue;
             if (title && rec.title != title) continue;
@@ -329,13 +301,13 @@ HWND FindWindowA(const char* className, const char* title) {
     rec.className = className;
     rec.title = title ? title : "";
     rec.remote = true;
-    std::lock_guard lock(tableMutex);
-    windows[h] = rec;
+    std::lock_guard lock(TheWindowTable().lock);
+    TheWindowTable().windows[h] = rec;
     return h;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
-    std::lock_guard lock(tableMutex);
+    std::lock_guard lock(TheWindowTable().lock);
     WindowRecord* rec = Find(window);
     if (!rec || !rect) return 0;
     int w = rec->width, h = rec->height;
@@ -344,7 +316,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
-    std::lock_guard lock(tableMutex);
+    std::lock_guard lock(TheWindowTable().lock);
     WindowRecord* rec = Find(window);
     if (!rec || !point) return 0;
     int x = rec->x, y = rec->y;
@@ -355,7 +327,7 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 }
 
 BOOL SetWindowTextA(HWND window, const char* text) {
-    std::unique_lock lock(tableMutex);
+    std::unique_lock lock(TheWindowTable().lock);
     WindowRecord* rec = Find(window);
     if (!rec) {
         lock.unlock();
@@ -399,15 +371,16 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 int16_t GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
-    return keyDown[static_cast<size_t>(vk)].load() ? static_cast<int16_t>(0x8000) : 0;
+    return TheWindowTable().keyDown[static_cast<size_t>(vk)].load() ? static_cast<int16_t>(0x8000) : 0;
 }
 int16_t GetAsyncKeyState(int vk) {
     return GetKeyState(vk);
 }
 
 void* SdlWindowOf(HWND window) {
-    std::lock_guard lock(tableMutex);
-    WindowRecord* rec = window ? Find(window) : (mainWindow ? Find(mainWindow) : nullptr);
+    std::lock_guard lock(TheWindowTable().lock);
+    WindowRecord* rec =
+        window ? Find(window) : (TheWindowTable().mainWindow ? Find(TheWindowTable().mainWindow) : nullptr);
     return rec ? rec->sdl : nullptr;
 }
 
@@ -501,7 +474,7 @@ void HandleRawInput(HWND window, const RawInputEvent& e) {
     case RawInputEvent::FocusLost: {
         const WPARAM on = e.kind == RawInputEvent::FocusGained ? 1 : 0;
         if (!on)
-            for (auto& k : keyDown)
+            for (auto& k : TheWindowTable().keyDown)
                 k = false;
         PostMessage(window, WM_ACTIVATEAPP, on, 0);
         PostMessage(window, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
@@ -510,7 +483,7 @@ void HandleRawInput(HWND window, const RawInputEvent& e) {
     case RawInputEvent::Moved:
     case RawInputEvent::Resized: {
         {
-            std::lock_guard lock(tableMutex);
+            std::lock_guard lock(TheWindowTable().lock);
             if (WindowRecord* rec = Find(window)) {
                 if (e.kind == RawInputEvent::Moved) {
                     rec->x = e.x;
@@ -560,8 +533,8 @@ void PumpWindowEvents() {
     HWND main = nullptr;
     SDL_Window* sdl = nullptr;
     {
-        std::lock_guard lock(tableMutex);
-        main = mainWindow;
+        std::lock_guard lock(TheWindowTable().lock);
+        main = TheWindowTable().mainWindow;
         if (WindowRecord* rec = main ? Find(main) : nullptr) sdl = rec->sdl;
     }
     if (sdlVideoStarted) {
@@ -583,7 +556,7 @@ void PumpWindowEvents() {
                 e.kind = RawInputEvent::MouseMove;
                 e.x = clampX(ev.motion.x);
                 e.y = clampY(ev.motion.y);
-                pointerRest = {true, e.x, e.y, PresentCount()};
+                TheWindowTable().pointerRest = {true, e.x, e.y, PresentCount()};
                 moved = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -631,7 +604,7 @@ void PumpWindowEvents() {
                     break;
                 case SDL_WINDOWEVENT_ENTER:
                 case SDL_WINDOWEVENT_LEAVE:
-                    pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
+                    TheWindowTable().pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
                     continue;
                 default:
                     continue;
@@ -644,15 +617,16 @@ void PumpWindowEvents() {
         }
         // A pointer pushed against the screen's edge stands still, yet the person keeps moving the
         // mouse: the desktop reports each push as a move, and the edge scrolling counts on them.
-        const bool atEdge = pointerRest.x == 0 || pointerRest.y == 0 ||
-                            (pictureW > 0 && pointerRest.x == pictureW - 1) ||
-                            (pictureH > 0 && pointerRest.y == pictureH - 1);
-        if (main && !moved && pointerRest.inWindow && atEdge && pointerRest.repeatedAt != PresentCount()) {
-            pointerRest.repeatedAt = PresentCount();
+        const bool atEdge = TheWindowTable().pointerRest.x == 0 || TheWindowTable().pointerRest.y == 0 ||
+                            (pictureW > 0 && TheWindowTable().pointerRest.x == pictureW - 1) ||
+                            (pictureH > 0 && TheWindowTable().pointerRest.y == pictureH - 1);
+        if (main && !moved && TheWindowTable().pointerRest.inWindow && atEdge &&
+            TheWindowTable().pointerRest.repeatedAt != PresentCount()) {
+            TheWindowTable().pointerRest.repeatedAt = PresentCount();
             RawInputEvent e;
             e.kind = RawInputEvent::MouseMove;
-            e.x = pointerRest.x;
-            e.y = pointerRest.y;
+            e.x = TheWindowTable().pointerRest.x;
+            e.y = TheWindowTable().pointerRest.y;
             HandleRawInput(main, e);
         }
     }
@@ -672,8 +646,9 @@ void PumpWindowEvents() {
         const char* f = std::getenv("KARDOL_FRAMES");
         return f ? std::strtol(f, nullptr, 10) : 0L;
     }();
-    if (frameLimit > 0 && !framesClosePosted && SeamFrameCount() >= static_cast<uint64_t>(frameLimit)) {
-        framesClosePosted = true;
+    if (frameLimit > 0 && !TheWindowTable().framesClosePosted &&
+        SeamFrameCount() >= static_cast<uint64_t>(frameLimit)) {
+        TheWindowTable().framesClosePosted = true;
         PostMessage(main, WM_CLOSE, 0, 0);
     }
     // KARDOL_POINTER=x,y[,n]: the pointer moves to (x, y) once n frames (default 1) have been
@@ -796,23 +771,6 @@ PointerScript ReadPointerScript(const char* text) {
     p.y = y;
     p.afterFrames = n;
     return p;
-}
-
-void ResetWindowsForTest() {
-    ForgetAllWindowMenus();
-    std::lock_guard lock(tableMutex);
-    for (auto& [h, rec] : windows)
-        if (rec.sdl) {
-            DetachImGui(rec.sdl);
-            SDL_DestroyWindow(rec.sdl);
-        }
-    windows.clear();
-    classes.clear();
-    mainWindow = nullptr;
-    framesClosePosted = false;
-    pointerRest = {};
-    for (auto& k : keyDown)
-        k = false;
 }
 
 } // namespace platform

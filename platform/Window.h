@@ -179,7 +179,4 @@ void ReleaseScriptedModifiers(HWND window, int modifiers);
 // or more after the first, one for every 33 ms that pass.
 uint64_t SeamFrameCount();
 
-// Test seam: forgets every class and window and the keyboard state.
-void ResetWindowsForTest();
-
 } // namespace platform

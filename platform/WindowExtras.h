@@ -22,6 +22,5 @@ int ShowDialogWindow(HWND window, int command);
 void AttachMenuAtCreation(HWND window, MenuHandle* menu);
 // Frees the menu bar of a destroyed window.
 void ForgetWindowMenu(HWND window);
-void ForgetAllWindowMenus();
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/AudioDevice.h"
 #include "platform/Surface.h"
+#include "tests/support/seams/AudioSeams.h"
 
 namespace {
 

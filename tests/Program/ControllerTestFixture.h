@@ -3,6 +3,7 @@
 // A battle on a 40 x 80 map in sight with the player's kingdom 1 and an enemy at war (2), a map
 // view, a cursor and the controller in battle mode; commands sent are caught on their way out.
 
+#include "tests/support/seams/WindowSeams.h"
 #include "troops/TroopFixture.h"
 
 #include "Program/MainWindow.h"

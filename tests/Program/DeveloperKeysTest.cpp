@@ -16,6 +16,7 @@
 #include "records/StageEditor.h"
 #include "records/SubCastle.h"
 #include "stagefiles/SavedRecord.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 #include "troops/CastleGate.h"
 #include "world/GeneratorCell.h"
 #include "world/RandomMapFixture.h"

@@ -14,6 +14,11 @@
 #include "platform/Window.h"
 #include "records/StageEditor.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/DialogSeams.h"
+#include "tests/support/seams/FileDialogSeams.h"
+#include "tests/support/seams/MessageBoxSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 

@@ -4,6 +4,7 @@
 #include "engine/PixelFormat.h"
 #include "platform/Present.h"
 #include "platform/Surface.h"
+#include "tests/support/seams/PresentSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "records/OfficerRecord.h"
 #include "records/PassRecordTable.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 

@@ -2,6 +2,8 @@
 
 #include "platform/Mutex.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +164,14 @@ TEST(LoadingScreen, MissingBarFrameOrLostSurface) {
         EXPECT_EQ(screen.Passes(), 0);
         EXPECT_EQ(s.back->PixelAt(kBarLeft, kBarTop), 0);
     }
-    s.back->SimulateLost();
+    platform::SurfaceProbe::Lose(*s.back);
     LoadingScreen screen(s.Hooks());
     screen.Start();
     screen.SetProgress(10);
     EXPECT_EQ(s.back->PixelAt(kBarLeft, kBarTop), RowColour(kBarTop)); // restored and drawn
     screen.Stop();
     platform::DDSURFACEDESC2 desc;
-    s.back->SimulateBusy(1000);
+    platform::SurfaceProbe::KeepBusy(*s.back, 1000);
     EXPECT_FALSE(LockSurfaceBounded(s.back, &desc)); // gives up instead of hanging
 }
 

@@ -18,6 +18,7 @@
 #include "records/StageEditor.h"
 #include "support/TempFolder.h"
 #include "support/TextInputLength.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "gui/Button.h"
 #include "platform/MessageBox.h"
 #include "records/TemplateTables.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 #include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
 

@@ -18,6 +18,8 @@
 #include "platform/Messages.h"
 #include "platform/Present.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "tools/gamefiles/GameFileWriters.h"
 #include "world/BattleMap.h"
 

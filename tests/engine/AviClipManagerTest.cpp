@@ -12,6 +12,8 @@
 #include "records/SkillRecord.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/AudioSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 #include "world/MapView.h"
 
 #include <unistd.h>

@@ -7,6 +7,8 @@
 #include "platform/Time.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/AudioSeams.h"
+#include "tests/support/seams/TimerSeams.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,6 +6,7 @@
 #include "support/ErrorRecords.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/AudioSeams.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "engine/CdAudio.h"
 #include "platform/Mci.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 
 #include <gtest/gtest.h>
 

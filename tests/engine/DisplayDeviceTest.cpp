@@ -1,6 +1,9 @@
 #include "engine/DisplayDevice.h"
 #include "engine/PixelFormat.h"
 #include "platform/Present.h"
+#include "tests/support/seams/DisplaySeams.h"
+#include "tests/support/seams/PresentSeams.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -199,22 +202,22 @@ TEST_F(DisplayDeviceTest, PresentShowsTheBackSurfaceAndDropsAFrameAfterALoss) {
 
     // Lost: restored, the frame is dropped, and the result is still 1.
     FillBack(0x0200);
-    GetPrimarySurface()->SimulateLost();
+    SurfaceProbe::Lose(*GetPrimarySurface());
     EXPECT_EQ(PresentFrame(), 1);
     EXPECT_EQ(PresentCount(), 1u);
-    EXPECT_EQ(GetPrimarySurface()->IsLost(), DD_OK);
+    EXPECT_FALSE(SurfaceProbe::IsLost(*GetPrimarySurface()));
     EXPECT_EQ(PresentFrame(), 1);
     EXPECT_EQ(PresentCount(), 2u);
     EXPECT_EQ(LastPresentedFrame().pixels[0], 0x0200);
 
     // A lost back surface is restored the same way.
-    GetBackSurface()->SimulateLost();
+    SurfaceProbe::Lose(*GetBackSurface());
     EXPECT_EQ(PresentFrame(), 1);
     EXPECT_EQ(PresentCount(), 2u);
-    EXPECT_EQ(GetBackSurface()->IsLost(), DD_OK);
+    EXPECT_FALSE(SurfaceProbe::IsLost(*GetBackSurface()));
 
     // Still drawing: blitted again until it goes through.
-    GetPrimarySurface()->SimulateBusy(3);
+    SurfaceProbe::KeepBusy(*GetPrimarySurface(), 3);
     EXPECT_EQ(PresentFrame(), 1);
     EXPECT_EQ(PresentCount(), 3u);
 }
@@ -233,7 +236,7 @@ TEST_F(DisplayDeviceTest, WindowedFlagBlitsOnceIntoTheClientRectangle) {
     EXPECT_EQ(PresentFrame(), 1);
     EXPECT_EQ(LastPresentedFrame().pixels[10 * 800 + 10], 0x0300 + 10 % 7);
     // One blit only: a busy primary fails the frame.
-    GetPrimarySurface()->SimulateBusy(1);
+    SurfaceProbe::KeepBusy(*GetPrimarySurface(), 1);
     EXPECT_EQ(PresentFrame(), 0);
     EXPECT_EQ(PresentFrame(), 1);
     // A half-size client area shows the frame scaled down.

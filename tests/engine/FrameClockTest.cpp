@@ -144,23 +144,25 @@ TEST(FrameClock, RampRisesOnDividerZeroAndReportsItsFlags) {
 }
 
 TEST(FrameClock, CountdownExpiresOnceAndStaysExpired) {
-    platform::ManualClock time(0xFFFFF000u); // across the timer's wrap
+    {
+        platform::ManualClock time(0xFFFFF000u); // across the timer's wrap
+        Zu_FrameClock clock;
+        EXPECT_EQ(clock.CountdownExpired(), 1);
+        clock.StartCountdown(20);
+        EXPECT_EQ(clock.CountdownExpired(), 0);
+        time.Advance(19999);
+        EXPECT_EQ(clock.CountdownExpired(), 0);
+        time.Advance(1);
+        EXPECT_EQ(clock.CountdownExpired(), 1);
+        EXPECT_EQ(clock.countdownActive, 0);
+        EXPECT_EQ(clock.CountdownExpired(), 1);
+
+        clock.StartCountdown(1);
+        time.Set(time.Now() - 5); // a clock read before the start compares as negative
+        EXPECT_EQ(clock.CountdownExpired(), 0);
+    }
+    platform::ManualClock stepping(0, 100); // every read moves it on
     Zu_FrameClock clock;
-    EXPECT_EQ(clock.CountdownExpired(), 1);
-    clock.StartCountdown(20);
-    EXPECT_EQ(clock.CountdownExpired(), 0);
-    time.Advance(19999);
-    EXPECT_EQ(clock.CountdownExpired(), 0);
-    time.Advance(1);
-    EXPECT_EQ(clock.CountdownExpired(), 1);
-    EXPECT_EQ(clock.countdownActive, 0);
-    EXPECT_EQ(clock.CountdownExpired(), 1);
-
-    clock.StartCountdown(1);
-    time.Set(time.Now() - 5); // a clock read before the start compares as negative
-    EXPECT_EQ(clock.CountdownExpired(), 0);
-
-    time.SetStepPerRead(100);
     EXPECT_GE(clock.WaitSeconds(2), 2000u);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/AudioDevice.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/AudioSeams.h"
+#include "tests/support/seams/MusicSeams.h"
 
 #include <algorithm>
 #include <chrono>

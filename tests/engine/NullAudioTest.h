@@ -3,6 +3,7 @@
 #include "engine/ScreenSettings.h"
 #include "platform/AudioDevice.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/AudioSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include "DrawingFixture.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(PictureReadersTest, RawPictureGivesUpWhenTheSurfaceCannotBeMadeOrLocked) {
         file, 565,
         [&](int width, int height) {
             made = new platform::Surface(width, height, 565, width * 2 + 6, platform::DDSCAPS_OFFSCREENPLAIN);
-            made->SimulateBusy(3);
+            platform::SurfaceProbe::KeepBusy(*made, 3);
             return made;
         },
         &w, &h);

@@ -1,6 +1,7 @@
 #include "engine/PixelFormat.h"
 #include "engine/DisplayDevice.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "engine/PixelRoutines.h"
 
 #include "platform/Surface.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(PixelRoutinesTest, ClearSurfaceZeroesTheAreaUnlessTheSurfaceIsBusy) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 10; ++x)
             s.set(x, y, 0x4321);
-    s.s->SimulateBusy(1);
+    platform::SurfaceProbe::KeepBusy(*s.s, 1);
     ClearSurface16(s.s, 4, 3);
     EXPECT_EQ(s.count(0), 0); // busy: left as it was
     ClearSurface16(s.s, 4, 3);

@@ -1,6 +1,7 @@
 #include "engine/PumpMessages.h"
 
 #include "platform/Messages.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -4,6 +4,8 @@
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/AudioDevice.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/AudioSeams.h"
+#include "tests/support/seams/SoundBufferProbe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,18 +171,12 @@ TEST(SoundBankMixerTest, SixteenEffectsAndMovieVoicesPlayAtOnceOnTheMixer) {
         ASSERT_EQ(m->Play(0, 0, 0), DS_OK);
     }
     for (int i = 0; i < SoundBank::kSlots; ++i) {
-        uint32_t status = 0;
-        bank.buffers[i]->GetStatus(&status);
-        EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING) << i;
+        EXPECT_EQ(SoundBufferProbe::Status(*bank.buffers[i]), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING) << i;
     }
     for (auto* m : movie) {
-        uint32_t status = 0;
-        m->GetStatus(&status);
-        EXPECT_EQ(status, DSBSTATUS_PLAYING);
+        EXPECT_EQ(SoundBufferProbe::Status(*m), DSBSTATUS_PLAYING);
         m->Release();
     }
     bank.Stop(3);
-    uint32_t status = 1;
-    bank.buffers[3]->GetStatus(&status);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(SoundBufferProbe::Status(*bank.buffers[3]), 0u);
 }

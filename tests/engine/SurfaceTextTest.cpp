@@ -4,6 +4,7 @@
 #include "DrawingFixture.h"
 #include "engine/PixelRoutines.h"
 #include "platform/GdiText.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST(SurfaceTextTest, SizeFallsBackTo16AfterEveryCallEvenWhenNothingIsDrawn) {
 
     // Failed context (busy surface) and no surface at all: nothing drawn, size reset all the same.
     Canvas busy(50, 20, 565);
-    busy.s->SimulateBusy(1);
+    platform::SurfaceProbe::KeepBusy(*busy.s, 1);
     font.fontSize = 12;
     font.DrawSurfaceText(0, 0, "A", busy.s, 7);
     EXPECT_EQ(font.fontSize, 16);

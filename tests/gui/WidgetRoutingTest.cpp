@@ -2,6 +2,7 @@
 
 #include "gui/WidgetGroup.h"
 #include "platform/Surface.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <functional>
 #include <string>
@@ -313,11 +314,11 @@ TEST(WidgetSurface, LockNestsAndABusySurfaceIsGivenUpAfterBoundedTries) {
     ASSERT_EQ(w.surface->Lock(nullptr, &desc, 0), platform::DD_OK) << "unlocked after the outermost unlock";
     w.surface->Unlock(nullptr);
 
-    w.surface->SimulateBusy(3);
+    platform::SurfaceProbe::KeepBusy(*w.surface, 3);
     EXPECT_EQ(w.LockSurface(), 1) << "a few busy answers are retried";
     w.UnlockSurface();
 
-    w.surface->SimulateBusy(Widget::kLockAttempts + 5);
+    platform::SurfaceProbe::KeepBusy(*w.surface, Widget::kLockAttempts + 5);
     EXPECT_EQ(w.LockSurface(), 0) << "a surface that stays busy is given up";
     EXPECT_EQ(w.lockCount, 0);
     EXPECT_EQ(w.pixels, nullptr);

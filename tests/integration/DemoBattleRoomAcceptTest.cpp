@@ -12,6 +12,8 @@
 #include "net/room/NetSession.h"
 #include "platform/Messages.h"
 #include "platform/Sockets.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

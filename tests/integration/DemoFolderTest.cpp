@@ -12,6 +12,7 @@
 #include "platform/Surface.h"
 #include "records/TemplateTables.h"
 #include "support/ErrorLogRun.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 #include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
 

@@ -25,6 +25,10 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
+#include "tests/support/seams/DialogSeams.h"
+#include "tests/support/seams/FileDialogSeams.h"
+#include "tests/support/seams/MessageBoxSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 

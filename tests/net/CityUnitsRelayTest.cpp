@@ -12,6 +12,7 @@
 #include "net/TroopValueCommand.h"
 #include "net/room/GameCommandTable.h"
 #include "platform/Sockets.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "world/UnownedCities.h"
 
 #include <gtest/gtest.h>

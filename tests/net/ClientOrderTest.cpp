@@ -3,6 +3,7 @@
 #include "engine/ByteReader.h"
 #include "net/room/NetTexts.h"
 #include "platform/Time.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "NetStation.h"
 #include "StationGlobals.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "troops/TroopFixture.h"
 
 #include "Program/MainWindow.h"

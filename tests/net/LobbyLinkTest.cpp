@@ -4,6 +4,7 @@
 #include "platform/Time.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
         server.endpoints.lobbyPort = 0;
         ASSERT_EQ(server.Create(1, 1), 1);
         client.endpoints.bindAddress = kB;
-        client.endpoints.lobbyPort = server.main.LocalPort();
+        client.endpoints.lobbyPort = platform::UdpSocketProbe::LocalPort(server.main);
         client.lobbyHost = "127.0.0.1";
         ASSERT_EQ(client.Create(0, 1), 1);
     }
@@ -91,7 +92,7 @@ TEST_F(LobbyLinkTest, FlagsChooseSendOnceAndNoAcknowledgement) {
     ASSERT_TRUE(Deliver(client, server, 1));
     EXPECT_EQ(client.QueuedCount(), 0u);
     // Not acknowledged: a reliable datagram of the receiver's stays unanswered too.
-    server.SendTo(Chat("back").data(), {kB, client.main.LocalPort()}, lobby::kNoAck);
+    server.SendTo(Chat("back").data(), {kB, platform::UdpSocketProbe::LocalPort(client.main)}, lobby::kNoAck);
     ASSERT_TRUE(Deliver(server, client, 1));
     Settle(server);
     EXPECT_EQ(server.QueuedCount(), 1u);
@@ -102,7 +103,7 @@ TEST_F(LobbyLinkTest, MalformedDatagramsAreDroppedUnansweredAndDoNotBlockTheNext
     ASSERT_TRUE(raw.Open());
     ASSERT_TRUE(raw.Bind(kB, 0));
     ASSERT_TRUE(raw.SetNonBlocking(true));
-    const platform::SocketAddress to{kA, server.main.LocalPort()};
+    const platform::SocketAddress to{kA, platform::UdpSocketProbe::LocalPort(server.main)};
     std::vector<uint8_t> good = Chat("ok");
     struct Case {
         const char* what;
@@ -153,7 +154,7 @@ TEST_F(LobbyLinkTest, AcknowledgementFromAnotherStationDoesNotRemoveAUnicastData
     lobby::PutHeader(ack, lobby::KindAck, 12);
     lobby::PutU32(ack, 4, 0);
     ack[8] = 2;
-    ASSERT_GE(other.SendTo(ack, 12, {kB, client.main.LocalPort()}, 0), 0);
+    ASSERT_GE(other.SendTo(ack, 12, {kB, platform::UdpSocketProbe::LocalPort(client.main)}, 0), 0);
     Settle(client);
     EXPECT_EQ(client.QueuedCount(), 1u);
 }
@@ -168,7 +169,7 @@ TEST_F(LobbyLinkTest, PingAnswerReportsTheRecordAndARoundTripStepThatStopsAt8) {
         uint8_t step;
     };
     for (const Case c : {Case{40, 2}, Case{127, 7}, Case{128, 8}, Case{900, 8}}) {
-        client.SendPing(1, 77, {kA, server.main.LocalPort()});
+        client.SendPing(1, 77, {kA, platform::UdpSocketProbe::LocalPort(server.main)});
         ASSERT_TRUE(Deliver(client, server, 1));
         server.receiveList.clear();
         clock->Advance(c.delay);
@@ -199,7 +200,7 @@ TEST(LobbyGroupTest, AnnouncementReachesTheGroupAndTheRoomAnswerComesBackOnTheRe
     testsupport::TempFolder folder;
     auto freePort = [] {
         platform::UdpSocket probe;
-        return probe.Open() && probe.Bind(0, 0) ? probe.LocalPort() : uint16_t(0);
+        return probe.Open() && probe.Bind(0, 0) ? platform::UdpSocketProbe::LocalPort(probe) : uint16_t(0);
     };
     LobbyEndpoints e;
     e.groupAddress = 0xEFFF4D00u | uint32_t(::getpid() % 200 + 20); // 239.255.77.x

@@ -2,6 +2,7 @@
 
 #include "net/LobbyDatagram.h"
 #include "platform/UdpSocket.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <map>
 #include <string>
@@ -18,7 +19,7 @@ public:
     };
 
     bool Open();
-    uint16_t Port() const { return socket.LocalPort(); }
+    uint16_t Port() const { return platform::UdpSocketProbe::LocalPort(socket); }
     // Reads and answers what has come.
     void Poll();
     void SendTo(const platform::SocketAddress& to, std::vector<uint8_t> datagram);

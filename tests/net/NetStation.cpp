@@ -1,6 +1,7 @@
 #include "NetStation.h"
 
 #include "engine/ByteReader.h"
+#include "tests/support/seams/SocketSeams.h"
 
 using namespace platform;
 

@@ -7,6 +7,8 @@
 #include "net/NetHooks.h"
 #include "net/room/NetSession.h"
 #include "net/room/TcpLink.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 

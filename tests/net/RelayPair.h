@@ -9,6 +9,7 @@
 #include "net/TroopCommands.h"
 #include "net/room/GameCommandTable.h"
 #include "platform/Sockets.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <memory>
 #include <mutex>

@@ -11,6 +11,7 @@
 #include "net/room/RoomLink.h"
 #include "platform/Time.h"
 #include "platform/UdpSocket.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ uint16_t FreeUdpPort() {
     for (int tries = 0; tries < 20; ++tries) {
         platform::UdpSocket probe;
         if (!probe.Open() || !probe.Bind(kHostAddress, 0)) continue;
-        const uint16_t port = probe.LocalPort();
+        const uint16_t port = platform::UdpSocketProbe::LocalPort(probe);
         platform::UdpSocket other;
         if (other.Open() && other.Bind(kGuestAddress, port)) return port;
     }

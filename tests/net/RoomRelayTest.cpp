@@ -2,6 +2,7 @@
 
 #include "net/room/NetTexts.h"
 #include "platform/Sockets.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/UdpSocket.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,7 @@ TEST_F(SessionLoginTest, ShortLoginAnswersAreTakenLikeWholeOnes) {
 TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
     platform::UdpSocket probe;
     ASSERT_TRUE(probe.Open() && probe.Bind(0x7F000001, 0));
-    const uint16_t serverPort = probe.LocalPort();
+    const uint16_t serverPort = platform::UdpSocketProbe::LocalPort(probe);
     probe.Close();
     // The server game's controller: the start-up pictures stay the fixture's.
     AniFrame* const mask = MaskFrame;
@@ -408,7 +409,7 @@ TEST_F(SessionLoginTest, WebLoginOpensTheBrowserOrAsksForOne) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+        std::filesystem::remove(home / "registry.ini"); // no open command from an earlier case
         if (!k.command.empty()) {
             platform::HKEY key = nullptr;
             ASSERT_EQ(
@@ -442,7 +443,7 @@ TEST_F(SessionLoginTest, WebLoginOpensTheBrowserOrAsksForOne) {
             EXPECT_NE(session->win201, nullptr);
         }
     }
-    platform::RegDeleteKeyA(platform::HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
+    std::filesystem::remove(home / "registry.ini");
     if (oldRegistry)
         ::setenv("KARDOL_REGISTRY", keepRegistry.c_str(), 1);
     else

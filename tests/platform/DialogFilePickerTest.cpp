@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "tests/support/seams/FileDialogSeams.h"
 
 #include <cstring>
 

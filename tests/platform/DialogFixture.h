@@ -5,6 +5,10 @@
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "tests/support/seams/DialogSeams.h"
+#include "tests/support/seams/FileDialogSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "Program/Startup.h"
 #include "engine/LinkList.h"
+#include "tests/support/seams/DialogSeams.h"
 
 using namespace platform;
 using namespace dialog_fixture;

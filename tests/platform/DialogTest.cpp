@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "tests/support/seams/DialogSeams.h"
 
 #include <functional>
 
@@ -30,29 +31,6 @@ TEST_F(DialogModal, ScriptTypesAndClicksAndTheResultIsWhatTheProcedureEndedWith)
         {"Cancel", {[](HWND d) { ClickDlgItem(d, kCancel); }}, kCancel, ""},
         {"nothing queued ends at once", {}, kCancel, ""},
         {"a script that never ends it", {[](HWND d) { TypeDlgItemText(d, kGold, "9"); }}, kCancel, ""},
-        // A disabled control takes neither typing nor clicks from a person.
-        {"disabled OK",
-         {[](HWND d) {
-             TypeDlgItemText(d, kGold, "5");
-             EnableWindow(GetDlgItem(d, kOk), 0);
-             ClickDlgItem(d, kOk);
-         }},
-         kCancel,
-         ""},
-        {"disabled dialog",
-         {[](HWND d) {
-             EnableWindow(d, 0);
-             TypeDlgItemText(d, kGold, "5");
-             ClickDlgItem(d, kOk);
-             MSG escape{d, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
-             IsDialogMessageA(d, &escape);
-             EXPECT_FALSE(DescribeDialogs()[0].enabled);
-             EXPECT_EQ(Text(d, kGold), "");
-             for (const Seen& s : SeenOf(WM_COMMAND))
-                 EXPECT_NE(s.wParam >> 16, BN_CLICKED) << "no click reaches a disabled dialog";
-         }},
-         kCancel,
-         ""},
         // Enter in the dialog presses the default button.
         {"Enter",
          {[](HWND d) {
@@ -250,25 +228,12 @@ TEST_F(DialogControls, RadioButtonsCheckOneOfTheirGroup) {
          },
          {kBow, kNorth}},
         {"click in the other group", [](HWND d) { ClickDlgItem(d, kSouth); }, {kSouth}},
-        {"CheckRadioButton", [](HWND d) { CheckRadioButton(d, kFoot, kBow, kFoot); }, {kFoot, kNorth}},
-        {"CheckRadioButton clears the range",
-         [](HWND d) {
-             ClickDlgItem(d, kHorse);
-             CheckRadioButton(d, kFoot, kBow, 0);
-         },
-         {kNorth}},
-        {"disabled radio",
-         [](HWND d) {
-             EnableWindow(GetDlgItem(d, kBow), 0);
-             ClickDlgItem(d, kBow);
-         },
-         {kNorth}},
     };
     for (const RadioCase& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
         HWND d = CreateDialogParamA(kFixtureId, nullptr, FixtureProc, 0);
-        CheckRadioButton(d, kNorth, kSouth, kNorth);
+        ClickDlgItem(d, kNorth);
         seen.clear();
         c.act(d);
         for (int id : {kFoot, kHorse, kBow, kNorth, kSouth}) {
@@ -472,9 +437,7 @@ TEST_F(DialogLifetime, NullAndUnknownHandlesAreRefused) {
     for (HWND h : {HWND{nullptr}, bogus}) {
         EXPECT_EQ(GetDlgItem(h, kOk), nullptr);
         EXPECT_FALSE(SetDlgItemTextA(h, kGold, "1"));
-        EXPECT_FALSE(CheckRadioButton(h, kFoot, kBow, kFoot));
         EXPECT_EQ(IsDlgButtonChecked(h, kFoot), 0u);
-        EXPECT_FALSE(EnableWindow(h, 0));
         EXPECT_FALSE(EndDialog(h, 0));
         EXPECT_FALSE(SetScrollRange(h, SB_VERT, 0, 5, 1));
         EXPECT_EQ(SetScrollPos(h, SB_VERT, 3, 1), 0);

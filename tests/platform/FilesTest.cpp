@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/FileSeams.h"
 
 #include <cstring>
 #include <functional>

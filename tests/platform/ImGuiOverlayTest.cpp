@@ -8,6 +8,11 @@
 #include "platform/Present.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/DialogSeams.h"
+#include "tests/support/seams/ImGuiSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/PresentSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Window.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/Messages.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "platform/MmTimer.h"
 #include "support/WaitFor.h"
+#include "tests/support/seams/TimerSeams.h"
 
 #include <atomic>
 #include <chrono>

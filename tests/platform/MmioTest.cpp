@@ -58,9 +58,11 @@ TEST(MmioTest, DescendFindsChunksInsideTheirParentAndReadsRunPastChunkEnds) {
     MMCKINFO more;
     more.ckid = mmioFOURCC('d', 'a', 't', 'a');
     EXPECT_EQ(mmioDescend(h, &more, &riff, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
+    // The failed search stopped at the RIFF's end: what follows is the chunk outside it, and the
+    // read comes back short at the end of the file.
     uint8_t rest[100];
-    int32_t at = mmioSeek(h, 0, SEEK_CUR_);
-    EXPECT_EQ(mmioRead(h, rest, 100), static_cast<int32_t>(file.size()) - at); // short at the end
+    EXPECT_EQ(mmioRead(h, rest, 100), 10);
+    EXPECT_EQ(std::memcmp(rest, "data", 4), 0);
     EXPECT_EQ(mmioClose(h, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(mmioOpen("/no/such/file.wav", nullptr, MMIO_READ), nullptr);
 }

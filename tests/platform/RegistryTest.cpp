@@ -89,8 +89,6 @@ TEST(Registry, ValuesRoundTripThroughTheFileByteForByte) {
     EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, back, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof binary);
     EXPECT_EQ(RegQueryValueExA(key, "Nothing", nullptr, &type, back, &size), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegDeleteValueA(key, "Blob"), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 
     // Another root keeps its own keys.

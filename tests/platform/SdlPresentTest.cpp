@@ -1,6 +1,7 @@
 #include "platform/DirectDraw.h"
 #include "platform/Present.h"
 #include "platform/Surface.h"
+#include "tests/support/seams/PresentSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "platform/Sockets.h"
 #include "platform/Messages.h"
 #include "platform/UdpSocket.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/SocketSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +233,7 @@ TEST(Sockets, UdpSocketIsADatagramSocketOfTheWinSockLayer) {
     ASSERT_TRUE(b.Open());
     EXPECT_EQ(OpenSocketCount(), before + 2);
     ASSERT_TRUE(b.Bind(0x7F000001, 0));
-    ASSERT_NE(b.LocalPort(), 0);
+    ASSERT_NE(platform::UdpSocketProbe::LocalPort(b), 0);
     ASSERT_TRUE(b.SetNonBlocking(true));
     ASSERT_TRUE(a.SetMulticastInterface(0x7F000001));
     EXPECT_TRUE(a.JoinGroup(0x7F000005, 0x7F000001)) << "a unicast stand-in for the group";
@@ -239,14 +241,14 @@ TEST(Sockets, UdpSocketIsADatagramSocketOfTheWinSockLayer) {
     char buffer[4];
     EXPECT_EQ(b.ReceiveFrom(buffer, sizeof buffer, nullptr), -1);
     EXPECT_EQ(b.lastError, WSAEWOULDBLOCK);
-    const SocketAddress to{0x7F000001, b.LocalPort()};
+    const SocketAddress to{0x7F000001, platform::UdpSocketProbe::LocalPort(b)};
     ASSERT_EQ(a.SendTo("abcdef", 6, to, MSG_DONTROUTE), 6);
     ASSERT_TRUE(b.WaitReadable(2000));
     SocketAddress from;
     EXPECT_EQ(b.ReceiveFrom(buffer, sizeof buffer, &from), 4) << "cut to the buffer";
     EXPECT_EQ(std::string(buffer, 4), "abcd");
     EXPECT_EQ(from.address, 0x7F000001u);
-    EXPECT_EQ(from.port, a.LocalPort());
+    EXPECT_EQ(from.port, platform::UdpSocketProbe::LocalPort(a));
     EXPECT_FALSE(b.WaitReadable(0)) << "the rest of a cut datagram is gone";
 
     const uint32_t value = 1;

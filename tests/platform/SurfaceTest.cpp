@@ -2,6 +2,8 @@
 #include "platform/BmpWriter.h"
 #include "platform/DirectDraw.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
+#include "tests/support/seams/SurfaceProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -247,21 +249,21 @@ TEST(SurfaceTest, LostSurfaceFailsUntilRestoredAndKeepsItsPixels) {
     SurfaceRef s(4, 4);
     SurfaceRef other(4, 4);
     Fill(s, 0x1234);
-    s->SimulateLost();
-    EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
+    SurfaceProbe::Lose(*s);
+    EXPECT_TRUE(SurfaceProbe::IsLost(*s));
     DDSURFACEDESC2 d;
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT), DDERR_SURFACELOST);
     EXPECT_EQ(other->Blt(nullptr, s, nullptr, DDBLT_WAIT), DDERR_SURFACELOST);
     EXPECT_EQ(s->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DDERR_SURFACELOST);
     EXPECT_EQ(s->Restore(), DD_OK);
-    EXPECT_EQ(s->IsLost(), DD_OK);
+    EXPECT_FALSE(SurfaceProbe::IsLost(*s));
     EXPECT_EQ(s->PixelAt(3, 3), 0x1234);
     EXPECT_EQ(other->Blt(nullptr, s, nullptr, DDBLT_WAIT), DD_OK);
 }
 
 TEST(SurfaceTest, SimulatedBusyCountsDownEvenWithWait) {
     SurfaceRef s(2, 2);
-    s->SimulateBusy(2);
+    SurfaceProbe::KeepBusy(*s, 2);
     DDSURFACEDESC2 d;
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT), DDERR_WASSTILLDRAWING);
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT), DDERR_WASSTILLDRAWING);

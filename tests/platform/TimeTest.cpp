@@ -23,8 +23,9 @@ TEST(Time, ManualClockDrivesEveryClockAndWraps) {
         EXPECT_EQ(timeGetTime(), 0x10u); // wraps; differences stay right
         clock.Set(5000);
         EXPECT_EQ(platform::time(), 1000000005);
-
-        clock.SetStepPerRead(7);
+    }
+    {
+        ManualClock clock(5000, 7); // every read moves it on
         EXPECT_EQ(timeGetTime(), 5000u);
         EXPECT_EQ(timeGetTime(), 5007u);
         EXPECT_EQ(clock.Now(), 5014u);

@@ -1,6 +1,9 @@
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/MessageBoxSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "engine/ByteReader.h"
 #include "fuzz/seeds/builders/RecordKinds.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/FileSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "engine/ResourceStore.h"
 #include "records/EditorKeyTarget.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 #include "world/GeneratorCell.h"
 #include "world/MapCell.h"
 

@@ -25,6 +25,8 @@
 #include "records/ScenarioData.h"
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
+#include "tests/support/seams/DialogSeams.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "tools/gamefiles/GameFileWriters.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/WindowSeams.h"
 #include "update/client/ProfileString.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "FakePatchhost.h"
 
 #include "engine/LzwCodec.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "update/client/UpdateDatagram.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ FakePatchhost::FakePatchhost() {
     socket_.Open();
     socket_.Bind(0x7F000001, 0);
     socket_.SetNonBlocking(true);
-    port_ = socket_.LocalPort();
+    port_ = platform::UdpSocketProbe::LocalPort(socket_);
 }
 
 FakePatchhost::~FakePatchhost() {

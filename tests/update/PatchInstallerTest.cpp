@@ -1,6 +1,7 @@
 #include "update/installer/PatchInstaller.h"
 #include "UpdateTestSupport.h"
 #include "platform/MessageBox.h"
+#include "tests/support/seams/MessageBoxSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,9 @@
 #include "platform/SingleInstance.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
+#include "tests/support/seams/MessageBoxSeams.h"
+#include "tests/support/seams/MessageQueueSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 #include "update/client/ClientShell.h"
 
 #include <gtest/gtest.h>

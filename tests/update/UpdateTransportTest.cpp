@@ -1,5 +1,6 @@
 #include "update/client/UpdateTransport.h"
 #include "platform/Time.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "update/client/UpdateDatagram.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ public:
         socket_.Bind(0x7F000001, 0);
         socket_.SetNonBlocking(true);
     }
-    uint16_t Port() const { return socket_.LocalPort(); }
+    uint16_t Port() const { return platform::UdpSocketProbe::LocalPort(socket_); }
     void SendTo(const std::vector<uint8_t>& datagram, const SocketAddress& to) {
         socket_.SendTo(datagram.data(), datagram.size(), to, 0);
     }

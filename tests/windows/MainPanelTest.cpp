@@ -14,6 +14,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/StatusTexts.h"
+#include "tests/support/seams/MessageQueueSeams.h"
 #include "windows/WindowHosts.h"
 #include "windows/main/PanelKeys.h"
 #include "windows/main/Win01Window.h"

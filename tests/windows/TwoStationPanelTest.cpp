@@ -11,6 +11,7 @@
 #include "net/NetHooks.h"
 #include "net/room/NetSession.h"
 #include "net/room/TcpLink.h"
+#include "tests/support/seams/SocketSeams.h"
 #include "troops/TroopWorld.h"
 #include "windows/main/Win35Window.h"
 #include "windows/main/Win37Window.h"

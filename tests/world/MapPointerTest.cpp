@@ -1,3 +1,4 @@
+#include "tests/support/seams/WindowSeams.h"
 #include "troops/TroopFixture.h"
 
 #include "engine/LinkList.h"

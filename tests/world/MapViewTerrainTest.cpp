@@ -6,6 +6,7 @@
 #include "engine/ResourceStore.h"
 #include "platform/Surface.h"
 #include "support/TempFolder.h"
+#include "tests/support/seams/SurfaceProbe.h"
 #include "world/FootprintPattern.h"
 #include "world/TileGeometry.h"
 #include "world/TileRenderer.h"
@@ -295,10 +296,10 @@ TEST_P(TerrainTest, ABusyRingSurfaceCostsAFrameNotTheProgram) {
     view->DrawTerrain();
     const auto before = Shown();
     TheGameController->tileRedraws.push_back({8, 20, 1, 2, 0});
-    store->wideWorkSurface->SimulateBusy(1000);
+    platform::SurfaceProbe::KeepBusy(*store->wideWorkSurface, 1000);
     view->DrawTerrain(); // gives up after a bounded number of tries
     EXPECT_TRUE(TheGameController->tileRedraws.empty());
-    store->wideWorkSurface->SimulateBusy(0);
+    platform::SurfaceProbe::KeepBusy(*store->wideWorkSurface, 0);
     view->DrawTerrain();
     EXPECT_EQ(Shown(), before);
 }

@@ -3,6 +3,7 @@
 #include "engine/DisplayDevice.h"
 #include "engine/PixelFormat.h"
 #include "platform/Present.h"
+#include "tests/support/seams/PresentSeams.h"
 
 // A headless 800 x 600 display in one pixel layout, with padded surface rows, the pixel format
 // probed and the colour tables built.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+struct SDL_Window;
+
+// The window table behind platform/Window.h: the registered classes, every window, the main one,
+// the keyboard state and the pointer as the game last saw it.
+namespace platform {
+
+struct ClassRecord {
+    WNDCLASSA wc;
+    std::string name;
+    std::string menu;
+};
+
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    UINT classStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool visible = false;
+    bool shownOnce = false;
+    bool minimized = false;
+    bool remote = false;
+    SDL_Window* sdl = nullptr;
+};
+
+// The pointer as the game last saw it, in the picture's own pixels.
+struct PointerRest {
+    bool inWindow = false;
+    int x = 0, y = 0;
+    // The frame shown when the last move went out: a held push repeats once a frame, so a loop
+    // that drains the messages still finds them drained.
+    uint64_t repeatedAt = 0;
+};
+
+struct WindowTable {
+    std::mutex lock;
+    std::map<std::string, ClassRecord> classes; // by folded name
+    std::map<HWND, WindowRecord> windows;
+    HWND mainWindow = nullptr;
+    std::array<std::atomic<bool>, 256> keyDown{};
+    bool framesClosePosted = false;
+    PointerRest pointerRest;
+};
+WindowTable& TheWindowTable();
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#include "tests/support/seams/WindowSeams.h"
+
+#include "platform/ImGuiBackend.h"
+#include "platform/WindowExtras.h"
+#include "platform/WindowTable.h"
+
+#include <SDL.h>
+#include <vector>
+
+namespace platform {
+
+void ResetWindowsForTest() {
+    WindowTable& table = TheWindowTable();
+    std::vector<HWND> handles;
+    {
+        std::lock_guard lock(table.lock);
+        for (const auto& [h, rec] : table.windows)
+            handles.push_back(h);
+    }
+    for (HWND h : handles)
+        ForgetWindowMenu(h);
+    std::lock_guard lock(table.lock);
+    for (auto& [h, rec] : table.windows)
+        if (rec.sdl) {
+            DetachImGui(rec.sdl);
+            SDL_DestroyWindow(rec.sdl);
+        }
+    table.windows.clear();
+    table.classes.clear();
+    table.mainWindow = nullptr;
+    table.framesClosePosted = false;
+    table.pointerRest = {};
+    for (auto& k : table.keyDown)
+        k = false;
+}
+
+} // namespace platform
