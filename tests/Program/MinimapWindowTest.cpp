@@ -4,6 +4,7 @@
 #include "Program/ScreenControls.h"
 #include "engine/GameFileWriters.h"
 #include "gui/GuiLayout.h"
+#include "support/ButtonShown.h"
 #include "windows/Win04Window.h"
 #include "windows/WindowHosts.h"
 

@@ -18,6 +18,7 @@
 #include "gui/Widget.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
+#include "support/ButtonShown.h"
 #include "support/TempFolder.h"
 #include "world/BattleMap.h"
 
