@@ -12,6 +12,7 @@
 #include "gui/Window.h"
 #include "net/Zu_LocalSet.h"
 #include "platform/Messages.h"
+#include "support/PendingDeletes.h"
 #include "world/MapView.h"
 
 #include <gtest/gtest.h>
