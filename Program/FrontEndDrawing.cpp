@@ -39,13 +39,6 @@ namespace {
 
 constexpr int8_t ScenePreparation = 16;
 
-FadePresentObserver Observer = nullptr;
-
-void PresentFadeStep() {
-    PresentFrontEnd();
-    if (Observer) Observer();
-}
-
 void ClearAuxDrawByte(GameController* c) {
     if (c->auxPanel) c->auxPanel->drawByte = 0;
 }
@@ -100,10 +93,6 @@ inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 } // namespace
-
-void SetFadePresentObserver(FadePresentObserver observer) {
-    Observer = observer;
-}
 
 namespace {
 
@@ -275,7 +264,7 @@ void FadeInFrame() {
             }
         }
         back->Unlock(nullptr);
-        PresentFadeStep();
+        PresentFrontEnd();
     }
 }
 
@@ -299,6 +288,6 @@ void FadeOutScreen() {
             }
         }
         back->Unlock(nullptr);
-        PresentFadeStep();
+        PresentFrontEnd();
     }
 }

@@ -16,7 +16,3 @@ void FadeInFrame();
 void FadeOutScreen();
 // Presents the back buffer (windowed or full screen).
 void PresentFrontEnd();
-
-// Tests watch each present of the fades; null: nobody.
-using FadePresentObserver = void (*)();
-void SetFadePresentObserver(FadePresentObserver observer);

@@ -51,7 +51,8 @@ int PlaceItemObject(GameRulesEnv& env, int x, int y, int item) {
 }
 
 int PlaceItemObject(int x, int y, int item) {
-    return TheEnv ? PlaceItemObject(*TheEnv, x, y, item) : 0;
+    GameRulesEnv* env = GetGameRulesEnv();
+    return env ? PlaceItemObject(*env, x, y, item) : 0;
 }
 
 LootStage LootStageFor(const GameRulesEnv& env, const GameParameters& params, int sourceKind) {
@@ -137,7 +138,7 @@ void DropLoot(GameRulesEnv& env, const GameParameters& params, int x, int y, int
 }
 
 void DropLoot(int x, int y, int sourceKind) {
-    if (TheEnv) DropLoot(*TheEnv, GameParams(), x, y, sourceKind);
+    if (GameRulesEnv* env = GetGameRulesEnv()) DropLoot(*env, GameParams(), x, y, sourceKind);
 }
 
 uintptr_t PickRandomFreeEntry(GameRulesEnv& env) {
@@ -150,7 +151,8 @@ uintptr_t PickRandomFreeEntry(GameRulesEnv& env) {
 }
 
 uintptr_t PickRandomFreeEntry() {
-    return TheEnv ? PickRandomFreeEntry(*TheEnv) : 0;
+    GameRulesEnv* env = GetGameRulesEnv();
+    return env ? PickRandomFreeEntry(*env) : 0;
 }
 
 int AgeIndex(const GameRulesEnv& env, const GameParameters& params) {
@@ -163,7 +165,8 @@ int AgeIndex(const GameRulesEnv& env, const GameParameters& params) {
 }
 
 int AgeIndex() {
-    return TheEnv ? AgeIndex(*TheEnv, GameParams()) : 0;
+    GameRulesEnv* env = GetGameRulesEnv();
+    return env ? AgeIndex(*env, GameParams()) : 0;
 }
 
 int32_t MatchScore(const GameRulesEnv& env, bool won, int32_t defeatedCount, int32_t teamId) {
@@ -182,7 +185,8 @@ int32_t MatchScore(const GameRulesEnv& env, bool won, int32_t defeatedCount, int
 }
 
 int32_t MatchScore(bool won, int32_t defeatedCount, int32_t teamId) {
-    return TheEnv ? MatchScore(*TheEnv, won, defeatedCount, teamId) : 0;
+    GameRulesEnv* env = GetGameRulesEnv();
+    return env ? MatchScore(*env, won, defeatedCount, teamId) : 0;
 }
 
 void ReportMatchResult(GameRulesEnv& env, bool won, int32_t defeatedCount) {
@@ -195,5 +199,5 @@ void ReportMatchResult(GameRulesEnv& env, bool won, int32_t defeatedCount) {
 }
 
 void ReportMatchResult(bool won, int32_t defeatedCount) {
-    if (TheEnv) ReportMatchResult(*TheEnv, won, defeatedCount);
+    if (GameRulesEnv* env = GetGameRulesEnv()) ReportMatchResult(*env, won, defeatedCount);
 }

@@ -116,16 +116,6 @@ void LoadingScreen::Stop() {
     barFrame_.reset();
 }
 
-int LoadingScreen::Drawn() {
-    auto lock = TakeLoadMutex();
-    return drawn_;
-}
-
-int LoadingScreen::Passes() {
-    auto lock = TakeLoadMutex();
-    return passes_;
-}
-
 int LoadingScreen::ThreadProc() {
     for (;;) {
         auto lock = TakeLoadMutex();

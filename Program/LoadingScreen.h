@@ -84,11 +84,10 @@ public:
     void Stop();
     bool Running() const { return thread_.joinable(); }
 
-    // For tests: the bar length drawn so far and the number of strips drawn.
-    int Drawn();
-    int Passes();
-
 private:
+    // Reads the bar length drawn so far and the number of strips drawn.
+    friend struct LoadingScreenProbe;
+
     std::unique_lock<LoadMutexLock> TakeLoadMutex();
     int ThreadProc();
     void DrawStrip(int drawn, int target);

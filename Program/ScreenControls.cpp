@@ -78,11 +78,6 @@ void DisableButton(Widget* button) {
         t->Disable();
 }
 
-int ButtonShownPressed(const Widget* button) {
-    if (auto* b = dynamic_cast<const Button*>(button)) return b->current == b->pressedIndex ? 1 : 0;
-    return -1;
-}
-
 void SetLabelTextColour(Widget* label, int16_t mode) {
     if (auto* l = dynamic_cast<TextLabel*>(label)) l->SetTextColor(mode);
 }

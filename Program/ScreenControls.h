@@ -49,8 +49,6 @@ void ShowButtonPressed(Widget* button);
 void SetButtonState(Widget* button, int mode, int pressed, int16_t groupWord);
 void EnableButton(Widget* button);
 void DisableButton(Widget* button);
-// 1 when a button or toggle shows pressed, 0 normal, -1 not a button.
-int ButtonShownPressed(const Widget* button);
 
 void SetLabelTextColour(Widget* label, int16_t mode);
 // Draws the label by its draw mode.

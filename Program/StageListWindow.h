@@ -40,11 +40,6 @@ public:
     // Lights the toggle of the option level and only that one.
     void ShowOption();
     void DrawStageMap(int row);
-    // The text shown on label `id` of a row, or null.
-    const std::string* RowText(int row, int id) const {
-        const LabelText* t = labels_.TextOf(RowControl(row, id));
-        return t ? &t->text : nullptr;
-    }
 
     GuiPanel* panel = nullptr;
     LinkList* panelControls = nullptr;

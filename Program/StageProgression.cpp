@@ -179,12 +179,6 @@ void Zu_StageSet::GiveRandomGear(Troop* troop) {
     }
 }
 
-void Zu_StageSet::ApplyRandomGearRecord(int32_t cityIndex, int32_t years, uint32_t seed1, uint32_t seed2) {
-    City* city = cityIndex >= 0 ? CityAtIndex(static_cast<uint32_t>(cityIndex)) : nullptr;
-    SubCastle* sub = city ? city->FindSubCastleOfKind(4) : nullptr;
-    if (sub && sub->keeper) ApplyRandomGear(sub->keeper, years, seed1, seed2);
-}
-
 void Zu_StageSet::ApplyRandomGear(Troop* troop, int32_t years, uint32_t seed1, uint32_t seed2) {
     if (!troop) return;
     if (troop->carried) troop->carried->RemoveAll();

@@ -102,9 +102,3 @@ bool WriteStageRecordFile(const char* path, const StageRecordTable& records) {
     }
     return WriteReplacing(path, w.buffer());
 }
-
-bool SetStageRecord(StageRecordTable& records, int stageIndex, const StageRecord& record) {
-    if (stageIndex < 0 || stageIndex >= StageRecordCount) return false;
-    records[static_cast<size_t>(stageIndex)] = record;
-    return true;
-}

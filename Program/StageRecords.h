@@ -42,7 +42,3 @@ bool ReadStageRecordFile(const char* path, StageRecordTable& records);
 // Write the files whole through a temporary file renamed into place.
 bool WriteSlotLabelFile(const char* path, uint32_t count, const SlotLabelTable& labels);
 bool WriteStageRecordFile(const char* path, const StageRecordTable& records);
-
-// Fills the record of a stage number that came from a file or the game; an index outside the
-// table writes nothing and answers false.
-bool SetStageRecord(StageRecordTable& records, int stageIndex, const StageRecord& record);

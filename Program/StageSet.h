@@ -60,8 +60,6 @@ public:
     void PlaceCaravans();
     void GiveRandomGear(Troop* troop);
     void ApplyRandomGear(Troop* troop, int32_t years, uint32_t seed1, uint32_t seed2);
-    // The receiving side of game record 0x302; a record naming nothing on this map is ignored.
-    void ApplyRandomGearRecord(int32_t cityIndex, int32_t years, uint32_t seed1, uint32_t seed2);
     void ApplyPassRecords();
 
     // The calendar's periodic steps.

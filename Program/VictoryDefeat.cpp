@@ -416,35 +416,3 @@ void Zu_StageSet::SendTeamWinner(int32_t group) {
     out.i32(0);
     SendGameRecord(out.buffer());
 }
-
-int ApplyStageRecord(Zu_StageSet* stage, const uint8_t* data, size_t size) {
-    if (!stage || !data) return 0;
-    ByteReader in(data, size);
-    const uint32_t id = in.u32();
-    const uint32_t length = in.u32();
-    if (!in.ok() || length > size) return 0;
-    if (id == kRecordRandomGear) {
-        const int32_t city = in.i32();
-        const int32_t years = in.i32();
-        const uint32_t seed1 = in.u32();
-        const uint32_t seed2 = in.u32();
-        if (!in.ok()) return 0;
-        stage->ApplyRandomGearRecord(city, years, seed1, seed2);
-        return 1;
-    }
-    const int32_t value = in.i32();
-    if (!in.ok()) return 0;
-    if (id == kRecordStageWinner) {
-        // Side 0 names no winner (the time limit); a side this map lacks is not applied.
-        Kingdom* winner =
-            BattleMap::ValidSide(value) && TheBattleMap ? TheBattleMap->kingdomTable[value] : nullptr;
-        if (value != 0 && !winner) return 0;
-        stage->EndWithWinner(winner);
-        return 1;
-    }
-    if (id == kRecordTeamWinner) {
-        stage->EndWithTeamWinner(value);
-        return 1;
-    }
-    return 0;
-}

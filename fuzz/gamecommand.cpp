@@ -1,5 +1,6 @@
 // Peer-control messages and game commands as a station receives them, on the host or on a client:
 // the size table, the sender checks, the ordered receive queue and the command handlers.
+#include "fuzz/seeds/builders/NetFrames.h"
 #include "net/room/NetSession.h"
 #include "net/room/NetSide.h"
 #include "net/room/PacketAssembler.h"
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PacketAssembler inbox;
     size_t at = 1;
     while (at < size) {
-        at += inbox.Feed(data + at, size - at);
+        at += netfix::Feed(inbox, data + at, size - at);
         if (inbox.state() != PacketAssembler::State::Complete) break;
         NetPacketView view;
         if (!ParseNetPacket(inbox.Frame(), inbox.FrameSize(), view)) std::abort();

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the reader of every ".ini" record table, as each table in turn.
 #include "engine/ByteReader.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "records/AgeTable.h"
 #include "records/GameDataLoader.h"
 #include "records/RecordTables.h"

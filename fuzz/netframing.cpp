@@ -1,5 +1,6 @@
 // A game room stream from a peer: frames gathered across reads of any size, then decoded, with the
 // peer records and player slots they may carry.
+#include "fuzz/seeds/builders/NetFrames.h"
 #include "net/room/NetPacket.h"
 #include "net/room/NetPeer.h"
 #include "net/room/PacketAssembler.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     while (at < size && inbox.state() != PacketAssembler::State::Broken) {
         const size_t n = std::min(chunk, size - at);
-        const size_t taken = inbox.Feed(data + at, n);
+        const size_t taken = netfix::Feed(inbox, data + at, n);
         if (taken > n) std::abort();
         at += taken;
         if (inbox.state() == PacketAssembler::State::Complete) {

@@ -2,6 +2,7 @@
 // decoded by its type; file headers make records, file data fills them, and complete records are
 // unpacked and checked.
 #include "update/client/UpdateDatagram.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "update/client/UpdateFileTable.h"
 #include "update/shared/GameFolder.h"
 

@@ -1,16 +1,17 @@
 #include "gui/DeferredDelete.h"
 
+#include "gui/DeferredDeleteQueue.h"
 #include "gui/RootObject.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-std::vector<RootObject*>& Pending() {
+std::vector<RootObject*>& PendingDeletes() {
     static std::vector<RootObject*> pending;
     return pending;
 }
+
+namespace {
 
 int ScopeDepth = 0;
 bool Flushing = false;
@@ -19,19 +20,19 @@ bool Flushing = false;
 
 void DeferDelete(RootObject* object) {
     if (!object) return;
-    auto& pending = Pending();
+    auto& pending = PendingDeletes();
     if (std::find(pending.begin(), pending.end(), object) == pending.end()) pending.push_back(object);
 }
 
 void CancelDeferredDelete(RootObject* object) {
-    auto& pending = Pending();
+    auto& pending = PendingDeletes();
     pending.erase(std::remove(pending.begin(), pending.end(), object), pending.end());
 }
 
 void FlushDeferredDeletes() {
     if (ScopeDepth > 0 || Flushing) return;
     Flushing = true;
-    auto& pending = Pending();
+    auto& pending = PendingDeletes();
     // Deleting one object may queue more (a panel's children); take them one at a time so a
     // destructor that cancels another entry never sees a stale copy of the queue.
     while (!pending.empty()) {
@@ -40,10 +41,6 @@ void FlushDeferredDeletes() {
         delete object;
     }
     Flushing = false;
-}
-
-int PendingDeleteCount() {
-    return static_cast<int>(Pending().size());
 }
 
 DeferredDeleteScope::DeferredDeleteScope() {

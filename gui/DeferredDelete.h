@@ -13,8 +13,6 @@ void CancelDeferredDelete(RootObject* object);
 // Deletes every queued object, including those queued by the deletions themselves, unless a
 // message or frame is still running.
 void FlushDeferredDeletes();
-// Objects waiting for deletion.
-int PendingDeleteCount();
 
 // Marks the extent of a message or frame: leaving the outermost scope flushes the queue.
 class DeferredDeleteScope {

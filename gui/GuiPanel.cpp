@@ -37,6 +37,8 @@ std::vector<Widget*> ChildrenOf(LinkList* list) {
 GuiPanel::GuiPanel(GuiImage* back, Rect* r, Widget* p, Window* l, int addToParent, int, int)
     : WidgetGroup(r, p, l, 0), background(back) {
     id = 0;
+    // The variant word is the title-drag word: -1 means the panel cannot be dragged; any other
+    // value makes its top strip a handle.
     variant = -1;
     if (background) {
         surface = CreateOffscreenSurface(background->width, background->height);

@@ -38,10 +38,6 @@ public:
     void RefreshControl(int16_t group);
     void RedrawTexts();
 
-    // The title-drag word is the group's variant word: -1 (the default) means the panel cannot be
-    // dragged; any other value makes its top strip a handle.
-    int32_t& titleDrag() { return variant; }
-
     GuiImage* background = nullptr;
     Rect spareRect;
     int32_t refreshPeriod = 0;

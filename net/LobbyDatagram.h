@@ -143,7 +143,6 @@ struct LoginDatagram {
     LoginDatagram();
     static bool Decode(const uint8_t* data, size_t size, LoginDatagram* out);
     std::string PlayerId() const { return GetText(bytes.data(), 68, 36); }
-    std::string Password() const { return GetText(bytes.data(), 104, 36); }
     void SetPlayerId(const std::string& id) { PutText(bytes.data(), 68, 36, id); }
     void SetPassword(const std::string& pw) { PutText(bytes.data(), 104, 36, pw); }
     uint32_t ReplyCode() const { return GetU32(bytes.data(), 12); }

@@ -17,7 +17,6 @@ public:
     // The host's copy of a value arrived: it and every older one for the key are settled.
     void Echo(uint64_t key, int32_t raw);
     void Clear() { pending_.clear(); }
-    bool Empty() const { return pending_.empty(); }
 
 private:
     struct Entry {

@@ -136,13 +136,3 @@ void ForgetRecordBlocks(ScenarioData* scenario) {
     Forget<SkillRecord>(SkillTable, scenario->skills);
     if (!Forget<ItemRecord>(ItemTable, scenario->items)) ItemCount = 0;
 }
-
-void ClearRecordTables() {
-    std::fill(std::begin(GeneralTemplateTable), std::end(GeneralTemplateTable), nullptr);
-    std::fill(std::begin(SoldierTypeTable), std::end(SoldierTypeTable), nullptr);
-    std::fill(std::begin(SkillTable), std::end(SkillTable), nullptr);
-    std::fill(std::begin(ItemTable), std::end(ItemTable), nullptr);
-    GeneralTemplateCount = 0;
-    SoldierTypeCount = 0;
-    ItemCount = 0;
-}

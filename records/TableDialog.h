@@ -58,13 +58,11 @@ public:
 
     int Kind() const { return kind; }
     LinkList* Records() const { return records; }
-    int SelectedRow() const { return selectedRow; }
-    DataSet* SelectedRecord() const { return selectedRecord; }
-    int HorizontalPosition() const { return horizontal; }
-    int VerticalPosition() const { return vertical; }
-    LinkList& Children() { return children; }
 
 private:
+    // Reads the selection, the scroll positions and the dialogs opened from the rows.
+    friend struct TableDialogProbe;
+
     void SetCaption();
     void SetScrollRanges();
     void Fill();

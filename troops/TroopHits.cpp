@@ -1,3 +1,4 @@
+#include "Program/BannerWindow.h"
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/GameRules.h"
@@ -382,6 +383,7 @@ void Troop::ApplyCapture(int32_t captorKingdom, int32_t dropMode) {
         if (header && header->memberCount == 0) {
             header->inUse = 0;
             if (c->currentGroup == g) c->currentGroup = -1;
+            if (owner == PlayerKingdom() && c->auxPanel) c->auxPanel->NoOpGroupHook(-1);
         } else if (SinglePlay() && formationBonus) {
             for (uintptr_t v = group->First(); v != 0; v = group->Next()) {
                 auto* member = reinterpret_cast<Troop*>(v);

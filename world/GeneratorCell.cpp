@@ -16,19 +16,6 @@ bool GeneratorCell::Read(ByteReader& in) {
     return in.ok();
 }
 
-void GeneratorCell::Write(ByteWriter& out) const {
-    out.u16(ground);
-    out.u16(layer);
-    out.u16(overlay);
-    out.u16(object);
-    out.bytes(bytes8, sizeof bytes8);
-    out.u16(word16);
-    out.u16(word18);
-    out.bytes(bytes20, sizeof bytes20);
-    out.u16(word26);
-    out.bytes(tail, sizeof tail);
-}
-
 bool ReadSourceMap(ByteReader& in, GeneratorGrid& out) {
     out = GeneratorGrid{};
     in.skip(12);
@@ -46,14 +33,6 @@ bool ReadSourceMap(ByteReader& in, GeneratorGrid& out) {
         if (!cell.Read(in)) return false;
     out = std::move(grid);
     return true;
-}
-
-void WriteSourceMap(ByteWriter& out, const GeneratorGrid& grid) {
-    out.bytes("Map     Data", 12);
-    out.u32(uint32_t(grid.width));
-    out.u32(uint32_t(grid.height));
-    for (const GeneratorCell& cell : grid.cells)
-        cell.Write(out);
 }
 
 void StampGeneratorDiamond(GeneratorGrid& grid, int32_t x, int32_t y, int32_t n, int32_t operation,

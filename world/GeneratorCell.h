@@ -5,7 +5,6 @@
 #include <vector>
 
 class ByteReader;
-class ByteWriter;
 
 // The 32-byte cell of the generator's grid and of its source maps.
 struct GeneratorCell {
@@ -29,7 +28,6 @@ struct GeneratorCell {
     uint8_t drawn() const { return bytes8[4]; }
 
     bool Read(ByteReader& in);
-    void Write(ByteWriter& out) const;
 };
 
 // A grid of cells, row-major: the generated map, a source map or the editing map.
@@ -38,7 +36,6 @@ struct GeneratorGrid {
     int32_t height = 0;
     std::vector<GeneratorCell> cells;
 
-    bool Empty() const { return cells.empty(); }
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     GeneratorCell& At(int32_t x, int32_t y) { return cells[size_t(y) * size_t(width) + size_t(x)]; }
     const GeneratorCell& At(int32_t x, int32_t y) const {
@@ -49,7 +46,6 @@ struct GeneratorGrid {
 // A source map file: 12-byte tag, u32 width, u32 height, the cells row by row. False, with the
 // grid empty, when the sizes promise more cells than the bytes hold.
 bool ReadSourceMap(ByteReader& in, GeneratorGrid& out);
-void WriteSourceMap(ByteWriter& out, const GeneratorGrid& grid);
 
 // Sets one field of every cell of a staggered diamond whose rows widen 1, 2, .., n, .., 1.
 void StampGeneratorDiamond(GeneratorGrid& grid, int32_t x, int32_t y, int32_t n, int32_t operation,

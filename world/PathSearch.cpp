@@ -6,6 +6,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
+#include "world/PathSearchCount.h"
 #include "world/UnitPath.h"
 
 #include <algorithm>
@@ -372,12 +373,13 @@ void ResetPathSearch() {
     st.open.clear();
 }
 
-int32_t PathSearchExpansions() {
+int32_t& PathSearchExpansionCount() {
     return State().expansions;
 }
 
 void CapPathSearchExpansions(int32_t cap) {
-    if (State().expansions > cap) State().expansions = cap;
+    int32_t& expansions = PathSearchExpansionCount();
+    if (expansions > cap) expansions = cap;
 }
 
 int32_t LastPathG() {

@@ -43,8 +43,7 @@ PathNode* SearchWallPath(Troop* unit, int32_t sx, int32_t sy, int32_t tx, int32_
 void PreparePathSearch(int32_t gridWidth, int32_t gridRows);
 // Frees every node of the searches since the last reset.
 void ResetPathSearch();
-// Expansions of the last search, and the g of the node it stopped at.
-int32_t PathSearchExpansions();
+// Bounds the expansion count of the last search; the g of the node it stopped at.
 void CapPathSearchExpansions(int32_t cap);
 int32_t LastPathG();
 

@@ -117,10 +117,6 @@ RouteNode* RouteGraphHead() {
     return Graph().head;
 }
 
-int32_t RouteNodeCount() {
-    return Graph().count;
-}
-
 void FreeRouteGraph() {
     RouteGraph& g = Graph();
     for (RouteNode* n = g.head; n;) {

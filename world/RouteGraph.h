@@ -34,7 +34,6 @@ inline constexpr uint16_t kWaypointMarker = 0x1ACB;
 
 // The graph of the current stage (head of its node list, in map scan order).
 RouteNode* RouteGraphHead();
-int32_t RouteNodeCount();
 void FreeRouteGraph();
 void BuildRouteGraph();
 bool LinkRouteNodes(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

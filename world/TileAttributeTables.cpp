@@ -22,17 +22,6 @@ bool ReadTable(ByteReader& in, Table& table) {
     return in.ok();
 }
 
-void WriteTable(ByteWriter& out, const Table& table) {
-    out.u32(uint32_t(table.size()));
-    for (const auto& entry : table) {
-        out.u32(entry ? 1 : 0);
-        if (!entry) continue;
-        out.u8(entry->obstacle);
-        out.u8(entry->unused);
-        out.u16(entry->colour);
-    }
-}
-
 } // namespace
 
 bool ReadTileAttributes(ByteReader& in, TileAttributeTables& out) {
@@ -42,11 +31,4 @@ bool ReadTileAttributes(ByteReader& in, TileAttributeTables& out) {
     if (!ReadTable(in, t.ground) || !ReadTable(in, t.layer) || !ReadTable(in, t.object)) return false;
     out = std::move(t);
     return true;
-}
-
-void WriteTileAttributes(ByteWriter& out, const TileAttributeTables& tables) {
-    out.bytes("Attrib  Data", 12);
-    WriteTable(out, tables.ground);
-    WriteTable(out, tables.layer);
-    WriteTable(out, tables.object);
 }

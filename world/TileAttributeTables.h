@@ -5,7 +5,6 @@
 #include <vector>
 
 class ByteReader;
-class ByteWriter;
 
 // One tile's attributes from "kingdom.atr".
 struct TileAttribute {
@@ -26,4 +25,3 @@ struct TileAttributeTables {
 // Tag, then three tables of {u32 count; per id u32 present, entry when non-zero}. False, with
 // the tables empty, when a count promises more than the bytes hold.
 bool ReadTileAttributes(ByteReader& in, TileAttributeTables& out);
-void WriteTileAttributes(ByteWriter& out, const TileAttributeTables& tables);

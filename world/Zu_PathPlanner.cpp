@@ -46,11 +46,9 @@ bool Zu_PathPlanner::LineIsClear(Point a, Point b) const {
     Zu_LineStepper line;
     line.Init(a.x, a.y, b.x, b.y, flags);
     if (!IsOpen(a.x, a.y)) return false;
-    while (!line.AtEnd()) {
-        line.Step(1, flags & kOneAxis);
-        if (!IsOpen(line.GetX(), line.GetY())) return false;
-    }
-    return true;
+    // The walk stops on the first blocked or outside point, or at the end.
+    line.WalkUntil(grid, width, height, kBlocked, flags & kOneAxis);
+    return IsOpen(line.GetX(), line.GetY());
 }
 
 bool Zu_PathPlanner::Search() {

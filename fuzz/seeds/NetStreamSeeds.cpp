@@ -20,7 +20,7 @@ size_t FramesIn(const std::vector<uint8_t>& stream) {
     PacketAssembler inbox;
     size_t at = 0, frames = 0;
     while (at < stream.size()) {
-        at += inbox.Feed(stream.data() + at, stream.size() - at);
+        at += netfix::Feed(inbox, stream.data() + at, stream.size() - at);
         if (inbox.state() != PacketAssembler::State::Complete) return 0;
         NetPacketView view;
         if (!ParseNetPacket(inbox.Frame(), inbox.FrameSize(), view)) return 0;

@@ -7,6 +7,7 @@
 #include "fuzz/SmallBattleWorld.h"
 #include "fuzz/seeds/builders/GameDataFixtures.h"
 #include "fuzz/seeds/builders/RecordKinds.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "fuzz/seeds/builders/SectionFixtures.h"
 #include "records/AgeTable.h"
 #include "records/City.h"

@@ -2,6 +2,7 @@
 #include "SeedCorpus.h"
 
 #include "engine/LzwCodec.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "update/client/UpdateDatagram.h"
 #include "update/client/UpdateFileTable.h"
 #include "update/shared/GameFolder.h"

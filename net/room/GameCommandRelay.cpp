@@ -130,10 +130,3 @@ void NetSession::GameCommandDispatch(const uint8_t* payload, size_t size, uint8_
     else
         SendGameCommand(code, context.relayPayload.data(), context.relayPayload.size());
 }
-
-void NetSession::EnterGameCommand(uint8_t code, const uint8_t* payload, size_t length,
-                                  const std::function<void()>& apply) {
-    const bool networked = side.Networked();
-    if (!networked || hostFlag) apply();
-    if (networked) SendGameCommand(code, payload, length);
-}

@@ -13,7 +13,6 @@ bool NetEventBox::Post(uint32_t key, uint32_t messageId, uint32_t value) {
         inUse_[i] = 1;
         return true;
     }
-    ++dropped_;
     return false;
 }
 
@@ -36,9 +35,4 @@ void NetEventBox::Clear() {
     std::memset(messageId_, 0, sizeof messageId_);
     std::memset(value_, 0, sizeof value_);
     std::memset(order_, 0, sizeof order_);
-}
-
-uint32_t NetEventBox::Dropped() const {
-    std::lock_guard guard(lock_);
-    return dropped_;
 }

@@ -18,8 +18,6 @@ public:
     // The oldest waiting event with this key; false when none.
     bool Take(uint32_t key, uint32_t& messageId, uint32_t& value);
     void Clear();
-    // Events lost because the box was full.
-    uint32_t Dropped() const;
 
 private:
     mutable std::mutex lock_;
@@ -29,5 +27,4 @@ private:
     uint32_t value_[kSlots];
     uint64_t order_[kSlots];
     uint64_t nextOrder_ = 0;
-    uint32_t dropped_ = 0;
 };

@@ -106,11 +106,6 @@ public:
     void DrainGameCommands();
     void PollGameCommands();
     void GameCommandDispatch(const uint8_t* payload, size_t size, uint8_t code, platform::SOCKET socket);
-    // The entry of a command: applied here at once in single play or on the host, sent when
-    // networked.
-    void EnterGameCommand(uint8_t code, const uint8_t* payload, size_t length,
-                          const std::function<void()>& apply);
-
     // Timing, heartbeat and the host-loss watch.
     void NetCheckHost();
     void NetStartMonitoring(uint32_t id, uint32_t time);

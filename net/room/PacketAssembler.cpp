@@ -21,17 +21,6 @@ PacketAssembler::State PacketAssembler::Commit(size_t n) {
     return state_;
 }
 
-size_t PacketAssembler::Feed(const uint8_t* data, size_t size) {
-    size_t taken = 0;
-    while (taken < size && state_ == State::Gathering) {
-        const size_t n = std::min(size - taken, Wanted());
-        std::memcpy(WritePosition(), data + taken, n);
-        taken += n;
-        Commit(n);
-    }
-    return taken;
-}
-
 void PacketAssembler::Next() {
     if (state_ != State::Complete) return;
     have_ = 0;

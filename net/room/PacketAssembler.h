@@ -20,8 +20,6 @@ public:
     size_t Wanted() const;
     // Accounts for n bytes written at WritePosition (at most Wanted()).
     State Commit(size_t n);
-    // Copies as much of data as the current frame needs; the number of bytes taken.
-    size_t Feed(const uint8_t* data, size_t size);
 
     State state() const { return state_; }
     // The complete frame (valid while state() is Complete).

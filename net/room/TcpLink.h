@@ -45,7 +45,6 @@ public:
     void RemoveClient(TcpClientRecord* record);
     void FreeClients();
     TcpClientRecord* FindClient(platform::SOCKET socket);
-    const std::list<std::unique_ptr<TcpClientRecord>>& Clients() const { return clients_; }
 
     // The main window's routing of messages 200 and 201 to the program's session.
     static void Accept(platform::HWND, platform::UINT, platform::WPARAM wParam, platform::LPARAM);
@@ -56,6 +55,9 @@ public:
     static constexpr uint32_t kSendLimitMs = 2000;
 
 private:
+    // Counts the connections taken.
+    friend struct TcpLinkProbe;
+
     // Reads what the connection's current frame needs; false when the stream ended or broke.
     bool ReadPacket(platform::SOCKET socket, PacketAssembler& inbox);
     void HandOn(const uint8_t* frame, size_t size, platform::SOCKET socket);

@@ -42,11 +42,6 @@ void Put(platform::Surface* s, int x, int y, uint16_t p) {
     s->Unlock(nullptr);
 }
 
-std::vector<platform::PresentedFrame>* Frames = nullptr;
-void Keep() {
-    Frames->push_back(platform::LastPresentedFrame());
-}
-
 struct FadeCase {
     int width, height, layout;
 };
@@ -70,11 +65,10 @@ TEST_P(FadeInTest, TenPresentsDivideEachChannelByTheStep) {
         Put(back, xs[i], ys[i], PackRgb16(probes[i][0], probes[i][1], probes[i][2]));
 
     std::vector<platform::PresentedFrame> frames;
-    Frames = &frames;
-    SetFadePresentObserver(Keep);
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { frames.push_back(f); });
     const uint64_t before = platform::PresentCount();
     FadeInFrame();
-    SetFadePresentObserver(nullptr);
+    platform::SetPresentObserver(nullptr);
     ASSERT_EQ(platform::PresentCount() - before, 10u);
     ASSERT_EQ(frames.size(), 10u);
     for (int step = 0; step < 10; ++step) {

@@ -17,6 +17,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/PassRecordTable.h"
+#include "support/PendingDeletes.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/PresentSeams.h"
 #include "troops/Troop.h"

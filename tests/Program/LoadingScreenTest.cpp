@@ -13,6 +13,18 @@
 #include <thread>
 #include <vector>
 
+// The bar length the loading thread has drawn and the strips it drew, read under its lock.
+struct LoadingScreenProbe {
+    static int Drawn(LoadingScreen& screen) {
+        auto lock = screen.TakeLoadMutex();
+        return screen.drawn_;
+    }
+    static int Passes(LoadingScreen& screen) {
+        auto lock = screen.TakeLoadMutex();
+        return screen.passes_;
+    }
+};
+
 namespace {
 
 uint16_t RowColour(int y) {
@@ -122,17 +134,17 @@ TEST(LoadingScreen, ThreadDrawsIntoBackAndPrimary) {
     screen.Start();
     EXPECT_TRUE(screen.Running());
     screen.SetProgress(50);
-    EXPECT_EQ(screen.Drawn(), 126);
+    EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 126);
     EXPECT_EQ(s.back->PixelAt(kBarLeft, kBarTop), RowColour(kBarTop));
     EXPECT_EQ(s.back->PixelAt(kBarLeft + 125, kBarTop + 20), RowColour(kBarTop + 20));
     EXPECT_EQ(s.back->PixelAt(kBarLeft + 126, kBarTop), 0);
     EXPECT_EQ(s.primary->PixelAt(kBarLeft + 125, kBarTop + 20), RowColour(kBarTop + 20));
     EXPECT_EQ(s.primary->PixelAt(kBarLeft + 126, kBarTop), 0);
     screen.SetProgress(20); // drawn follows the target down without drawing
-    EXPECT_EQ(screen.Drawn(), 50);
-    EXPECT_EQ(screen.Passes(), 1);
+    EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 50);
+    EXPECT_EQ(LoadingScreenProbe::Passes(screen), 1);
     screen.SetProgress(100);
-    EXPECT_EQ(screen.Drawn(), 253);
+    EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 253);
     EXPECT_EQ(s.primary->PixelAt(kBarLeft + 252, kBarTop), RowColour(kBarTop));
     EXPECT_EQ(s.primary->PixelAt(kBarLeft + 253, kBarTop), 0);
     screen.Stop();
@@ -145,12 +157,12 @@ TEST(LoadingScreen, StopRightAfterStartDrawsNothing) {
     LoadingScreen screen(s.Hooks());
     screen.Start();
     screen.Stop();
-    EXPECT_EQ(screen.Passes(), 0);
+    EXPECT_EQ(LoadingScreenProbe::Passes(screen), 0);
     EXPECT_EQ(s.back->PixelAt(kBarLeft, kBarTop), 0);
     // A second run starts from an empty bar.
     screen.Start();
     screen.SetProgress(10);
-    EXPECT_EQ(screen.Drawn(), 25);
+    EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 25);
     screen.Stop();
 }
 
@@ -160,8 +172,8 @@ TEST(LoadingScreen, MissingBarFrameOrLostSurface) {
         LoadingScreen screen(s.Hooks(false));
         screen.Start();
         screen.SetProgress(60);
-        EXPECT_EQ(screen.Drawn(), 151);
-        EXPECT_EQ(screen.Passes(), 0);
+        EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 151);
+        EXPECT_EQ(LoadingScreenProbe::Passes(screen), 0);
         EXPECT_EQ(s.back->PixelAt(kBarLeft, kBarTop), 0);
     }
     platform::SurfaceProbe::Lose(*s.back);
@@ -227,7 +239,7 @@ TEST(LoadingScreen, ProgressWaitsForTheNamedLoadMutex) {
     release = true;
     holder.join();
     loader.join();
-    EXPECT_EQ(screen.Drawn(), 101);
+    EXPECT_EQ(LoadingScreenProbe::Drawn(screen), 101);
     screen.Stop();
     platform::CloseHandle(startupMutex);
 }

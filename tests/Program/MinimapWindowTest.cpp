@@ -3,6 +3,7 @@
 
 #include "Program/ScreenControls.h"
 #include "gui/GuiLayout.h"
+#include "support/ButtonShown.h"
 #include "tools/gamefiles/GameFileWriters.h"
 #include "windows/Win04Window.h"
 #include "windows/WindowHosts.h"

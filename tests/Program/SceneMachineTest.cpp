@@ -12,6 +12,7 @@
 #include "gui/Window.h"
 #include "net/Zu_LocalSet.h"
 #include "platform/Messages.h"
+#include "support/PendingDeletes.h"
 #include "tests/support/seams/MessageQueueSeams.h"
 #include "world/MapView.h"
 

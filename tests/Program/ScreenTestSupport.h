@@ -17,6 +17,7 @@
 #include "gui/Widget.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
+#include "support/ButtonShown.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/MessageQueueSeams.h"
 #include "tests/support/seams/PresentSeams.h"

@@ -17,6 +17,12 @@ using screentest::ControlById;
 using screentest::ScreenFixture;
 using screentest::WriteLayout;
 
+// The text that label `id` of a row shows, or null.
+const char* RowText(const Win75Window* w, int row, int id) {
+    const auto* label = dynamic_cast<const TextLabel*>(ControlById(w->rowControls[row], id));
+    return label && label->textRecord ? label->textRecord->text : nullptr;
+}
+
 constexpr int kW = 40, kH = 30;
 constexpr uint16_t kMapColour = 0x8410;
 
@@ -159,11 +165,11 @@ TEST_F(StageListWindowTest, RowsEndAtAKingdomOfKind2AndShowTheirCounts) {
         for (int n = 0; n < general; ++n)
             reinterpret_cast<City*>(v)->NewChild(0);
     auto* w = Open();
-    ASSERT_NE(w->RowText(0, 0x202), nullptr);
-    EXPECT_EQ(*w->RowText(0, 0x202), "Cao Cao");
-    EXPECT_EQ(*w->RowText(0, 0x204), "3\xa4\x48"); // "3人": 0 + 1 + 2 generals
-    EXPECT_EQ(*w->RowText(0, 0x206), "3\xae\x79"); // "3座"
-    EXPECT_EQ(*w->RowText(1, 0x204), "0\xa4\x48");
+    ASSERT_NE(RowText(w, 0, 0x202), nullptr);
+    EXPECT_STREQ(RowText(w, 0, 0x202), "Cao Cao");
+    EXPECT_STREQ(RowText(w, 0, 0x204), "3\xa4\x48"); // "3人": 0 + 1 + 2 generals
+    EXPECT_STREQ(RowText(w, 0, 0x206), "3\xae\x79"); // "3座"
+    EXPECT_STREQ(RowText(w, 1, 0x204), "0\xa4\x48");
     for (int row = 0; row < Win75Window::kRows; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(w->rowPanels[row]->visible, row < 3 ? 1 : 0);

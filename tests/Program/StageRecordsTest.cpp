@@ -95,21 +95,6 @@ TEST(StageRecords, ShortAndMissingFilesLeaveZerosAndEndTexts) {
     EXPECT_EQ(records[7].bestScore, 300);
 }
 
-TEST(StageRecords, StageIndexFromAFileWritesOnlyInsideTheTable) {
-    StageRecordTable records{};
-    const StageRecord r{200, 3, 1, 1, 950};
-    struct Case {
-        int index;
-        bool written;
-    } cases[] = {{0, true}, {23, true}, {46, true}, {47, false}, {200, false}, {-1, false}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(SetStageRecord(records, c.index, r), c.written) << c.index;
-        if (c.written) {
-            EXPECT_EQ(records[static_cast<size_t>(c.index)].bestScore, 950);
-        }
-    }
-}
-
 TEST(StageRecords, WriteIntoAMissingFolderFailsAndLeavesNothing) {
     testsupport::TempFolder folder;
     StageRecordTable records{};

@@ -2,6 +2,7 @@
 #include "Program/VictoryDefeat.h"
 #include "engine/ByteReader.h"
 #include "events/EventRecord.h"
+#include "net/GameRecordChannel.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/PassRecordTable.h"
@@ -284,7 +285,7 @@ TEST_F(GoodsTest, HostSendsTheSeedsAndPeersGiveTheSameGoods) {
     ASSERT_EQ(testsupport::SentRecords().size(), 1u);
     const std::vector<uint8_t> record = testsupport::SentRecords()[0];
     ByteReader r(record.data(), record.size());
-    EXPECT_EQ(r.u32(), kRecordRandomGear);
+    EXPECT_EQ(r.u32(), kRecordRandomGearGrant);
     EXPECT_EQ(r.u32(), 24u);
     EXPECT_EQ(r.i32(), 3);
     EXPECT_EQ(r.i32(), 2);
@@ -294,16 +295,16 @@ TEST_F(GoodsTest, HostSendsTheSeedsAndPeersGiveTheSameGoods) {
 
     const auto hostGoods = Carried(market->keeper);
     market->keeper->carried->RemoveAll();
-    EXPECT_EQ(ApplyStageRecord(world.stage, record.data(), record.size()), 1);
+    EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
     EXPECT_EQ(Carried(market->keeper), hostGoods);
 
     // A record naming a city this map lacks, or one without its caravan, changes nothing.
     std::vector<uint8_t> missing = record;
     missing[8] = 99;
-    EXPECT_EQ(ApplyStageRecord(world.stage, missing.data(), missing.size()), 1);
+    EXPECT_EQ(ReceiveGameRecord(missing), CommandOutcome::Relay);
     delete market->keeper;
     market->keeper = nullptr;
-    EXPECT_EQ(ApplyStageRecord(world.stage, record.data(), record.size()), 1);
+    EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
 }
 
 TEST(StageSetTest, CaravansOnEveryOpenCityWithAMarket) {

@@ -1,6 +1,7 @@
 #include "Program/VictoryDefeat.h"
 #include "BattleStageFixture.h"
 #include "engine/ByteReader.h"
+#include "net/GameRecordChannel.h"
 #include "net/room/NetSession.h"
 
 #include "fuzz/seeds/builders/TestDisplay.h"
@@ -166,7 +167,7 @@ TEST_F(TeamGameTest, GroupWinsWhenTheOtherGroupIsBeatenOnEveryMachine) {
     world.stage->CheckOutcome();
     EXPECT_EQ(world.stage->result, 0);
     EXPECT_TRUE(testsupport::SentRecords().empty());
-    EXPECT_EQ(ApplyStageRecord(world.stage, record.data(), record.size()), 1);
+    EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
     EXPECT_EQ(world.stage->result, 4);
 }
 
@@ -204,7 +205,7 @@ TEST_F(TeamGameTest, TimeLimitEndsTheStageWithNoWinner) {
     testsupport::SentCommands().clear();
     world.stage->CheckOutcome();
     EXPECT_EQ(world.stage->result, 0);
-    ApplyStageRecord(world.stage, record.data(), record.size());
+    EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
     EXPECT_EQ(world.stage->result, 4);
     EXPECT_TRUE(MainPanelChat().empty()); // only the host writes its log
     EXPECT_EQ(testsupport::SentChat(), std::vector<std::string>{kTimeUp});
@@ -321,7 +322,7 @@ TEST(AllianceGameTest, AllPlayersFallenOrAlliesAloneEndTheGame) {
         world.stage->result = 0;
         world.SetPlayer(ally);
         world.Network(false, 3);
-        EXPECT_EQ(ApplyStageRecord(world.stage, record.data(), record.size()), 1);
+        EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
         EXPECT_EQ(world.stage->result, c.result);
         EXPECT_EQ(me->teamResult, c.result == 5 ? 1 : 0);
     }
@@ -369,12 +370,12 @@ TEST(VictoryDefeatTest, ReceivedRecordsAreCheckedBeforeUse) {
     Kingdom* me = world.AddKingdom(0, 1, true);
     world.SetPlayer(me);
     const uint8_t shortRecord[6] = {0x05, 0x08, 0, 0, 16, 0};
-    EXPECT_EQ(ApplyStageRecord(world.stage, shortRecord, sizeof shortRecord), 0);
+    EXPECT_EQ(ReceiveGameRecord(shortRecord), CommandOutcome::Drop);
     const uint8_t unknownSide[16] = {0x05, 0x08, 0, 0, 16, 0, 0, 0, 99, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ApplyStageRecord(world.stage, unknownSide, sizeof unknownSide), 0);
+    EXPECT_EQ(ReceiveGameRecord(unknownSide), CommandOutcome::Drop);
     EXPECT_EQ(world.stage->result, 0);
     const uint8_t mine[16] = {0x05, 0x08, 0, 0, 16, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ApplyStageRecord(world.stage, mine, sizeof mine), 1);
+    EXPECT_EQ(ReceiveGameRecord(mine), CommandOutcome::Relay);
     EXPECT_EQ(world.stage->result, 5);
 }
 

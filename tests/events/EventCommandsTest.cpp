@@ -2,6 +2,7 @@
 
 #include "Program/ScreenSettings.h"
 #include "records/RecordTables.h"
+#include "support/RouteNodes.h"
 #include "troops/TroopEquipmentTables.h"
 #include "world/FootprintPattern.h"
 #include "world/MapObject.h"

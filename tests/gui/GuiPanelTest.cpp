@@ -58,7 +58,7 @@ TEST_F(PanelFixture, SurfaceStartsAsTheBackgroundAndHitTestReadsItsPixels) {
     EXPECT_EQ(panel->surface->PixelAt(20, 3), Pattern(20, 3));
     EXPECT_EQ(panel->pitch, panel->surface->pitch() / 2);
     EXPECT_EQ(panel->id, 0);
-    EXPECT_EQ(panel->titleDrag(), -1);
+    EXPECT_EQ(panel->variant, -1); // no title drag
     struct Case {
         int x, y;
         uint16_t expected;
@@ -120,7 +120,7 @@ TEST_F(PanelFixture, ADraggablePanelMovesByItsTopStrip) {
     EXPECT_EQ(panel->dragging, 0);
     log.clear();
 
-    panel->titleDrag() = 0;
+    panel->variant = 0; // the top strip becomes a handle
     // The strip below the handle and above the body takes nothing.
     press(10, 32);
     EXPECT_TRUE(log.empty());

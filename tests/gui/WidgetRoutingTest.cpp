@@ -2,6 +2,7 @@
 
 #include "gui/WidgetGroup.h"
 #include "platform/Surface.h"
+#include "support/PendingDeletes.h"
 #include "tests/support/seams/SurfaceProbe.h"
 
 #include <functional>

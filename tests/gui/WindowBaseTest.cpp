@@ -9,6 +9,7 @@
 #include "gui/RootWidget.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
+#include "support/PendingDeletes.h"
 
 #include <gtest/gtest.h>
 

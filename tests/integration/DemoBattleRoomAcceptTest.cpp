@@ -24,6 +24,11 @@
 #include <thread>
 #include <vector>
 
+// The connections the link has taken.
+struct TcpLinkProbe {
+    static size_t Clients(const TcpLink& link) { return link.clients_.size(); }
+};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -79,7 +84,7 @@ struct Crowd {
 
 size_t AcceptedConnections(NetSession& session) {
     NetSession::Lock lock(session);
-    return session.link.Clients().size();
+    return TcpLinkProbe::Clients(session.link);
 }
 
 // 150 connections in a burst are all taken while the battle runs, within a few seconds, and no

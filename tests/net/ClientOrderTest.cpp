@@ -138,8 +138,8 @@ TEST_F(FakeHost, ARequestIsRepeatedOnlyAfterFiveSeconds) {
 TEST_F(FakeHost, AClientsOwnCommandWaitsForTheHostsCopy) {
     const auto order = OrderPayload(9, 8, 7);
     client->Do([&] {
-        client->session.EnterGameCommand(kOrder, order.data(), order.size(),
-                                         [&] { client->side.applied.push_back({}); });
+        EnterGameCommand(client->session, kOrder, order.data(), order.size(),
+                         [&] { client->side.applied.push_back({}); });
     });
     Idle(50);
     std::vector<uint8_t> frame;

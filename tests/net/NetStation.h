@@ -58,6 +58,15 @@ constexpr uint8_t kOrder = 1;
 constexpr uint8_t kHostOnly = 3;
 void RegisterTestCommands(NetSession& session, TestSide& side);
 
+// A player's command as the game enters one: applied here at once in single play or on the host,
+// sent when networked.
+inline void EnterGameCommand(NetSession& session, uint8_t code, const uint8_t* payload, size_t length,
+                             const std::function<void()>& apply) {
+    const bool networked = session.side.Networked();
+    if (!networked || session.hostFlag) apply();
+    if (networked) session.SendGameCommand(code, payload, length);
+}
+
 // One station with its own "main thread": it pumps the socket messages of its window and runs what
 // the test hands it, one task at a time.
 class Station {

@@ -54,7 +54,7 @@ View Look(Station& s) {
 
 void Enter(Station& s, uint8_t code, const std::vector<uint8_t>& payload) {
     s.Do([&] {
-        s.session.EnterGameCommand(code, payload.data(), payload.size(), [&] {
+        EnterGameCommand(s.session, code, payload.data(), payload.size(), [&] {
             std::vector<uint8_t> entry{code};
             entry.insert(entry.end(), payload.begin(), payload.end());
             s.side.applied.push_back(entry);

@@ -104,7 +104,7 @@ TEST_F(SessionLoginTest, AcceptedLoginReachesTheRoomList) {
         if (g.bytes[1] == lobby::KindLogin)
             lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &sent);
     EXPECT_EQ(sent.PlayerId(), "good");
-    EXPECT_EQ(sent.Password(), "secret");
+    EXPECT_EQ(lobby::GetText(sent.bytes.data(), 104, 36), "secret"); // the password field
     EXPECT_EQ(session->ownName, "good");
     // A finished game's record goes up under the logged-in id.
     const int32_t words[12] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8};
@@ -347,7 +347,7 @@ TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
         ASSERT_TRUE(answered) << int(kind);
         EXPECT_EQ(answer.ReplyCode(), lobby::kLoginAccepted);
         EXPECT_EQ(answer.PlayerId(), "TIGER");
-        EXPECT_EQ(answer.Password(), "");
+        EXPECT_EQ(lobby::GetText(answer.bytes.data(), 104, 36), ""); // no password in the answer
     }
     station.Close();
     CommandWord1[0] = CommandWord2[0] = CommandWord3[0] = 0;

@@ -203,8 +203,7 @@ TEST(PendingValuesTest, AClientBuildsOnWhatItSentUntilTheHostsCopyReturns) {
     p.Echo(key, 90);
     EXPECT_EQ(p.Base(key, 90), 80);
     p.Echo(key, 80);
-    EXPECT_TRUE(p.Empty());
-    EXPECT_EQ(p.Base(key, 80), 80);
+    EXPECT_EQ(p.Base(key, 7), 7) << "nothing left in flight: the current value counts";
     // Another key is another value.
     p.Sent(key, 1, 1);
     EXPECT_EQ(p.Base(PendingKey(48, 4, 0x1c), 7), 7);
@@ -231,7 +230,9 @@ TEST_F(StateApply, TwoQuickPurchasesOnAClientBothCostTheMerchant) {
         EXPECT_EQ(ReceiveSubCommand(c.payload, false, relay), CommandOutcome::Relay);
     }
     EXPECT_EQ(market->keeper->officer->Get(OfficerLayout::kMp), 40);
-    EXPECT_TRUE(ClientPendingValues().Empty());
+    // A later purchase starts from the keeper's own value again.
+    market->keeper->officer->Set(OfficerLayout::kMp, 55);
+    EXPECT_EQ(KeeperGaugeBase(city), 55);
 }
 
 } // namespace

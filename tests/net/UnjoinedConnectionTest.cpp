@@ -64,8 +64,8 @@ TEST(UnjoinedConnection, CannotFillTheHostsQueue) {
 
         const auto order = OrderPayload(2, 10, 20);
         bo.Do([&] {
-            bo.session.EnterGameCommand(kOrder, order.data(), order.size(),
-                                        [&] { bo.side.applied.push_back({kOrder}); });
+            EnterGameCommand(bo.session, kOrder, order.data(), order.size(),
+                             [&] { bo.side.applied.push_back({kOrder}); });
         });
         EXPECT_TRUE(RunUntil({&host, &bo}, [&] { return LookAtHost(host).applied == 1; }));
     }

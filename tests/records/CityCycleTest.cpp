@@ -1,6 +1,7 @@
 #include "troops/TroopFixture.h"
 
 #include "Program/GameParameters.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "net/CommandLookups.h"
 #include "net/SubCommands.h"
 #include "records/City.h"

@@ -2,6 +2,7 @@
 
 #include "engine/ByteReader.h"
 #include "fuzz/seeds/builders/GameDataFixtures.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "records/AgeTable.h"
 #include "records/City.h"
 #include "records/ItemRecord.h"

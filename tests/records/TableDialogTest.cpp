@@ -8,6 +8,15 @@
 #include <cstring>
 #include <vector>
 
+// The dialog's selection, scroll positions and the dialogs opened from its rows.
+struct TableDialogProbe {
+    static int SelectedRow(const TableDialog* d) { return d->selectedRow; }
+    static DataSet* SelectedRecord(const TableDialog* d) { return d->selectedRecord; }
+    static int Horizontal(const TableDialog* d) { return d->horizontal; }
+    static int Vertical(const TableDialog* d) { return d->vertical; }
+    static LinkList& Children(TableDialog* d) { return d->children; }
+};
+
 namespace {
 
 using platform::SB_HORZ;
@@ -59,8 +68,8 @@ TEST_F(TableDialogTest, TheGridShowsTheSchemaNamesAndTheRecordsValues) {
         EXPECT_EQ(Cell(d, r + 1, 0), name) << r;
     }
     // Nothing selected: the last record is the selection.
-    EXPECT_EQ(d->SelectedRow(), -1);
-    EXPECT_EQ(d->SelectedRecord(), Template(count - 1));
+    EXPECT_EQ(TableDialogProbe::SelectedRow(d), -1);
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), Template(count - 1));
     // Ranges: a row per record, a column per field but the first.
     EXPECT_EQ(v->scrollMin[SB_VERT], 0);
     EXPECT_EQ(v->scrollMax[SB_VERT], count - 1);
@@ -105,8 +114,8 @@ TEST_F(TableDialogTest, NewInsertsAboveTheSelectedRowOrAppends) {
     for (int i = 0; i < Scenario().cityTemplates.GetCount(); ++i)
         before.push_back(Template(i));
     platform::ClickDlgItem(d->dialog, TableDialog::kFirstRadio + 3);
-    EXPECT_EQ(d->SelectedRow(), 3);
-    EXPECT_EQ(d->SelectedRecord(), before[3]);
+    EXPECT_EQ(TableDialogProbe::SelectedRow(d), 3);
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), before[3]);
     platform::ClickDlgItem(d->dialog, TableDialog::kNewButton);
     ASSERT_EQ(Scenario().cityTemplates.GetCount(), int(before.size()) + 1);
     EXPECT_EQ(Template(3)->Caption(), kNewCity);
@@ -116,11 +125,11 @@ TEST_F(TableDialogTest, NewInsertsAboveTheSelectedRowOrAppends) {
 
     // "最後" selects the last record; "新增" then appends.
     platform::ClickDlgItem(d->dialog, TableDialog::kLastButton);
-    EXPECT_EQ(d->SelectedRow(), TableDialog::kLastSelected);
-    EXPECT_EQ(d->SelectedRecord(), before.back());
+    EXPECT_EQ(TableDialogProbe::SelectedRow(d), TableDialog::kLastSelected);
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), before.back());
     platform::ClickDlgItem(d->dialog, TableDialog::kNewButton);
     EXPECT_EQ(Template(Scenario().cityTemplates.GetCount() - 1)->Caption(), kNewCity);
-    EXPECT_EQ(d->SelectedRecord(), Template(Scenario().cityTemplates.GetCount() - 1));
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), Template(Scenario().cityTemplates.GetCount() - 1));
 }
 
 TEST_F(TableDialogTest, DeleteRemovesTheSelectedRecordOrTheLast) {
@@ -143,17 +152,17 @@ TEST_F(TableDialogTest, DeleteRemovesTheSelectedRecordOrTheLast) {
 TEST_F(TableDialogTest, DeletingTheTopRecordLeavesTheNextOnTop) {
     TableDialog* d = CityTemplates(10);
     platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_LINEDOWN, 0);
-    ASSERT_EQ(d->VerticalPosition(), 1);
+    ASSERT_EQ(TableDialogProbe::Vertical(d), 1);
     City* next = Template(2);
     platform::ClickDlgItem(d->dialog, TableDialog::kFirstRadio);
     platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
     EXPECT_EQ(Cell(d, 1, 0), next->Caption());
-    EXPECT_EQ(d->SelectedRecord(), next);
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), next);
 
     // Down to one record and then none: the grid empties and deleting from nothing changes nothing.
     while (Scenario().cityTemplates.GetCount() > 0)
         platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
-    EXPECT_EQ(d->SelectedRecord(), nullptr);
+    EXPECT_EQ(TableDialogProbe::SelectedRecord(d), nullptr);
     EXPECT_EQ(Cell(d, 1, 0), "");
     EXPECT_NE(Cell(d, 0, 0), "");
     platform::ClickDlgItem(d->dialog, TableDialog::kDeleteButton);
@@ -197,7 +206,7 @@ TEST_F(TableDialogTest, ScrollBarsMoveByTheirCodes) {
         platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_THUMBTRACK, k.bar == SB_VERT ? k.from : 0);
         platform::ScrollDialog(d->dialog, SB_HORZ, platform::SB_THUMBPOSITION, k.bar == SB_HORZ ? k.from : 0);
         platform::ScrollDialog(d->dialog, k.bar, k.code, k.position);
-        const int at = k.bar == SB_VERT ? d->VerticalPosition() : d->HorizontalPosition();
+        const int at = k.bar == SB_VERT ? TableDialogProbe::Vertical(d) : TableDialogProbe::Horizontal(d);
         EXPECT_EQ(at, k.to);
         std::vector<platform::DialogView> views;
         const platform::DialogView* v = View(d->dialog, views);
@@ -236,19 +245,19 @@ TEST_F(TableDialogTest, RowButtonsOpenChildTablesOnceAndClosingAParentClosesThem
 
     City* city = StageCity(0);
     platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
-    ASSERT_EQ(cities->Children().GetCount(), 1);
-    auto* generals = reinterpret_cast<TableDialog*>(cities->Children().GetAt(0));
+    ASSERT_EQ(TableDialogProbe::Children(cities).GetCount(), 1);
+    auto* generals = reinterpret_cast<TableDialog*>(TableDialogProbe::Children(cities).GetAt(0));
     EXPECT_EQ(generals->Records(), city->childList);
     EXPECT_EQ(generals->Kind(), TableDialog::kChildKind);
     EXPECT_EQ(View(generals->dialog, views)->caption, std::string(city->Caption()));
     // The second press finds the open one.
     platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
-    EXPECT_EQ(cities->Children().GetCount(), 1);
+    EXPECT_EQ(TableDialogProbe::Children(cities).GetCount(), 1);
     EXPECT_EQ(WindowList->GetCount(), 2);
 
     platform::ClickDlgItem(cities->dialog, TableDialog::kSecondButtonIds[0]);
-    ASSERT_EQ(cities->Children().GetCount(), 2);
-    auto* subCastles = reinterpret_cast<TableDialog*>(cities->Children().GetAt(1));
+    ASSERT_EQ(TableDialogProbe::Children(cities).GetCount(), 2);
+    auto* subCastles = reinterpret_cast<TableDialog*>(TableDialogProbe::Children(cities).GetAt(1));
     EXPECT_EQ(subCastles->Records(), city->secondList);
     EXPECT_EQ(subCastles->Kind(), TableDialog::kSecondListKind);
     EXPECT_EQ(View(subCastles->dialog, views)->caption, kSecondListCaption);
@@ -256,13 +265,13 @@ TEST_F(TableDialogTest, RowButtonsOpenChildTablesOnceAndClosingAParentClosesThem
     platform::ClickDlgItem(subCastles->dialog, TableDialog::kNewButton);
     ASSERT_GE(city->secondList->GetCount(), 1);
     platform::ClickDlgItem(subCastles->dialog, TableDialog::kChildButtonIds[0]);
-    ASSERT_EQ(subCastles->Children().GetCount(), 1);
+    ASSERT_EQ(TableDialogProbe::Children(subCastles).GetCount(), 1);
     EXPECT_EQ(WindowList->GetCount(), 4);
 
     // Closing the top closes the whole tree; a child closed by itself leaves its parent alone.
     platform::ClickDlgItem(generals->dialog, TableDialog::kCancel);
     EXPECT_EQ(WindowList->GetCount(), 3);
-    EXPECT_EQ(cities->Children().GetCount(), 1);
+    EXPECT_EQ(TableDialogProbe::Children(cities).GetCount(), 1);
     platform::ClickDlgItem(cities->dialog, TableDialog::kCancel);
     EXPECT_EQ(WindowList->GetCount(), 0);
     EXPECT_TRUE(platform::DescribeDialogs().empty());
@@ -278,8 +287,8 @@ TEST_F(TableDialogTest, TheEventListOpensAnEventsStepsUnderTheEventsName) {
     auto* event = reinterpret_cast<DataSet*>(stage->events->GetAt(0));
     EXPECT_EQ(Cell(events, 1, 0), event->Caption());
     platform::ClickDlgItem(events->dialog, TableDialog::kChildButtonIds[0]);
-    ASSERT_EQ(events->Children().GetCount(), 1);
-    auto* steps = reinterpret_cast<TableDialog*>(events->Children().GetAt(0));
+    ASSERT_EQ(TableDialogProbe::Children(events).GetCount(), 1);
+    auto* steps = reinterpret_cast<TableDialog*>(TableDialogProbe::Children(events).GetAt(0));
     EXPECT_EQ(steps->Kind(), TableDialog::kEventStepKind);
     EXPECT_EQ(steps->Records(), event->childList);
     EXPECT_EQ(View(steps->dialog, views)->caption, std::string(event->Caption()));
@@ -302,7 +311,7 @@ TEST_F(TableDialogTest, DeletingARecordClosesTheTablesOverItsLists) {
     }();
     ASSERT_GE(row, 0);
     platform::ClickDlgItem(all->dialog, TableDialog::kFirstRadio + row);
-    ASSERT_EQ(all->SelectedRecord(), city);
+    ASSERT_EQ(TableDialogProbe::SelectedRecord(all), city);
     platform::ClickDlgItem(cities->dialog, TableDialog::kChildButtonIds[0]);
     platform::ClickDlgItem(cities->dialog, TableDialog::kSecondButtonIds[0]);
     ASSERT_EQ(WindowList->GetCount(), 4);
@@ -312,10 +321,10 @@ TEST_F(TableDialogTest, DeletingARecordClosesTheTablesOverItsLists) {
     platform::ClickDlgItem(cities->dialog, TableDialog::kDeleteButton);
     EXPECT_EQ(kingdom->cities.GetCount(), count - 1);
     EXPECT_EQ(WindowList->GetCount(), 2); // the city's generals and sub-castles closed
-    EXPECT_EQ(cities->Children().GetCount(), 0);
+    EXPECT_EQ(TableDialogProbe::Children(cities).GetCount(), 0);
     // The other table lets go of the removed city: its buttons act on what is there now.
     platform::ClickDlgItem(all->dialog, TableDialog::kDeleteButton);
-    EXPECT_NE(all->SelectedRecord(), city);
+    EXPECT_NE(TableDialogProbe::SelectedRecord(all), city);
     platform::ClickDlgItem(all->dialog, TableDialog::kChildButtonIds[0]);
     EXPECT_EQ(Cell(all, 1, 0), reinterpret_cast<City*>(Scenario().stageCities.GetAt(0))->Caption());
 }

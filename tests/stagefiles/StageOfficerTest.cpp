@@ -2,6 +2,7 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/ScreenSettings.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "stagefiles/StageReader.h"

@@ -22,13 +22,13 @@ TEST(ClientLogTest, NineLinesOnScreenAndEveryLineAppendedToTheErrorList) {
     ClientLog log;
     for (int i = 1; i <= 10; ++i)
         log.PushLog(("line " + std::to_string(i)).c_str(), i == 10 ? "detail" : nullptr);
-    ASSERT_EQ(log.Lines().size(), 9u);
-    EXPECT_EQ(log.Lines().front(), "line 2");
-    EXPECT_EQ(log.Lines().back(), "line 10");
+    ASSERT_EQ(log.lines.size(), 9u);
+    EXPECT_EQ(log.lines.front(), "line 2");
+    EXPECT_EQ(log.lines.back(), "line 10");
     log.PopLog(1);
     log.PopLog(0);
-    EXPECT_EQ(log.Lines().front(), "line 3");
-    EXPECT_EQ(log.Lines().back(), "line 9");
+    EXPECT_EQ(log.lines.front(), "line 3");
+    EXPECT_EQ(log.lines.back(), "line 9");
 
     std::string expected = "the game's own lines";
     for (int i = 1; i <= 9; ++i)

@@ -1,6 +1,7 @@
 #include "FakePatchhost.h"
 
 #include "engine/LzwCodec.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "tests/support/seams/SocketSeams.h"
 #include "update/client/UpdateDatagram.h"
 

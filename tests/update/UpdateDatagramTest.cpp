@@ -1,5 +1,6 @@
 #include "update/client/UpdateDatagram.h"
 #include "engine/LzwCodec.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "update/client/UpdateFileTable.h"
 #include "update/shared/GameFolder.h"
 

@@ -1,5 +1,6 @@
 #include "FakePatchhost.h"
 #include "UpdateTestSupport.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
@@ -85,7 +86,7 @@ protected:
         EXPECT_EQ(shell.ClientMain({}, SW_SHOW), 1);
         if (helper.joinable()) helper.join();
         failed_ = shell.session.failed;
-        screen_ = std::vector<std::string>(shell.log.Lines().begin(), shell.log.Lines().end());
+        screen_ = std::vector<std::string>(shell.log.lines.begin(), shell.log.lines.end());
     }
 
     TempFolder folder_;

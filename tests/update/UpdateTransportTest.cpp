@@ -1,4 +1,5 @@
 #include "update/client/UpdateTransport.h"
+#include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "platform/Time.h"
 #include "tests/support/seams/SocketSeams.h"
 #include "update/client/UpdateDatagram.h"
@@ -102,7 +103,7 @@ TEST_F(UpdateTransportTest, QueuedDatagramsGoOutAtOnceAndAgainEveryFiveSecondsUn
     stranger_.SendTo(ud::EncodeAck(SequenceOf(*first)), self_);
     server_.SendTo(ud::EncodeAck(SequenceOf(*first) + 1), self_);
     Settle();
-    EXPECT_EQ(transport_.SendQueueCount(), 1);
+    EXPECT_EQ(transport_.sendQueue.GetCount(), 1);
     server_.SendTo(ud::EncodeAck(SequenceOf(*first)), self_);
     Settle();
     EXPECT_TRUE(transport_.SendQueueEmpty());

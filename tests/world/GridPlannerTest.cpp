@@ -125,8 +125,12 @@ TEST(PathPlannerTest, StraightensByLineOfSightAndMovesABlockedGoal) {
     EXPECT_EQ(std::make_pair(route.front().x, route.front().y), std::make_pair(1, 2));
     EXPECT_EQ(std::make_pair(route.back().x, route.back().y), std::make_pair(12, 2));
     EXPECT_LE(route.size(), 4u);
-    for (size_t i = 1; i < route.size(); ++i)
+    for (size_t i = 1; i < route.size(); ++i) {
         EXPECT_TRUE(p.LineIsClear(route[i - 1], route[i]));
+        // Each straightened leg crosses only open bytes.
+        for (const auto& [x, y] : Walk(route[i - 1].x, route[i - 1].y, route[i].x, route[i].y, 0))
+            EXPECT_TRUE(g.Open(x, y)) << x << "," << y;
+    }
 
     // One-axis stepping keeps every step.
     Zu_PathPlanner q;
@@ -143,6 +147,24 @@ TEST(PathPlannerTest, StraightensByLineOfSightAndMovesABlockedGoal) {
 
     Zu_PathPlanner none;
     EXPECT_TRUE(none.Plan(nullptr, 5, 5, Point{1, 1}, Point{2, 2}, 0).empty());
+}
+
+// Only bit 0 blocks a line: a marked byte of another bit lets it pass; either end counts.
+TEST(PathPlannerTest, LineOfSightStopsAtTheFirstBlockedByte) {
+    Grid g({"..+...", "...#..", "......"});
+    Zu_PathPlanner p;
+    ASSERT_FALSE(p.Plan(g.bytes.data(), g.width, g.height, Point{5, 2}, Point{0, 2}, 0).empty());
+    struct Case {
+        Point from, to;
+        bool clear;
+    } cases[] = {
+        {{0, 0}, {5, 0}, true},  {{0, 1}, {2, 1}, true},  {{0, 1}, {5, 1}, false},
+        {{0, 1}, {3, 1}, false}, {{3, 1}, {5, 1}, false}, {{4, 1}, {4, 1}, true},
+        {{0, 2}, {5, 2}, true},  {{0, 0}, {0, 2}, true},  {{5, 0}, {5, 3}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.LineIsClear(c.from, c.to), c.clear)
+            << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
 }
 
 TEST(PathPlannerTest, TheToolsRouteGivesTheFirstStep) {

@@ -2,6 +2,7 @@
 
 // An item table of a few items for the map tests: per item its icon number ("圖對應") and level.
 
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
 

@@ -2,6 +2,7 @@
 
 #include "world/Coordinates.h"
 #include "world/PathSearch.h"
+#include "world/PathSearchCount.h"
 #include "world/RouteGraph.h"
 #include "world/UnitPath.h"
 
@@ -183,7 +184,7 @@ TEST(PathSearchTest, PopsInTheOrderOfTheSortedListOnRandomMaps) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         EXPECT_EQ(result, oracle.result);
         EXPECT_EQ(PathCells(goal), expected);
-        EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
+        EXPECT_EQ(PathSearchExpansionCount(), oracle.expansions);
         ResetPathSearch();
     }
 }
@@ -224,7 +225,7 @@ TEST(PathSearchTest, WalledInGoalsGiveThePlainSearchsAnswer) {
                                         << ty << " limit " << limit);
         EXPECT_EQ(result, oracle.result);
         EXPECT_EQ(PathCells(goal), expected);
-        EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
+        EXPECT_EQ(PathSearchExpansionCount(), oracle.expansions);
         ResetPathSearch();
         // The reachability test is the same search with weight 1 and limit 500.
         ListSearch test;
@@ -254,7 +255,7 @@ TEST(PathSearchTest, WalledInGoalsGiveThePlainSearchsAnswer) {
             uint8_t result = 0;
             EXPECT_EQ(SearchGridPath(nullptr, nullptr, 6, 5, 30, 30, 1, limit, result), nullptr);
             EXPECT_EQ(result, oracle.result);
-            EXPECT_EQ(PathSearchExpansions(), oracle.expansions);
+            EXPECT_EQ(PathSearchExpansionCount(), oracle.expansions);
             ResetPathSearch();
         }
     }
@@ -329,12 +330,12 @@ TEST(PathSearchTest, ResultsFoundLimitAndNoPath) {
         SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " -> " << c.tx << "," << c.ty);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(goal != nullptr, c.result == kSearchFound);
-        EXPECT_LE(PathSearchExpansions(), c.maxExpansions);
+        EXPECT_LE(PathSearchExpansionCount(), c.maxExpansions);
         ResetPathSearch();
     }
     // Unreachable only when the search ran out of cells, never when it ran out of patience.
     EXPECT_FALSE(IsTileUnreachable(nullptr, nullptr, 30, 30, 10, 10));
-    EXPECT_EQ(PathSearchExpansions(), 501);
+    EXPECT_EQ(PathSearchExpansionCount(), 501);
     EXPECT_TRUE(IsTileUnreachable(nullptr, nullptr, 30, 30, 6, 5));
     EXPECT_FALSE(IsTileUnreachable(nullptr, nullptr, 20, 20, 10, 10));
 }

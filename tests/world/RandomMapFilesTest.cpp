@@ -169,7 +169,7 @@ TEST(RandomMapFiles, SourceAndAttributeFilesRoundTripAndRefuseShortData) {
     EXPECT_EQ(back.At(0, 0).Byte(21), 77);
     ByteReader cut(w.buffer().data(), w.buffer().size() - 1);
     EXPECT_FALSE(ReadSourceMap(cut, back));
-    EXPECT_TRUE(back.Empty());
+    EXPECT_TRUE(back.cells.empty());
 
     ByteWriter aw;
     WriteTileAttributes(aw, DefaultAttributes());

@@ -17,6 +17,39 @@
 
 namespace randommaptest {
 
+// The writers of the files the generator reads: a source map and "kingdom.atr".
+inline void WriteSourceMap(ByteWriter& out, const GeneratorGrid& grid) {
+    out.bytes("Map     Data", 12);
+    out.u32(uint32_t(grid.width));
+    out.u32(uint32_t(grid.height));
+    for (const GeneratorCell& cell : grid.cells) {
+        out.u16(cell.ground);
+        out.u16(cell.layer);
+        out.u16(cell.overlay);
+        out.u16(cell.object);
+        out.bytes(cell.bytes8, sizeof cell.bytes8);
+        out.u16(cell.word16);
+        out.u16(cell.word18);
+        out.bytes(cell.bytes20, sizeof cell.bytes20);
+        out.u16(cell.word26);
+        out.bytes(cell.tail, sizeof cell.tail);
+    }
+}
+
+inline void WriteTileAttributes(ByteWriter& out, const TileAttributeTables& tables) {
+    out.bytes("Attrib  Data", 12);
+    for (const auto* table : {&tables.ground, &tables.layer, &tables.object}) {
+        out.u32(uint32_t(table->size()));
+        for (const auto& entry : *table) {
+            out.u32(entry ? 1 : 0);
+            if (!entry) continue;
+            out.u8(entry->obstacle);
+            out.u8(entry->unused);
+            out.u16(entry->colour);
+        }
+    }
+}
+
 // Terrain ground of piece p, strip s.
 inline uint16_t TerrainGround(int p, int s) {
     return uint16_t(100 + 15 * s + p);

@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 
 #include "engine/ByteReader.h"
+#include "support/RouteNodes.h"
 #include "world/Coordinates.h"
 #include "world/PathSearch.h"
 #include "world/RouteGraph.h"

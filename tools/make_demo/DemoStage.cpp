@@ -24,6 +24,7 @@
 #include "events/EventFile.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"

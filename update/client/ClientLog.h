@@ -36,8 +36,6 @@ public:
     void CreateFont();
     void DeleteFont();
 
-    const std::deque<std::string>& Lines() const { return lines; }
-
     std::deque<std::string> lines;
     bool dirty = false;
     platform::HFONT font = nullptr;

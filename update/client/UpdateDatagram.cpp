@@ -20,14 +20,6 @@ bool HasType(const uint8_t* bytes, size_t size, uint8_t type, size_t wanted) {
     return header && header->type == type && size == wanted;
 }
 
-void WriteName(ByteWriter& w, char fileSet, const std::string& name) {
-    uint8_t field[kNameField] = {};
-    field[0] = static_cast<uint8_t>(fileSet);
-    field[1] = '\\';
-    std::memcpy(field + 2, name.data(), std::min(name.size(), kNameField - 3));
-    w.bytes(field, kNameField);
-}
-
 } // namespace
 
 std::optional<Header> DecodeHeader(const uint8_t* bytes, size_t size) {
@@ -81,12 +73,6 @@ std::optional<FileDataFields> DecodeFileData(const uint8_t* bytes, size_t size) 
     return f;
 }
 
-std::optional<std::string> DecodeVersion(const uint8_t* bytes, size_t size) {
-    if (!HasType(bytes, size, Version, kVersionSize)) return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(bytes + kHeaderSize);
-    return std::string(text, strnlen(text, kVersionText));
-}
-
 std::vector<uint8_t> EncodeHeader(const Header& h) {
     ByteWriter w;
     w.u8(h.marker);
@@ -116,33 +102,6 @@ std::vector<uint8_t> EncodeControl(uint32_t code, uint32_t value) {
             kHeaderSize);
     w.u32(code);
     w.u32(value);
-    return w.buffer();
-}
-
-std::vector<uint8_t> EncodeFileHeader(char fileSet, const std::string& name, uint32_t unpackedSize,
-                                      uint32_t packedSize, int32_t checksum) {
-    ByteWriter w;
-    w.bytes(EncodeHeader(Header{kMarker, FileHeader, static_cast<uint16_t>(kFileHeaderSize), 0, 0}).data(),
-            kHeaderSize);
-    WriteName(w, fileSet, name);
-    w.u32(unpackedSize);
-    w.u32(packedSize);
-    w.i32(checksum);
-    return w.buffer();
-}
-
-std::vector<uint8_t> EncodeFileData(char fileSet, const std::string& name, uint32_t packedFlag,
-                                    uint32_t offset, const uint8_t* data, uint32_t count) {
-    ByteWriter w;
-    w.bytes(EncodeHeader(Header{kMarker, FileData, static_cast<uint16_t>(kFileDataSize), 0, 0}).data(),
-            kHeaderSize);
-    WriteName(w, fileSet, name);
-    w.u32(packedFlag);
-    w.u32(offset);
-    w.u32(count);
-    const uint32_t n = std::min(count, kMaxBlock);
-    if (n) w.bytes(data, n);
-    w.zeros(kFileDataSize - kDataOffset - n);
     return w.buffer();
 }
 

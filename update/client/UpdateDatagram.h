@@ -68,19 +68,12 @@ std::optional<ControlFields> DecodeControl(const uint8_t* bytes, size_t size);
 std::optional<FileHeaderFields> DecodeFileHeader(const uint8_t* bytes, size_t size);
 // The count is at most 1000 and its bytes lie inside the datagram.
 std::optional<FileDataFields> DecodeFileData(const uint8_t* bytes, size_t size);
-// The version text of a type-3 datagram (up to its first zero byte).
-std::optional<std::string> DecodeVersion(const uint8_t* bytes, size_t size);
 
 // Writers; the sequence and flags are stamped by the transport when it queues the datagram.
 std::vector<uint8_t> EncodeHeader(const Header& header);
 std::vector<uint8_t> EncodeAck(uint32_t sequence);
 std::vector<uint8_t> EncodeVersion(const uint8_t (&text)[kVersionText]);
 std::vector<uint8_t> EncodeControl(uint32_t code, uint32_t value);
-// The name field carries the file-set letter and a backslash before the name.
-std::vector<uint8_t> EncodeFileHeader(char fileSet, const std::string& name, uint32_t unpackedSize,
-                                      uint32_t packedSize, int32_t checksum);
-std::vector<uint8_t> EncodeFileData(char fileSet, const std::string& name, uint32_t packedFlag,
-                                    uint32_t offset, const uint8_t* data, uint32_t count);
 
 // Sum of the bytes taken as signed 8-bit values, wrapping in 32 bits.
 int32_t Checksum(const uint8_t* data, size_t size);

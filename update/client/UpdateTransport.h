@@ -66,7 +66,6 @@ public:
     // Takes the oldest received datagram off the list; null when none. The caller deletes it.
     Received* TakeReceived();
     bool SendQueueEmpty() { return sendQueue.IsEmpty() != 0; }
-    int SendQueueCount() const { return sendQueue.GetCount(); }
     const platform::SocketAddress& Target() const { return target; }
     platform::UdpSocket& MainSocket() { return mainSocket; }
 

@@ -16,7 +16,6 @@ public:
 
     // True when the folder exists.
     bool IsOpen() const { return !root_.empty(); }
-    const std::filesystem::path& Root() const { return root_; }
 
     // Names longer than this are refused (the tools keep them in 260-byte fields).
     static constexpr size_t kMaxNameLength = 259;

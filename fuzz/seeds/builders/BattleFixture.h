@@ -7,6 +7,7 @@
 #include "Program/GameParameters.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
+#include "fuzz/seeds/builders/RecordTableReset.h"
 #include "net/TroopCommands.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"

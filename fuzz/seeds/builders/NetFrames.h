@@ -1,6 +1,11 @@
 #pragma once
 
+#include "net/room/PacketAssembler.h"
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -14,5 +19,18 @@ std::vector<uint8_t> U32(uint32_t v);
 std::vector<uint8_t> OrderPayload(uint32_t a, uint32_t b, uint32_t c);
 // The words one after the other, each little-endian.
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words);
+
+// Hands bytes of a stream to the assembler as a socket read would: as many as the current frame
+// needs. The number of bytes taken.
+inline size_t Feed(PacketAssembler& inbox, const uint8_t* data, size_t size) {
+    size_t taken = 0;
+    while (taken < size && inbox.state() == PacketAssembler::State::Gathering) {
+        const size_t n = std::min(size - taken, inbox.Wanted());
+        std::memcpy(inbox.WritePosition(), data + taken, n);
+        taken += n;
+        inbox.Commit(n);
+    }
+    return taken;
+}
 
 } // namespace netfix

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// The nodes the last search expanded.
+int32_t& PathSearchExpansionCount();
