@@ -1,6 +1,7 @@
 // Troops that came onto the field during play come back from a saved slot.
 #include "events/EventManager.h"
 #include "records/City.h"
+#include "records/SubCastle.h"
 #include "stagefiles/SaveSlots.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "world/MapView.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace mainstagetest;
 
@@ -109,6 +111,52 @@ TEST(SaveRoundTrip, AUnitBackInsideItsCityIsSavedOnce) {
     const Counts before = SaveAndLoad(w, 5, after);
     EXPECT_EQ(after.field, before.field);
     EXPECT_EQ(after.inCities, before.inCities);
+}
+
+// The units of a city's list and a sub-castle's commander come back as units of their lists: read
+// back, one sent out leaves the city's list, and an entering one joins it again.
+TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirLists) {
+    MainWorld w;
+    std::vector<Troop*> made;
+    for (int i = 0; i < 2; ++i) {
+        Troop* t = w.battle.AddTroop(w.a, 0, 0);
+        w.a->fieldUnits.RemoveValue(uintptr_t(t));
+        t->garrison = 1;
+        t->hidden = 1;
+        t->inCity = 1;
+        t->ledUnit = 1;
+        w.city1->units.Add(uintptr_t(t));
+        made.push_back(t);
+    }
+    auto* sub = reinterpret_cast<SubCastle*>(w.city1->subCastles.First());
+    ASSERT_NE(sub, nullptr);
+    sub->SetOwner(w.city1->ownerSide, w.city1->id);
+    Troop* commander = w.battle.AddTroop(w.a, 0, 0);
+    commander->ledUnit = 1;
+    ASSERT_TRUE(sub->ApplyTroopEntry(commander));
+    ASSERT_EQ(sub->leader, commander);
+    Counts after;
+    SaveAndLoad(w, 7, after);
+
+    Kingdom* a = KingdomNamed("Wei");
+    ASSERT_NE(a, nullptr);
+    City* city = nullptr;
+    for (City* c : ListValues<City>(a->cities))
+        if (c->id == kCity1) city = c;
+    ASSERT_NE(city, nullptr);
+    const std::vector<Troop*> units = ListValues<Troop>(city->units);
+    ASSERT_EQ(units.size(), made.size());
+    for (Troop* t : units)
+        EXPECT_EQ(t->ledUnit, 1);
+    auto* loadedSub = reinterpret_cast<SubCastle*>(city->subCastles.First());
+    ASSERT_TRUE(loadedSub && loadedSub->leader);
+    EXPECT_EQ(loadedSub->leader->ledUnit, 1);
+
+    Troop* out = units.front();
+    city->PutUnitOnMap(out);
+    EXPECT_FALSE(city->units.ContainsPtr(uintptr_t(out)));
+    city->ApplyTroopEntry(out);
+    EXPECT_TRUE(city->units.ContainsPtr(uintptr_t(out)));
 }
 
 } // namespace
