@@ -47,6 +47,18 @@ Counts SaveAndLoad(MainWorld& w, int slot, Counts& after) {
     return before;
 }
 
+// A unit waiting in the first city, on its list.
+Troop* UnitInCity(MainWorld& w) {
+    Troop* t = w.battle.AddTroop(w.a, 0, 0);
+    w.a->fieldUnits.RemoveValue(uintptr_t(t));
+    t->garrison = 1;
+    t->hidden = 1;
+    t->inCity = 1;
+    t->ledUnit = 1;
+    w.city1->units.Add(uintptr_t(t));
+    return t;
+}
+
 // However a troop came out (a city sent it, a city spawned it, a script posted an ambush), the
 // saved slot holds it, and only once.
 TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
@@ -96,13 +108,7 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
 // A unit back inside its city is the city's to keep: saved once, not also as a field troop.
 TEST(SaveRoundTrip, AUnitBackInsideItsCityIsSavedOnce) {
     MainWorld w;
-    Troop* t = w.battle.AddTroop(w.a, 0, 0);
-    w.a->fieldUnits.RemoveValue(uintptr_t(t));
-    t->garrison = 1;
-    t->hidden = 1;
-    t->inCity = 1;
-    t->ledUnit = 1;
-    w.city1->units.Add(uintptr_t(t));
+    Troop* t = UnitInCity(w);
     w.city1->PutUnitOnMap(t);
     ASSERT_EQ(t->outgoingMark, 1);
     w.city1->ApplyTroopEntry(t);
@@ -117,17 +123,7 @@ TEST(SaveRoundTrip, AUnitBackInsideItsCityIsSavedOnce) {
 // back, one sent out leaves the city's list, and an entering one joins it again.
 TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirLists) {
     MainWorld w;
-    std::vector<Troop*> made;
-    for (int i = 0; i < 2; ++i) {
-        Troop* t = w.battle.AddTroop(w.a, 0, 0);
-        w.a->fieldUnits.RemoveValue(uintptr_t(t));
-        t->garrison = 1;
-        t->hidden = 1;
-        t->inCity = 1;
-        t->ledUnit = 1;
-        w.city1->units.Add(uintptr_t(t));
-        made.push_back(t);
-    }
+    const std::vector<Troop*> made{UnitInCity(w), UnitInCity(w)};
     auto* sub = reinterpret_cast<SubCastle*>(w.city1->subCastles.First());
     ASSERT_NE(sub, nullptr);
     sub->SetOwner(w.city1->ownerSide, w.city1->id);
