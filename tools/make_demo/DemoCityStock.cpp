@@ -8,6 +8,9 @@
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
+#include "world/BattleMap.h"
+#include "world/DiamondWalk.h"
+#include "world/MapCell.h"
 
 #include <cstring>
 
@@ -20,6 +23,8 @@ constexpr int kGoldBag = 321, kBigGoldBag = 322, kFoodBag = 323, kBigFoodBag = 3
 constexpr uint32_t kItemIcon = 24;
 // The market's place beside the keep.
 constexpr int kMarketDx = 6, kMarketDy = 8;
+constexpr int32_t kMarketFootprint = 7;
+constexpr uint8_t kMarketZone = 24;
 
 using demobytes::Set32;
 
@@ -44,6 +49,16 @@ constexpr Item kItems[] = {
     {kFoodBag, "Food Bag", 9, 100, 0},
     {kBigFoodBag, "Food Cart", 9, 1000, 0},
 };
+
+// The market's ground beside the keep's walls: the pointer finds the market by this zone on the
+// cells its footprint gives the keep's id; the walls keep their own.
+void LayMarketGround(int x, int y) {
+    if (!TheBattleMap) return;
+    WalkDiamond(x, y, kMarketFootprint, [](int32_t col, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+        if (MapCell* cell = TheBattleMap->CellAt(col, row); cell && cell->zoneByte == 0)
+            cell->zoneByte = kMarketZone;
+    });
+}
 
 } // namespace
 
@@ -78,6 +93,7 @@ void Furnish(City& keep) {
     market->SetInt(SubCastleLayout::kY, keep.CellY() + kMarketDy);
     market->SetOwner(keep.ownerSide, keep.id);
     keep.subCastles.Add(uintptr_t(market));
+    LayMarketGround(keep.CellX() + kMarketDx, keep.CellY() + kMarketDy);
 }
 
 } // namespace democitystock
