@@ -50,11 +50,12 @@ constexpr Item kItems[] = {
     {kBigFoodBag, "Food Cart", 9, 1000, 0},
 };
 
-// The market's ground beside the keep's walls: the pointer finds the market by this zone on the
-// cells its footprint gives the keep's id; the walls keep their own.
+// The market's ground by its door, the foot of its footprint: the pointer finds the market by this
+// zone there. The rest stays open ground the field armies are walked over.
 void LayMarketGround(int x, int y) {
     if (!TheBattleMap) return;
-    WalkDiamond(x, y, kMarketFootprint, [](int32_t col, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+    WalkDiamond(x, y, kMarketFootprint, [](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
+        if (rowIndex < 2 * kMarketFootprint - 4) return;
         if (MapCell* cell = TheBattleMap->CellAt(col, row); cell && cell->zoneByte == 0)
             cell->zoneByte = kMarketZone;
     });
