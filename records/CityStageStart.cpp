@@ -171,6 +171,12 @@ void City::CreateGenerals() {
         std::memcpy(general->block, g->block, OfficerLayout::kSize);
         Troop* troop = MakeTroop(general, ownerSide, id, 0, 0);
         troop->cityUnit = 1;
+        // A unit of the city's list: it leaves the list when it goes out and joins it again on
+        // entering, and only such a unit can command a sub-castle.
+        troop->ledUnit = 1;
+        // He heads his escorts as a leader read from a stage file does, so on foot he can go into
+        // a city or sub-castle, on a fresh stage as after a load.
+        troop->leaderFlag = 1;
         troop->inCity = 1;
         // Inside the walls, as a loaded save has it.
         troop->garrison = 1;

@@ -40,6 +40,9 @@ int32_t ReadGroups(StageReader& in, const UnitRecordSizes& sizes, int32_t owner,
         Troop* t = ReadUnitGroup(in, sizes, owner, {garrison, true});
         if (!t) return -1;
         t->garrison = garrison;
+        // The record has no place for the word, and every unit of a list has it set: without it
+        // the unit would stay listed when it went out and could never command a sub-castle.
+        t->ledUnit = 1;
         units.Add(uintptr_t(t));
     }
     return count;
@@ -61,6 +64,7 @@ bool ReadSubCastle(StageReader& in, const UnitRecordSizes& sizes, Kingdom& kingd
         Troop* t = ReadUnitGroup(in, sizes, owner, {kInSubCastle, true});
         if (!t) return false;
         t->garrison = kInSubCastle;
+        t->ledUnit = 1;
         sub.leader = t;
         // The sub-castle only points at its leader; the kingdom's troop list owns it.
         kingdom.fieldUnits.Add(uintptr_t(t));

@@ -96,8 +96,14 @@ bool Troop::ApplyFollow(City* city, RootObject* target, uint32_t key) {
     state = 0;
     actionCode = 6;
     Restart();
-    goalX = city->CellX();
-    goalY = static_cast<int16_t>(city->CellY() / 2); // the city's unit cell
+    if (const auto* sub = dynamic_cast<const SubCastle*>(target)) {
+        // A sub-castle is entered at its entrance, not at its city.
+        goalX = static_cast<int16_t>(sub->entranceX);
+        goalY = static_cast<int16_t>(sub->entranceY);
+    } else {
+        goalX = city->CellX();
+        goalY = static_cast<int16_t>(city->CellY() / 2); // the city's unit cell
+    }
     targetWord = key;
     targetObject = target;
     targetCity = city;

@@ -104,7 +104,8 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
             break;
         case 104:
         case 105:
-            NetCmdFollowTarget(u, currentCity, 1);
+            // The order names the sub-castle by its kind: a market 4, a post 5.
+            NetCmdFollowTarget(u, currentCity, k == 104 ? 4 : 5);
             break;
         case 200:
         case 201:

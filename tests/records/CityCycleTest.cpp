@@ -767,6 +767,11 @@ TEST(CityStageStart, GeneralsGetLevelsExperienceAndEscortsSharingTheirUnitNumber
     for (uintptr_t v = city->units.First(); v != 0; v = city->units.Next())
         units.push_back(reinterpret_cast<Troop*>(v));
     ASSERT_EQ(units.size(), 4u);
+    // Each general's troop is a unit of the city's list; his escorts only follow him.
+    for (Troop* u : units) {
+        EXPECT_EQ(u->ledUnit, 1);
+        EXPECT_EQ(u->inCity, 1);
+    }
     EXPECT_EQ(units[0]->unitNumber, 600);
     EXPECT_EQ(units[1]->unitNumber, 601);
     EXPECT_EQ(units[2]->unitNumber, 602);
@@ -778,6 +783,7 @@ TEST(CityStageStart, GeneralsGetLevelsExperienceAndEscortsSharingTheirUnitNumber
         EXPECT_EQ(escort->unitNumber, 600);
         EXPECT_EQ(escort->mainTroop, units[0]);
         EXPECT_EQ(escort->homeCity, city->id);
+        EXPECT_EQ(escort->ledUnit, 0);
     }
     // Levels by stage: a captain 3, a famous general 2; a stored level other than 1 stays.
     EXPECT_EQ(units[0]->officer->Get(OfficerLayout::kLevel), 3);

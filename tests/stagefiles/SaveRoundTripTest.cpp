@@ -1,6 +1,7 @@
 // Troops that came onto the field during play come back from a saved slot.
 #include "events/EventManager.h"
 #include "records/City.h"
+#include "records/SubCastle.h"
 #include "stagefiles/SaveSlots.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "world/MapView.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace mainstagetest;
 
@@ -43,6 +45,18 @@ Counts SaveAndLoad(MainWorld& w, int slot, Counts& after) {
     delete TheGameController->eventManager;
     TheGameController->eventManager = nullptr;
     return before;
+}
+
+// A unit waiting in the first city, on its list.
+Troop* UnitInCity(MainWorld& w) {
+    Troop* t = w.battle.AddTroop(w.a, 0, 0);
+    w.a->fieldUnits.RemoveValue(uintptr_t(t));
+    t->garrison = 1;
+    t->hidden = 1;
+    t->inCity = 1;
+    t->ledUnit = 1;
+    w.city1->units.Add(uintptr_t(t));
+    return t;
 }
 
 // However a troop came out (a city sent it, a city spawned it, a script posted an ambush), the
@@ -94,13 +108,7 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
 // A unit back inside its city is the city's to keep: saved once, not also as a field troop.
 TEST(SaveRoundTrip, AUnitBackInsideItsCityIsSavedOnce) {
     MainWorld w;
-    Troop* t = w.battle.AddTroop(w.a, 0, 0);
-    w.a->fieldUnits.RemoveValue(uintptr_t(t));
-    t->garrison = 1;
-    t->hidden = 1;
-    t->inCity = 1;
-    t->ledUnit = 1;
-    w.city1->units.Add(uintptr_t(t));
+    Troop* t = UnitInCity(w);
     w.city1->PutUnitOnMap(t);
     ASSERT_EQ(t->outgoingMark, 1);
     w.city1->ApplyTroopEntry(t);
@@ -109,6 +117,42 @@ TEST(SaveRoundTrip, AUnitBackInsideItsCityIsSavedOnce) {
     const Counts before = SaveAndLoad(w, 5, after);
     EXPECT_EQ(after.field, before.field);
     EXPECT_EQ(after.inCities, before.inCities);
+}
+
+// The units of a city's list and a sub-castle's commander come back as units of their lists: read
+// back, one sent out leaves the city's list, and an entering one joins it again.
+TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirLists) {
+    MainWorld w;
+    const std::vector<Troop*> made{UnitInCity(w), UnitInCity(w)};
+    auto* sub = reinterpret_cast<SubCastle*>(w.city1->subCastles.First());
+    ASSERT_NE(sub, nullptr);
+    sub->SetOwner(w.city1->ownerSide, w.city1->id);
+    Troop* commander = w.battle.AddTroop(w.a, 0, 0);
+    commander->ledUnit = 1;
+    ASSERT_TRUE(sub->ApplyTroopEntry(commander));
+    ASSERT_EQ(sub->leader, commander);
+    Counts after;
+    SaveAndLoad(w, 7, after);
+
+    Kingdom* a = KingdomNamed("Wei");
+    ASSERT_NE(a, nullptr);
+    City* city = nullptr;
+    for (City* c : ListValues<City>(a->cities))
+        if (c->id == kCity1) city = c;
+    ASSERT_NE(city, nullptr);
+    const std::vector<Troop*> units = ListValues<Troop>(city->units);
+    ASSERT_EQ(units.size(), made.size());
+    for (Troop* t : units)
+        EXPECT_EQ(t->ledUnit, 1);
+    auto* loadedSub = reinterpret_cast<SubCastle*>(city->subCastles.First());
+    ASSERT_TRUE(loadedSub && loadedSub->leader);
+    EXPECT_EQ(loadedSub->leader->ledUnit, 1);
+
+    Troop* out = units.front();
+    city->PutUnitOnMap(out);
+    EXPECT_FALSE(city->units.ContainsPtr(uintptr_t(out)));
+    city->ApplyTroopEntry(out);
+    EXPECT_TRUE(city->units.ContainsPtr(uintptr_t(out)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "net/TroopFateCommands.h"
 #include "net/TroopValueCommand.h"
 #include "platform/CRand.h"
+#include "records/SubCastle.h"
 #include "world/Coordinates.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,32 @@ TEST(TroopCommandEntries, SinglePlayAppliesAtOnceAndSendsNothing) {
     EXPECT_EQ(u->state, 13);
     EXPECT_EQ(u->goalX, 0);
     outbox = nullptr;
+}
+
+// A follow order at a sub-castle names it by its kind and walks the troop to its entrance, where it
+// is taken in; at the city itself it walks to the city's cell. A kind the city lacks is no order.
+TEST(TroopCommandEntries, AFollowOrderAtASubCastleAimsAtItsEntrance) {
+    Station s(0);
+    auto* market = new SubCastle(0);
+    market->SetInt(SubCastleLayout::kKind, 4);
+    market->entranceX = 30;
+    market->entranceY = 17;
+    s.city->subCastles.Add(uintptr_t(market));
+    Troop* t = s.troops[0];
+    NetCmdFollowTarget(t, s.city, 4);
+    EXPECT_EQ(t->actionCode, 6);
+    EXPECT_EQ(t->targetObject, market);
+    EXPECT_EQ(t->targetIsSubCastle, 1);
+    EXPECT_EQ(t->goalX, 30);
+    EXPECT_EQ(t->goalY, 17);
+    NetCmdFollowTarget(t, s.city, 0);
+    EXPECT_EQ(t->targetObject, s.city);
+    EXPECT_EQ(t->goalX, s.city->CellX());
+    EXPECT_EQ(t->goalY, s.city->CellY() / 2);
+    Troop* u = s.troops[1];
+    NetCmdFollowTarget(u, s.city, 5);
+    EXPECT_NE(u->actionCode, 6);
+    EXPECT_EQ(u->targetObject, nullptr);
 }
 
 TEST(TroopCommandEntries, ClientOnlySendsHostAppliesAndRelaysTheSame) {

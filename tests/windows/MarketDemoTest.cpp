@@ -21,6 +21,8 @@
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +126,61 @@ protected:
         ASSERT_NE(from, nullptr);
         page.OnControlToggle(from, nullptr);
         ClickControl(to);
+    }
+
+    // A general of the keep's own list, as the stage start made him from its generals, sent out by
+    // the keep as its sorties are. The person plays red, as in single play: the computer gives his
+    // troops no orders of its own.
+    Troop* SendOutKeepGeneral(const char* name) {
+        keep = CityNamed("Red Keep");
+        market = keep ? MarketOf(keep) : nullptr;
+        if (!keep || !market) return ADD_FAILURE() << "no keep or market", nullptr;
+        TheBattleMap->sideActive[keep->ownerSide] = 0;
+        Troop* general = nullptr;
+        for (Troop* t : ListValues<Troop>(keep->units))
+            if (t->officer && t->officer->Name() == name) general = t;
+        if (!general) return ADD_FAILURE() << name << " is not the keep's", nullptr;
+        if (!keep->RequestDeployUnit(general, 0)) return ADD_FAILURE() << "kept in", nullptr;
+        TheGameController->CentreViewOnTroop(general, false);
+        Frame();
+        return general;
+    }
+
+    // A point of the map view where the pointer finds what the test wants, scanned as a person
+    // looks over the screen; (-1, -1) when there is none.
+    static std::pair<int, int> PointWhere(const std::function<bool(MapView&, int32_t)>& wanted) {
+        MapView& v = *TheGameController->gameScreen;
+        for (int y = 10; y < 520; y += 5)
+            for (int x = 10; x < 790; x += 5)
+                if (wanted(v, v.HitTest(x, y))) return {x, y};
+        return {-1, -1};
+    }
+    static std::pair<int, int> PointOnTroop(const Troop* t) {
+        return PointWhere([t](MapView& v, int32_t k) { return k == 1 && v.hoveredObject == t; });
+    }
+    static std::pair<int, int> PointOnGround(int32_t kind, const void* place) {
+        return PointWhere([kind, place](MapView& v, int32_t k) {
+            return k == kind && (place == v.currentCity || place == v.currentSubCastle);
+        });
+    }
+    // A click on the map, after the pause a person makes between clicks.
+    static void MapClick(std::pair<int, int> p, bool right) {
+        ASSERT_GE(p.first, 0) << "nothing to click";
+        GameController* c = TheGameController;
+        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
+            GameTimerProc(0, 0, 0, 0, 0);
+        c->mouseX = p.first;
+        c->mouseY = p.second;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        c->OnMouse(right ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN);
+        c->OnMouse(right ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
+    }
+    // Frames of the running stage until the test holds, at most `limit`.
+    static bool FramesUntil(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i)
+            Frame();
+        return done();
     }
 
     City* keep = nullptr;
@@ -268,6 +325,102 @@ TEST_F(MarketDemo, TheStockWindowSwapsAGeneralsSoldiersWithTheKeep) {
     EXPECT_EQ(wen->followers->GetCount(), band);
     EXPECT_EQ(keep->reserve.GetCount(), CitySoldierCapacity(*keep));
     EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+}
+
+// A general of the keep's own, as the stage start makes him: sent out, he leaves the keep's list;
+// picked on the map and sent at the market by a right click, he walks there and takes its command;
+// the market's panel, opened by a click on its ground, then opens GOODS and a drag buys a good.
+TEST_F(MarketDemo, AKeepGeneralSentToTheMarketCommandsItAndItsGoodsOpen) {
+    Troop* gao = SendOutKeepGeneral("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao))) << "out on the field, off the keep's list";
+    EXPECT_TRUE(KingdomNamed("Red Banner")->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    EXPECT_EQ(gao->garrison, 0);
+
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(TheGameController->selection->GetCount(), 1);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    MapClick(PointOnGround(104, market), true);
+    ASSERT_EQ(gao->targetObject, market);
+    ASSERT_TRUE(FramesUntil([&] { return market->leader == gao; }, 3000)) << "never stationed";
+    EXPECT_EQ(gao->hidden, 1);
+
+    MapClick(PointOnGround(104, market), false);
+    Win21Window* panel = TheWin98->marketPanel;
+    ASSERT_TRUE(panel && panel->IsOpen());
+    ASSERT_EQ(panel->subCastle, market);
+    ASSERT_TRUE(panel->Find(kOpenMarket)->enabled) << "GOODS stays closed";
+    ClickControl(panel->Find(kOpenMarket));
+    Win22Window* trade = panel->market;
+    ASSERT_NE(trade, nullptr);
+    ASSERT_EQ(trade->merchant, market->keeper);
+    const std::vector<int32_t> goods = Goods(market->keeper);
+    ASSERT_FALSE(goods.empty());
+    const int32_t price = ItemColumn(goods.front(), ItemLayout::kPrice);
+    keep->SetInt(CityLayout::kGold, price + 10);
+    const size_t stock = Stock(keep).size();
+    Drag(trade->Find(kGoods), trade->Find(kStock));
+    EXPECT_EQ(keep->Int(CityLayout::kGold), 10);
+    EXPECT_EQ(Stock(keep).size(), stock + 1);
+    EXPECT_EQ(Stock(keep).back(), goods.front());
+    EXPECT_EQ(Goods(market->keeper).size(), goods.size() - 1);
+    // The stage runs on with the window open and its commander in place.
+    FramesUntil([] { return false; }, 5);
+    EXPECT_EQ(panel->market, trade);
+    EXPECT_EQ(market->leader, gao);
+}
+
+// A general of the keep who marched out comes back on a right click on the keep's ground: he walks
+// to it, enters, and is on the keep's list again, which its command panel shows.
+TEST_F(MarketDemo, AKeepGeneralWhoMarchedOutIsTheKeepsAgainWhenHeEnters) {
+    Troop* gao = SendOutKeepGeneral("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    const int listed = keep->units.GetCount();
+    EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
+    // Away from the keep first, by a right click on open ground below him, so the way back is a
+    // walk.
+    MapClick(PointOnTroop(gao), false);
+    // Straight down: the troop panel that his pick opened covers the view's left.
+    const int startX = gao->cellX, startY = gao->cellY;
+    MapClick(PointWhere([startX, startY](MapView& v, int32_t k) {
+                 return k == 0 && v.hitCellX == startX && v.hitCellY >= startY + 8;
+             }),
+             true);
+    ASSERT_TRUE(FramesUntil([&] { return gao->cellY >= startY + 6; }, 2000)) << "he did not walk off";
+    ASSERT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
+
+    MapClick(PointOnGround(100, keep), true);
+    ASSERT_EQ(gao->targetObject, keep);
+    ASSERT_TRUE(FramesUntil([&] { return keep->units.ContainsPtr(uintptr_t(gao)); }, 3000)) << "never back";
+    EXPECT_EQ(keep->units.GetCount(), listed + 1);
+    EXPECT_EQ(gao->homeCity, keep->id);
+    EXPECT_EQ(gao->outgoingMark, 0);
+
+    TheGameController->gameScreen->DeselectAll();
+    MapClick(PointOnGround(100, keep), false);
+    ASSERT_TRUE(Command() && Command()->IsOpen());
+    Win05Window& rows = *UnitPanel();
+    bool shown = false;
+    for (int r = 0; r < 6; ++r)
+        shown = shown || rows.RowTroop(r) == gao;
+    EXPECT_TRUE(shown) << "the keep's panel lists him";
+}
+
+// A save of the fresh stage keeps the keep's generals units of its list: read back, one sent out
+// still leaves the list, and the market takes him as its commander.
+TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    ASSERT_GT(keep->units.GetCount(), 0);
+    for (Troop* t : ListValues<Troop>(keep->units))
+        EXPECT_EQ(t->ledUnit, 1) << t->officer->Name();
+    Troop* gao = SendOutKeepGeneral("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
+    ASSERT_TRUE(market->RequestTroopEntry(gao));
+    EXPECT_EQ(market->leader, gao);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
+#include "world/BattleMap.h"
+#include "world/DiamondWalk.h"
+#include "world/MapCell.h"
 
 #include <cstring>
 
@@ -20,6 +23,8 @@ constexpr int kGoldBag = 321, kBigGoldBag = 322, kFoodBag = 323, kBigFoodBag = 3
 constexpr uint32_t kItemIcon = 24;
 // The market's place beside the keep.
 constexpr int kMarketDx = 6, kMarketDy = 8;
+constexpr int32_t kMarketFootprint = 7;
+constexpr uint8_t kMarketZone = 24;
 
 using demobytes::Set32;
 
@@ -44,6 +49,17 @@ constexpr Item kItems[] = {
     {kFoodBag, "Food Bag", 9, 100, 0},
     {kBigFoodBag, "Food Cart", 9, 1000, 0},
 };
+
+// The market's ground by its door, the foot of its footprint: the pointer finds the market by this
+// zone there. The rest stays open ground the field armies are walked over.
+void LayMarketGround(int x, int y) {
+    if (!TheBattleMap) return;
+    WalkDiamond(x, y, kMarketFootprint, [](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
+        if (rowIndex < 2 * kMarketFootprint - 4) return;
+        if (MapCell* cell = TheBattleMap->CellAt(col, row); cell && cell->zoneByte == 0)
+            cell->zoneByte = kMarketZone;
+    });
+}
 
 } // namespace
 
@@ -78,6 +94,7 @@ void Furnish(City& keep) {
     market->SetInt(SubCastleLayout::kY, keep.CellY() + kMarketDy);
     market->SetOwner(keep.ownerSide, keep.id);
     keep.subCastles.Add(uintptr_t(market));
+    LayMarketGround(keep.CellX() + kMarketDx, keep.CellY() + kMarketDy);
 }
 
 } // namespace democitystock
