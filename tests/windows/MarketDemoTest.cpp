@@ -423,4 +423,75 @@ TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
     EXPECT_EQ(market->leader, gao);
 }
 
+
+// The person opens his keep with a click: its generals stand around it, the keep's still and on
+// his kingdom's field list. One picked there and sent by a right click onto open ground leaves by
+// the keep's next step and walks there; a click off the keep closes it and takes the other in.
+TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Kingdom* red = KingdomNamed("Red Banner");
+    Troop* gao = TroopNamed("Gao Lan");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(red && gao && wen);
+    ASSERT_TRUE(keep->units.ContainsPtr(uintptr_t(gao)) && keep->units.ContainsPtr(uintptr_t(wen)));
+
+    MapClick(PointOnGround(100, keep), false);
+    ASSERT_EQ(keep->unitsShown, 1);
+    for (Troop* t : {gao, wen}) {
+        SCOPED_TRACE(std::string(t->officer->Name()));
+        EXPECT_EQ(t->hidden, 0);
+        EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(t)));
+        EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(t)));
+    }
+
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(TheGameController->selection->GetCount(), 1);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    const int startX = gao->cellX, startY = gao->cellY;
+    const auto below = PointWhere([startX, startY](MapView& v, int32_t k) {
+        return k == 0 && v.hitCellX == startX && v.hitCellY >= startY + 8;
+    });
+    MapClick(below, true);
+    ASSERT_TRUE(FramesUntil([&] { return !keep->units.ContainsPtr(uintptr_t(gao)); }, 3000)) << "kept in";
+    EXPECT_EQ(gao->garrison, 0);
+    EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    ASSERT_TRUE(FramesUntil([&] { return gao->cellY >= startY + 6; }, 2000)) << "he did not walk off";
+
+    MapClick(below, false);
+    EXPECT_EQ(keep->unitsShown, 0);
+    EXPECT_EQ(TheGameController->selectedCity, nullptr);
+    EXPECT_EQ(wen->hidden, 1);
+    EXPECT_FALSE(red->fieldUnits.ContainsPtr(uintptr_t(wen)));
+    EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(wen)));
+    // The one who left is the field's: closing the keep leaves him out.
+    EXPECT_EQ(gao->hidden, 0);
+    EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
+}
+
+// Picked beside the open keep and sent at the keep itself, a general stays: the keep drops his
+// mark on its next step and he keeps his place around it.
+TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Troop* gao = TroopNamed("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    MapClick(PointOnGround(100, keep), false);
+    ASSERT_EQ(keep->unitsShown, 1);
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    const int x = gao->cellX, y = gao->cellY;
+    MapClick(PointOnGround(100, keep), true);
+    ASSERT_EQ(gao->pendingSortie, 1) << "the order never reached the keep";
+    ASSERT_TRUE(FramesUntil([&] { return gao->pendingSortie == 0; }, 3000)) << "the mark stays";
+    FramesUntil([] { return false; }, 50);
+    EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(gao)));
+    EXPECT_EQ(gao->garrison, 1);
+    EXPECT_EQ(gao->cellX, x);
+    EXPECT_EQ(gao->cellY, y);
+}
+
 } // namespace
