@@ -8,8 +8,8 @@
 #include "platform/CRand.h"
 #include "platform/Window.h"
 #include "records/City.h"
-#include "records/SubCastle.h"
 #include "records/OfficerRecord.h"
+#include "records/SubCastle.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
@@ -81,7 +81,6 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
     for (uintptr_t v = c->selection->First(); v != 0; v = c->selection->Next())
         units.push_back(reinterpret_cast<Troop*>(v));
     if (units.empty()) return;
-    // The order of one unit by the class under the pointer.
     // The order a waiting unit leaves its city with, by the class under the pointer as below.
     auto sendOut = [&](Troop* u, City* home) {
         int16_t code = 0;
@@ -97,6 +96,7 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
                 u->targetCity = currentCity;
                 u->targetObject = aim;
                 u->targetWord = aim != currentCity ? 0x10000u : 0u;
+                u->targetIsSubCastle = aim != currentCity ? 1 : 0;
             }
         } else if (k >= 200 && k <= 210 && k != 204 && k != 205 && c->cityUnderCursor &&
                    u->OfficerKind() == 0 && KingdomRelation(player, c->cityUnderCursor->ownerSide) != 1) {
@@ -105,9 +105,11 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
             u->targetCity = city;
             u->targetObject = city;
             u->targetWord = 0;
+            u->targetIsSubCastle = 0;
         }
         MarkToLeave(u, home, code, hitCellX, hitCellY);
     };
+    // The order of one unit by the class under the pointer.
     auto order = [&](Troop* u) {
         if (City* home = WaitingIn(u)) return sendOut(u, home);
         auto move = [&] {

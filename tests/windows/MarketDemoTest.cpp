@@ -6,6 +6,7 @@
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
@@ -21,6 +22,7 @@
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -492,6 +494,39 @@ TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
     EXPECT_EQ(gao->garrison, 1);
     EXPECT_EQ(gao->cellX, x);
     EXPECT_EQ(gao->cellY, y);
+}
+
+// Picked beside the open keep and sent at its market by a right click on the market's ground, a
+// general leaves the keep on its next step, walks to the market and takes its command.
+TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepTakesTheMarketByARightClick) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    market = MarketOf(keep);
+    ASSERT_NE(market, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Troop* gao = TroopNamed("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    MapClick(PointOnGround(100, keep), false);
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    // The keep's panels cover the market's ground: the person scrolls the view down first.
+    TheGameController->gameScreen->SetViewOrigin(0, 20);
+    TheGameController->gameScreen->Redraw();
+    ASSERT_TRUE(Command() && Command()->IsOpen() && UnitPanel() && UnitPanel()->panel);
+    const Rect* panels[] = {&Command()->view->rect, &UnitPanel()->panel->rect};
+    MapView& view = *TheGameController->gameScreen;
+    std::pair<int, int> open{-1, -1};
+    for (int y = 10; y < 520 && open.first < 0; y += 5)
+        for (int x = 10; x < 790 && open.first < 0; x += 5)
+            if (std::none_of(std::begin(panels), std::end(panels),
+                             [x, y](const Rect* r) { return r->ContainsXY(x, y); }) &&
+                view.HitTest(x, y) == 104 && view.currentSubCastle == market)
+                open = {x, y};
+    MapClick(open, true);
+    ASSERT_TRUE(FramesUntil([&] { return !keep->units.ContainsPtr(uintptr_t(gao)); }, 3000)) << "kept in";
+    EXPECT_EQ(gao->targetObject, market);
+    ASSERT_TRUE(FramesUntil([&] { return market->leader == gao; }, 3000)) << "never stationed";
+    EXPECT_EQ(gao->hidden, 1);
 }
 
 } // namespace
