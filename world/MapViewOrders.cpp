@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
+#include "records/SubCastle.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
@@ -38,6 +39,23 @@ int8_t OrderState(const Troop* t) {
     return t->order ? t->order->orderState : 0;
 }
 
+// The city on whose formation the unit stands waiting; null for a unit out on the field.
+City* WaitingIn(const Troop* t) {
+    if (t->garrison == 0 || !TheBattleMap) return nullptr;
+    City* city = TheBattleMap->CityById(t->homeCity);
+    return city && city->unitsShown && city->units.ContainsPtr(uintptr_t(t)) ? city : nullptr;
+}
+
+// A waiting unit is not ordered on the spot: it is marked, and its city sends it out with the
+// order on its next step, as it sends any marked unit.
+void MarkToLeave(Troop* t, City* home, int16_t code, int32_t x, int32_t y) {
+    t->goalX = int16_t(x);
+    t->goalY = int16_t(y);
+    t->pendingSortie = 1;
+    home->markedMode = 3;
+    home->deployOrder = code;
+}
+
 } // namespace
 
 void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
@@ -63,8 +81,37 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
     for (uintptr_t v = c->selection->First(); v != 0; v = c->selection->Next())
         units.push_back(reinterpret_cast<Troop*>(v));
     if (units.empty()) return;
+    // The order a waiting unit leaves its city with, by the class under the pointer as below.
+    auto sendOut = [&](Troop* u, City* home) {
+        int16_t code = 0;
+        if (k == 2 && hovered && u->OfficerKind() != 1 && !(u->flags & 2) && hovered->state != 13 &&
+            !hovered->selected) {
+            code = 1;
+            u->targetTroop = hovered;
+        } else if ((k == 100 || k == 101 || k == 106 || k == 108 || k == 104 || k == 105) && currentCity) {
+            RootObject* aim = currentCity;
+            if (k == 104 || k == 105) aim = currentCity->FindSubCastleOfKind(k == 104 ? 4 : 5);
+            if (aim) {
+                code = 2;
+                u->targetCity = currentCity;
+                u->targetObject = aim;
+                u->targetWord = aim != currentCity ? 0x10000u : 0u;
+                u->targetIsSubCastle = aim != currentCity ? 1 : 0;
+            }
+        } else if (k >= 200 && k <= 210 && k != 204 && k != 205 && c->cityUnderCursor &&
+                   u->OfficerKind() == 0 && KingdomRelation(player, c->cityUnderCursor->ownerSide) != 1) {
+            City* city = c->cityUnderCursor;
+            code = city->emptyFlag != 0 ? 2 : (u->flags & 2) ? 0 : 3;
+            u->targetCity = city;
+            u->targetObject = city;
+            u->targetWord = 0;
+            u->targetIsSubCastle = 0;
+        }
+        MarkToLeave(u, home, code, hitCellX, hitCellY);
+    };
     // The order of one unit by the class under the pointer.
     auto order = [&](Troop* u) {
+        if (City* home = WaitingIn(u)) return sendOut(u, home);
         auto move = [&] {
             // In group mode a unit of the chosen group moves by itself only in a formation of
             // kind 5 or when it follows its place in the formation.

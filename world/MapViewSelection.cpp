@@ -203,6 +203,8 @@ void MapView::SelectBuilding(City* city) {
     }
     if (c) c->selectedCity = city;
     city->ArrangeUnits(false);
+    // The units around it are the city's, inside it: a click picks them, not the field's.
+    if (c && city->unitsShown) c->cityPanelMode = 1;
     OpenCityPanel(city);
     buildingSelected = 1;
     const int32_t kind = city->Kind();

@@ -6,6 +6,7 @@
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
@@ -21,6 +22,7 @@
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -421,6 +423,110 @@ TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
     EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
     ASSERT_TRUE(market->RequestTroopEntry(gao));
     EXPECT_EQ(market->leader, gao);
+}
+
+
+// The person opens his keep with a click: its generals stand around it, the keep's still and on
+// his kingdom's field list. One picked there and sent by a right click onto open ground leaves by
+// the keep's next step and walks there; a click off the keep closes it and takes the other in.
+TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Kingdom* red = KingdomNamed("Red Banner");
+    Troop* gao = TroopNamed("Gao Lan");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(red && gao && wen);
+    ASSERT_TRUE(keep->units.ContainsPtr(uintptr_t(gao)) && keep->units.ContainsPtr(uintptr_t(wen)));
+
+    MapClick(PointOnGround(100, keep), false);
+    ASSERT_EQ(keep->unitsShown, 1);
+    for (Troop* t : {gao, wen}) {
+        SCOPED_TRACE(std::string(t->officer->Name()));
+        EXPECT_EQ(t->hidden, 0);
+        EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(t)));
+        EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(t)));
+    }
+
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(TheGameController->selection->GetCount(), 1);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    const int startX = gao->cellX, startY = gao->cellY;
+    const auto below = PointWhere([startX, startY](MapView& v, int32_t k) {
+        return k == 0 && v.hitCellX == startX && v.hitCellY >= startY + 8;
+    });
+    MapClick(below, true);
+    ASSERT_TRUE(FramesUntil([&] { return !keep->units.ContainsPtr(uintptr_t(gao)); }, 3000)) << "kept in";
+    EXPECT_EQ(gao->garrison, 0);
+    EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    ASSERT_TRUE(FramesUntil([&] { return gao->cellY >= startY + 6; }, 2000)) << "he did not walk off";
+
+    MapClick(below, false);
+    EXPECT_EQ(keep->unitsShown, 0);
+    EXPECT_EQ(TheGameController->selectedCity, nullptr);
+    EXPECT_EQ(wen->hidden, 1);
+    EXPECT_FALSE(red->fieldUnits.ContainsPtr(uintptr_t(wen)));
+    EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(wen)));
+    // The one who left is the field's: closing the keep leaves him out.
+    EXPECT_EQ(gao->hidden, 0);
+    EXPECT_TRUE(red->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao)));
+}
+
+// Picked beside the open keep and sent at the keep itself, a general stays: the keep drops his
+// mark on its next step and he keeps his place around it.
+TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Troop* gao = TroopNamed("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    MapClick(PointOnGround(100, keep), false);
+    ASSERT_EQ(keep->unitsShown, 1);
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    const int x = gao->cellX, y = gao->cellY;
+    MapClick(PointOnGround(100, keep), true);
+    ASSERT_EQ(gao->pendingSortie, 1) << "the order never reached the keep";
+    ASSERT_TRUE(FramesUntil([&] { return gao->pendingSortie == 0; }, 3000)) << "the mark stays";
+    FramesUntil([] { return false; }, 50);
+    EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(gao)));
+    EXPECT_EQ(gao->garrison, 1);
+    EXPECT_EQ(gao->cellX, x);
+    EXPECT_EQ(gao->cellY, y);
+}
+
+// Picked beside the open keep and sent at its market by a right click on the market's ground, a
+// general leaves the keep on its next step, walks to the market and takes its command.
+TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepTakesTheMarketByARightClick) {
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    market = MarketOf(keep);
+    ASSERT_NE(market, nullptr);
+    TheBattleMap->sideActive[keep->ownerSide] = 0;
+    Troop* gao = TroopNamed("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    MapClick(PointOnGround(100, keep), false);
+    MapClick(PointOnTroop(gao), false);
+    ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
+    // The keep's panels cover the market's ground: the person scrolls the view down first.
+    TheGameController->gameScreen->SetViewOrigin(0, 20);
+    TheGameController->gameScreen->Redraw();
+    ASSERT_TRUE(Command() && Command()->IsOpen() && UnitPanel() && UnitPanel()->panel);
+    const Rect* panels[] = {&Command()->view->rect, &UnitPanel()->panel->rect};
+    MapView& view = *TheGameController->gameScreen;
+    std::pair<int, int> open{-1, -1};
+    for (int y = 10; y < 520 && open.first < 0; y += 5)
+        for (int x = 10; x < 790 && open.first < 0; x += 5)
+            if (std::none_of(std::begin(panels), std::end(panels),
+                             [x, y](const Rect* r) { return r->ContainsXY(x, y); }) &&
+                view.HitTest(x, y) == 104 && view.currentSubCastle == market)
+                open = {x, y};
+    MapClick(open, true);
+    ASSERT_TRUE(FramesUntil([&] { return !keep->units.ContainsPtr(uintptr_t(gao)); }, 3000)) << "kept in";
+    EXPECT_EQ(gao->targetObject, market);
+    ASSERT_TRUE(FramesUntil([&] { return market->leader == gao; }, 3000)) << "never stationed";
+    EXPECT_EQ(gao->hidden, 1);
 }
 
 } // namespace
