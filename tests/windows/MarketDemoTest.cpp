@@ -425,7 +425,6 @@ TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
     EXPECT_EQ(market->leader, gao);
 }
 
-
 // The person opens his keep with a click: its generals stand around it, the keep's still and on
 // his kingdom's field list. One picked there and sent by a right click onto open ground leaves by
 // the keep's next step and walks there; a click off the keep closes it and takes the other in.

@@ -54,11 +54,12 @@ constexpr Item kItems[] = {
 // zone there. The rest stays open ground the field armies are walked over.
 void LayMarketGround(int x, int y) {
     if (!TheBattleMap) return;
-    WalkDiamond(x, y, kMarketFootprint, [](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
-        if (rowIndex < 2 * kMarketFootprint - 4) return;
-        if (MapCell* cell = TheBattleMap->CellAt(col, row); cell && cell->zoneByte == 0)
-            cell->zoneByte = kMarketZone;
-    });
+    WalkDiamond(x, y, kMarketFootprint,
+                [](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
+                    if (rowIndex < 2 * kMarketFootprint - 4) return;
+                    if (MapCell* cell = TheBattleMap->CellAt(col, row); cell && cell->zoneByte == 0)
+                        cell->zoneByte = kMarketZone;
+                });
 }
 
 } // namespace
