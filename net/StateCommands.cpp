@@ -244,7 +244,7 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
         }
     }
     if (!unit) return false;
-    int16_t cx = static_cast<int16_t>(city->CellX() - 8), cy = static_cast<int16_t>(city->CellY() + 2);
+    int16_t cx = static_cast<int16_t>(city->CellX() - 8), cy = static_cast<int16_t>(city->UnitCellY() + 2);
     int16_t fx = cx, fy = cy;
     if (unit->FindBestCellAround(cx, cy, cx, cy, fx, fy, 0, 10, false) && UnitCellOnMap(fx, fy)) {
         cx = fx;

@@ -89,9 +89,12 @@ public:
     void ApplyPlotKind(int32_t x, int32_t y, int32_t kind);
 
     int32_t Kind() const { return Int(CityLayout::kKind); }
-    // The city's cell (unit cell), also the one troops enter by.
+    // The city's cell, in map rows (half-rows): the ground, its marks and the view use it.
     int32_t CellX() const { return Int(CityLayout::kX); }
     int32_t CellY() const { return Int(CityLayout::kY); }
+    // The row of the city's cell on the unit grid, two map rows to a unit row: troops aim at,
+    // measure to and enter by the unit cell (CellX(), UnitCellY()).
+    int32_t UnitCellY() const { return CellY() / 2; }
     int32_t Scale() const { return Int(CityLayout::kScale); }
 
     LinkList generals; // OfficerRecord*, owned

@@ -163,7 +163,7 @@ bool City::PlaceEnteringUnit(Troop* troop) {
     // A camp's table has four rows; later units stay inside.
     if (row >= f.count) return false;
     troop->SetCell(static_cast<int16_t>(CellX() + f.rows[row].dx),
-                   static_cast<int16_t>(CellY() / 2 + f.rows[row].dy), 1);
+                   static_cast<int16_t>(UnitCellY() + f.rows[row].dy), 1);
     troop->facing = static_cast<uint8_t>(f.rows[row].facing);
     // On its formation cell the unit stands on the map, which holds it.
     troop->inCity = 0;
@@ -201,7 +201,7 @@ void City::ArrangeUnits(bool removeFirst) {
             continue;
         }
         t->PlaceAt(static_cast<int16_t>(CellX() + f.rows[row].dx),
-                   static_cast<int16_t>(CellY() / 2 + f.rows[row].dy));
+                   static_cast<int16_t>(UnitCellY() + f.rows[row].dy));
         t->facing = static_cast<uint8_t>(f.rows[row].facing);
         t->arranged = 1;
         // Standing on its formation cell it is seen.
@@ -223,7 +223,7 @@ void City::RemoveUnitFromMap() {
 }
 
 int City::FindExitCell() {
-    const int32_t x = CellX(), y = CellY() / 2;
+    const int32_t x = CellX(), y = UnitCellY();
     for (const auto& d : kExitOffsets)
         if (FreeForExit(x + d[0], y + d[1])) {
             exitX = x + d[0];

@@ -101,7 +101,7 @@ void City::ApplySpawnTroop(uint32_t serial) {
     auto* general = new OfficerRecord(ownerSide, -1);
     std::memcpy(general->block, model->block, OfficerLayout::kSize);
     general->Set(OfficerLayout::kControllable, 0);
-    const int32_t x = CellX(), y = CellY() / 2;
+    const int32_t x = CellX(), y = UnitCellY();
     Troop* troop = MakeFieldTroop(*this, general, x, y, 1, serial);
     // Counted out of the city: its fall gives the count back, and a save keeps it.
     troop->outgoingMark = 1;

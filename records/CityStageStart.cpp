@@ -125,7 +125,7 @@ void City::SpawnGenerals() {
     const GameParameters& p = GameParams();
     const std::span<const Offset> slots = GarrisonSlots(kind);
     for (size_t i = 0; i < slots.size(); ++i) {
-        const int32_t cx = CellX() + slots[i].dx, cy = CellY() / 2 + slots[i].dy;
+        const int32_t cx = CellX() + slots[i].dx, cy = UnitCellY() + slots[i].dy;
         if (!k || cx < 0 || cy < 0 || cx >= width || cy >= height) continue;
         auto* general = new OfficerRecord(ownerSide, kGarrisonTemplate);
         // Tables without the guard's template would give a blank officer: a save would read it

@@ -80,7 +80,7 @@ Troop* City::LaunchTransport(int followTarget, uint32_t serial) {
     if (serial != 0) officer->serial = serial;
     auto* convoy = new Troop(officer->Get(OfficerLayout::kSoldierType), 10, 0, 0,
                              static_cast<int8_t>(ownerSide), static_cast<int16_t>(id), 100, officer);
-    const int32_t sx = CellX() - 8, sy = CellY() + 2;
+    const int32_t sx = CellX() - 8, sy = UnitCellY() + 2;
     int16_t x = 0, y = 0;
     // With no free cell near the city the goods stay packed.
     if (!convoy->FindBestCellAround(sx, sy, sx, sy, x, y, 0, 10, false)) {

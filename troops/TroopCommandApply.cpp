@@ -102,7 +102,7 @@ bool Troop::ApplyFollow(City* city, RootObject* target, uint32_t key) {
         goalY = static_cast<int16_t>(sub->entranceY);
     } else {
         goalX = city->CellX();
-        goalY = static_cast<int16_t>(city->CellY() / 2); // the city's unit cell
+        goalY = static_cast<int16_t>(city->UnitCellY());
     }
     targetWord = key;
     targetObject = target;
@@ -148,7 +148,7 @@ bool Troop::ApplyCmd09(City* city, uint32_t key) {
     actionCode = skill < 0 ? 2 : 8;
     Restart();
     goalX = static_cast<int16_t>(city->CellX() - 2);
-    goalY = static_cast<int16_t>(city->CellY() - 2);
+    goalY = static_cast<int16_t>(city->UnitCellY() - 2);
     targetObject = city;
     targetCity = city;
     targetWord = key;

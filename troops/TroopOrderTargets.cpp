@@ -55,7 +55,7 @@ City* Troop::FindNearestCity(int32_t kingdom, int32_t subKind, bool fallback) {
             if (!ValidCity(c) || !kindOk(c->Kind()) || c->ownerSide != ownerWanted || !StrictlyInside(c))
                 continue;
             if (subKind != 0 && SubCastleFull(c->FindSubCastleOfKind(subKind))) continue;
-            const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->CellY() - cellY);
+            const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->UnitCellY() - cellY);
             if (!best || d < bestDistance) {
                 best = c;
                 bestDistance = d;
@@ -112,7 +112,7 @@ City* Troop::PickFallbackCity(int32_t kingdom) {
     for (uintptr_t v = k->cities.First(); v != 0; v = k->cities.Next()) {
         City* c = reinterpret_cast<City*>(v);
         if (!ValidCity(c) || c->Kind() != 0) continue;
-        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->CellY() - cellY);
+        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->UnitCellY() - cellY);
         int at = 0;
         while (at < n && keptDistance[at] <= d)
             ++at;
@@ -131,7 +131,7 @@ City* Troop::PickFallbackCity(int32_t kingdom) {
     for (uintptr_t v = k->cities.First(); v != 0; v = k->cities.Next()) {
         City* c = reinterpret_cast<City*>(v);
         if (!ValidCity(c) || (c->Kind() != 1 && c->Kind() != 6)) continue;
-        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->CellY() - cellY);
+        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->UnitCellY() - cellY);
         if (!best || d < bestDistance) {
             best = c;
             bestDistance = d;
@@ -148,7 +148,7 @@ City* Troop::FindCapitalCity() {
     for (int32_t i = 0; i < count; ++i) {
         City* c = TheBattleMap->cities[i];
         if (!ValidCity(c) || c->Kind() != 0 || !StrictlyInside(c) || !c->FindSubCastleOfKind(4)) continue;
-        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->CellY() - cellY);
+        const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->UnitCellY() - cellY);
         if (!best || d < bestDistance) {
             best = c;
             bestDistance = d;
@@ -168,7 +168,7 @@ int8_t Troop::PickTargetFromHomeCity() {
         for (uintptr_t v = k->cities.First(); v != 0; v = k->cities.Next()) {
             City* c = reinterpret_cast<City*>(v);
             if (!ValidCity(c) || c->campaignTarget <= 0) continue;
-            const int32_t d = std::abs(c->CellX() - home->CellX()) + std::abs(c->CellY() - home->CellY());
+            const int32_t d = std::abs(c->CellX() - home->CellX()) + std::abs(c->UnitCellY() - home->UnitCellY());
             if (!best || d < bestDistance) {
                 best = c;
                 bestDistance = d;
@@ -200,7 +200,7 @@ int8_t Troop::MarchOnTarget() {
         }
         return 0;
     }
-    const int32_t gx = target->CellX() - 2, gy = target->CellY() - 2;
+    const int32_t gx = target->CellX() - 2, gy = target->UnitCellY() - 2;
     if (TheBattleMap && gx >= 0 && gy >= 0 && gx < TheBattleMap->unitGridWidth &&
         gy < TheBattleMap->unitGridRows) {
         int16_t x = static_cast<int16_t>(gx), y = static_cast<int16_t>(gy);
@@ -227,7 +227,7 @@ bool Troop::AttackNearestEnemy(int32_t targetCityId) {
             }
             limited = true;
             cx = city->CellX();
-            cy = city->CellY();
+            cy = city->UnitCellY();
         }
     }
     Troop* best = nullptr;

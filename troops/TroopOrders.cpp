@@ -268,7 +268,7 @@ void Troop::StartCloseIn() {
     City* target = OrderTargetCity();
     if (!ValidCity(target)) return;
     order->orderState = 2;
-    NetCmd02(this, target->CellX() - 2, target->CellY() - 2);
+    NetCmd02(this, target->CellX() - 2, target->UnitCellY() - 2);
     orderWait = 0;
 }
 
@@ -308,7 +308,7 @@ void Troop::SetGatherCell() {
     City* home = HomeCity();
     if (!ValidCity(home)) return;
     order->gatherX = static_cast<int16_t>(home->CellX() - 2);
-    order->gatherY = static_cast<int16_t>(home->CellY() - 2);
+    order->gatherY = static_cast<int16_t>(home->UnitCellY() - 2);
     order->wanderDirection = 0;
 }
 
@@ -419,7 +419,7 @@ void Troop::ResumeOrder() {
         City* target = OrderTargetCity();
         if (!ValidCity(target)) return;
         order->orderState = 2;
-        NetCmd02(this, target->CellX() - 2, target->CellY() - 2);
+        NetCmd02(this, target->CellX() - 2, target->UnitCellY() - 2);
         orderWait = 0;
     }
 }

@@ -222,7 +222,7 @@ void Troop::LaunchAttack() {
             static constexpr int8_t kAim[4][2] = {{2, 2}, {0, 4}, {1, 1}, {-2, 3}};
             const int r = GameRandom() % 4;
             LaunchMissile(this, missileKind, cellX, cellY, targetCity->CellX() + kAim[r][0],
-                          targetCity->CellY() / 2 + kAim[r][1], owner,
+                          targetCity->UnitCellY() + kAim[r][1], owner,
                           static_cast<uint16_t>(targetCity->missileValue));
             return;
         }

@@ -45,7 +45,7 @@ void ForHomeTroops(City& city, Visit&& visit) {
 
 void City::PickWallCell(int16_t& outX, int16_t& outY) {
     const int32_t r = GameRandom() % 4;
-    const int32_t x = CellX(), y = CellY();
+    const int32_t x = CellX(), y = UnitCellY();
     for (int32_t k = 10; k <= 48; k += 2) {
         const int32_t cx = r == 0 ? x + k : r == 1 ? x - k : x;
         const int32_t cy = r == 2 ? y + k : r == 3 ? y - k : y;

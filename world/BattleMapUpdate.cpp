@@ -309,7 +309,7 @@ void BattleMap::CheckCityEntry(Troop* t) {
             return;
         }
         // The city's position is a map cell; a troop stands on unit cells, half as many rows.
-        if (!AtEntry(t, city->CellX(), city->CellY() / 2)) return;
+        if (!AtEntry(t, city->CellX(), city->UnitCellY())) return;
         bool mayEnter = false;
         switch (city->Kind()) {
         case 0:

@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace {
 
 class DemoGeneratedBattleTest : public ::testing::Test {
@@ -179,6 +183,40 @@ TEST_F(DemoGeneratedBattleTest, GeneralsLeaveTheirCastlesAndMarchOnAnEnemyCastle
         EXPECT_GE(out, 4) << "the castle sent too few generals out";
     }
     EXPECT_GT(marched, 0) << "no general reached an enemy castle";
+}
+
+// Every kingdom's generals march on an enemy castle, those of the castles in the map's lower half
+// too: read as unit rows, their targets' map rows put the goal past the unit grid.
+TEST_F(DemoGeneratedBattleTest, EveryKingdomMarchesOnAnEnemyCastle) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    std::vector<City*> castles;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            if (city->Kind() == 0) castles.push_back(city);
+    std::map<int, bool> marched;
+    int lower = 0;
+    for (const City* city : castles) {
+        marched[city->ownerSide] = false;
+        if (city->UnitCellY() >= TheBattleMap->unitGridRows / 2) ++lower;
+    }
+    ASSERT_GE(marched.size(), 3u);
+    EXPECT_GE(lower, 1) << "a castle in the lower half";
+    auto allMarched = [&] {
+        return std::all_of(marched.begin(), marched.end(), [](auto& m) { return m.second; });
+    };
+    for (int chunk = 0; chunk < 40 && !allMarched(); ++chunk) {
+        PlayByComputer(500);
+        ASSERT_TRUE(TheGameController);
+        for (auto& [side, done] : marched)
+            if (Kingdom* k = TheBattleMap->FindKingdom(side))
+                for (Troop* t : ListValues<Troop>(k->fieldUnits))
+                    if (t->OfficerKind() == 1 && !t->hidden)
+                        for (const City* other : castles)
+                            if (other->ownerSide != side && InArea(t, other)) done = true;
+    }
+    for (auto& [side, done] : marched)
+        EXPECT_TRUE(done) << "side " << side << " never reached an enemy castle";
 }
 
 } // namespace

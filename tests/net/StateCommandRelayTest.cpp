@@ -194,7 +194,7 @@ TEST(StateCommandRelay, AScriptedMixLeavesBothStationsWithOneWorld) {
                 EXPECT_EQ(w.b1->officer->Get(OfficerLayout::kHp), 10);
                 EXPECT_EQ(w.b1->statusBits, 0x2u);
                 EXPECT_EQ(w.b1->officer->Get(OfficerLayout::kFormation), 3);
-                EXPECT_EQ(w.wall->cellY, 30 + 2); // sent out next to the city
+                EXPECT_EQ(w.wall->cellY, w.city->UnitCellY() + 2); // sent out next to the city
                 EXPECT_EQ(w.wall->goalX, 12);
                 // The city action raised the sortie count; the capture that came after cleared it.
                 EXPECT_EQ(w.city->sortieCount, 0);

@@ -88,7 +88,7 @@ struct Station {
     std::vector<Troop*> troops;
     explicit Station(int role) { // 0 single, 1 host, 2 client
         Battle::War(a, e);
-        city = b.AddCity(e, 25, 25);
+        city = b.AddCity(e, 25, 50); // unit cell (25, 25)
         troops = {b.AddTroop(a, 5, 5), b.AddTroop(a, 6, 5), b.AddTroop(e, 20, 20), b.AddTroop(e, 21, 20)};
         TheGameController->networked = role != 0;
         TheGameController->isHost = role == 1;
@@ -363,7 +363,7 @@ TEST(TroopCommandEntries, WanderNearACornerStopsTryingAndStays) {
 
 TEST(TroopCommandEntries, CityAttackApproachesTheNearestCellBesideTheCity) {
     Station s(0);
-    City* walled = s.b.AddCity(s.e, 20, 20); // its cells carry its id
+    City* walled = s.b.AddCity(s.e, 20, 40); // unit cell (20, 20); its cells carry its id
     for (int y = 19; y <= 21; ++y)
         for (int x = 19; x <= 21; ++x)
             TheBattleMap->CellAt(x, 2 * y)->cityId = uint8_t(walled->id);

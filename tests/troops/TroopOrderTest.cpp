@@ -27,8 +27,9 @@ struct Campaign {
     Troop* troop = nullptr;
     Campaign() {
         Battle::War(own, enemy);
-        home = b.AddCity(own, 6, 8);
-        target = b.AddCity(enemy, 30, 30);
+        // Cities keep map rows: unit cells (6, 8) and (30, 30).
+        home = b.AddCity(own, 6, 16);
+        target = b.AddCity(enemy, 30, 60);
         troop = Add(own, 6, 10);
         troop->order->targetCityId = target->id;
     }
@@ -242,8 +243,8 @@ TEST(TroopOrders, CountsAndFallbackCities) {
     EXPECT_EQ(CountKingdomTroopsInOrder(9, 0, 2, false), 0);
 
     // Two kind-0 cities at equal distance: even rows take the first.
-    City* second = c.b.AddCity(c.own, 6, 12);
-    c.home->SetInt(CityLayout::kY, 8);
+    City* second = c.b.AddCity(c.own, 6, 24); // unit row 12
+    c.home->SetInt(CityLayout::kY, 16);       // unit row 8
     c.troop->SetCell(6, 10, 0);
     EXPECT_EQ(c.troop->PickFallbackCity(1), c.home);
     c.troop->SetCell(6, 11, 0);
@@ -251,7 +252,7 @@ TEST(TroopOrders, CountsAndFallbackCities) {
     // No kind-0 city: the nearest of kind 1 or 6.
     c.home->SetInt(CityLayout::kKind, 2);
     second->SetInt(CityLayout::kKind, 6);
-    City* fort = c.b.AddCity(c.own, 6, 30, 1);
+    City* fort = c.b.AddCity(c.own, 6, 60, 1);
     EXPECT_EQ(c.troop->PickFallbackCity(1), second);
     second->dead = 1;
     EXPECT_EQ(c.troop->PickFallbackCity(1), fort);

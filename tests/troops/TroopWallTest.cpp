@@ -15,7 +15,7 @@ using L = OfficerLayout;
 
 TEST(TroopWall, AWallCellIsPickedOnlyInTheDrawnDirection) {
     Field f;
-    City* city = f.b.AddCity(f.player, 20, 20);
+    City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
     Field::Cell(32, 20)->obstacle = 255; // right, 12 out
     Field::Cell(20, 30)->obstacle = 255; // down, 10 out, occupied
     f.Add(f.foe, 20, 30);
@@ -43,7 +43,7 @@ TEST(TroopWall, TheCitySizeLimitsItsWallTroops) {
     };
     for (const Case& c : cases) {
         Field f;
-        City* city = f.b.AddCity(f.player, 20, 20);
+        City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
         city->SetInt(CityLayout::kScale, c.scale);
         city->actionWords[0] = int16_t(c.posted);
         for (int x : {10, 12, 14, 16, 18, 22, 24, 26, 28, 30})
@@ -62,7 +62,7 @@ TEST(TroopWall, TheCitySizeLimitsItsWallTroops) {
 
 TEST(TroopWall, DefendersAndWallTroopsTurnOnTheAttacker) {
     Field f;
-    City* city = f.b.AddCity(f.player, 20, 20);
+    City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
     Troop* attacker = f.Add(f.foe, 10, 10);
     Troop* nearTower = f.Add(f.player, 12, 12, 7);
     Troop* farTower = f.Add(f.player, 13, 13, 7);
@@ -142,7 +142,7 @@ TEST(TroopWall, AStruckGateCallsTheWallTroopsAndDefenders) {
 // The city counts the wall troops it sent out; one that falls gives its place to the next.
 TEST(TroopWall, AFallenWallTroopFreesItsPlace) {
     Field f;
-    City* city = f.b.AddCity(f.player, 20, 20);
+    City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
     city->SetInt(CityLayout::kScale, 6); // two wall troops
     for (int x : {30, 32, 34, 36, 38})
         Field::Cell(x, 20)->obstacle = 255;
@@ -178,7 +178,7 @@ TEST(TroopWall, AFallenWallTroopFreesItsPlace) {
 // Posted troops walk to a wall post of their city; roaming troops keep to the wall.
 TEST(TroopWall, TheOrderMachineRunsTheWallDuties) {
     Field f;
-    City* city = f.b.AddCity(f.player, 20, 20);
+    City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
     for (int k = 10; k <= 48; k += 2)
         for (auto [x, y] : {std::pair{20 + k, 20}, {20 - k, 20}, {20, 20 + k}, {20, 20 - k}})
             if (x >= 0 && y >= 0 && x < trooptest::kMapWidth && y < trooptest::kMapRows / 2)
