@@ -11,6 +11,7 @@
 #include "DemoGround.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
+#include "DemoRaid.h"
 #include "DemoRecruit.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
@@ -264,9 +265,13 @@ public:
         demopanelkeys::Furnish(*TheBattleMap, *stage->events);
         demounititems::LayGroundItem(*TheBattleMap);
         // A tower on each side's castle, on the corner by which the enemy's storm passes but away
-        // from the open ground above the keep where the opening is clicked away.
-        demotowers::RaiseTower(*red, *redCapital, nextPerson++, kArchers);
-        demotowers::RaiseTower(*blue, *blueFort, nextPerson++, kArchers);
+        // from the open ground above the keep where the opening is clicked away. Where blue storms
+        // Red Keep first, its stormers climb the keep's upper right wall and stand inside its top
+        // corner, out of the right tower's reach: there red's tower is the top one.
+        const auto redCorner =
+            stageNumber == demoraid::kStageNumber ? demotowers::Corner::kTop : demotowers::Corner::kRight;
+        demotowers::RaiseTower(*red, *redCapital, redCorner, nextPerson++, kArchers);
+        demotowers::RaiseTower(*blue, *blueFort, demotowers::Corner::kRight, nextPerson++, kArchers);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {

@@ -36,13 +36,27 @@ OfficerRecord* TowerOfficer(int side, int person, int soldierType) {
 
 } // namespace
 
-Troop* RaiseTower(Kingdom& kingdom, City& city, int person, int soldierType) {
+Troop* RaiseTower(Kingdom& kingdom, City& city, Corner corner, int person, int soldierType) {
     // The castle's diamond of walls hangs from its top corner on the city's cell (an even row); its
-    // right corner is n - 1 rows down and n / 2 - 1 columns right. A tower's unit cell is the one
-    // whose lower tiles hold the tower's picture.
+    // side and bottom corners are n - 1 and 2n - 2 rows down, the sides n / 2 columns apart from
+    // the top's. A tower's unit cell is the one whose lower tiles hold the tower's picture.
     const int n = democastle::CastleSide(city.Scale());
-    const int x = city.CellX() + n / 2 - 1;
-    const int row = city.CellY() + n - 1;
+    int x = city.CellX(), row = city.CellY();
+    switch (corner) {
+    case Corner::kTop:
+        break;
+    case Corner::kLeft:
+        x -= n / 2;
+        row += n - 1;
+        break;
+    case Corner::kRight:
+        x += n / 2 - 1;
+        row += n - 1;
+        break;
+    case Corner::kBottom:
+        row += 2 * n - 2;
+        break;
+    }
     const int unitY = (row - 1) / 2;
     auto* tower = new Troop(0, 10, int16_t(x), int16_t(unitY), int8_t(kingdom.nationIndex), int16_t(city.id),
                             0, TowerOfficer(kingdom.nationIndex, person, soldierType));
