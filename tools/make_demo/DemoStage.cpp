@@ -346,7 +346,7 @@ private:
         c->SetInt(CityLayout::kFood, 600 * scale);
         TheBattleMap->EnterCityById(c);
         democastle::LayCastle(*TheBattleMap, x, y, scale, k->nationIndex);
-        demowalls::LayWallPosts(*TheBattleMap, x, y);
+        demowalls::LayWallPosts(*TheBattleMap, x, y / 2);
         k->AddCity(c);
         c->SumBuildings();
         return c;
