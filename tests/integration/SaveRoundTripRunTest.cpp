@@ -57,6 +57,47 @@ void LeaveOutFallingTroops(std::string& first, const std::string& second) {
     }
 }
 
+// A dead troop lies in the dying list, not on its cell, so a loaded troop that aimed at one finds
+// no troop there and keeps none: the frame after the save would have let go of it all the same.
+// Such a reference, zero in the second file, is left out when its cell in the first file is the
+// cell of a troop saved dead.
+void LeaveOutReferencesToDeadTroops(std::string& first, const std::string& second) {
+    constexpr size_t kRecord = 372, kCell = 2, kState = 108, kDead = 13;
+    constexpr size_t kCells[2] = {28, 32}, kSerials[2] = {340, 344};
+    auto u16 = [](const std::string& s, size_t at) {
+        return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+    };
+    auto zero = [](const std::string& s, size_t at, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (s[at + i] != '\0') return false;
+        return true;
+    };
+    auto deadTroopAt = [&](uint16_t x, uint16_t y) {
+        for (size_t c = 0; c + kRecord <= first.size(); ++c)
+            if (uint8_t(first[c + kState]) == kDead && u16(first, c + kCell) == x &&
+                u16(first, c + kCell + 2) == y)
+                return true;
+        return false;
+    };
+    for (size_t d = 0; d < first.size() && d < second.size(); ++d) {
+        if (first[d] == second[d]) continue;
+        for (int ref = 0; ref < 2; ++ref) {
+            const size_t offsets[2] = {kCells[ref], kSerials[ref]};
+            for (size_t off : offsets) {
+                for (size_t k = 0; k < 4; ++k) {
+                    if (d < off + k) continue;
+                    const size_t b = d - off - k;
+                    if (b + kRecord > first.size() || b + kRecord > second.size()) continue;
+                    if (!zero(second, b + kCells[ref], 4) || !zero(second, b + kSerials[ref], 4)) continue;
+                    if (!deadTroopAt(u16(first, b + kCells[ref]), u16(first, b + kCells[ref] + 2))) continue;
+                    first.replace(b + kCells[ref], 4, 4, '\0');
+                    first.replace(b + kSerials[ref], 4, 4, '\0');
+                }
+            }
+        }
+    }
+}
+
 // The census lines that begin with the pattern.
 int Lines(const std::string& census, const std::string& pattern) {
     const std::regex line("(^|\n)" + pattern);
@@ -172,7 +213,8 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
-    // items and events hold the same bytes: every value they store came back as it was. The main
+    // items and events hold the same bytes: every value they store came back as it was, but for
+    // what a troop saved dead changes on loading. The main
     // file's trailer names the cities the player had selected and the view had marked, which a
     // load lets go of. The map files are left out: a loaded game's map starts covered again.
     constexpr size_t kTrailerBytes = 22 * 4, kSelectedCityWord = 5;
@@ -186,7 +228,10 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
             first.replace(words, 8, 8, '\0');
             second.replace(words, 8, 8, '\0');
         }
-        if (std::string(ending) == ".spr") LeaveOutFallingTroops(first, second);
+        if (std::string(ending) == ".spr") {
+            LeaveOutFallingTroops(first, second);
+            LeaveOutReferencesToDeadTroops(first, second);
+        }
         EXPECT_TRUE(first == second);
     }
 }
