@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.link.FreeClients();
     session.hostFlag = host ? 1 : 0;
     // Three stations in the room: the host (1) and two clients.
-    platform::sockaddr_in address;
+    platform::sockaddr_in address{};
     address.sin_family = platform::AF_INET;
     address.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
     for (uint16_t i = 0; i < 3; ++i) {

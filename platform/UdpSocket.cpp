@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 sockaddr_in ToWinSock(const SocketAddress& a) {
-    sockaddr_in s;
+    sockaddr_in s{};
     s.sin_family = AF_INET;
     s.sin_port = htons(a.port);
     s.sin_addr.s_addr = htonl(a.address);
@@ -83,7 +83,7 @@ int UdpSocket::SendTo(const void* data, size_t size, const SocketAddress& to, in
 }
 
 int UdpSocket::ReceiveFrom(void* buffer, size_t capacity, SocketAddress* from) {
-    sockaddr_in s;
+    sockaddr_in s{};
     int length = sizeof s;
     const int n = recvfrom(socket_, static_cast<char*>(buffer),
                            static_cast<int>(capacity < INT_MAX ? capacity : INT_MAX), 0, &s, &length);

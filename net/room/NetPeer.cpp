@@ -18,7 +18,7 @@ void WriteSockAddr(uint8_t* out, const platform::sockaddr_in& a) {
 }
 
 platform::sockaddr_in ReadSockAddr(const uint8_t* in) {
-    platform::sockaddr_in a;
+    platform::sockaddr_in a{};
     a.sin_family = static_cast<int16_t>(in[0] | (in[1] << 8));
     a.sin_port = platform::htons(static_cast<uint16_t>((in[2] << 8) | in[3]));
     const uint32_t address = (static_cast<uint32_t>(in[4]) << 24) | (static_cast<uint32_t>(in[5]) << 16) |

@@ -45,7 +45,7 @@ void NetSession::DropPeer(uint32_t id) {
 
 void NetSession::NetHostStart(const char* name) {
     Lock lock(*this);
-    sockaddr_in address;
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(config.port);
     address.sin_addr.s_addr = inet_addr(config.hostAddress.c_str());

@@ -130,7 +130,7 @@ bool NetSession::TcpConnect(const PROTOCOL_INFO& protocol) {
     linkAddress.sin_addr.s_addr = inet_addr(resolved.empty() ? config.hostAddress.c_str() : resolved.c_str());
     if (!config.ownAddress.empty()) {
         // The host tells stations apart by their source address.
-        sockaddr_in own;
+        sockaddr_in own{};
         own.sin_family = AF_INET;
         own.sin_addr.s_addr = OwnAddress(config.ownAddress);
         platform::bind(s, &own, sizeof own);

@@ -111,7 +111,7 @@ TEST_F(StageCalendarTest, ClientsAdvanceOnlyThroughCommand80) {
     // The host advances at once and queues code 80 for its peer.
     world.Network(true, 3);
     net.hostFlag = 1;
-    platform::sockaddr_in a;
+    platform::sockaddr_in a{};
     a.sin_family = platform::AF_INET;
     a.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
     net.ownId = net.NetAddPeer("host", a, 0);

@@ -21,7 +21,7 @@ namespace {
 void SetPeers(std::initializer_list<const char*> names) {
     NetSession& session = ProgramNetSession();
     session.NetSessionInit();
-    platform::sockaddr_in a;
+    platform::sockaddr_in a{};
     a.sin_family = platform::AF_INET;
     a.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
     uint16_t port = 1;

@@ -40,7 +40,7 @@ int64_t MsSince(Clock::time_point t) {
 // A free TCP port on 127.0.0.1 for the room.
 uint16_t FreeRoomPort() {
     const platform::SOCKET s = platform::socket(platform::AF_INET, platform::SOCK_STREAM, 0);
-    platform::sockaddr_in a;
+    platform::sockaddr_in a{};
     a.sin_family = platform::AF_INET;
     a.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
     platform::bind(s, &a, sizeof a);
@@ -57,7 +57,7 @@ struct Crowd {
             const Clock::time_point start = Clock::now();
             for (int i = 0; i < count; ++i) {
                 const platform::SOCKET s = platform::socket(platform::AF_INET, platform::SOCK_STREAM, 0);
-                platform::sockaddr_in to;
+                platform::sockaddr_in to{};
                 to.sin_family = platform::AF_INET;
                 to.sin_port = platform::htons(port);
                 to.sin_addr.s_addr = platform::inet_addr("127.0.0.1");

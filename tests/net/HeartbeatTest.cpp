@@ -61,7 +61,7 @@ TEST(Heartbeat, HostMonitorsOnceEveryStationHasReported) {
     TestSide side;
     NetSession host(side);
     host.hostFlag = 1;
-    platform::sockaddr_in a;
+    platform::sockaddr_in a{};
     a.sin_family = platform::AF_INET;
     for (uint16_t port = 1; port <= 3; ++port) {
         a.sin_port = port;

@@ -9,7 +9,7 @@ namespace nettest {
 
 uint16_t FreePort() {
     const SOCKET s = platform::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a;
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     platform::bind(s, &a, sizeof a);
@@ -104,11 +104,11 @@ void Station::Loop() {
 
 bool FakePeer::Connect(const char* ownAddress, const char* address, uint16_t port) {
     socket = platform::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in own;
+    sockaddr_in own{};
     own.sin_family = AF_INET;
     own.sin_addr.s_addr = inet_addr(ownAddress);
     platform::bind(socket, &own, sizeof own);
-    sockaddr_in a;
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = inet_addr(address);
@@ -117,7 +117,7 @@ bool FakePeer::Connect(const char* ownAddress, const char* address, uint16_t por
 
 bool FakePeer::Listen(const char* address, uint16_t port) {
     listener = platform::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a;
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = inet_addr(address);

@@ -53,7 +53,7 @@ struct HostGuard : testing::Test {
         TheNetSession = &session;
         session.NetSessionInit();
         session.hostFlag = 1;
-        platform::sockaddr_in address;
+        platform::sockaddr_in address{};
         address.sin_family = platform::AF_INET;
         address.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
         for (uint16_t i = 0; i < 3; ++i) {

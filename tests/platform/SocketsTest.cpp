@@ -73,7 +73,7 @@ TEST(Sockets, PostsAcceptAndCloseAndNeverReusesAHandle) {
     const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     ASSERT_NE(listener, INVALID_SOCKET);
     ASSERT_NE(listener, 0u);
-    sockaddr_in a;
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     ASSERT_EQ(bind(listener, &a, sizeof a), 0);
@@ -97,7 +97,7 @@ TEST(Sockets, PostsAcceptAndCloseAndNeverReusesAHandle) {
     EXPECT_EQ(msg.message, 200u);
     EXPECT_EQ(msg.wParam, listener);
     EXPECT_EQ(msg.lParam & 0xFFFF, FD_ACCEPT);
-    sockaddr_in peer;
+    sockaddr_in peer{};
     const SOCKET accepted = accept(listener, &peer, nullptr);
     ASSERT_NE(accepted, INVALID_SOCKET);
     EXPECT_EQ(ntohl(peer.sin_addr.s_addr), 0x7F000001u);
@@ -137,7 +137,7 @@ TEST(Sockets, RefusesNonLoopbackDestinationsInLoopbackMode) {
         else
             SetLoopbackOnly(true);
         const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a;
+        sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(9);
         a.sin_addr.s_addr = inet_addr("192.0.2.1");
@@ -201,7 +201,7 @@ TEST(Sockets, SharedAddressHelpers) {
 TEST(Sockets, CarriesDatagramsIncludingEmptyOnes) {
     const SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     const SOCKET b = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to;
+    sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = inet_addr("127.0.0.1");
     ASSERT_EQ(bind(b, &to, sizeof to), 0);
@@ -210,7 +210,7 @@ TEST(Sockets, CarriesDatagramsIncludingEmptyOnes) {
     uint32_t on = 1;
     ASSERT_EQ(ioctlsocket(b, FIONBIO, &on), 0);
     char buffer[64];
-    sockaddr_in from;
+    sockaddr_in from{};
     EXPECT_EQ(recvfrom(b, buffer, sizeof buffer, 0, &from, nullptr), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_EQ(sendto(a, "", 0, 0, &to, sizeof to), 0);

@@ -36,7 +36,7 @@ int getsockname(SOCKET s, sockaddr_in* address, int* length) {
 }
 
 uint16_t UdpSocketProbe::LocalPort(const UdpSocket& socket) {
-    sockaddr_in s;
+    sockaddr_in s{};
     int length = sizeof s;
     if (!socket.IsOpen() || getsockname(socket.socket_, &s, &length) != 0) return 0;
     return ntohs(s.sin_port);
