@@ -168,7 +168,8 @@ int8_t Troop::PickTargetFromHomeCity() {
         for (uintptr_t v = k->cities.First(); v != 0; v = k->cities.Next()) {
             City* c = reinterpret_cast<City*>(v);
             if (!ValidCity(c) || c->campaignTarget <= 0) continue;
-            const int32_t d = std::abs(c->CellX() - home->CellX()) + std::abs(c->UnitCellY() - home->UnitCellY());
+            const int32_t d =
+                std::abs(c->CellX() - home->CellX()) + std::abs(c->UnitCellY() - home->UnitCellY());
             if (!best || d < bestDistance) {
                 best = c;
                 bestDistance = d;

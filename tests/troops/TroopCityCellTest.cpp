@@ -109,8 +109,10 @@ TEST(TroopCityCell, TheNearestCityIsMeasuredOnTheUnitGrid) {
         int kind;
     };
     const Case cases[] = {
-        {"a city to go to", [](Field& f, Troop* t) { return t->FindNearestCity(f.player->nationIndex, 0, false); }, 0},
-        {"a fort to fall back on", [](Field& f, Troop* t) { return t->PickFallbackCity(f.player->nationIndex); }, 1},
+        {"a city to go to",
+         [](Field& f, Troop* t) { return t->FindNearestCity(f.player->nationIndex, 0, false); }, 0},
+        {"a fort to fall back on",
+         [](Field& f, Troop* t) { return t->PickFallbackCity(f.player->nationIndex); }, 1},
         {"a capital", [](Field&, Troop* t) { return t->FindCapitalCity(); }, 0},
     };
     for (const Case& k : cases) {
@@ -164,7 +166,7 @@ TEST(TroopCityCell, AnAssaultLooksForTheCitysTroopsRoundItsUnitCell) {
 TEST(TroopCityCell, AWallPostIsCountedFromTheCitysUnitCell) {
     Field f;
     City* city = f.b.AddCity(f.player, 20, 60); // unit cell (20, 30)
-    Field::Cell(20, 20)->obstacle = 255;       // 10 unit rows above
+    Field::Cell(20, 20)->obstacle = 255;        // 10 unit rows above
     std::set<std::pair<int, int>> seen;
     for (int i = 0; i < 80; ++i) {
         int16_t x = 0, y = -1;

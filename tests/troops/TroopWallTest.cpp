@@ -16,8 +16,8 @@ using L = OfficerLayout;
 TEST(TroopWall, AWallCellIsPickedOnlyInTheDrawnDirection) {
     Field f;
     City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
-    Field::Cell(32, 20)->obstacle = 255; // right, 12 out
-    Field::Cell(20, 30)->obstacle = 255; // down, 10 out, occupied
+    Field::Cell(32, 20)->obstacle = 255;        // right, 12 out
+    Field::Cell(20, 30)->obstacle = 255;        // down, 10 out, occupied
     f.Add(f.foe, 20, 30);
     std::set<std::pair<int, int>> seen;
     int none = 0;
@@ -143,7 +143,7 @@ TEST(TroopWall, AStruckGateCallsTheWallTroopsAndDefenders) {
 TEST(TroopWall, AFallenWallTroopFreesItsPlace) {
     Field f;
     City* city = f.b.AddCity(f.player, 20, 40); // unit cell (20, 20)
-    city->SetInt(CityLayout::kScale, 6); // two wall troops
+    city->SetInt(CityLayout::kScale, 6);        // two wall troops
     for (int x : {30, 32, 34, 36, 38})
         Field::Cell(x, 20)->obstacle = 255;
     for (int y : {30, 32, 34, 36, 38})
