@@ -158,7 +158,6 @@ public:
     int32_t wordMinusOne = -1;
     int32_t wordZero = 0;
     // What troops read of a city besides its cell.
-    int16_t guardWord = 0; // non-zero: troops do not attack it
     int16_t missileValue = 0;
     City* parent = nullptr;
     int16_t rallyX = 0, rallyY = 0;

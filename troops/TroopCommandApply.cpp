@@ -101,8 +101,11 @@ bool Troop::ApplyFollow(City* city, RootObject* target, uint32_t key) {
         goalX = static_cast<int16_t>(sub->entranceX);
         goalY = static_cast<int16_t>(sub->entranceY);
     } else {
-        goalX = city->CellX();
-        goalY = static_cast<int16_t>(city->UnitCellY());
+        // A city is entered at its gate: its middle lies under the keep.
+        int32_t x = 0, y = 0;
+        city->GateCell(x, y);
+        goalX = static_cast<int16_t>(x);
+        goalY = static_cast<int16_t>(y);
     }
     targetWord = key;
     targetObject = target;

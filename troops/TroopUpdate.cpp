@@ -74,11 +74,13 @@ void Troop::Update() {
     if (baseType < 0) baseType = currentType;
     City* city = targetCity;
     const bool decides = DecidesHere();
+    // An enemy city with strength left is stormed; one left empty is walked into at its gate,
+    // where the entry takes it.
     switch (state) {
     case 0:
         if (decides && actionCode == 6 && city && (targetWord >> 16) == 0 && decisionPhase == 0 &&
             !(flags & 0x40) && KingdomRelation(owner, city->ownerSide) == 3 && owner != city->ownerSide &&
-            city->guardWord == 0) {
+            city->emptyFlag == 0) {
             if (!city->dead)
                 NetCmd09(this, city, -1);
             else
@@ -90,7 +92,7 @@ void Troop::Update() {
         if (decides && actionCode == 2 && city) {
             if (city->dead)
                 NetCmdHalt(this);
-            else if (city->ownerSide == owner || city->guardWord != 0) {
+            else if (city->ownerSide == owner || city->emptyFlag != 0) {
                 if (order->orderState == 12)
                     RandomRoam(this, 10, 20);
                 else
@@ -103,7 +105,7 @@ void Troop::Update() {
         if (decides && actionCode == 12 && city) {
             if (city->dead)
                 NetCmdHalt(this);
-            else if (city->ownerSide == owner || city->guardWord != 0) {
+            else if (city->ownerSide == owner || city->emptyFlag != 0) {
                 if (order->orderState == 12)
                     RandomRoam(this, 10, 20);
                 else if (OfficerKind() == 20 && TheGameController && TheGameController->gameKind != 0) {

@@ -308,8 +308,10 @@ void BattleMap::CheckCityEntry(Troop* t) {
             NetCmdHalt(t);
             return;
         }
-        // The city's position is a map cell; a troop stands on unit cells, half as many rows.
-        if (!AtEntry(t, city->CellX(), city->UnitCellY())) return;
+        // Troops go in by the gate, where the city's units come out.
+        int32_t gateX = 0, gateY = 0;
+        city->GateCell(gateX, gateY);
+        if (!AtEntry(t, gateX, gateY)) return;
         bool mayEnter = false;
         switch (city->Kind()) {
         case 0:

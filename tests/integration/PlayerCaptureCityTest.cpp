@@ -1,6 +1,6 @@
 // A person takes a city: from the main menu into a battle of the stage list, the view moved over
-// the river by the minimap, a company picked where it is drawn and sent at the enemy's keep with
-// right clicks; the census beside each dump shows the city change hands.
+// the river by the minimap, a company picked where it is drawn and sent at the enemy's keep with a
+// right click; the census beside each dump shows the city change hands.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +32,8 @@ TEST(PlayerCaptureCity, ACompanySentAtAnEmptiedEnemyCityTakesIt) {
     EXPECT_EQ(unit.at("owner"), "1");
     EXPECT_EQ(unit.at("followers"), "0");
 
-    // The first right click on the keep attacks: the ferry, with no one inside, is left open.
-    const Census emptied = run.State("emptied");
-    EXPECT_EQ(emptied.City(kFerry).at("owner"), "2");
-    EXPECT_EQ(emptied.City(kFerry).at("empty"), "1");
-
-    // The second sends the company in: the ferry is red's, red holds three cities and blue one.
+    // The right click on the keep attacks it; with no one left inside, the company goes in at its
+    // gate and takes it: the ferry is red's, red holds three cities and blue one.
     const Census taken = run.State("taken");
     EXPECT_EQ(taken.mode, 1) << "the battle goes on";
     EXPECT_EQ(taken.City(kFerry).at("owner"), "1");

@@ -65,11 +65,13 @@ TEST(PlayerPanelOrders, ABoxPicksTwoGeneralsAndThePanelOrdersOneOfThem) {
     EXPECT_EQ(RowsShown(run.Dump("alone")), (std::vector<bool>{true, false, false, false, false, false}));
 
     // The right click on the open ground left of the keep brings him there from his fight below it;
-    // the other general stays where he was.
+    // the other general goes on with his own fight.
     const auto [x, y] = Cell(run.State("sent"), kZhaoFeng);
     EXPECT_LE(std::abs(x - 2), 1) << x << "," << y;
     EXPECT_LE(std::abs(y - 23), 1) << x << "," << y;
-    EXPECT_EQ(Cell(run.State("sent"), kLuMin), Cell(alone, kLuMin));
+    const auto [lx, ly] = Cell(run.State("sent"), kLuMin);
+    EXPECT_GE(std::abs(lx - 2) + std::abs(ly - 23), 4)
+        << "the other general was not sent: " << lx << "," << ly;
     EXPECT_GE(std::abs(Cell(alone, kZhaoFeng).first - x) + std::abs(Cell(alone, kZhaoFeng).second - y), 4)
         << "he stood elsewhere when sent";
 }

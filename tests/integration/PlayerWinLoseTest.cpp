@@ -1,6 +1,6 @@
 // A person who leaves the month-long demo battle to itself wins it: once the month is held, red's
-// bands rout blue's field army and the battle ends on the record screen, which marks blue's score as
-// the best all the same, and its OK leads back to the main menu.
+// bands rout blue's field army and the battle ends on the record screen, which marks the best score,
+// and its OK leads back to the main menu.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +44,19 @@ void ExpectRecordThenMenu(const player::Run& run, int result) {
     EXPECT_GT(run.Dump("main").Count(300, 345, 500, 575, kCaption), 100) << "the menu's buttons";
 }
 
-TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheEnemyBestAndOkLeadsToTheMenu) {
+TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMarkedAndOkLeadsToTheMenu) {
     const player::Run run = Play("win_lose", 6000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.State("battle").mode, 1);
 
-    // The record screen: the battle is over and won, and the star of the best score stands by blue,
-    // not by red; OK leads to the main menu.
+    // The record screen: the battle is over and won, and the star of the best score stands by one
+    // kingdom alone, red, who took blue's ferry as well; OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");
-    EXPECT_LT(StarPixels(table, 0), 5) << "red, the player, has not the best score";
-    EXPECT_GT(StarPixels(table, 1), 20) << "blue has";
+    EXPECT_GT(StarPixels(table, 0), 20) << "red, the player, has the best score";
+    EXPECT_LT(StarPixels(table, 1), 5) << "blue has not";
+    EXPECT_LT(StarPixels(table, 2), 5) << "green has not";
 }
 
 // The battle that only the taking of blue's cities wins, left to itself at the fastest speed: the

@@ -180,28 +180,30 @@ TEST(CityCapture, VillagesFollowTheirMainCastlesInTeamGames) {
 
 } // namespace
 
-// A city stands on a map cell; troops stand on unit cells of half as many rows. A troop sent to an
-// emptied foe city heads for its unit cell and takes it there, not at the map cell's row.
-TEST(CityCapture, AFollowingTroopTakesAnEmptiedCityAtItsUnitCell) {
+// A castle's middle lies under its keep: a troop sent to an emptied foe castle heads for the unit
+// cell in front of its gate, where its units come out, and takes it there.
+TEST(CityCapture, AFollowingTroopTakesAnEmptiedCityAtItsGate) {
     const struct {
         const char* what;
-        int dx, dy; // from the city's unit cell
+        int dx, dy; // from the gate's unit cell
         bool taken;
     } cases[] = {
         {"on the entry cell", 0, 0, true},
         {"one of its seven entry offsets", -1, 2, true},
         {"one cell left of it", -1, 0, false},
-        {"on the map cell's row", 0, 20, false},
+        {"on the castle's middle", -3, -9, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Stage s;
         City* city = s.City(s.foe, 20, 40, 0);
         city->emptyFlag = 1;
-        Troop* taker = s.Field(s.own, 20 + k.dx, 20 + k.dy);
+        // A castle at map cell (20, 40) leaves by unit cell (23, 29).
+        constexpr int kGateX = 23, kGateY = 29;
+        Troop* taker = s.Field(s.own, kGateX + k.dx, kGateY + k.dy);
         ASSERT_TRUE(taker->ApplyFollow(city, city, 0));
-        EXPECT_EQ(taker->goalX, 20);
-        EXPECT_EQ(taker->goalY, 20) << "the city's unit cell";
+        EXPECT_EQ(taker->goalX, kGateX);
+        EXPECT_EQ(taker->goalY, kGateY) << "the castle's gate";
 
         TheBattleMap->CheckCityEntry(taker);
 

@@ -178,7 +178,7 @@ TEST(TroopCommandEntries, SinglePlayAppliesAtOnceAndSendsNothing) {
 }
 
 // A follow order at a sub-castle names it by its kind and walks the troop to its entrance, where it
-// is taken in; at the city itself it walks to the city's cell. A kind the city lacks is no order.
+// is taken in; at the city itself it walks to the city's gate. A kind the city lacks is no order.
 TEST(TroopCommandEntries, AFollowOrderAtASubCastleAimsAtItsEntrance) {
     Station s(0);
     auto* market = new SubCastle(0);
@@ -195,8 +195,10 @@ TEST(TroopCommandEntries, AFollowOrderAtASubCastleAimsAtItsEntrance) {
     EXPECT_EQ(t->goalY, 17);
     NetCmdFollowTarget(t, s.city, 0);
     EXPECT_EQ(t->targetObject, s.city);
-    EXPECT_EQ(t->goalX, s.city->CellX());
-    EXPECT_EQ(t->goalY, s.city->CellY() / 2);
+    int32_t gateX = 0, gateY = 0;
+    s.city->GateCell(gateX, gateY);
+    EXPECT_EQ(t->goalX, gateX);
+    EXPECT_EQ(t->goalY, gateY);
     Troop* u = s.troops[1];
     NetCmdFollowTarget(u, s.city, 5);
     EXPECT_NE(u->actionCode, 6);

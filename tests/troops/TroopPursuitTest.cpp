@@ -64,7 +64,7 @@ TEST(TroopUpdateOrders, CityTargetsTurnIntoCommandsOnTheDecidingStation) {
         uint8_t action;
         bool fallen;
         bool ownCity;
-        int16_t guard;
+        int32_t empty;
         uint8_t decisionPhase;
         uint8_t expectState;
         uint8_t expectAction;
@@ -72,11 +72,11 @@ TEST(TroopUpdateOrders, CityTargetsTurnIntoCommandsOnTheDecidingStation) {
     const Case cases[] = {
         {"walking to an enemy city attacks it", 0, 6, false, false, 0, 0, 1, 2},
         {"... not while deciding", 0, 6, false, false, 0, 3, 0, 6},
-        {"... not a guarded one", 0, 6, false, false, 1, 0, 0, 6},
+        {"... not an emptied one, which it goes on to enter", 0, 6, false, false, 1, 0, 0, 6},
         {"... a fallen one stops it", 0, 6, true, false, 0, 0, 10, 0},
         {"marching on a city now its own follows it", 1, 2, false, true, 0, 0, 0, 6},
         {"marching on a fallen city stops", 1, 2, true, false, 0, 0, 10, 0},
-        {"attacking a guarded city follows it", 11, 12, false, false, 2, 0, 0, 6},
+        {"attacking an emptied city goes to enter it", 11, 12, false, false, 2, 0, 0, 6},
         {"attacking a fallen city stops", 11, 12, true, false, 0, 0, 10, 0},
         {"attacking an enemy city goes on", 11, 12, false, false, 0, 0, 11, 12},
     };
@@ -88,7 +88,7 @@ TEST(TroopUpdateOrders, CityTargetsTurnIntoCommandsOnTheDecidingStation) {
             Battle::War(own, enemy);
             City* city = b.AddCity(c.ownCity ? own : enemy, 20, 20);
             city->dead = c.fallen;
-            city->guardWord = c.guard;
+            city->emptyFlag = c.empty;
             Troop* t = b.AddTroop(own, 5, 5);
             t->state = c.state;
             t->actionCode = c.action;

@@ -232,7 +232,7 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
     TestCity city;
     city.id = 3;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
+    city.SetInt(CityLayout::kY, 20); // a troop arrives by the gate, whose cell follows the kind
     struct Case {
         const char* what;
         int dx, dy;
@@ -256,11 +256,13 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestTroop* t = Add(player, 10 + c.dx, 10 + c.dy);
+        city.SetInt(CityLayout::kKind, c.cityKind);
+        int32_t gateX = 0, gateY = 0;
+        city.GateCell(gateX, gateY);
+        TestTroop* t = Add(player, gateX + c.dx, gateY + c.dy);
         t->officer->Set(OfficerLayout::kAttribute, c.officerKind);
         t->actionCode = 6; // following its target in
         t->targetObject = &city;
-        city.SetInt(CityLayout::kKind, c.cityKind);
         city.ownerSide = c.owner;
         city.emptyFlag = c.open ? 1 : 0;
         city.entered.clear();
@@ -284,10 +286,10 @@ TEST_F(WorldStep, CityEntryIsTheHostsAndACaptureTravelsAsARecord) {
     TestCity city;
     city.id = 7;
     city.SetInt(CityLayout::kX, 10);
-    city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
+    city.SetInt(CityLayout::kY, 20); // a castle: its gate's unit cell is (13, 19)
     city.ownerSide = 2;
     city.emptyFlag = 1;
-    TestTroop* t = Add(player, 10, 10);
+    TestTroop* t = Add(player, 13, 19);
     t->actionCode = 6; // following its target in
     t->targetObject = &city;
     t->officer->Set(OfficerLayout::kPersonNumber, 321);
@@ -756,13 +758,13 @@ TEST_F(WorldStep, AGeneralGoingIntoHisCastleTakesHisEscortInside) {
         city.id = 3;
         city.SetInt(CityLayout::kKind, 0);
         city.SetInt(CityLayout::kX, 10);
-        city.SetInt(CityLayout::kY, 20); // map row 20: unit cell (10, 10)
-        TestTroop* general = Add(player, 10, 10);
+        city.SetInt(CityLayout::kY, 20); // a castle: its gate's unit cell is (13, 19)
+        TestTroop* general = Add(player, 13, 19);
         general->officer->Set(OfficerLayout::kAttribute, 1);
         general->ledUnit = c.ledUnit;
         general->actionCode = 6; // following its target in
         general->targetObject = &city;
-        TestTroop* escort = Add(player, 11, 10);
+        TestTroop* escort = Add(player, 14, 19);
         escort->leaderFlag = 0;
         escort->leader = general;
         if (!general->followers) general->followers = new LinkList;
