@@ -92,7 +92,7 @@ protected:
     testsupport::TempFolder folder;
 };
 
-// 2000 frames in, the battle is under way below the red capital: its owner-coloured roofs and
+// 2000 frames in, the battle is under way below the red capital, by its gate: its owner-coloured roofs and
 // walls, troops of both sides with their names, the item lying in the grass beside the keep, the
 // map's river and the panels. The drawing may get faster, never different: the pixels are those
 // the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
@@ -105,7 +105,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xc93a3e4a12f26bacull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xf0f3a359055ca180ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

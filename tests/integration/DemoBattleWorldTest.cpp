@@ -115,11 +115,14 @@ MissileTally DemoBattleWorldTest::PlayMissiles(const std::function<bool(const Mi
         flying = now;
         Frame();
         if (!CurrentStageSet() || !TheBattleMap->missiles) break; // the battle ended in that frame
+        // A troop taken off the field in that frame (its city taken, its corpse gone) is gone.
+        const std::vector<Troop*> after = Troops();
+        const std::set<Troop*> standing(after.begin(), after.end());
         for (const Landing& f : landing) {
             if (TheBattleMap->missiles->Contains(uintptr_t(f.missile))) continue; // not this step
             MissileTally::Shot shot{f.shooter, false};
             for (auto [t, hp] : before)
-                if (t->owner != f.side && t->cellX == f.targetX &&
+                if (standing.count(t) && t->owner != f.side && t->cellX == f.targetX &&
                     (t->cellY == f.targetY || t->cellY == f.targetY - 1) && Hp(t) < hp)
                     shot.wounded = true;
             tally.landed.push_back(shot);
