@@ -32,6 +32,8 @@ namespace {
 
 constexpr int32_t kConvoyTemplate = 441;
 constexpr int32_t kSword = 5, kShield = 6, kBow = 7;
+// A code no game command takes: the test's end-of-step mark.
+constexpr uint8_t kStepMark = 40;
 
 struct StationStage {
     std::unique_ptr<Battle> battle;
@@ -249,10 +251,18 @@ TEST(CityTransportRelay, RandomPackingSendingAndReceivingConservesGoodsOnBothSta
         for (int32_t item : {kSword, kShield, kBow, 321, 322, 323, 324})
             ItemTable[item] = items[size_t(item % 8)].data();
 
+        // The last step mark each station took, written on its own thread; the host passes it on.
+        uint32_t hostMark = 0, clientMark = 0;
         for (Station* s : {host.get(), client.get()}) {
             RegisterTroopCommands(s->session.commands);
             RegisterCityCommands(s->session.commands);
             RegisterSubCommands(s->session.commands);
+            uint32_t& last = s == host.get() ? hostMark : clientMark;
+            s->session.commands.Register(kStepMark,
+                                         GameCommandRule{4, 4, true, [&last](GameCommandContext& c) {
+                                                             std::memcpy(&last, c.payload, 4);
+                                                             return CommandOutcome::Relay;
+                                                         }});
         }
         ReceiveUnder(*host, hostStage.globals, {kSubCommandCode, kCityValueCommand});
         ReceiveUnder(*client, clientStage.globals, {kSubCommandCode, kCityValueCommand});
@@ -280,23 +290,24 @@ TEST(CityTransportRelay, RandomPackingSendingAndReceivingConservesGoodsOnBothSta
             StationStage& st = onHost ? hostStage : clientStage;
             std::string what;
             const size_t before = In(s, st.globals, [&] { return Convoys(st).size(); });
-            const std::string was = signature(*host, hostStage);
+            const uint32_t mark = uint32_t(step) + 1;
             In(s, st.globals, [&] {
                 Act(st, r, what);
+                // Sent after the action's commands on the same link, so it comes back after them.
+                CurrentGameCommandSender()(kStepMark, reinterpret_cast<const uint8_t*>(&mark), 4);
                 return 0;
             });
-            // A player acts on what the last answer showed: a client's request reaches the host
-            // before the next one (a refused request changes nothing there).
-            if (!onHost)
-                RunUntil(
-                    {host.get(), client.get()}, [&] { return signature(*host, hostStage) != was; }, 300);
             SCOPED_TRACE(std::to_string(step) + (onHost ? " host: " : " client: ") + what);
-            EXPECT_TRUE(
-                RunUntil({host.get(), client.get()},
-                         [&] { return signature(*client, clientStage) == signature(*host, hostStage); }))
-                << "host:\n"
-                << signature(*host, hostStage) << "client:\n"
-                << signature(*client, clientStage);
+            // An action is several commands and the host may take one before the next comes in: a
+            // count then sees goods half moved, and a player acting then asks again for what was
+            // given. A player acts on the whole answer, so the step ends when the client has its
+            // mark back from the host, after all of the step on both stations.
+            if (!RunUntil({host.get(), client.get()},
+                          [&] { return client->Do([&] { return clientMark; }) == mark; })) {
+                ADD_FAILURE() << "the step's mark did not come back to the client";
+                break;
+            }
+            EXPECT_EQ(signature(*client, clientStage), signature(*host, hostStage));
             EXPECT_EQ(goods(*host, hostStage), start);
             EXPECT_EQ(goods(*client, clientStage), start);
             const size_t after = In(s, st.globals, [&] { return Convoys(st).size(); });
