@@ -1,6 +1,7 @@
 // Unpacking speed of the two codecs the game uses, in bytes of output per second.
 #include "engine/Lh5.h"
 #include "engine/RunLength.h"
+#include "tools/gamefiles/GameFileWriters.h"
 // The benchmark makes its packed data with the test-side encoder, compiled in here.
 #include "fuzz/seeds/builders/Lh5Encoder.cpp"
 
@@ -37,7 +38,7 @@ BENCHMARK(BM_Lh5Unpack)->Arg(64 << 10)->Arg(4 << 20);
 
 void BM_RleUnpack(benchmark::State& state) {
     const auto data = FrameLike(static_cast<size_t>(state.range(0)));
-    const auto block = Zu_LzwCodec::PackRle(data.data(), data.size());
+    const auto block = gamefiles::RunLengthBlock(data.data(), data.size());
     if (!block) {
         state.SkipWithError("frame data did not pack");
         return;
@@ -50,15 +51,5 @@ void BM_RleUnpack(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(block->size()) / static_cast<double>(data.size());
 }
 BENCHMARK(BM_RleUnpack)->Arg(64 << 10)->Arg(4 << 20);
-
-void BM_RlePack(benchmark::State& state) {
-    const auto data = FrameLike(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
-        auto out = Zu_LzwCodec::PackRle(data.data(), data.size());
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-}
-BENCHMARK(BM_RlePack)->Arg(4 << 20);
 
 } // namespace

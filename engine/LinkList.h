@@ -76,16 +76,17 @@ public:
 
     // Walks the list as objects of T (widgets, in practice) and matches their signed 16-bit `id`.
     template <class T>
-    uintptr_t FindById(int key) {
+    uintptr_t FindByKey(int key) {
         const int16_t wanted = static_cast<int16_t>(key);
         for (uintptr_t v = First(); v != 0; v = Next()) {
             if (static_cast<int16_t>(reinterpret_cast<const T*>(v)->id) == wanted) return v;
         }
         return 0;
     }
+    // The windows' name for the same lookup of a control by its id.
     template <class T>
-    uintptr_t FindByKey(int key) {
-        return FindById<T>(key);
+    uintptr_t FindById(int key) {
+        return FindByKey<T>(key);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "engine/PixelFormat.h"
+#include "engine/PixelRoutines.h"
 #include "engine/ResourceStore.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
@@ -125,7 +126,7 @@ void ComposeTile(const MapCell& cell, uint16_t* tile) {
         uint16_t* out = tile + r * kTileWidth + tileRow.start;
         // A cell without ground shows black rather than the last cell's ground.
         if (ground)
-            std::memcpy(out, ground + packed, size_t(tileRow.count) * 2);
+            CopyPixels16(out, ground + packed, tileRow.count);
         else
             std::memset(out, 0, size_t(tileRow.count) * 2);
         if (layer)

@@ -6,6 +6,7 @@
 #include "engine/LzwCodec.h"
 #include "fuzz/seeds/builders/ArchiveFixtures.h"
 #include "fuzz/seeds/builders/Lh5Encoder.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 void WriteArchiveSeeds(SeedCorpus& corpus) {
     using archfix::Bytes;
@@ -52,7 +53,7 @@ void WriteArchiveSeeds(SeedCorpus& corpus) {
     Bytes frame;
     for (int i = 0; i < 600; ++i)
         frame.push_back(static_cast<uint8_t>((i / 40) % 2 ? 0xC8 : (i % 97 == 0 ? i : 0)));
-    const auto packed = Zu_LzwCodec::PackRle(frame.data(), frame.size());
+    const auto packed = gamefiles::RunLengthBlock(frame.data(), frame.size());
     if (!packed) {
         corpus.Check(false, "runlength", "frame.rle", "the frame does not pack");
         return;

@@ -1,8 +1,8 @@
 // The update datagram target's seeds: {u16 length, datagram} records of a small transfer.
 #include "SeedCorpus.h"
 
-#include "engine/LzwCodec.h"
 #include "fuzz/seeds/builders/UpdateServerFrames.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "update/client/UpdateDatagram.h"
 #include "update/client/UpdateFileTable.h"
 #include "update/shared/GameFolder.h"
@@ -19,7 +19,7 @@ void WriteUpdateSeeds(SeedCorpus& corpus) {
     std::vector<uint8_t> runs(1200);
     for (size_t i = 0; i < runs.size(); ++i)
         runs[i] = static_cast<uint8_t>(i / 50);
-    const auto packed = *Zu_LzwCodec::PackRle(runs.data(), runs.size());
+    const auto packed = *gamefiles::RunLengthBlock(runs.data(), runs.size());
     const int32_t sum = ud::Checksum(plain.data(), plain.size());
     uint8_t version[ud::kVersionText] = {'1', '.', '0', '1', 't'};
     const std::vector<std::vector<uint8_t>> seeds[] = {

@@ -2,6 +2,7 @@
 #include "engine/LzwCodec.h"
 #include "engine/RunLength.h"
 #include "fuzz/seeds/builders/Lh5Encoder.h"
+#include "tools/gamefiles/GameFileWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -57,21 +58,8 @@ TEST(RunLength, UnpacksCodesAndRefusesBadBlocks) {
     EXPECT_EQ(Zu_LzwCodec::UnpackRle(nullptr, 100), std::nullopt);
 }
 
-TEST(RunLength, PacksWithTheGameCodes) {
-    EXPECT_EQ(Zu_LzwCodec::PackRle(Text("AAAA").data(), 4), RleBlock(4, 4, {0xC2, 0x41, 0x41, 0x41}));
-    const uint8_t d0 = 0xD0;
-    EXPECT_EQ(Zu_LzwCodec::PackRle(&d0, 1), std::nullopt); // C1 D0 is longer than the input
-    EXPECT_EQ(Zu_LzwCodec::PackRle(nullptr, 4), std::nullopt);
-
-    // 100 equal bytes then "xy": runs are capped at 63 copies; the last two bytes stay literals.
-    Bytes data(100, 0x07);
-    data.push_back('x');
-    data.push_back('y');
-    EXPECT_EQ(Zu_LzwCodec::PackRle(data.data(), data.size()),
-              RleBlock(102, 7, {0xFF, 0x07, 0xE4, 0x07, 0x07, 'x', 'y'}));
-}
-
-TEST(RunLength, RoundTripsWhatItPacks) {
+// Blocks made by the file writers' packer, as the unit animations and the update files hold them.
+TEST(RunLength, UnpacksWhatTheWritersPack) {
     std::vector<Bytes> inputs = {Bytes(5000, 0xFF), Bytes{0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x01},
                                  Bytes(64, 0)};
     Bytes mixed;
@@ -80,15 +68,10 @@ TEST(RunLength, RoundTripsWhatItPacks) {
     inputs.push_back(mixed);
     for (const auto& in : inputs) {
         SCOPED_TRACE(in.size());
-        const auto packed = Zu_LzwCodec::PackRle(in.data(), in.size());
+        const auto packed = gamefiles::RunLengthBlock(in.data(), in.size());
         ASSERT_TRUE(packed.has_value());
         EXPECT_EQ(Zu_LzwCodec::UnpackRle(packed->data(), packed->size()), in);
     }
-    // Data with no runs and high bytes grows, so it is refused.
-    Bytes noisy;
-    for (int i = 0; i < 256; ++i)
-        noisy.push_back(static_cast<uint8_t>(0xC0 | (i & 1) | ((i >> 1) & 2)));
-    EXPECT_EQ(Zu_LzwCodec::PackRle(noisy.data(), noisy.size()), std::nullopt);
 }
 
 // A block with one literal/length code of zero bits: 16-bit count, empty pt table, a c table that

@@ -33,9 +33,6 @@ TEST(DebugDump, WritesTheTableWithLineBreaksAndReplacesTheFile) {
 
     DebugHookInt(2);
     DebugHookVoid();
-    DebugHookVoid2();
-    DebugHookVoid3();
-    DebugHookVoid4();
 }
 
 TEST(DebugDump, DebugWaitStartsAgainWhenANewMinuteBegins) {

@@ -1,8 +1,8 @@
 #include "FakePatchhost.h"
 
-#include "engine/LzwCodec.h"
 #include "fuzz/seeds/builders/UpdateServerFrames.h"
 #include "tests/support/seams/SocketSeams.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "update/client/UpdateDatagram.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ FakePatchhost::File FakePatchhost::PlainFile(const std::string& name, const std:
 
 FakePatchhost::File FakePatchhost::PackedFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     File f = PlainFile(name, bytes);
-    f.bytes = *Zu_LzwCodec::PackRle(bytes.data(), bytes.size());
+    f.bytes = *gamefiles::RunLengthBlock(bytes.data(), bytes.size());
     f.packedSize = static_cast<uint32_t>(f.bytes.size());
     return f;
 }

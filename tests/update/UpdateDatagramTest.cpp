@@ -1,6 +1,6 @@
 #include "update/client/UpdateDatagram.h"
-#include "engine/LzwCodec.h"
 #include "fuzz/seeds/builders/UpdateServerFrames.h"
+#include "tools/gamefiles/GameFileWriters.h"
 #include "update/client/UpdateFileTable.h"
 #include "update/shared/GameFolder.h"
 
@@ -117,7 +117,7 @@ TEST(UpdateDatagramTest, FileRecordsTakeOnlyBlocksInsideThemAndCheckTheirContent
     std::vector<uint8_t> bytes(1500);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i < 700 ? 0x41 : i);
-    const auto packed = *Zu_LzwCodec::PackRle(bytes.data(), bytes.size());
+    const auto packed = *gamefiles::RunLengthBlock(bytes.data(), bytes.size());
     ud::FileHeaderFields f{"p.spr", static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(packed.size()),
                            ud::Checksum(bytes.data(), bytes.size())};
     UpdateFileRecord* r = table.Add(f, nowhere);

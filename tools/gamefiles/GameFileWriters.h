@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Writers of the game's own file formats, shared by the test fixtures and the demo folder
-// generator: ".gui" window layouts, ".ani" animation files and 768-byte palettes.
+// generator: ".gui" window layouts, ".ani" animation files, 768-byte palettes and run-length
+// blocks.
 namespace gamefiles {
 
 using Bytes = std::vector<uint8_t>;
@@ -67,6 +70,13 @@ Bytes AniFile(const std::vector<AniFrameSpec>& frames, int32_t headerW = -1, int
 
 // A 768-byte palette of 256 RGB triples.
 Bytes PaletteFile(const uint8_t (&rgb)[256][3]);
+
+// A run-length block {u32 unpacked size, u32 packed length, codes} as the unit animations and the
+// update server's packed files hold them; the game only unpacks them. A byte repeated at the
+// next position starts a run of up to 63 (the last two bytes never do), and a literal of 0xC0 or
+// above is written as the run 0xC1 of itself. None for no data, or when the codes would come out
+// longer than the data.
+std::optional<Bytes> RunLengthBlock(const uint8_t* data, size_t length);
 
 // Writes bytes to a file through a temporary file renamed into place.
 bool WriteBytes(const std::string& path, const Bytes& bytes);
