@@ -9,6 +9,7 @@
 
 #include "support/TempFolder.h"
 
+#include "Program/Autoplay.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
 #include "Program/SceneMachine.h"
@@ -38,15 +39,20 @@ protected:
         // The unit windows' layouts and icon sets, as the demo generator writes them beside the battle.
         if (unitWindows) ASSERT_TRUE(WriteDemoUnitPanels(folder.path().string(), error)) << error;
         ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+        // The clocks follow the frames, as a paced run's do: a busy machine meets the same battle.
+        AutoplaySettings paced;
+        paced.paced = true;
+        InstallAutoplay(paced);
         // What the stage list's start button leaves behind for a single-play stage.
         GameController& c = *TheGameController;
         c.networked = 0;
         c.gameKind = 1;
         c.freshStage = 1;
         c.menuChoice = -2;
-        c.campaignStage = 1;
+        c.campaignStage = uint8_t(StageNumber());
         if (!c.templateTables) c.templateTables = new TemplateTables;
-        ASSERT_TRUE(c.templateTables->ReloadStageTexts("stage01.stg"));
+        const std::string stageFile = "stage0" + std::to_string(StageNumber()) + ".stg";
+        ASSERT_TRUE(c.templateTables->ReloadStageTexts(stageFile.c_str()));
         GetFrontEndServices()->StartStage(&c);
         c.requestedMode = 1;
         for (int i = 0; i < 10 && c.mode != 1; ++i)
@@ -62,7 +68,12 @@ protected:
         }
         ASSERT_EQ(c.running, 1);
     }
-    void TearDown() override { TearDownProgram(); }
+    // The stage list's battle played: 1 the demo battle, 2 the same battle held a month.
+    virtual int StageNumber() const { return 1; }
+    void TearDown() override {
+        TearDownProgram();
+        InstallAutoplay(AutoplaySettings{});
+    }
 
     virtual void Frame() {
         GameTimerProc(0, 0, 0, 0, 0);

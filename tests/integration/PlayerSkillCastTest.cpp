@@ -1,7 +1,7 @@
-// A person casts a general's skill by clicks: Lu Min picked where he stands, SKILLS opens his skills
-// page beside the troop panel, the minimap follows him to his fight, and a click on the skill's
-// button casts it. The blue bar of his row shortens by the skill's cost, and the enemy he fights is
-// struck and weakened.
+// A person casts a general's skill by clicks: Lu Min picked where he stands and sent down to the
+// fight below the keep by a right click, SKILLS opens his skills page beside the troop panel, and
+// a click on the skill's button casts it. The blue bar of his row shortens by the skill's cost, and the enemy
+// he fights is struck and weakened.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>

@@ -75,6 +75,9 @@ protected:
         ::setenv("KARDOL_HEADLESS", "1", 1);
     }
 
+    // The month-long battle: no side can win it before the month is out, so the pointer's long
+    // walks round the window's edges never meet its end.
+    int StageNumber() const override { return 2; }
     void Frame() override {
         DemoBattlePlay::Frame();
         if (routed) Deliver();
