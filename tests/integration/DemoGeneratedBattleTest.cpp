@@ -75,6 +75,15 @@ protected:
         }
     }
 
+    // Every kingdom's castles, the kind the computer marches on.
+    static std::vector<City*> Castles() {
+        std::vector<City*> castles;
+        for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+            for (City* city : ListValues<City>(k->cities))
+                if (city->Kind() == 0) castles.push_back(city);
+        return castles;
+    }
+
     static bool InArea(const Troop* t, const City* city) {
         const int32_t row = 2 * t->cellY;
         return t->cellX >= city->areaBounds[0] && t->cellX < city->areaBounds[2] &&
@@ -140,10 +149,7 @@ TEST_F(DemoGeneratedBattleTest, EveryCastleOpensWithItsGuardsOnTheField) {
 TEST_F(DemoGeneratedBattleTest, GeneralsLeaveTheirCastlesAndMarchOnAnEnemyCastle) {
     StartGeneratedRoom(2, 4042101037u);
     if (HasFatalFailure()) return;
-    std::vector<City*> castles;
-    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-        for (City* city : ListValues<City>(k->cities))
-            if (city->Kind() == 0) castles.push_back(city);
+    const std::vector<City*> castles = Castles();
     ASSERT_GE(castles.size(), 2u);
     for (const City* city : castles) {
         EXPECT_NE(city->areaBounds[0], -1) << "city " << city->id;
@@ -190,10 +196,7 @@ TEST_F(DemoGeneratedBattleTest, GeneralsLeaveTheirCastlesAndMarchOnAnEnemyCastle
 TEST_F(DemoGeneratedBattleTest, EveryKingdomMarchesOnAnEnemyCastle) {
     StartGeneratedRoom(2, 4042101037u);
     if (HasFatalFailure()) return;
-    std::vector<City*> castles;
-    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-        for (City* city : ListValues<City>(k->cities))
-            if (city->Kind() == 0) castles.push_back(city);
+    const std::vector<City*> castles = Castles();
     std::map<int, bool> marched;
     int lower = 0;
     for (const City* city : castles) {
