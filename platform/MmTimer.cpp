@@ -25,10 +25,17 @@ struct Timer {
     std::thread thread;
 };
 
-// The table owns every live timer; whoever takes a timer out of it owns its thread.
-std::mutex tableMutex;
-std::map<uint32_t, std::shared_ptr<Timer>> timers;
-uint32_t nextId = 1;
+// The table owns every live timer; whoever takes a timer out of it owns its thread. It is never
+// destroyed: an object that dies at exit may still kill its timer after the statics are gone.
+struct TimerTable {
+    std::mutex mutex;
+    std::map<uint32_t, std::shared_ptr<Timer>> timers;
+    uint32_t nextId = 1;
+};
+TimerTable& Table() {
+    static TimerTable* table = new TimerTable;
+    return *table;
+}
 
 void Run(std::shared_ptr<Timer> timer) {
     using Clock = std::chrono::steady_clock;
@@ -46,11 +53,12 @@ void Run(std::shared_ptr<Timer> timer) {
         if (due < now) due = now + timer->period;
     }
     lock.unlock();
-    std::lock_guard table(tableMutex);
-    auto it = timers.find(timer->id);
-    if (it != timers.end() && it->second == timer) {
+    TimerTable& t = Table();
+    std::lock_guard table(t.mutex);
+    auto it = t.timers.find(timer->id);
+    if (it != t.timers.end() && it->second == timer) {
         // Nobody killed it (a one-shot that fired): nobody will join, so let the thread go.
-        timers.erase(it);
+        t.timers.erase(it);
         timer->thread.detach();
     }
 }
@@ -64,11 +72,12 @@ MMRESULT timeSetEvent(uint32_t delayMs, uint32_t, LPTIMECALLBACK callback, uintp
     timer->periodic = (flags & TIME_PERIODIC) != 0;
     timer->callback = callback;
     timer->user = user;
-    std::lock_guard table(tableMutex);
+    TimerTable& t = Table();
+    std::lock_guard table(t.mutex);
     do {
-        timer->id = nextId++;
-    } while (timer->id == 0 || timers.count(timer->id));
-    timers[timer->id] = timer;
+        timer->id = t.nextId++;
+    } while (timer->id == 0 || t.timers.count(timer->id));
+    t.timers[timer->id] = timer;
     // Started under the table lock, so the thread cannot look itself up before it is stored.
     timer->thread = std::thread(Run, timer);
     return timer->id;
@@ -77,11 +86,12 @@ MMRESULT timeSetEvent(uint32_t delayMs, uint32_t, LPTIMECALLBACK callback, uintp
 MMRESULT timeKillEvent(MMRESULT timerId) {
     std::shared_ptr<Timer> timer;
     {
-        std::lock_guard table(tableMutex);
-        auto it = timers.find(timerId);
-        if (it == timers.end()) return MMSYSERR_INVALPARAM;
+        TimerTable& t = Table();
+        std::lock_guard table(t.mutex);
+        auto it = t.timers.find(timerId);
+        if (it == t.timers.end()) return MMSYSERR_INVALPARAM;
         timer = it->second;
-        timers.erase(it);
+        t.timers.erase(it);
     }
     {
         std::lock_guard lock(timer->mutex);
