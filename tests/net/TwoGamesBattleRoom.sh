@@ -1,0 +1,45 @@
+#!/bin/sh
+# Two headless games on loopback meet on the local network and play the demo battle in a battle
+# room (game type 1) through the front end: the host makes the room, the guest joins it, each takes
+# a general of the battle in the room's picker, both get ready and the host starts. The battle's
+# third kingdom has no player. The computer plays every side on both stations until the battle
+# ends; the two must report the same result, the same owner of every city and the same generals
+# in them. Usage: TwoGamesBattleRoom.sh KARDOL MAKE_DEMO
+set -u
+game="$1"
+make_demo="$2"
+base=$((14000 + ($$ % 3000) * 3))
+. "$(dirname "$0")/LoopbackGames.sh"
+
+# As in the three-station room: "NEW ROOM", the battle room type, "CREATE" for the host; the
+# room's row of the room list for the guest; each the general of its own row of the picker's
+# first column, "READY"; the host "START" once both are ready. A station still in the battle
+# after 150 s closes then and fails below.
+pick() { # picker row
+    echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
+}
+host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
+host="$host;await ready=2;1000ms:click 286,397;await net=102;150000ms:close"
+guest="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
+
+make_stations HOSTPC GUEST
+run HOSTPC 127.0.0.1 "$host" &
+sleep 1
+run GUEST 127.0.0.2 "$guest" &
+wait
+
+check_stations HOSTPC GUEST
+report=$(cat "$dir/HOSTPC/report.txt")
+echo "host: $report"
+case "$report" in
+*"stage=100 type=1 "*"choices=1,2,0,"*) ;;
+*)
+    echo "not the room that was set up"
+    exit 1
+    ;;
+esac
+for line in "battle start:" "stage result:" "city owners:" "city generals:" "city stock:"; do
+    same "$line" "the stations do not play the battle alike" HOSTPC GUEST
+done
+check_ended HOSTPC
+echo "two stations play the demo battle to its end"
