@@ -8,6 +8,13 @@ dir=$(mktemp -d)
 # it acts ("await", the game's script marks), as a fixed clock loses clicks on a loaded machine.
 front="await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
 
+# A battle room's steps: the host's "NEW ROOM", the battle room type and "CREATE"; in the room, the
+# general of the picker's row (its first column lists the battle's kingdoms) and "READY".
+new_battle_room="300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410"
+pick() { # picker row
+    echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
+}
+
 # A demo folder for each named station: written once, copied for each.
 make_stations() {
     mkdir -p "$dir/demo"

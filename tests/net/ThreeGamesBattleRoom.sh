@@ -15,10 +15,7 @@ base=$((11000 + ($$ % 3000) * 3))
 # picker's first column (the battle's three kingdoms), "READY"; the host "START" once all three
 # are ready. Guest B joins well after guest A (slots follow the order of joining, and a loaded
 # machine starts the processes late). A station still in the battle after 150 s closes then and fails below.
-pick() { # picker row
-    echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
-}
-host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
+host="$front;$new_battle_room;$(pick 0)"
 # A second into the battle each station dumps its frame and its world's census ("opening").
 opening() { # station
     echo "await net=102;1000ms:dump $dir/$1/opening.bmp;150000ms:close"

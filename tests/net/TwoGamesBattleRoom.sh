@@ -8,17 +8,13 @@
 set -u
 game="$1"
 make_demo="$2"
-base=$((14000 + ($$ % 3000) * 3))
+base=$((5000 + ($$ % 2000) * 3))
 . "$(dirname "$0")/LoopbackGames.sh"
 
-# As in the three-station room: "NEW ROOM", the battle room type, "CREATE" for the host; the
-# room's row of the room list for the guest; each the general of its own row of the picker's
-# first column, "READY"; the host "START" once both are ready. A station still in the battle
-# after 150 s closes then and fails below.
-pick() { # picker row
-    echo "await net=32;1500ms:click 505,$((384 + 32 * $1));2500ms:click 340,397"
-}
-host="$front;300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;$(pick 0)"
+# The host makes the battle room, the guest takes the room's row of the room list; each takes the
+# general of its own row of the picker, and the host "START"s once both are ready. A station still
+# in the battle after 150 s closes then and fails below.
+host="$front;$new_battle_room;$(pick 0)"
 host="$host;await ready=2;1000ms:click 286,397;await net=102;150000ms:close"
 guest="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
 
