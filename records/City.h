@@ -92,8 +92,8 @@ public:
     // The city's cell, in map rows (half-rows): the ground, its marks and the view use it.
     int32_t CellX() const { return Int(CityLayout::kX); }
     int32_t CellY() const { return Int(CityLayout::kY); }
-    // The row of the city's cell on the unit grid, two map rows to a unit row: troops aim at,
-    // measure to and enter by the unit cell (CellX(), UnitCellY()).
+    // The row of the city's cell on the unit grid, two map rows to a unit row: troops aim at and
+    // measure to the unit cell (CellX(), UnitCellY()); they go in by GateCell.
     int32_t UnitCellY() const { return CellY() / 2; }
     int32_t Scale() const { return Int(CityLayout::kScale); }
 
