@@ -10,6 +10,7 @@
 #include "engine/Rect.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFiles.h"
+#include "engine/Tools.h"
 #include "gui/Button.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
@@ -45,6 +46,12 @@ const char OfficersWord[] = "\xaa\x5a\xb1\x4e";
 const char CitiesWord[] = "\xab\xb0\xa6\xc0";
 const char PersonsSuffix[] = "\xa4\x48";
 const char SeatsSuffix[] = "\xae\x79";
+
+std::string CountText(int32_t n) {
+    char text[12];
+    Zu_Tools::FormatNumber(text, sizeof text, n);
+    return text;
+}
 
 uint16_t To565(uint16_t p) {
     if (PixelFormat != 555) return p;
@@ -244,11 +251,10 @@ void Win75Window::ShowRow(int row, Kingdom* k) {
     }
     labels_.SetText(RowControl(row, 0x202), 255, 255, 255, 12, 2, std::string(k->Caption()));
     labels_.SetText(RowControl(row, 0x203), 255, 255, 255, 12, 1, OfficersWord);
-    const int32_t officers = OfficerCount(k);
-    labels_.SetText(RowControl(row, 0x204), 255, 255, 255, 12, 1, std::to_string(officers) + PersonsSuffix);
+    labels_.SetText(RowControl(row, 0x204), 255, 255, 255, 12, 1, CountText(OfficerCount(k)) + PersonsSuffix);
     labels_.SetText(RowControl(row, 0x205), 255, 255, 255, 12, 1, CitiesWord);
     labels_.SetText(RowControl(row, 0x206), 255, 255, 255, 12, 1,
-                    std::to_string(k->cities.GetCount()) + SeatsSuffix);
+                    CountText(k->cities.GetCount()) + SeatsSuffix);
 }
 
 void Win75Window::ShowStage() {
