@@ -11,17 +11,13 @@ namespace {
 
 using namespace player;
 
-struct Box {
-    int x0, y0, x1, y1;
-};
-
 // The windows' places on the 800 x 600 picture.
 constexpr Box kGameMenu{300, 130, 500, 450};
 constexpr Box kSound{150, 150, 650, 450};
 constexpr Box kOverview{10, 30, 790, 330};
 constexpr Box kSlots{30, 30, 770, 540};
 
-int Faces(const Frame& f, const Box& b) { return f.Count(b.x0, b.y0, b.x1, b.y1, kButton); }
+int Faces(const Frame& f, const Box& b) { return f.Count(b, kButton); }
 
 TEST(PlayerBattleWalk, EveryWindowShowsWhileOpenAndLeavesNothingBehindOnceClosed) {
     const player::Run run = Play("battle_walk", 4000, 150);

@@ -10,19 +10,13 @@ namespace {
 
 using namespace player;
 
-struct Box {
-    int x0, y0, x1, y1;
-};
-
 // The windows of the keep, where the demo's layouts put them.
 constexpr Box kStatusBar{0, 0, 800, 26};
 constexpr Box kCommandPanel{500, 330, 800, 560};
 constexpr Box kPopUp{250, 140, 550, 330}; // the recruiting and the building window
 constexpr Box kPlotGround{100, 100, 200, 200};
 
-int Count(const Frame& f, const Box& b, Rgb colour) {
-    return f.Count(b.x0, b.y0, b.x1, b.y1, colour);
-}
+int Count(const Frame& f, const Box& b, Rgb colour) { return f.Count(b, colour); }
 
 int Changed(const Frame& a, const Frame& b, const Box& box) {
     return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);

@@ -21,10 +21,7 @@ int ChangedPerMille(const Frame& a, const Frame& b) {
 
 TEST(PlayerFrontEndWalk, EveryScreenOpensOverTheLastAndEveryWayBackShowsWhereItLeads) {
     const int base = 30000 + int(getpid() % 900) * 3;
-    const std::string lan = "KARDOL_LOOPBACK_ONLY=1 KARDOL_LOBBY_HOST= KARDOL_BIND_ADDRESS=127.0.0.1"
-                            " KARDOL_LAN_GROUP=127.0.0.1 KARDOL_LAN_PORT=" +
-                            std::to_string(base) + " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
-                            " KARDOL_ROOM_PORT=" + std::to_string(base + 2);
+    const std::string lan = "KARDOL_LOBBY_HOST= " + LoopbackLan(base);
     const player::Run run = Play("front_end_walk", 4000, 120, lan);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 

@@ -24,10 +24,7 @@ int FieldLetters(const Frame& f, int top) {
 
 TEST(PlayerNewRoom, TheNameTypedAfterAClickOnTheFieldShowsInIt) {
     const int base = 27000 + int(getpid() % 1000) * 3;
-    const std::string lan = "KARDOL_LOOPBACK_ONLY=1 KARDOL_BIND_ADDRESS=127.0.0.1 KARDOL_LAN_GROUP=127.0.0.1"
-                            " KARDOL_LAN_PORT=" +
-                            std::to_string(base) + " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
-                            " KARDOL_ROOM_PORT=" + std::to_string(base + 2);
+    const std::string lan = LoopbackLan(base);
     const player::Run run = Play("new_room", 3000, 120, lan);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Frame empty = run.Dump("empty"), typed = run.Dump("typed"), back = run.Dump("back");

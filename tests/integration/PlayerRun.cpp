@@ -112,6 +112,12 @@ std::vector<std::string> Census::Roster() const {
     return out;
 }
 
+std::string LoopbackLan(int base) {
+    return "KARDOL_LOOPBACK_ONLY=1 KARDOL_BIND_ADDRESS=127.0.0.1 KARDOL_LAN_GROUP=127.0.0.1 KARDOL_LAN_PORT=" +
+           std::to_string(base) + " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
+           " KARDOL_ROOM_PORT=" + std::to_string(base + 2);
+}
+
 std::string ReadScript(const std::string& name, const fs::path& out) {
     std::istringstream in(
         ReadAll(fs::path(KARDOL_SOURCE_DIR) / "tests/integration/scripts" / (name + ".txt")));

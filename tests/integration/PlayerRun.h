@@ -18,6 +18,11 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// A box [x0, x1) x [y0, y1) of the picture.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
 // A frame dump: 24-bit, bottom-up, as the game writes it.
 class Frame {
 public:
@@ -26,6 +31,7 @@ public:
     Rgb At(int x, int y) const;
     // Pixels of exactly that colour within [x0, x1) x [y0, y1).
     int Count(int x0, int y0, int x1, int y1, Rgb colour) const;
+    int Count(const Box& b, Rgb colour) const { return Count(b.x0, b.y0, b.x1, b.y1, colour); }
 
     int width = 0, height = 0;
 
@@ -72,6 +78,9 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "");
+
+// Settings that keep a run's local network on loopback, on the three ports from `base` on.
+std::string LoopbackLan(int base);
 
 // Colours of the demo's drawn windows.
 constexpr Rgb kCaption{255, 231, 181};  // a button's caption
