@@ -17,7 +17,9 @@ constexpr Box kSound{150, 150, 650, 450};
 constexpr Box kOverview{10, 30, 790, 330};
 constexpr Box kSlots{30, 30, 770, 540};
 
-int Faces(const Frame& f, const Box& b) { return f.Count(b, kButton); }
+int Faces(const Frame& f, const Box& b) {
+    return f.Count(b, kButton);
+}
 
 TEST(PlayerBattleWalk, EveryWindowShowsWhileOpenAndLeavesNothingBehindOnceClosed) {
     const player::Run run = Play("battle_walk", 4000, 150);

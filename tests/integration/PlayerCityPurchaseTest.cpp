@@ -16,7 +16,9 @@ constexpr Box kCommandPanel{500, 330, 800, 560};
 constexpr Box kPopUp{250, 140, 550, 330}; // the recruiting and the building window
 constexpr Box kPlotGround{100, 100, 200, 200};
 
-int Count(const Frame& f, const Box& b, Rgb colour) { return f.Count(b, colour); }
+int Count(const Frame& f, const Box& b, Rgb colour) {
+    return f.Count(b, colour);
+}
 
 int Changed(const Frame& a, const Frame& b, const Box& box) {
     return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);

@@ -64,7 +64,8 @@ TEST(PlayerFrontEndWalk, EveryScreenOpensOverTheLastAndEveryWayBackShowsWhereItL
     }
     // Where the game says it is: the main menu after every way back to it, elsewhere not (the load
     // screen and the credits lie over the menu).
-    for (const char* menu : {"menu", "menu_from_single", "menu_from_load", "menu_from_credits", "menu_from_network"})
+    for (const char* menu :
+         {"menu", "menu_from_single", "menu_from_load", "menu_from_credits", "menu_from_network"})
         EXPECT_EQ(run.State(menu).scene, 0) << menu;
     for (const char* screen : {"single", "stage_list", "hero", "network", "rooms"})
         EXPECT_NE(run.State(screen).scene, 0) << screen;

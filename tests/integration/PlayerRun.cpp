@@ -113,7 +113,8 @@ std::vector<std::string> Census::Roster() const {
 }
 
 std::string LoopbackLan(int base) {
-    return "KARDOL_LOOPBACK_ONLY=1 KARDOL_BIND_ADDRESS=127.0.0.1 KARDOL_LAN_GROUP=127.0.0.1 KARDOL_LAN_PORT=" +
+    return "KARDOL_LOOPBACK_ONLY=1 KARDOL_BIND_ADDRESS=127.0.0.1 KARDOL_LAN_GROUP=127.0.0.1 "
+           "KARDOL_LAN_PORT=" +
            std::to_string(base) + " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
            " KARDOL_ROOM_PORT=" + std::to_string(base + 2);
 }
