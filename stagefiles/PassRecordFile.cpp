@@ -155,7 +155,8 @@ int TemplateTables::LoadPassRecord() {
         table.Clear();
         return 0;
     }
-    const std::string name = PassFileName(map == 0 ? 11 : map - 1);
+    // A negative link names no earlier stage (and would overflow below).
+    const std::string name = PassFileName(map == 0 ? 11 : map < 0 ? -1 : map - 1);
     if (name.empty()) return 0;
     const auto bytes = StageReader::ReadFile(name.c_str());
     if (!bytes) return 0;

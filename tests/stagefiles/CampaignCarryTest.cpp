@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <filesystem>
 
 using namespace mainstagetest;
@@ -124,6 +126,12 @@ TEST_F(PassRecordFileTest, TheFirstMapOfTheChosenActStartsEmpty) {
     w.battle.stage->SetColumn(StageBlockLayout::kMapLink, 40);
     EXPECT_EQ(tables.LoadPassRecord(), 0);
     EXPECT_NE(PassRecords().Find(61), nullptr);
+    // A damaged stage's negative link names no earlier stage, however far below zero it lies.
+    for (const int32_t link : {-1, INT32_MIN}) {
+        w.battle.stage->SetColumn(StageBlockLayout::kMapLink, link);
+        EXPECT_EQ(tables.LoadPassRecord(), 0) << link;
+        EXPECT_NE(PassRecords().Find(61), nullptr) << link;
+    }
 }
 
 TEST(PassRecordBytes, DamagedFilesLeaveAnEmptyTable) {
