@@ -44,6 +44,26 @@ void Destroy(Troop* t) {
     delete t;
 }
 
+// A unit that leaves a sub-castle leaves every place of it that holds it, the inside list and the
+// governor's place included: a unit kept by the sub-castle and by a kingdom would be freed twice.
+void ReleaseFromSubCastle(SubCastle* sc, Troop* t) {
+    if (!sc) return;
+    while (sc->secondUnits.RemoveValue(Key(t))) {
+    }
+    while (sc->units.RemoveValue(Key(t))) {
+    }
+    if (sc->leader == t) {
+        sc->leader = nullptr;
+        sc->leaderWord = 0;
+    }
+    if (sc->keeper == t) sc->keeper = nullptr;
+}
+
+// Adds the unit once: a list holding it twice would free it twice.
+void AddOnce(LinkList& list, Troop* t) {
+    if (!list.ContainsPtr(Key(t))) list.Add(Key(t));
+}
+
 void ShowSubCastleUnits(SubCastle* sc) {
     if (!sc || !sc->unitsShown) return;
     sc->RelocateUnit(true);
@@ -82,9 +102,9 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
         troop->owner = static_cast<int8_t>(ownerSide);
         if (troop->officer) troop->officer->allegianceMode = 0;
         if (Kingdom* side = TheBattleMap ? TheBattleMap->FindKingdom(ownerSide) : nullptr)
-            side->fieldUnits.Add(Key(troop));
+            AddOnce(side->fieldUnits, troop);
         troop->outgoingMark = 1;
-        RemoveFrom(&serving->secondUnits, troop);
+        ReleaseFromSubCastle(serving, troop);
         troop->SetCell(static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
         if (players) troop->UpdateSight();
         ShowSubCastleUnits(serving);
@@ -95,7 +115,7 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
         if (c && !c->networked && c->gameScreen && c->gameScreen->currentCity)
             c->gameScreen->GiftRandomItems(c->gameScreen->currentCity);
         if (c) RemoveFrom(c->selection, troop);
-        if (serving) RemoveFrom(&serving->secondUnits, troop);
+        ReleaseFromSubCastle(serving, troop);
         if (TheBattleMap) TheBattleMap->RemoveObjectAt(troop->cellX, troop->cellY, Key(troop));
         if (kingdom) RemoveFrom(&kingdom->fieldUnits, troop);
         if (troop->officer) {
@@ -110,7 +130,7 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
         if (hideout) {
             troop->garrison = 1;
             troop->homeCity = static_cast<int16_t>(hideout->id);
-            hideout->units.Add(Key(troop));
+            AddOnce(hideout->units, troop);
             return 1;
         }
         if (IsRuler(kingdom, troop)) {
@@ -134,7 +154,7 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
             return 1;
         }
         troop->homeCity = static_cast<int16_t>(keepCity->id);
-        keep->secondUnits.Add(Key(troop));
+        AddOnce(keep->secondUnits, troop);
         ShowSubCastleUnits(keep);
         return 1;
     }
@@ -151,7 +171,7 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
             return 1;
         }
         if (c) RemoveFrom(c->selection, troop);
-        if (serving) RemoveFrom(&serving->secondUnits, troop);
+        ReleaseFromSubCastle(serving, troop);
         if (TheBattleMap) TheBattleMap->RemoveObjectAt(troop->cellX, troop->cellY, Key(troop));
         if (kingdom) RemoveFrom(&kingdom->fieldUnits, troop);
         if (players) PlaySoundEffect(26);
