@@ -200,7 +200,7 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
     EXPECT_FALSE(ReadPsdPicture("nothing"));
 }
 
-TEST(PictureReadersTest, BigEndianFields) {
+TEST(PictureReadersTest, BigEndianFieldsAndSurfaceFromImage) {
     testsupport::TempFolder folder;
     testsupport::TempFolder::Write("be.bin", std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE});
     platform::HFILE f = platform::_lopen("be.bin", platform::OF_READ);
@@ -209,4 +209,17 @@ TEST(PictureReadersTest, BigEndianFields) {
     EXPECT_EQ(ReadBigEndian16(f), 0x9ABC);
     EXPECT_EQ(ReadBigEndian16(f), 0xDE00); // the missing byte reads as 0
     platform::_lclose(f);
+
+    TestDisplay display(565);
+    StoreImage image{3, 2, {1, 2, 3, 4, 5, 6}};
+    platform::Surface* s = SurfaceFromImage(image);
+    ASSERT_TRUE(s);
+    EXPECT_GT(s->pitch(), 6);
+    EXPECT_EQ(SurfacePixels(s), image.pixels);
+    platform::DDCOLORKEY key{1, 1};
+    EXPECT_EQ(s->GetColorKey(platform::DDCKEY_SRCBLT, &key), platform::DD_OK);
+    EXPECT_EQ(key.dwColorSpaceLowValue, 0u);
+    s->Release();
+    StoreImage shortImage{3, 2, {1, 2}};
+    EXPECT_EQ(SurfaceFromImage(shortImage), nullptr);
 }
