@@ -183,3 +183,15 @@ int Zu_Archive::ReadPictureRows(int index, uint8_t* dest, int width, int rows, i
     }
     return whole ? 1 : 0;
 }
+
+std::optional<Zu_Archive::Buffer> Zu_Archive::FindByName(const char* name, uint32_t* size) {
+    if (size) *size = 0;
+    if (!IsOpen() || !name) return std::nullopt;
+    for (int i = 0; i < header.count; ++i) {
+        if (!SameName(EntryName(table.data() + static_cast<size_t>(i) * entrySize, entrySize), name))
+            continue;
+        if (size) *size = GetEntrySize(i);
+        return ReadEntry(i, 1);
+    }
+    return std::nullopt;
+}

@@ -79,6 +79,17 @@ TEST_F(ArchiveTest, ReadsBothVersionsByteExact) {
         uint8_t raw[8];
         EXPECT_EQ(a.ReadRaw(0, raw, 8), 8u);
         EXPECT_EQ(std::memcmp(raw, layout.entries[0].data.data(), 8), 0);
+
+        uint32_t size = 99;
+        const auto named = a.FindByName("PACKED.dat", &size);
+        if (layout.version < 10) {
+            EXPECT_EQ(named, std::nullopt); // 16-byte entries carry no names
+            EXPECT_EQ(size, 0u);
+        } else {
+            EXPECT_EQ(named, archfix::SampleBytes(5000, 2));
+            EXPECT_EQ(size, 5000u);
+        }
+        EXPECT_EQ(a.FindByName("Packed", &size), std::nullopt);
     }
     EXPECT_TRUE(Records().empty());
 }
@@ -109,9 +120,9 @@ TEST_F(ArchiveTest, OpenChecksFileVersionAndSignature) {
     // The reader can be reused for another file.
     archfix::WriteFile("v10.rom", archfix::Build(archfix::Version10()));
     EXPECT_EQ(OpenRead(a, "v10.rom"), 1);
-    // Read with the old file's 16-byte entries, the table would give the wrong data.
-    EXPECT_EQ(a.ReadEntry(1, 1), archfix::SampleBytes(5000, 2));
-    EXPECT_EQ(a.GetEntrySize(1), 5000u);
+    // Read with the old file's 16-byte entries, the table would give neither data nor names.
+    uint32_t size = 0;
+    EXPECT_EQ(a.FindByName("packed.DAT", &size), archfix::SampleBytes(5000, 2));
     EXPECT_EQ(a.ReadEntry(4, 1), archfix::SampleBytes(100, 3));
 }
 
@@ -294,6 +305,8 @@ TEST_F(ArchiveTest, WriterResizesEntriesAndMovesTheirData) {
         else
             EXPECT_EQ(b.ReadEntry(i, 1), expected[static_cast<size_t>(i)]);
     }
+    uint32_t size = 0;
+    EXPECT_EQ(b.FindByName("B", &size), expected[1]);
     EXPECT_EQ(b.ResizeEntry(0, 5), 0); // a read-only handle refuses the writes
 }
 
