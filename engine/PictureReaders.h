@@ -49,6 +49,3 @@ std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file);
 platform::Surface* DecodeRawPicture(std::span<const uint8_t> file, int layout,
                                     const std::function<platform::Surface*(int, int)>& create, int32_t* width,
                                     int32_t* height);
-
-// An off-screen surface with source colour key 0 holding the image.
-platform::Surface* SurfaceFromImage(const StoreImage& image);

@@ -1,4 +1,5 @@
 #include "engine/PictureReaders.h"
+#include "engine/ResourceStore.h"
 #include "fuzz/seeds/builders/PictureFixtures.h"
 #include "support/TempFolder.h"
 
@@ -212,7 +213,7 @@ TEST(PictureReadersTest, BigEndianFieldsAndSurfaceFromImage) {
 
     TestDisplay display(565);
     StoreImage image{3, 2, {1, 2, 3, 4, 5, 6}};
-    platform::Surface* s = SurfaceFromImage(image);
+    platform::Surface* s = ResourceStore::SurfaceFromImage(&image);
     ASSERT_TRUE(s);
     EXPECT_GT(s->pitch(), 6);
     EXPECT_EQ(SurfacePixels(s), image.pixels);
@@ -221,5 +222,6 @@ TEST(PictureReadersTest, BigEndianFieldsAndSurfaceFromImage) {
     EXPECT_EQ(key.dwColorSpaceLowValue, 0u);
     s->Release();
     StoreImage shortImage{3, 2, {1, 2}};
-    EXPECT_EQ(SurfaceFromImage(shortImage), nullptr);
+    EXPECT_EQ(ResourceStore::SurfaceFromImage(&shortImage), nullptr);
+    EXPECT_EQ(ResourceStore::SurfaceFromImage(nullptr), nullptr);
 }
