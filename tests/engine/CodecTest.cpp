@@ -70,7 +70,8 @@ TEST(RunLength, PacksWithTheGameCodes) {
         Bytes data;
         std::optional<Bytes> expected;
     } cases[] = {
-        {"a run of two, then two literals: as long as the input is accepted", Text("AAAA"), RleBlock(4, 4, {0xC2, 0x41, 0x41, 0x41})},
+        {"a run of two, then two literals: as long as the input is accepted", Text("AAAA"),
+         RleBlock(4, 4, {0xC2, 0x41, 0x41, 0x41})},
         {"a lone high byte would grow to C1 D0", Bytes{0xD0}, std::nullopt},
         {"runs stop at 63 copies; the last two bytes stay literals", hundred,
          RleBlock(102, 7, {0xFF, 0x07, 0xE4, 0x07, 0x07, 'x', 'y'})},

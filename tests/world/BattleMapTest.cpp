@@ -191,7 +191,7 @@ TEST(BattleMapTest, LayerTestAndFootprintClear) {
     map.CellAt(5, 6)->layerTile = 12;
     EXPECT_FALSE(map.IsAreaClearOfLayer(4, 4, 3, 1));
     EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 3, 0));
-    EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 2, 1)); // (5, 6) lies outside the size-2 diamond
+    EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 2, 1));  // (5, 6) lies outside the size-2 diamond
     EXPECT_TRUE(map.IsAreaClearOfLayer(9, 11, 3, 1)); // cells past the grid are not asked
     map.CellAt(9, 11)->layerTile = 3;
     EXPECT_FALSE(map.IsAreaClearOfLayer(9, 11, 3, 1));
