@@ -107,13 +107,18 @@ TEST_F(ArchiveTest, OpenChecksFileVersionAndSignature) {
     ASSERT_EQ(Records().size(), 1u);
     EXPECT_EQ(Records()[0].line, 46);
     EXPECT_EQ(Records()[0].kind, Zu_ErrorList::KindVersion);
-    EXPECT_FALSE(a.IsOpen()); // a refused file is closed
-    EXPECT_EQ(a.ReadEntry(0, 1), std::nullopt);
+    // A file of another version is refused but stays open with its table.
+    EXPECT_TRUE(a.IsOpen());
+    EXPECT_EQ(a.GetCount(), 5);
 
     Zu_ErrorList::Global().Clear();
     EXPECT_EQ(OpenRead(a, "v9.rom", 9, "zudata9"), 0); // the signature is case-sensitive
-    EXPECT_FALSE(a.IsOpen());
+    EXPECT_TRUE(a.IsOpen());
     EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(OpenRead(a, "missing.rom"), 0); // a failed open leaves nothing of the file before
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(a.ReadEntry(0, 1), std::nullopt);
+    Zu_ErrorList::Global().Clear();
     EXPECT_EQ(OpenRead(a, "v9.rom", 9, "ZuData9"), 1);
     EXPECT_EQ(a.GetCount(), 5);
 
