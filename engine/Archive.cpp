@@ -53,10 +53,13 @@ int Zu_Archive::Open(const char* name, int openFlags, int shareFlags, int /*perm
     if (!ReadAt(kHeaderSize, table.data(), static_cast<uint32_t>(tableBytes)))
         return Fail(kLineTable, Zu_ErrorList::KindRead);
 
-    if (expectedVersion != -1 && header.version != expectedVersion)
-        return Fail(kLineVersion, Zu_ErrorList::KindVersion);
-    if (expectedSignature && std::strcmp(expectedSignature, header.signature) != 0)
-        return Fail(kLineVersion, Zu_ErrorList::KindNull);
+    // A file of another version or signature is refused but stays open, its table read, until the
+    // next Open or the reader's end.
+    if (expectedVersion != -1 && header.version != expectedVersion) {
+        Zu_ErrorList::Global().Add(path.c_str(), kLineVersion, Zu_ErrorList::KindVersion, 0);
+        return 0;
+    }
+    if (expectedSignature && std::strcmp(expectedSignature, header.signature) != 0) return 0;
     return 1;
 }
 
@@ -182,4 +185,16 @@ int Zu_Archive::ReadPictureRows(int index, uint8_t* dest, int width, int rows, i
         CopyRows(row.data(), out, width, 1, pitch, convert, key);
     }
     return whole ? 1 : 0;
+}
+
+std::optional<Zu_Archive::Buffer> Zu_Archive::FindByName(const char* name, uint32_t* size) {
+    if (size) *size = 0;
+    if (!IsOpen() || !name) return std::nullopt;
+    for (int i = 0; i < header.count; ++i) {
+        if (!SameName(EntryName(table.data() + static_cast<size_t>(i) * entrySize, entrySize), name))
+            continue;
+        if (size) *size = GetEntrySize(i);
+        return ReadEntry(i, 1);
+    }
+    return std::nullopt;
 }

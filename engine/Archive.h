@@ -51,6 +51,8 @@ public:
     // that cannot be read in full is recorded once and zeroed with the rows after it. Returns 1 when
     // every row was read.
     int ReadPictureRows(int index, uint8_t* dest, int width, int rows, int pitch, int convert, uint16_t key);
+    // The entry whose name equals `name` without regard to ASCII case, read with unpacking.
+    std::optional<Buffer> FindByName(const char* name, uint32_t* size);
 
     // Writer side, for the archive-building tools (open with OF_READWRITE). 1 on success.
     int ResizeEntry(int index, uint32_t newSize);

@@ -111,22 +111,12 @@ void AviClipManager::SetVolume(int32_t level) {
 }
 
 int AviClipManager::ChooseEvictee() const {
-    // Idle slots (stamp 0) go before slots whose effect still runs; within each group the least
-    // used, least recently started slot other than the last one given out wins.
-    for (int pass = 0; pass < 2; ++pass) {
-        auto eligible = [&](int s) { return s != lastSlot && (pass == 1 || stamp[s] == 0); };
-        int best = -1;
-        for (int s = kSlots - 1; s >= 0; --s)
-            if (eligible(s)) {
-                best = s;
-                break;
-            }
-        if (best < 0) continue;
-        for (int s = kSlots - 1; s >= 0; --s)
-            if (eligible(s) && useCount[s] <= useCount[best] && stamp[s] < stamp[best]) best = s;
-        return best;
-    }
-    return kSlots - 1 == lastSlot ? kSlots - 2 : kSlots - 1;
+    // The least used, least recently started slot other than the last one given out; a slot whose
+    // effect still runs is not spared.
+    int best = kSlots - 1 == lastSlot ? kSlots - 2 : kSlots - 1;
+    for (int s = kSlots - 1; s >= 0; --s)
+        if (s != lastSlot && useCount[s] <= useCount[best] && stamp[s] < stamp[best]) best = s;
+    return best;
 }
 
 int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t modeByte, int32_t overlay) {

@@ -54,9 +54,11 @@ int32_t Zu_AviStream::Width() const {
 }
 
 int32_t Zu_AviStream::Height() const {
-    return inputFormat.size() >= kBitmapInfoHeaderBytes
-               ? static_cast<int32_t>(ReadLe32(inputFormat.data(), kBmiHeight))
-               : 0;
+    if (inputFormat.size() < kBitmapInfoHeaderBytes) return 0;
+    // A negative height marks rows stored top down (FFmpeg writes plain frames so); the decoder
+    // hands every picture over bottom up all the same.
+    const int64_t height = static_cast<int32_t>(ReadLe32(inputFormat.data(), kBmiHeight));
+    return static_cast<int32_t>(std::min<int64_t>(height < 0 ? -height : height, INT32_MAX));
 }
 
 int Zu_AviStream::Open(const char* file, Zu_AviSystem* owner, uint32_t modeWord) {
@@ -92,6 +94,7 @@ int Zu_AviStream::Open(const char* file, Zu_AviSystem* owner, uint32_t modeWord)
         width > kMaxDimension || height > kMaxDimension)
         return 0;
 
+    WriteLe32(outputFormat.data(), kBmiHeight, static_cast<uint32_t>(height));
     uint16_t bits = formatMode == 1 ? 24 : formatMode == 2 ? 8 : 16;
     uint32_t compression = bits == 16 ? BI_BITFIELDS : BI_RGB;
     WriteLe16(outputFormat.data(), kBmiBitCount, bits);

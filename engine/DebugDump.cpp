@@ -10,6 +10,9 @@ int32_t DebugTableCount = 0;
 
 void DebugHookInt(int32_t) {}
 void DebugHookVoid() {}
+void DebugHookVoid2() {}
+void DebugHookVoid3() {}
+void DebugHookVoid4() {}
 
 void DebugDump() {
     FILE* file = platform::fopen("debug.txt", "wt");

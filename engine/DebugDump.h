@@ -5,6 +5,9 @@
 // Development aids left in the engine. The hooks are called by the path search and do nothing.
 void DebugHookInt(int32_t value);
 void DebugHookVoid();
+void DebugHookVoid2();
+void DebugHookVoid3();
+void DebugHookVoid4();
 
 // Values collected while debugging, written out by DebugDump. Nothing fills it in a normal run.
 constexpr int32_t DebugTableCapacity = 1024;

@@ -138,11 +138,17 @@ int ApplyDisplayMode(uint32_t modeFlags) {
     return 1;
 }
 
+uint32_t GetDisplayModeFlags() {
+    return TheDisplayDevice ? TheDisplayDevice->modeFlags : 0;
+}
 int32_t GetDisplayWidth() {
     return TheDisplayDevice ? TheDisplayDevice->width : 0;
 }
 int32_t GetDisplayHeight() {
     return TheDisplayDevice ? TheDisplayDevice->height : 0;
+}
+int32_t GetDisplayBitDepth() {
+    return TheDisplayDevice ? TheDisplayDevice->bitDepth : 0;
 }
 
 void SetDisplayWidth(int32_t width) {

@@ -39,10 +39,12 @@ void ReleaseDirectDraw();
 int SetDisplayMode();
 void ReleaseSurfaces();
 int ApplyDisplayMode(uint32_t modeFlags);
+uint32_t GetDisplayModeFlags();
 int32_t GetDisplayWidth();
 void SetDisplayWidth(int32_t width);
 int32_t GetDisplayHeight();
 void SetDisplayHeight(int32_t height);
+int32_t GetDisplayBitDepth();
 void SetDisplayBitDepth(int32_t bits);
 // Null when there is no record or the display could not be opened: callers then draw nothing.
 platform::Surface* GetPrimarySurface();

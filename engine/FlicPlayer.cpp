@@ -20,6 +20,22 @@ enum : uint16_t {
     PSTAMP = 18,
 };
 
+// The size of the chunk at `at` cut to the `available` bytes. A chunk may claim the pad byte that
+// rounds it to an even size where the file ends without it (so some writers end their last frame).
+bool ChunkSize(const uint8_t* at, size_t available, size_t& size) {
+    if (available < 6) return false;
+    const uint32_t claimed =
+        uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+    if (claimed < 6) return false;
+    if (claimed <= available) {
+        size = claimed;
+        return true;
+    }
+    if (claimed - available != 1 || (claimed & 1)) return false;
+    size = available;
+    return true;
+}
+
 } // namespace
 
 bool FlicPlayer::Open(const char* path) {
@@ -78,9 +94,10 @@ bool FlicPlayer::NextFrame() {
     for (;;) {
         if (next_ + 6 > file_.size()) return false;
         ByteReader c(file_.data() + next_, file_.size() - next_);
-        const uint32_t size = c.u32();
+        c.u32();
         const uint16_t type = c.u16();
-        if (size < 6 || size > file_.size() - next_) return false;
+        size_t size = 0;
+        if (!ChunkSize(file_.data() + next_, file_.size() - next_, size)) return false;
         const std::span<const uint8_t> chunk(file_.data() + next_, size);
         next_ += size;
         if (type == kPrefixChunk) continue;
@@ -98,9 +115,10 @@ bool FlicPlayer::DecodeFrame(std::span<const uint8_t> chunk) {
     if (!in.ok()) return false;
     for (int i = 0; i < count; ++i) {
         const size_t at = in.pos();
-        const uint32_t size = in.u32();
+        in.u32();
         const uint16_t type = in.u16();
-        if (!in.ok() || size < 6 || size > chunk.size() - at) return false;
+        size_t size = 0;
+        if (!in.ok() || !ChunkSize(chunk.data() + at, chunk.size() - at, size)) return false;
         const std::span<const uint8_t> data = chunk.subspan(at + 6, size - 6);
         bool ok = true;
         switch (type) {

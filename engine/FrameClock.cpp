@@ -25,6 +25,15 @@ void Zu_FrameClock::Restart() {
     rampLevel = 0;
 }
 
+void Zu_FrameClock::SetRamp(uint16_t threshold, uint16_t step, uint16_t limit) {
+    rampThreshold = threshold;
+    rampStep = step;
+    rampLimit = limit;
+    rampCounter = 0;
+    rampLevel = 0;
+    rampFlags = 0;
+}
+
 void Zu_FrameClock::Tick() {
     const uint32_t now = platform::timeGetTime();
     fps = now == previous ? 30 : static_cast<int32_t>(1000 / (now - previous));

@@ -11,6 +11,7 @@ public:
 
     void Reset(float rate, uint32_t flags);
     void Restart();
+    void SetRamp(uint16_t threshold, uint16_t step, uint16_t limit);
     void Tick();
     uint32_t Elapsed() const;
     void StartCountdown(uint32_t seconds);

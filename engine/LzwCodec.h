@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-// The codec object: run-length unpacking of animation frames, plus a bit stream with an LZW coder
-// and a small sliding-window coder. Every result is a new buffer owned by the caller; "none" is
-// nullopt. This header depends on nothing else in the engine: the update client compiles the
-// run-length half in alone.
+// The codec object: run-length packing of animation frames, plus a bit stream with an LZW coder and a
+// small sliding-window coder. Every result is a new buffer owned by the caller; "none" is nullopt.
+// This header depends on nothing else in the engine: the update client compiles the run-length half
+// in alone.
 class Zu_LzwCodec {
 public:
     using Buffer = std::vector<uint8_t>;
@@ -24,6 +24,8 @@ public:
     // Run-length block: u32 unpacked size, u32 packed length, codes. `available` is the number of
     // bytes the caller really has at `block`.
     static std::optional<Buffer> UnpackRle(const uint8_t* block, size_t available);
+    // None for no data, or when the codes would come out longer than the data.
+    static std::optional<Buffer> PackRle(const uint8_t* data, size_t length);
 
     // Bit stream, most significant bit first.
     void BeginRead(const uint8_t* input, size_t length);

@@ -12,9 +12,16 @@ GSound* TheMusicStream = nullptr;
 
 namespace {
 
-// Failures are reported and the game goes on; nothing here waits for the player.
+// Failures are reported and the game goes on without music. The player is not asked to press a
+// key: the game has no console, so that wait would hang it.
 void ReportAudioError(const char* what) {
-    std::fprintf(stderr, "%s: %s\n", what, TheAudio ? TheAudio->getLastErrorString() : "no audio");
+    std::fprintf(stdout, "%s: %s\n", what, TheAudio ? TheAudio->getLastErrorString() : "no audio");
+    std::fflush(stdout);
+}
+
+void DropAudio() {
+    delete TheAudio;
+    TheAudio = nullptr;
 }
 
 } // namespace
@@ -26,14 +33,13 @@ float MusicVolumeForLevel(int level) {
 void InitAudio(void* mainWindow) {
     TheAudio = new GAudio;
     if (TheAudio->init(2, 44100, 0) != ERR_OK) {
+        // No music and no sound-effect bank for this run.
         ReportAudioError("music");
-        delete TheAudio;
-        TheAudio = nullptr;
-    } else {
-        TheAudio->installSoftwareMixer();
-        TheAudio->setAudioStageStatus(1, 1);
+        DropAudio();
+        return;
     }
-    // Sound effects do not depend on the music device.
+    TheAudio->installSoftwareMixer();
+    TheAudio->setAudioStageStatus(1, 1);
     if (!TheSoundBank) {
         TheSoundBank = new SoundBank(mainWindow);
         if (!TheSoundBank->ready) {
@@ -58,9 +64,10 @@ void PlayMusic(const char* fileName, int loop) {
     record.word6 = 4;
     record.word7 = 1;
     if (TheAudio->getSoundClass(kMusicSoundClass, &record, &TheMusicStream) != ERR_OK) {
-        // Only this request goes unheard; the next track still plays.
+        // A track that cannot be opened ends the music for the rest of the run.
         ReportAudioError("music");
         TheMusicStream = nullptr;
+        DropAudio();
         return;
     }
     TheMusicStream->setVolume(MusicVolumeForLevel(TheScreenSettings ? TheScreenSettings->musicVolume : 12));
@@ -73,8 +80,7 @@ void ShutdownAudio() {
         TheMusicStream->release();
         TheMusicStream = nullptr;
     }
-    delete TheAudio;
-    TheAudio = nullptr;
+    DropAudio();
 }
 
 void SetMusicVolume() {

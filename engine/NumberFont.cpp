@@ -118,6 +118,16 @@ void NumberFont::SetStyle(uint16_t first, uint16_t second, uint8_t byte1, uint8_
     positionY = y;
 }
 
+int NumberFont::DigitCount(int32_t value) {
+    int64_t v = value < 0 ? -int64_t(value) : value;
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
 void NumberFont::DrawNumber(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 const GlyphImage* NumberFont::Glyph(int size, int index, bool recolouredSet) const {

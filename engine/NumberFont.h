@@ -48,6 +48,7 @@ public:
 
     void SetStyle(uint16_t first, uint16_t second, uint8_t byte1, uint8_t byte2);
     void SetStyle(uint16_t first, uint16_t second, uint8_t byte1, uint8_t byte2, int32_t x, int32_t y);
+    static int DigitCount(int32_t value);
     // The game's one number-drawing call: it draws nothing.
     void DrawNumber(int32_t value, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t d,
                     int32_t e);

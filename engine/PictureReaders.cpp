@@ -110,6 +110,8 @@ bool readPsdChannel(BigEndianReader& in, const PsdLayer& layer, uint32_t width, 
         while (left > 0) {
             auto n = static_cast<int8_t>(in.u8());
             --left;
+            // A header byte that uses up the row's count ends the row (writers close rows with 0x80).
+            if (left == 0) break;
             if (n >= 1) {
                 // The run must lie inside the row's byte count.
                 if (n + 1 > left) return false;
@@ -117,7 +119,6 @@ bool readPsdChannel(BigEndianReader& in, const PsdLayer& layer, uint32_t width, 
                     put(r, col++, in.u8());
                 left -= n + 1;
             } else {
-                if (left < 1) return false;
                 uint8_t v = in.u8();
                 --left;
                 for (int k = 0; k < 1 - n; ++k)

@@ -112,6 +112,9 @@ public:
     void ClearEffectLists();
     void DrawMapMarkers();
     void ShowBannerScreen(int kind);
+    // A new off-screen surface with source colour key 0 holding one of the store's images; null for
+    // an empty slot or when no surface can be made.
+    static platform::Surface* SurfaceFromImage(const StoreImage* image);
 
     BattleMap* battleMap = nullptr;
     GameController* controller = nullptr;

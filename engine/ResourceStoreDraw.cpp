@@ -1,5 +1,6 @@
 #include "engine/DisplayDevice.h"
 #include "engine/PixelFormat.h"
+#include "engine/PixelRoutines.h"
 #include "engine/ResourceStore.h"
 #include "engine/StoreImage.h"
 #include "platform/Surface.h"
@@ -92,4 +93,21 @@ void ResourceStore::ShowBannerScreen(int kind) {
     back->Unlock(nullptr);
     PresentFrame();
     if (TheStoreHooks.drawMouseCursor) TheStoreHooks.drawMouseCursor();
+}
+
+platform::Surface* ResourceStore::SurfaceFromImage(const StoreImage* image) {
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->pixels.size() < static_cast<size_t>(image->width) * static_cast<size_t>(image->height))
+        return nullptr;
+    platform::Surface* surface = CreateOffscreenSurface(image->width, image->height);
+    if (!surface) return nullptr;
+    platform::DDCOLORKEY key;
+    surface->SetColorKey(platform::DDCKEY_SRCBLT, &key);
+    platform::DDSURFACEDESC2 desc;
+    if (platform::FAILED(surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT))) return surface;
+    for (int32_t y = 0; y < image->height; ++y)
+        CopyPixels16(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch),
+                     image->pixels.data() + static_cast<size_t>(y) * image->width, image->width);
+    surface->Unlock(nullptr);
+    return surface;
 }

@@ -52,6 +52,24 @@ void WriteEntry(const Entry& entry, uint8_t* entryBytes) {
     std::memcpy(entryBytes, w.buffer().data(), kBaseEntrySize);
 }
 
+std::string EntryName(const uint8_t* entryBytes, uint32_t entrySize) {
+    if (entrySize <= kBaseEntrySize) return {};
+    const char* name = reinterpret_cast<const char*>(entryBytes + kBaseEntrySize);
+    const size_t room = entrySize - kBaseEntrySize;
+    return std::string(name, strnlen(name, room));
+}
+
+bool SameName(const std::string& a, const char* b) {
+    if (!b) return false;
+    const size_t n = std::strlen(b);
+    if (n != a.size()) return false;
+    for (size_t i = 0; i < n; ++i) {
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
 bool InsideFile(const Entry& entry, uint64_t fileSize) {
     return static_cast<uint64_t>(entry.offset) + entry.size <= fileSize;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The `.Rom` packed archive layout shared by the file reader and the in-memory image: a 16-byte
 // header, a table of entries from offset 16, then the entries' data.
@@ -39,6 +40,10 @@ uint32_t EntrySizeOf(const Header& header);
 
 Entry ReadEntry(const uint8_t* entryBytes);
 void WriteEntry(const Entry& entry, uint8_t* entryBytes);
+// The name field of an entry of `entrySize` bytes (empty when entries carry no names).
+std::string EntryName(const uint8_t* entryBytes, uint32_t entrySize);
+// ASCII letters fold; Big5 bytes compare as they are.
+bool SameName(const std::string& a, const char* b);
 
 // Whether the entry's stored bytes lie inside a file of `fileSize` bytes.
 bool InsideFile(const Entry& entry, uint64_t fileSize);

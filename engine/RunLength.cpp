@@ -10,6 +10,11 @@ uint32_t ReadU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+void WriteU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 } // namespace
 
 std::optional<Zu_LzwCodec::Buffer> Zu_LzwCodec::UnpackRle(const uint8_t* block, size_t available) {
@@ -44,4 +49,40 @@ std::optional<Zu_LzwCodec::Buffer> Zu_LzwCodec::UnpackRle(const uint8_t* block, 
         }
     }
     return out;
+}
+
+std::optional<Zu_LzwCodec::Buffer> Zu_LzwCodec::PackRle(const uint8_t* data, size_t length) {
+    using namespace RunLength;
+    if (!data || length < 1 || length > 0xFFFFFFFFu) return std::nullopt;
+    Buffer work;
+    try {
+        work.resize(length);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    size_t n = 0;
+    auto emit = [&](uint8_t b) {
+        if (n >= length) return false; // longer than the input: not worth packing
+        work[n++] = b;
+        return true;
+    };
+    for (size_t i = 0; i < length;) {
+        // Count equal neighbouring pairs; the last two input bytes never start a run.
+        int r = 0;
+        for (size_t k = 0; i + k + 2 < length && r < kMaxRun && data[i + k] == data[i + k + 1]; ++k)
+            ++r;
+        if (r > 0) {
+            if (!emit(static_cast<uint8_t>(kRunMask | r)) || !emit(data[i])) return std::nullopt;
+            i += static_cast<size_t>(r);
+        } else {
+            if ((data[i] & kRunMask) == kRunMask && !emit(0xC1)) return std::nullopt;
+            if (!emit(data[i])) return std::nullopt;
+            ++i;
+        }
+    }
+    Buffer block(kHeaderSize + n);
+    WriteU32(block.data(), static_cast<uint32_t>(length));
+    WriteU32(block.data() + 4, static_cast<uint32_t>(n));
+    std::copy(work.begin(), work.begin() + static_cast<ptrdiff_t>(n), block.begin() + kHeaderSize);
+    return block;
 }

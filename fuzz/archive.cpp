@@ -28,10 +28,14 @@ const std::string& FuzzFile() {
 
 void Exercise(Zu_Archive& a) {
     const int count = a.GetCount() < 64 ? a.GetCount() : 64;
+    bool small = a.GetCount() <= 64;
     for (int i = -1; i <= count; ++i) {
         // Huge unpacked sizes only slow the search down.
         const uint32_t size = a.GetEntrySize(i);
-        if (size > (1u << 12)) continue;
+        if (size > (1u << 12)) {
+            small = false;
+            continue;
+        }
         const auto data = a.ReadEntry(i, 1);
         if (data && data->size() != size && !data->empty()) std::abort();
         a.ReadEntry(i, 0);
@@ -50,6 +54,8 @@ void Exercise(Zu_Archive& a) {
             ReadRomPictureRows(a, i, p, rows.data(), p.width * 2, 0, 0);
         }
     }
+    uint32_t size = 0;
+    if (small) a.FindByName("x", &size);
 }
 
 } // namespace

@@ -555,9 +555,15 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
     if (d->scaler && d->picture[0] &&
         sws_scale(d->scaler, f->data, f->linesize, 0, f->height, d->picture, d->pictureStride) == d->height) {
         size_t rowBytes = static_cast<size_t>(d->width) * BytesPerPixel(d->outFormat);
-        for (int y = 0; y < d->height; ++y)
-            std::memcpy(static_cast<uint8_t*>(outData) + static_cast<size_t>(stride) * (d->height - 1 - y),
-                        d->picture[0] + static_cast<size_t>(d->pictureStride[0]) * y, rowBytes);
+        for (int y = 0; y < d->height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(outData) + static_cast<size_t>(stride) * (d->height - 1 - y);
+            std::memcpy(row, d->picture[0] + static_cast<size_t>(d->pictureStride[0]) * y, rowBytes);
+            // Some decoders hand 5-5-5 colours through with a mark of their own in bit 15 (MS Video 1
+            // flags its eight-colour blocks so); a 5-5-5 pixel keeps that bit clear.
+            if (d->outFormat == AV_PIX_FMT_RGB555LE)
+                for (size_t b = 1; b < rowBytes; b += 2)
+                    row[b] &= 0x7F;
+        }
         result = ICERR_OK;
     }
     av_frame_unref(f);

@@ -18,12 +18,14 @@ namespace {
 
 constexpr uint32_t kMaxBufferBytes = 256u << 20;
 
+// SDL has no 24-bit samples: they are widened to 32 bits before the conversion.
 SDL_AudioFormat SourceFormat(uint16_t bits) {
     switch (bits) {
     case 8:
         return AUDIO_U8;
     case 16:
         return AUDIO_S16LSB;
+    case 24:
     case 32:
         return AUDIO_S32LSB;
     default:
@@ -44,13 +46,25 @@ bool DirectSoundBuffer::Impl::Convert() {
     Uint16 deviceFormat = 0;
     MixerFormat(&rate, &deviceFormat, &channels);
     size_t whole = data.size() - data.size() % format.nBlockAlign;
+    const uint8_t* source = data.data();
+    std::vector<uint8_t> wide;
+    if (format.wBitsPerSample == 24) {
+        // Each sample moves to the top three bytes of a 32-bit one.
+        wide.resize(whole / 3 * 4);
+        for (size_t i = 0, o = 0; i + 3 <= whole; i += 3, o += 4) {
+            wide[o] = 0;
+            std::memcpy(&wide[o + 1], &data[i], 3);
+        }
+        source = wide.data();
+        whole = wide.size();
+    }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, SourceFormat(format.wBitsPerSample), static_cast<Uint8>(format.nChannels),
                           static_cast<int>(format.nSamplesPerSec), deviceFormat, static_cast<Uint8>(channels),
                           rate) < 0)
         return false;
     std::vector<uint8_t> work(whole * static_cast<size_t>(cvt.len_mult) + 16);
-    if (whole) std::memcpy(work.data(), data.data(), whole);
+    if (whole) std::memcpy(work.data(), source, whole);
     cvt.buf = work.data();
     cvt.len = static_cast<int>(whole);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;

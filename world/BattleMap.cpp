@@ -178,6 +178,16 @@ void BattleMap::MarkArea(int32_t x, int32_t y, int32_t size, int32_t op, uint16_
     });
 }
 
+bool BattleMap::IsAreaClearOfLayer(int32_t x, int32_t y, int32_t size, int32_t mode) const {
+    if (mode != 1) return true;
+    bool clear = true;
+    WalkDiamond(x, y, size, [&](int32_t cx, int32_t cy, int32_t, int32_t, int32_t, int32_t) {
+        const MapCell* c = CellAt(cx, cy);
+        if (c && c->layerTile != MapCell::kNoTile) clear = false;
+    });
+    return clear;
+}
+
 void BattleMap::ClearFootprint(int32_t kind, int32_t x, int32_t y, int32_t size) {
     WalkDiamond(x, y, size, [&](int32_t cx, int32_t cy, int32_t, int32_t row, int32_t length, int32_t k) {
         MapCell* c = CellAt(cx, cy);

@@ -81,6 +81,7 @@ public:
     void SetCommandMode(int32_t ignored, int16_t mode);
     bool IsSelectedLeader(const Troop* troop) const;
     bool CanSelectTroop(const Troop* troop, bool excludeLeader) const;
+    bool IsEnemyTarget(const Troop* troop) const;
 
     // Two random gift items for a city's stock (single play or the host).
     void GiftRandomItems(City* city);

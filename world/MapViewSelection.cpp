@@ -77,8 +77,8 @@ int32_t TroopAttribute(const Troop* t) {
     return t->officer ? t->officer->Get(OfficerLayout::kAttribute) : 0;
 }
 
-// A selectable troop is alive, on the side of the panel's mode, and not a structure, a beast or a
-// follower.
+// What selection and targeting share: a living troop on the side of the panel's mode that is not
+// a structure, a beast or a follower.
 bool PassesStateChecks(const Troop* t, int16_t panelMode) {
     if (t->IsGone() || TroopAttribute(t) == 2) return false;
     if ((t->garrison != 0) != (panelMode == 1)) return false;
@@ -280,4 +280,12 @@ bool MapView::CanSelectTroop(const Troop* t, bool excludeLeader) const {
     }
     if (!(TheBattleMap && TheBattleMap->troopClassSwitch) && TroopAttribute(t) > 9) return false;
     return !(excludeLeader && IsSelectedLeader(t));
+}
+
+bool MapView::IsEnemyTarget(const Troop* t) const {
+    const GameController* c = TheGameController;
+    if (!t || !c || !PassesStateChecks(t, c->cityPanelMode)) return false;
+    if (c->everythingSelectable) return true;
+    if (t->drawingMode == 6) return false;
+    return t->owner != PlayerKingdom();
 }

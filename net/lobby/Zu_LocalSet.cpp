@@ -96,7 +96,9 @@ Zu_LocalSet::Zu_LocalSet(GameController* owner) : controller(owner ? owner : The
     MakeLobbyPicture();
     if (const char* host = std::getenv("KARDOL_LOBBY_HOST"); host && *host) lobbyHost = host;
     if (lobbyHost.empty()) lobbyHost = ArchiveLobbyHost();
-    version = Zu_Tools::ParseNumber("2.00t", 1, 10);
+    // Every character but the closing letter is read as a digit, the point included.
+    static constexpr char kVersionText[] = "2.00t";
+    version = Zu_Tools::ParseNumber(kVersionText, static_cast<int32_t>(sizeof kVersionText) - 2, 10);
     if (NetworkLaunchFlag == 1) {
         lobbyHost = CommandWord1;
         login.SetPlayerId(CommandWord2);

@@ -79,6 +79,17 @@ TEST_F(ArchiveTest, ReadsBothVersionsByteExact) {
         uint8_t raw[8];
         EXPECT_EQ(a.ReadRaw(0, raw, 8), 8u);
         EXPECT_EQ(std::memcmp(raw, layout.entries[0].data.data(), 8), 0);
+
+        uint32_t size = 99;
+        const auto named = a.FindByName("PACKED.dat", &size);
+        if (layout.version < 10) {
+            EXPECT_EQ(named, std::nullopt); // 16-byte entries carry no names
+            EXPECT_EQ(size, 0u);
+        } else {
+            EXPECT_EQ(named, archfix::SampleBytes(5000, 2));
+            EXPECT_EQ(size, 5000u);
+        }
+        EXPECT_EQ(a.FindByName("Packed", &size), std::nullopt);
     }
     EXPECT_TRUE(Records().empty());
 }
@@ -96,22 +107,27 @@ TEST_F(ArchiveTest, OpenChecksFileVersionAndSignature) {
     ASSERT_EQ(Records().size(), 1u);
     EXPECT_EQ(Records()[0].line, 46);
     EXPECT_EQ(Records()[0].kind, Zu_ErrorList::KindVersion);
-    EXPECT_FALSE(a.IsOpen()); // a refused file is closed
-    EXPECT_EQ(a.ReadEntry(0, 1), std::nullopt);
+    // A file of another version is refused but stays open with its table.
+    EXPECT_TRUE(a.IsOpen());
+    EXPECT_EQ(a.GetCount(), 5);
 
     Zu_ErrorList::Global().Clear();
     EXPECT_EQ(OpenRead(a, "v9.rom", 9, "zudata9"), 0); // the signature is case-sensitive
-    EXPECT_FALSE(a.IsOpen());
+    EXPECT_TRUE(a.IsOpen());
     EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(OpenRead(a, "missing.rom"), 0); // a failed open leaves nothing of the file before
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(a.ReadEntry(0, 1), std::nullopt);
+    Zu_ErrorList::Global().Clear();
     EXPECT_EQ(OpenRead(a, "v9.rom", 9, "ZuData9"), 1);
     EXPECT_EQ(a.GetCount(), 5);
 
     // The reader can be reused for another file.
     archfix::WriteFile("v10.rom", archfix::Build(archfix::Version10()));
     EXPECT_EQ(OpenRead(a, "v10.rom"), 1);
-    // Read with the old file's 16-byte entries, the table would give the wrong data.
-    EXPECT_EQ(a.ReadEntry(1, 1), archfix::SampleBytes(5000, 2));
-    EXPECT_EQ(a.GetEntrySize(1), 5000u);
+    // Read with the old file's 16-byte entries, the table would give neither data nor names.
+    uint32_t size = 0;
+    EXPECT_EQ(a.FindByName("packed.DAT", &size), archfix::SampleBytes(5000, 2));
     EXPECT_EQ(a.ReadEntry(4, 1), archfix::SampleBytes(100, 3));
 }
 
@@ -294,6 +310,8 @@ TEST_F(ArchiveTest, WriterResizesEntriesAndMovesTheirData) {
         else
             EXPECT_EQ(b.ReadEntry(i, 1), expected[static_cast<size_t>(i)]);
     }
+    uint32_t size = 0;
+    EXPECT_EQ(b.FindByName("B", &size), expected[1]);
     EXPECT_EQ(b.ResizeEntry(0, 5), 0); // a read-only handle refuses the writes
 }
 

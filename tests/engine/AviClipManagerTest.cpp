@@ -176,31 +176,53 @@ TEST_F(ClipManagerTest, MoviesOffMissingRecordAndShowNoMovieEndAtTheFirstRender)
     }
 }
 
-TEST_F(ClipManagerTest, EvictionTakesTheLeastUsedLeastRecentSlotPreferringIdleOnes) {
-    for (int k = 0; k < 33; ++k)
+TEST_F(ClipManagerTest, EvictionTakesTheLeastUsedLeastRecentSlotOtherThanTheLastOne) {
+    for (int k = 0; k < 40; ++k)
         Skill(k, "s" + std::to_string(k), 2, 100);
     for (int k = 0; k < 30; ++k)
         ASSERT_EQ(m->PlaySkillClip(0, 0, k, 0, -1), k);
-    // All in use; slot 29 was given out last and is spared, so the scan starts from slot 28.
-    for (int s = 0; s < 30; ++s) {
-        m->useCount[s] = 3;
-        m->stamp[s] = 100 + s;
+    // Every slot holds a clip, used 3 times and started at 100 + its number, unless a case says
+    // otherwise; a stamp of 0 is an idle slot.
+    struct Change {
+        int slot;
+        uint32_t useCount, stamp;
+    };
+    const struct {
+        const char* name;
+        int lastSlot;
+        std::vector<Change> changes;
+        int expected;
+    } cases[] = {
+        {"the oldest start wins; the scan begins at 28 when 29 was the last", 29, {}, 0},
+        {"the scan begins at 29 when another slot was the last", 5, {}, 0},
+        {"an older slot used more is passed over", 29, {{0, 9, 50}, {1, 9, 51}}, 2},
+        {"a slot used less but started later is passed over", 29, {{0, 1, 300}}, 1},
+        {"an idle slot used no more than the best wins", 29, {{25, 3, 0}}, 25},
+        {"an idle slot used more than the best does not go first", 29, {{25, 50, 0}}, 0},
+        {"the last slot is spared even when idle and least used", 25, {{25, 1, 0}}, 0},
+        {"the starting candidate itself can win", 29, {{28, 1, 1}}, 28},
+        {"the last slot is never the candidate", 29, {{29, 1, 0}}, 0},
+    };
+    int key = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int s = 0; s < 30; ++s) {
+            m->useCount[s] = 3;
+            m->stamp[s] = 100 + uint32_t(s);
+        }
+        for (const Change& ch : c.changes) {
+            m->useCount[ch.slot] = ch.useCount;
+            m->stamp[ch.slot] = ch.stamp;
+        }
+        m->lastSlot = c.lastSlot;
+        m->useCounter = 1000;
+        EXPECT_EQ(m->PlaySkillClip(0, 0, key, 0, -1), c.expected);
+        EXPECT_EQ(m->ownerKey[c.expected], key);
+        EXPECT_EQ(m->lastSlot, c.expected);
+        EXPECT_EQ(m->useCount[c.expected], 1u);
+        EXPECT_EQ(m->stamp[c.expected], 1000u);
+        ++key;
     }
-    m->stamp[3] = 50; // the oldest, but used more than the candidate
-    m->useCount[3] = 9;
-    m->stamp[10] = 200; // used least, but started more recently than the slots scanned before it
-    m->useCount[10] = 1;
-    EXPECT_EQ(m->PlaySkillClip(0, 0, 30, 0, -1), 0);
-    EXPECT_EQ(m->ownerKey[0], 30);
-    EXPECT_EQ(m->lastSlot, 0);
-    EXPECT_EQ(m->useCount[0], 1u);
-    // An idle slot goes before every slot whose effect still runs, however much it was used.
-    m->stamp[25] = 0;
-    m->useCount[25] = 50;
-    EXPECT_EQ(m->PlaySkillClip(0, 0, 31, 0, -1), 25);
-    // The last slot given out is spared even when it is the only idle one.
-    m->StopClip(25);
-    EXPECT_NE(m->PlaySkillClip(0, 0, 32, 0, -1), 25);
 }
 
 TEST_F(ClipManagerTest, UseCounterWrapRestampsSlotsInUseInOrder) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,26 @@ TEST_F(AviFileTest, TwentyFourBitClipWithMatteAndTheFiveFiveFiveLayout) {
     EXPECT_EQ(At(5, 1), expect(255)); // no copy shortcut at 255
     EXPECT_EQ(At(1, 5), expect(128));
     EXPECT_EQ(At(5, 5), expect(16));
+}
+
+// FFmpeg writes plain frames top down (a negative height): the picture stands the right way up.
+TEST_F(AviFileTest, TopDownFramesAsFfmpegWritesThemDrawUpright) {
+    const std::string path = folder.str() + "/topdown.avi";
+    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_topdown.avi", path);
+    for (uint32_t mode : {0u, 1u}) { // 16- and 24-bit decoding
+        SCOPED_TRACE(mode);
+        Zu_AviFile clip;
+        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
+        clip.Play(2, 3);
+        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
+        clip.Stop();
+        EXPECT_EQ(At(2, 3), 0x07E0); // the green corner pixel
+        EXPECT_EQ(At(9, 3), 0xF800); // the top half is red
+        EXPECT_EQ(At(2, 5), 0xF800);
+        EXPECT_EQ(At(2, 6), 0x001F); // the bottom half blue
+        EXPECT_EQ(At(9, 8), 0x001F);
+        EXPECT_EQ(At(2, 9), kBackground);
+    }
 }
 
 TEST_F(AviFileTest, CompanionOfAnotherSizeOrMissingLeavesTheClipEmpty) {

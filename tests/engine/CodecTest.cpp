@@ -58,6 +58,34 @@ TEST(RunLength, UnpacksCodesAndRefusesBadBlocks) {
     EXPECT_EQ(Zu_LzwCodec::UnpackRle(nullptr, 100), std::nullopt);
 }
 
+TEST(RunLength, PacksWithTheGameCodes) {
+    Bytes hundred(100, 0x07);
+    hundred.push_back('x');
+    hundred.push_back('y');
+    Bytes noisy; // no runs and only high bytes: every literal doubles
+    for (int i = 0; i < 256; ++i)
+        noisy.push_back(static_cast<uint8_t>(0xC0 | (i & 1) | ((i >> 1) & 2)));
+    const struct {
+        const char* name;
+        Bytes data;
+        std::optional<Bytes> expected;
+    } cases[] = {
+        {"a run of two, then two literals: as long as the input is accepted", Text("AAAA"),
+         RleBlock(4, 4, {0xC2, 0x41, 0x41, 0x41})},
+        {"a lone high byte would grow to C1 D0", Bytes{0xD0}, std::nullopt},
+        {"runs stop at 63 copies; the last two bytes stay literals", hundred,
+         RleBlock(102, 7, {0xFF, 0x07, 0xE4, 0x07, 0x07, 'x', 'y'})},
+        {"no runs and high bytes grow", noisy, std::nullopt},
+        {"two bytes never make a run", Bytes{0x05, 0x05}, RleBlock(2, 2, {0x05, 0x05})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Zu_LzwCodec::PackRle(c.data.data(), c.data.size()), c.expected);
+    }
+    EXPECT_EQ(Zu_LzwCodec::PackRle(nullptr, 4), std::nullopt);
+    EXPECT_EQ(Zu_LzwCodec::PackRle(hundred.data(), 0), std::nullopt);
+}
+
 // Blocks made by the file writers' packer, as the unit animations and the update files hold them.
 TEST(RunLength, UnpacksWhatTheWritersPack) {
     std::vector<Bytes> inputs = {Bytes(5000, 0xFF), Bytes{0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x01},

@@ -33,6 +33,9 @@ TEST(DebugDump, WritesTheTableWithLineBreaksAndReplacesTheFile) {
 
     DebugHookInt(2);
     DebugHookVoid();
+    DebugHookVoid2();
+    DebugHookVoid3();
+    DebugHookVoid4();
 }
 
 TEST(DebugDump, DebugWaitStartsAgainWhenANewMinuteBegins) {

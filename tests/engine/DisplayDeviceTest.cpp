@@ -18,14 +18,6 @@ using namespace platform;
 
 namespace {
 
-// What the device record holds; the game itself never reads these two back.
-uint32_t StoredModeFlags() {
-    return TheDisplayDevice ? TheDisplayDevice->modeFlags : 0;
-}
-int32_t StoredBitDepth() {
-    return TheDisplayDevice ? TheDisplayDevice->bitDepth : 0;
-}
-
 // The start-up's display set-up: mode search, exclusive full screen or window, then the probe.
 int OpenDisplay(int width, int height, bool windowMode) {
     if (!CreateDirectDraw(nullptr)) return 0;
@@ -86,10 +78,10 @@ TEST_F(DisplayDeviceTest, OpensFullScreenAndProbesTheInjectedLayout) {
         PixelFormat = 0;
         ASSERT_EQ(OpenDisplay(800, 600, false), 1);
         EXPECT_EQ(PixelFormat, layout);
-        EXPECT_EQ(StoredModeFlags(), 0x11u);
+        EXPECT_EQ(GetDisplayModeFlags(), 0x11u);
         EXPECT_EQ(GetDisplayWidth(), 800);
         EXPECT_EQ(GetDisplayHeight(), 600);
-        EXPECT_EQ(StoredBitDepth(), 16);
+        EXPECT_EQ(GetDisplayBitDepth(), 16);
         ASSERT_NE(GetPrimarySurface(), nullptr);
         ASSERT_NE(GetBackSurface(), nullptr);
         DDSURFACEDESC2 d;
@@ -156,7 +148,7 @@ TEST_F(DisplayDeviceTest, ModeTableHoldsAtMost199Entries) {
 TEST_F(DisplayDeviceTest, NoMatchingModeLeavesNoSurfacesAndNothingCrashes) {
     SetDisplayModesForTest({DisplayMode{800, 600, 32}, DisplayMode{1024, 768, 32}});
     EXPECT_EQ(OpenDisplay(800, 600, false), 0);
-    EXPECT_EQ(StoredModeFlags(), 0u);
+    EXPECT_EQ(GetDisplayModeFlags(), 0u);
     EXPECT_EQ(GetPrimarySurface(), nullptr);
     EXPECT_EQ(GetBackSurface(), nullptr);
     EXPECT_EQ(PresentFrame(), 0);
@@ -171,7 +163,7 @@ TEST_F(DisplayDeviceTest, ApplyDisplayModeRebuildsOnlyAReadyDevice) {
     SetDisplayHeight(768);
     SetDisplayBitDepth(16);
     EXPECT_EQ(ApplyDisplayMode(0x11), 1);
-    EXPECT_EQ(StoredModeFlags(), 0x11u);
+    EXPECT_EQ(GetDisplayModeFlags(), 0x11u);
     EXPECT_EQ(TheDisplayDevice->ready, 0);
     EXPECT_EQ(GetBackSurface(), nullptr);
     ASSERT_EQ(SetDisplayMode(), 1);
@@ -193,7 +185,7 @@ TEST_F(DisplayDeviceTest, WindowModeTakesTheDesktopDepth) {
     SetDisplayBitDepth(32);
     ApplyDisplayMode(8);
     ASSERT_EQ(SetDisplayMode(), 1);
-    EXPECT_EQ(StoredBitDepth(), 16);
+    EXPECT_EQ(GetDisplayBitDepth(), 16);
     EXPECT_EQ(GetPrimarySurface()->width(), 1024);
     EXPECT_EQ(GetBackSurface()->width(), 1024);
 }
@@ -234,7 +226,7 @@ TEST_F(DisplayDeviceTest, WindowedFlagBlitsOnceIntoTheClientRectangle) {
     SetClientSize(800, 600);
     SetClientOrigin(100, 50);
     ASSERT_EQ(OpenDisplay(800, 600, true), 1);
-    EXPECT_EQ(StoredModeFlags(), 8u);
+    EXPECT_EQ(GetDisplayModeFlags(), 8u);
     int32_t windowed = 1;
     SetWindowedFlagSource(&windowed);
     FillBack(0x0300);

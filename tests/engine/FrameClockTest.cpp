@@ -20,16 +20,6 @@ std::vector<uint32_t> PeriodTimes(Zu_FrameClock& clock, platform::ManualClock& t
     return times;
 }
 
-// The clock's owners leave the ramp at its start values; a test sets one up by hand.
-void StartRamp(Zu_FrameClock& clock, uint16_t threshold, uint16_t step, uint16_t limit) {
-    clock.rampThreshold = threshold;
-    clock.rampStep = step;
-    clock.rampLimit = limit;
-    clock.rampCounter = 0;
-    clock.rampLevel = 0;
-    clock.rampFlags = 0;
-}
-
 TEST(FrameClock, PeriodsFollowTheRateWithAndWithoutCatchUp) {
     struct Case {
         uint32_t flags;
@@ -117,7 +107,7 @@ TEST(FrameClock, FramesPerSecondFromTheStepLength) {
 TEST(FrameClock, RampRisesOnDividerZeroAndReportsItsFlags) {
     platform::ManualClock time(0);
     Zu_FrameClock clock;
-    StartRamp(clock, 2, 1, 3);
+    clock.SetRamp(2, 1, 3);
     struct Expect {
         uint16_t counter;
         uint16_t level;
@@ -137,7 +127,7 @@ TEST(FrameClock, RampRisesOnDividerZeroAndReportsItsFlags) {
     EXPECT_EQ(clock.rampThreshold, 8);
     EXPECT_EQ(clock.rampStep, 4);
 
-    StartRamp(clock, 0, 0, 100);
+    clock.SetRamp(0, 0, 100);
     clock.rampLevel = 30;
     for (int i = 0; i < 3; ++i) {
         time.Advance(334);

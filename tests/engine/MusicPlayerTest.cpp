@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST_F(MusicPlayerTest, EachCallReplacesTheStreamAndAMissingFileLeavesMusicWorking) {
+TEST_F(MusicPlayerTest, EachCallReplacesTheStreamAndAMissingFileEndsTheMusicForTheRun) {
     InitAudio(nullptr);
     ASSERT_NE(TheAudio, nullptr);
     ASSERT_NE(TheSoundBank, nullptr);
@@ -61,12 +61,14 @@ TEST_F(MusicPlayerTest, EachCallReplacesTheStreamAndAMissingFileLeavesMusicWorki
 
     std::string missing = folder.str() + "/Track99.mp3";
     PlayMusic(missing.c_str(), 1);
-    EXPECT_NE(TheAudio, nullptr);
+    EXPECT_EQ(TheAudio, nullptr);
     EXPECT_EQ(TheMusicStream, nullptr);
+    EXPECT_NE(TheSoundBank, nullptr); // sound effects go on
+    TakeAudioCalls();
+    // Later music is not asked for again.
     PlayMusic(b.c_str(), 1);
-    ASSERT_NE(TheMusicStream, nullptr);
-    EXPECT_EQ(Status(), 1);
-    EXPECT_TRUE(Has(TakeAudioCalls(), "music start " + b));
+    EXPECT_EQ(TheMusicStream, nullptr);
+    EXPECT_TRUE(TakeAudioCalls().empty());
 }
 
 TEST_F(MusicPlayerTest, VolumeIsTheMusicLevelOverTwelve) {
@@ -89,11 +91,11 @@ TEST_F(MusicPlayerTest, VolumeIsTheMusicLevelOverTwelve) {
     EXPECT_EQ(TheMusicStream, nullptr);
 }
 
-TEST_F(MusicPlayerTest, TheSoundBankIsBuiltWhateverTheMusicDeviceDoes) {
+TEST_F(MusicPlayerTest, AFailedStartBuildsNoSoundBank) {
     gaudio::SetMusicInitFailsForTests(true);
     InitAudio(nullptr);
     EXPECT_EQ(TheAudio, nullptr);
-    EXPECT_NE(TheSoundBank, nullptr);
+    EXPECT_EQ(TheSoundBank, nullptr);
     PlayMusic("Track10.mp3", 1);
     EXPECT_EQ(TheMusicStream, nullptr);
 }

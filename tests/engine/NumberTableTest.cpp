@@ -81,6 +81,12 @@ TEST(NumberTable, LoadsDataTxtOfTheWorkingFolderAndLeavesTheTableWhenMissing) {
     EXPECT_EQ(NumberTableValues[3], 42);
 }
 
+TEST(NumberFont, DigitCount) {
+    const std::pair<int32_t, int> cases[] = {{0, 1}, {9, 1}, {99, 2}, {100, 3}, {-45, 2}, {2147483647, 10}};
+    for (auto [value, digits] : cases)
+        EXPECT_EQ(NumberFont::DigitCount(value), digits) << value;
+}
+
 TEST(NumberFont, CutsStripsIntoGlyphsAndRecolours0x00FE) {
     StoreImage s0{32, 2, {}}, s1{48, 3, {}}, s2{34, 1, {}};
     for (StoreImage* s : {&s0, &s1, &s2}) {

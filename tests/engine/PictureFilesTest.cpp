@@ -126,6 +126,42 @@ TEST(FlicPlayer, PlaysBothFramesAndSavesAndRestoresTheBuffer) {
     EXPECT_FALSE(flic.NextFrame());
 }
 
+// A last frame, and its last part, may claim the pad byte that rounds them to an even size where
+// the file ends without it: the frame still plays. A chunk claiming more than that is refused.
+TEST(FlicPlayer, ALastFrameShortOfItsPadBytePlays) {
+    const Bytes whole = storefix::FlicFile(4, 3);
+    auto u32At = [](const Bytes& b, size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const size_t second = 128 + u32At(whole, 128);
+    ASSERT_EQ(second + u32At(whole, second), whole.size());
+    const struct {
+        const char* name;
+        int missing;
+        bool plays;
+    } cases[] = {{"whole", 0, true}, {"without its pad byte", 1, true}, {"one byte more short", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The second frame's one part, DELTA_FLC, gets a spare data byte and the pad byte after it.
+        Bytes file = whole;
+        file.push_back(0x55);
+        file.push_back(0);
+        put32(file, second, u32At(whole, second) + 2);
+        put32(file, second + 16, u32At(whole, second + 16) + 2);
+        file.resize(file.size() - size_t(c.missing));
+        FlicPlayer flic;
+        ASSERT_TRUE(flic.Open(file));
+        ASSERT_TRUE(flic.NextFrame());
+        EXPECT_EQ(flic.NextFrame(), c.plays);
+        if (c.plays) EXPECT_EQ(flic.Frame()[4 + 1], 9);
+    }
+}
+
 TEST(Palette8, CreatesRotatesAndFades) {
     uint8_t rgb[768];
     for (int i = 0; i < 768; ++i)

@@ -1,4 +1,5 @@
 #include "engine/PictureReaders.h"
+#include "engine/ResourceStore.h"
 #include "fuzz/seeds/builders/PictureFixtures.h"
 #include "support/TempFolder.h"
 
@@ -135,6 +136,38 @@ TEST(PictureReadersTest, PsdMaskChannelIsAppliedAndPackBitsRunsDecode) {
     EXPECT_EQ(img->pixels[129], pack565({0x0F, 0x0C, 0x0A}));
 }
 
+// ImageMagick closes every packed row with the header byte 0x80 and nothing after it: the row's
+// byte count ends there.
+TEST(PictureReadersTest, PsdRowsEndWhenTheirByteCountIsUsedUp) {
+    const uint16_t red = pack565({0xFF, 0, 0}), blue = pack565({0, 0, 0xFF}),
+                   green = pack565({0x20, 0xC0, 0x40});
+    const std::vector<uint16_t> expected = {
+        red, red,  red, green, green, green, //
+        red, blue, red, green, green, green, //
+        red, red,  red, green, green, green, //
+        red, red,  red, green, green, green, //
+    };
+    testsupport::TempFolder folder;
+    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/imagemagick_rle.psd", "made.psd");
+    auto img = ReadPsdPicture("made");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 6);
+    EXPECT_EQ(img->height, 4);
+    EXPECT_EQ(img->pixels, expected);
+
+    // A lone header of any value ends its row; the rest of the row stays 0.
+    for (uint8_t header : {0x80, 0xFD, 0x00, 0x05}) {
+        Layer l{0, 0, 1, 4, {}};
+        l.channels.push_back(packedChannel({{0xFE, 0x11, header}}));
+        l.channels.push_back(rawChannel(Bytes(4, 0xFF)));
+        l.channels.push_back(rawChannel(Bytes(4, 0xFF)));
+        auto row = DecodePsdPicture(psdFile(4, 1, {l}, 1));
+        ASSERT_TRUE(row) << int(header);
+        EXPECT_EQ(row->pixels[2], pack565({0x11, 0xFF, 0xFF})) << int(header);
+        EXPECT_EQ(row->pixels[3], pack565({0x00, 0xFF, 0xFF})) << int(header);
+    }
+}
+
 TEST(PictureReadersTest, PsdLayerPlacedInsideAndPartlyOutsideThePicture) {
     // A 2 x 2 layer at (1, 1) of a 3 x 3 picture, and one hanging over the top-left corner.
     for (auto [top, left] : {std::pair{1, 1}, std::pair{-1, -1}}) {
@@ -169,8 +202,6 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
     Layer inverted{2, 0, 1, 1, {rawChannel({1}), rawChannel({1}), rawChannel({1})}};
     Layer longLiteral{
         0, 0, 1, 4, {packedChannel({{0x05, 1, 2}}), rawChannel(Bytes(4, 1)), rawChannel(Bytes(4, 1))}};
-    Layer repeatWithoutByte{
-        0, 0, 1, 4, {packedChannel({{0xFD}}), rawChannel(Bytes(4, 1)), rawChannel(Bytes(4, 1))}};
     Layer countsPastEnd{0, 0, 300, 1, {}};
     countsPastEnd.channels.push_back({0, 1, 0x10});
     struct Case {
@@ -181,7 +212,6 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
         {"two channels", psdFile(1, 1, {twoChannels}, 1)},
         {"inverted rectangle", psdFile(1, 1, {inverted}, 1)},
         {"literal run past the row", psdFile(4, 1, {longLiteral}, 1)},
-        {"repeat without its byte", psdFile(4, 1, {repeatWithoutByte}, 1)},
         {"row counts past the end", psdFile(1, 300, {countsPastEnd}, 1)},
         {"more layers than records", psdFile(3, 2, {}, 5)},
     };
@@ -200,7 +230,7 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
     EXPECT_FALSE(ReadPsdPicture("nothing"));
 }
 
-TEST(PictureReadersTest, BigEndianFields) {
+TEST(PictureReadersTest, BigEndianFieldsAndSurfaceFromImage) {
     testsupport::TempFolder folder;
     testsupport::TempFolder::Write("be.bin", std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE});
     platform::HFILE f = platform::_lopen("be.bin", platform::OF_READ);
@@ -209,4 +239,18 @@ TEST(PictureReadersTest, BigEndianFields) {
     EXPECT_EQ(ReadBigEndian16(f), 0x9ABC);
     EXPECT_EQ(ReadBigEndian16(f), 0xDE00); // the missing byte reads as 0
     platform::_lclose(f);
+
+    TestDisplay display(565);
+    StoreImage image{3, 2, {1, 2, 3, 4, 5, 6}};
+    platform::Surface* s = ResourceStore::SurfaceFromImage(&image);
+    ASSERT_TRUE(s);
+    EXPECT_GT(s->pitch(), 6);
+    EXPECT_EQ(SurfacePixels(s), image.pixels);
+    platform::DDCOLORKEY key{1, 1};
+    EXPECT_EQ(s->GetColorKey(platform::DDCKEY_SRCBLT, &key), platform::DD_OK);
+    EXPECT_EQ(key.dwColorSpaceLowValue, 0u);
+    s->Release();
+    StoreImage shortImage{3, 2, {1, 2}};
+    EXPECT_EQ(ResourceStore::SurfaceFromImage(&shortImage), nullptr);
+    EXPECT_EQ(ResourceStore::SurfaceFromImage(nullptr), nullptr);
 }

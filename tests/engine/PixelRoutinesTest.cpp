@@ -99,6 +99,23 @@ TEST(PixelRoutinesTest, KeyedBlitSkipsZeroAndIsCutAtEveryEdge) {
     }
 }
 
+TEST(PixelRoutinesTest, IndexedBlitTakesTheFirstWordOfEachSixByteEntry) {
+    std::vector<uint8_t> table(6 * 3, 0xEE);
+    table[0] = 0x00, table[1] = 0x00;   // index 0 -> 0, copied all the same
+    table[6] = 0x34, table[7] = 0x12;   // index 1 -> 0x1234
+    table[12] = 0xFF, table[13] = 0xFF; // index 2 -> 0xFFFF
+    std::vector<uint8_t> idx{0, 1, 2, 7, 1, 0};
+    PixelBuffer8 in{idx.data(), 3, 3, 2};
+    Block dst(4, 2, 0x5555);
+    BlitIndexed16(dst.buffer(), 2, 0, in, 0, 0, 3, 2, table.data(), 3);
+    EXPECT_EQ(dst.at(0, 0), 0x5555);
+    EXPECT_EQ(dst.at(2, 0), 0x0000);
+    EXPECT_EQ(dst.at(3, 0), 0x1234);
+    EXPECT_EQ(dst.at(2, 1), 0x0000); // index 7 is past the table
+    EXPECT_EQ(dst.at(3, 1), 0x1234);
+    EXPECT_TRUE(dst.guardsIntact());
+}
+
 TEST(PixelRoutinesTest, OutlineSurroundsKeyRunsExceptPastTheLastRowAndColumn) {
     const uint16_t key = 0xFFFF, line = 0x0800;
     {
@@ -158,4 +175,53 @@ TEST(PixelRoutinesTest, ClearSurfaceZeroesTheAreaUnlessTheSurfaceIsBusy) {
     ClearSurface16(s.s, 400, 300); // cut to the surface
     EXPECT_EQ(s.count(0), 60);
     ClearSurface16(nullptr, 4, 4);
+}
+
+TEST(PixelRoutinesTest, CellDiamondHasTheShapeOfTheGroupAndBlendsInBothLayouts) {
+    // Group size 1 at view (0, 0), point (1, 2): column 1, row 2 (even): left = 40 - 20 = 20, top = 20 - 10 =
+    // 10; 20 rows.
+    for (int layout : {platform::kLayout565, platform::kLayout555}) {
+        Block b(100, 40, 0);
+        DrawCellDiamond16(b.buffer(), layout, 128, layout == 565 ? 0xFFFF : 0x7FFF, 1, 1, 2, 0, 0);
+        uint16_t half = layout == 565 ? 0x7BEF : 0x3DEF; // each component (0 * 128 + max * 128) / 256
+        for (int r = 0; r < 20; ++r) {
+            int start = r <= 10 ? 19 - 2 * r : -1 + 2 * (r - 10);
+            int span = r <= 10 ? 2 + 4 * r : 42 - 4 * (r - 10);
+            for (int x = 0; x < 100; ++x) {
+                bool in = x >= 20 + start && x < 20 + start + span;
+                ASSERT_EQ(b.at(x, 10 + r), in ? half : 0) << layout << " row " << r << " x " << x;
+            }
+        }
+        EXPECT_EQ(b.at(30, 9), 0);
+        EXPECT_EQ(b.at(30, 30), 0);
+    }
+    {
+        // Odd group row, size 2, with a view origin: left = gx*80 - view*40, top = gy*20 - 10 - view*10.
+        Block b(200, 80, 0);
+        DrawCellDiamond16(b.buffer(), 565, 255, 0xF800, 2, 1, 3, 1, 0); // gx = 1, gy = 1
+        // Row 0 covers 2 pixels from left + 39: left = 80 - 40 = 40, top = 20 - 10 = 10.
+        EXPECT_NE(b.at(79, 10), 0);
+        EXPECT_NE(b.at(80, 10), 0);
+        EXPECT_EQ(b.at(78, 10), 0);
+        EXPECT_EQ(b.at(81, 10), 0);
+        EXPECT_EQ(b.at(79, 10) >> 11, (31 * 255) / 256);
+    }
+    {
+        // At the edges of the target and of the 800 x 600 view nothing is written outside.
+        Block small(30, 15, 0);
+        DrawCellDiamond16(small.buffer(), 565, 100, 0xFFFF, 3, 0, 0, 0, 0);
+        EXPECT_TRUE(small.guardsIntact());
+        Block big(900, 700, 0);
+        DrawCellDiamond16(big.buffer(), 565, 100, 0xFFFF, 2, 20, 60, 0, 0); // near 800 x 600
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 900; ++x)
+                if (x >= 800 || y >= 600) {
+                    ASSERT_EQ(big.at(x, y), 0) << x << "," << y;
+                }
+        EXPECT_TRUE(big.guardsIntact());
+    }
+    TestSurface s(120, 60, platform::kLayout555);
+    DrawCellDiamond(255, 0x7C00, 1, 1, 2, 0, 0, s.s);
+    EXPECT_EQ(s.s->PixelAt(39, 10), ((31 * 255) / 256) << 10);
+    DrawCellDiamond(255, 0x7C00, 1, 1, 2, 0, 0, nullptr);
 }

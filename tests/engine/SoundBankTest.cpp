@@ -180,3 +180,22 @@ TEST(SoundBankMixerTest, SixteenEffectsAndMovieVoicesPlayAtOnceOnTheMixer) {
     bank.Stop(3);
     EXPECT_EQ(SoundBufferProbe::Status(*bank.buffers[3]), 0u);
 }
+
+// A 24-bit file as sox writes it (plain PCM, 16-byte format chunk) plays as its 32-bit copy does.
+TEST(SoundBankMixerTest, TwentyFourBitSamplesPlayAsTheirThirtyTwoBitCopy) {
+    SetAudioBackend(AudioBackend::Mixer);
+    SoundBank bank(nullptr);
+    if (!bank.ready) GTEST_SKIP() << "no SDL audio driver here";
+    const std::string fixtures = std::string(KARDOL_SOURCE_DIR) + "/tests/fixtures/";
+    const int slot24 = bank.LoadWave((fixtures + "tone24.wav").c_str());
+    const int slot32 = bank.LoadWave((fixtures + "tone24as32.wav").c_str());
+    ASSERT_GE(slot24, 0);
+    ASSERT_GE(slot32, 0);
+    EXPECT_EQ(bank.sampleSize[slot24], 400u * 3); // 0.05 s at 8 kHz, mono
+    const std::vector<uint8_t> played = SoundBufferProbe::Converted(*bank.buffers[slot24]);
+    ASSERT_FALSE(played.empty());
+    EXPECT_NE(std::count(played.begin(), played.end(), 0), static_cast<long>(played.size()));
+    EXPECT_EQ(played, SoundBufferProbe::Converted(*bank.buffers[slot32]));
+    EXPECT_EQ(bank.Play(slot24, 0), 1);
+    EXPECT_EQ(SoundBufferProbe::Status(*bank.buffers[slot24]), DSBSTATUS_PLAYING);
+}

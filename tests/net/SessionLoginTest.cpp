@@ -91,6 +91,7 @@ protected:
 };
 
 TEST_F(SessionLoginTest, AcceptedLoginReachesTheRoomList) {
+    EXPECT_EQ(session->version, 1800); // "2.00t" read without its letter, the point as the digit -2
     ReachLogin();
     LogIn("good", "secret");
     ASSERT_TRUE(RunUntil([&] { return session->state == 11; }));

@@ -165,3 +165,43 @@ TEST(AviTest, SoundComesAsSixteenBitPcmFromSampleZero) {
     EXPECT_EQ(ReadLe16(pcm.data(), 4), 600); // the fixture writes 300 * i per value
     AVIStreamRelease(audio);
 }
+
+// An MS Video 1 movie as FFmpeg writes it: colours of the eight-colour blocks carry a mark in
+// bit 15, which a 5-5-5 pixel must not keep (the colour tables read such pixels as black).
+TEST(AviTest, MsVideo1FramesComeOutAsPlainPixelsInBothLayouts) {
+    testsupport::TempFolder folder{testsupport::TempFolder::Stay};
+    Opened o;
+    Open(o, std::string(KARDOL_SOURCE_DIR) + "/tests/fixtures/ffmpeg_msvideo1.avi");
+    ASSERT_EQ(ReadLe32(o.format.data(), kBmiWidth), 16u);
+    struct Layout {
+        uint32_t r, g, b;
+        uint16_t orange, blue, white, black;
+    };
+    const Layout layouts[] = {{0x7C00, 0x03E0, 0x001F, 0x7D86, 0x1A1F, 0x7FFF, 0x0000},
+                              {0xF800, 0x07E0, 0x001F, 0xFB06, 0x341F, 0xFFDF, 0x0000}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.r);
+        std::vector<uint8_t> in = o.format;
+        std::vector<uint8_t> out = OutputFormat(in, 16, BI_BITFIELDS, l.r, l.g, l.b);
+        HIC ic = ICLocate(ICTYPE_VIDEO, 0, in.data(), out.data(), ICMODE_DECOMPRESS);
+        ASSERT_NE(ic, nullptr);
+        ICSendMessage(ic, ICM_DECOMPRESS_BEGIN, 0, 0);
+        std::vector<uint8_t> pixels = Decode(ic, o.video, in, out, 0);
+        ASSERT_EQ(pixels.size(), 16u * 8u * 2u);
+        // Screen row y is buffer row 7 - y.
+        auto at = [&](int x, int y) {
+            const uint8_t* p = pixels.data() + (7 - y) * 32 + x * 2;
+            return static_cast<uint16_t>(p[0] | (p[1] << 8));
+        };
+        if (l.r == 0x7C00)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x)
+                    EXPECT_EQ(at(x, y) & 0x8000, 0) << x << "," << y;
+        EXPECT_EQ(at(0, 0), l.orange);
+        EXPECT_EQ(at(12, 2), l.blue);
+        EXPECT_EQ(at(0, 4), l.white);
+        EXPECT_EQ(at(1, 5), l.black);
+        ICSendMessage(ic, ICM_DECOMPRESS_END, 0, 0);
+        ICClose(ic);
+    }
+}

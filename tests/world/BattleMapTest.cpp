@@ -184,9 +184,18 @@ TEST(BattleMapTest, SightMarksWithoutAMapViewNotifyNoOne) {
     EXPECT_EQ(map.CellAt(3, 5)->sightCount, 2);
 }
 
-TEST(BattleMapTest, FootprintClear) {
+TEST(BattleMapTest, LayerTestAndFootprintClear) {
     World w;
     BattleMap& map = w.Map(10, 12);
+    EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 3, 1));
+    map.CellAt(5, 6)->layerTile = 12;
+    EXPECT_FALSE(map.IsAreaClearOfLayer(4, 4, 3, 1));
+    EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 3, 0));
+    EXPECT_TRUE(map.IsAreaClearOfLayer(4, 4, 2, 1));  // (5, 6) lies outside the size-2 diamond
+    EXPECT_TRUE(map.IsAreaClearOfLayer(9, 11, 3, 1)); // cells past the grid are not asked
+    map.CellAt(9, 11)->layerTile = 3;
+    EXPECT_FALSE(map.IsAreaClearOfLayer(9, 11, 3, 1));
+
     for (int i = 0; i < map.cellCount; ++i) {
         map.cells[i].obstacle = 1;
         map.cells[i].overlayTile = 50;

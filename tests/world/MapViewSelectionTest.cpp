@@ -281,7 +281,7 @@ TEST_F(Selection, CommandModesSetTheCursorShape) {
     delete cursor;
 }
 
-// Which troops the player may select.
+// Which troops the player may select and which count as enemies.
 TEST_F(Selection, TroopPredicatesTruthTable) {
     City* city = AddCity(1, 1, 0, 3, 30, 60);
     struct Case {
@@ -289,38 +289,55 @@ TEST_F(Selection, TroopPredicatesTruthTable) {
         int owner = 1, policy = 0, attribute = 1, controllable = 1, garrison = 0, panelMode = 0;
         bool dead = false, follower = false, everything = false, classSwitch = false, led = false;
         bool exclude = false;
-        bool selectable;
+        uint8_t drawingMode = 0;
+        bool selectable, enemy;
     };
     const Case cases[] = {
-        {.what = "own troop", .selectable = true},
-        {.what = "foreign troop", .owner = 2, .selectable = false},
-        {.what = "dead", .dead = true, .selectable = false},
-        {.what = "not controllable", .controllable = 0, .selectable = false},
-        {.what = "attribute 2", .attribute = 2, .selectable = false},
-        {.what = "hidden in panel mode 0", .garrison = 1, .selectable = false},
-        {.what = "on the map in panel mode 1", .panelMode = 1, .selectable = false},
-        {.what = "hidden in panel mode 1", .garrison = 1, .panelMode = 1, .selectable = true},
-        {.what = "attribute 12", .attribute = 12, .everything = true, .selectable = false},
-        {.what = "attribute 8", .attribute = 8, .selectable = false},
-        {.what = "a follower", .follower = true, .selectable = false},
-        {.what = "everything selectable", .owner = 2, .everything = true, .selectable = true},
-        {.what = "serves the player", .owner = 2, .policy = 1, .selectable = true},
-        {.what = "own side serving another", .policy = 2, .selectable = false},
+        {.what = "own troop", .selectable = true, .enemy = false},
+        {.what = "foreign troop", .owner = 2, .selectable = false, .enemy = true},
+        {.what = "dead", .dead = true, .selectable = false, .enemy = false},
+        {.what = "not controllable", .owner = 2, .controllable = 0, .selectable = false, .enemy = true},
+        {.what = "attribute 2", .attribute = 2, .selectable = false, .enemy = false},
+        {.what = "hidden in panel mode 0", .garrison = 1, .selectable = false, .enemy = false},
+        {.what = "on the map in panel mode 1", .panelMode = 1, .selectable = false, .enemy = false},
+        {.what = "hidden in panel mode 1", .garrison = 1, .panelMode = 1, .selectable = true, .enemy = false},
+        {.what = "attribute 12", .attribute = 12, .everything = true, .selectable = false, .enemy = false},
+        {.what = "attribute 8", .owner = 2, .attribute = 8, .selectable = false, .enemy = false},
+        {.what = "a follower", .owner = 2, .follower = true, .selectable = false, .enemy = false},
+        {.what = "everything selectable", .owner = 2, .everything = true, .selectable = true, .enemy = true},
+        {.what = "serves the player", .owner = 2, .policy = 1, .selectable = true, .enemy = true},
+        {.what = "own side serving another", .policy = 2, .selectable = false, .enemy = false},
         {.what = "hidden: its side counts",
          .owner = 1,
          .policy = 2,
          .garrison = 1,
          .panelMode = 1,
-         .selectable = true},
-        {.what = "class above 9 without the switch", .attribute = 10, .selectable = false},
-        {.what = "class above 9 with the switch", .attribute = 10, .classSwitch = true, .selectable = true},
+         .selectable = true,
+         .enemy = false},
+        {.what = "class above 9 without the switch", .attribute = 10, .selectable = false, .enemy = false},
+        {.what = "class above 9 with the switch",
+         .attribute = 10,
+         .classSwitch = true,
+         .selectable = true,
+         .enemy = false},
         {.what = "the led troop, excluded",
          .garrison = 1,
          .panelMode = 1,
          .led = true,
          .exclude = true,
-         .selectable = false},
-        {.what = "the led troop", .garrison = 1, .panelMode = 1, .led = true, .selectable = true},
+         .selectable = false,
+         .enemy = false},
+        {.what = "the led troop",
+         .garrison = 1,
+         .panelMode = 1,
+         .led = true,
+         .selectable = true,
+         .enemy = false},
+        {.what = "foreign, drawing mode 6",
+         .owner = 2,
+         .drawingMode = 6,
+         .selectable = false,
+         .enemy = false},
     };
     TestTroop leader(1, 3, 3);
     for (const Case& c : cases) {
@@ -331,12 +348,14 @@ TEST_F(Selection, TroopPredicatesTruthTable) {
         t.garrison = int16_t(c.garrison);
         if (c.dead) t.state = 13;
         if (c.follower) t.leader = &leader;
+        t.drawingMode = c.drawingMode;
         TheGameController->cityPanelMode = int16_t(c.panelMode);
         TheGameController->everythingSelectable = c.everything;
         map.troopClassSwitch = c.classSwitch;
         view.currentCity = city;
         city->currentUnit = c.led ? &t : nullptr;
         EXPECT_EQ(view.CanSelectTroop(&t, c.exclude), c.selectable) << c.what;
+        EXPECT_EQ(view.IsEnemyTarget(&t), c.enemy) << c.what;
         EXPECT_EQ(view.IsSelectedLeader(&t), c.led && c.panelMode == 1) << c.what;
     }
     city->currentUnit = nullptr;

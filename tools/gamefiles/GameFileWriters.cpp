@@ -1,7 +1,7 @@
 #include "tools/gamefiles/GameFileWriters.h"
 
 #include "engine/ByteReader.h"
-#include "engine/RunLength.h"
+#include "engine/LzwCodec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,36 +138,7 @@ Bytes PaletteFile(const uint8_t (&rgb)[256][3]) {
 }
 
 std::optional<Bytes> RunLengthBlock(const uint8_t* data, size_t length) {
-    using namespace RunLength;
-    if (!data || length < 1 || length > 0xFFFFFFFFu) return std::nullopt;
-    Bytes codes;
-    codes.reserve(length);
-    auto emit = [&](uint8_t b) {
-        if (codes.size() >= length) return false; // longer than the data: not worth packing
-        codes.push_back(b);
-        return true;
-    };
-    for (size_t i = 0; i < length;) {
-        // Count equal neighbouring pairs; the last two bytes never start a run.
-        int r = 0;
-        for (size_t k = 0; i + k + 2 < length && r < kMaxRun && data[i + k] == data[i + k + 1]; ++k)
-            ++r;
-        if (r > 0) {
-            if (!emit(static_cast<uint8_t>(kRunMask | r)) || !emit(data[i])) return std::nullopt;
-            i += static_cast<size_t>(r);
-        } else {
-            if ((data[i] & kRunMask) == kRunMask && !emit(0xC1)) return std::nullopt;
-            if (!emit(data[i])) return std::nullopt;
-            ++i;
-        }
-    }
-    Bytes block(kHeaderSize);
-    for (int b = 0; b < 4; ++b) {
-        block[size_t(b)] = uint8_t(length >> (8 * b));
-        block[size_t(4 + b)] = uint8_t(codes.size() >> (8 * b));
-    }
-    block.insert(block.end(), codes.begin(), codes.end());
-    return block;
+    return Zu_LzwCodec::PackRle(data, length);
 }
 
 bool WriteBytes(const std::string& path, const Bytes& bytes) {

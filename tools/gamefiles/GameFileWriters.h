@@ -72,10 +72,8 @@ Bytes AniFile(const std::vector<AniFrameSpec>& frames, int32_t headerW = -1, int
 Bytes PaletteFile(const uint8_t (&rgb)[256][3]);
 
 // A run-length block {u32 unpacked size, u32 packed length, codes} as the unit animations and the
-// update server's packed files hold them; the game only unpacks them. A byte repeated at the
-// next position starts a run of up to 63 (the last two bytes never do), and a literal of 0xC0 or
-// above is written as the run 0xC1 of itself. None for no data, or when the codes would come out
-// longer than the data.
+// update server's packed files hold them, packed by the engine's codec. None for no data, or when
+// the codes would come out longer than the data.
 std::optional<Bytes> RunLengthBlock(const uint8_t* data, size_t length);
 
 // Writes bytes to a file through a temporary file renamed into place.

@@ -3,6 +3,7 @@
 #include "platform/DirectSound.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ struct SoundBufferProbe {
     // DSBSTATUS_PLAYING while the buffer's voice plays (a voice that played to its end is noticed
     // here), with DSBSTATUS_LOOPING when it loops.
     static uint32_t Status(DirectSoundBuffer& buffer);
+    // The buffer's samples in the mixer's device format, as its voice plays them; empty when they
+    // cannot be converted.
+    static std::vector<uint8_t> Converted(DirectSoundBuffer& buffer);
 };
 
 } // namespace platform
