@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time on the seed corpus that make_fuzz_seeds wrote, PARALLEL
-# at a time (default: one per core), and replays the inputs kept from earlier findings.
+# Runs every fuzz target on the seed corpus that make_fuzz_seeds wrote, PARALLEL at a time (default:
+# one per core), after replaying the inputs kept from earlier findings.
 # usage: run-fuzzers.sh BIN_DIR SEED_DIR SECONDS [PARALLEL]
+# With FUZZ_RUNS set, each target makes that many runs from the fixed seed FUZZ_SEED (default 1)
+# instead of exploring for SECONDS: the same code then meets the same inputs on any machine, so a
+# finding belongs to the change that brought it. SECONDS stays a guard against a target gone slow.
 set -uo pipefail
 bin_dir=$(cd "$1" && pwd) seed_dir=$2 seconds=$3 parallel=${4:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 root=$PWD
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_aslr=(setarch "$(uname -m)" -R); fi
 run_one() {
   local target=$1 name corpus log
   name=$(basename "$target"); name=${name#fuzz_}
@@ -20,14 +25,30 @@ run_one() {
   if [ -d "$regress" ] && ! "$target" -runs=0 "$regress"/* >"$log" 2>&1; then
     echo "fuzz $name: a kept regression input fails"; tail -n 40 "$log"; return 1
   fi
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  local budget=(-max_total_time="$seconds") fixed=()
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    budget=(-runs="$FUZZ_RUNS" -seed="${FUZZ_SEED:-1}" -use_cmp=0 -max_total_time="$seconds")
+    # Addresses steer some of the game's walks and the comparisons the fuzzer would learn values
+    # from: fixed addresses and no learnt values keep its path the same on every run.
+    fixed=("${no_aslr[@]}")
+  fi
+  if ! "${fixed[@]}" "$target" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$corpus/crash-" "$corpus" >"$log" 2>&1; then
     # Keep the input that found it: it becomes a regression input once fixed.
     mkdir -p "$root/build/fuzz-findings/$name"
     cp "$corpus"/crash-* "$root/build/fuzz-findings/$name"/ 2>/dev/null
     echo "fuzz $name: finding (input kept in build/fuzz-findings/$name)"; tail -n 60 "$log"; return 1
   fi
-  echo "fuzz $name: $(grep -E '^Done' "$log" | tail -n 1)"
+  local done_line
+  done_line=$(grep -E '^Done' "$log" | tail -n 1)
+  # A run cut short by the guard explored less than its fixed share: say so, the answer is not the same.
+  local made
+  made=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' <<<"$done_line")
+  if [ -n "${FUZZ_RUNS:-}" ] && [ "${made:-0}" -lt "$FUZZ_RUNS" ]; then
+    echo "fuzz $name: stopped by the time guard before $FUZZ_RUNS runs ($done_line)"; return 1
+  fi
+  # The coverage reached, so that two runs of the same code can be compared.
+  echo "fuzz $name: $done_line ($(grep -o -E 'DONE +cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "$log" | tail -n 1 | tr -s ' '))"
 }
 
 status=0
