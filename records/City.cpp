@@ -10,6 +10,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
 
@@ -142,6 +143,7 @@ City::City(int32_t owner, int32_t cityIndex) : ownerSide(owner), id(cityIndex + 
 
 City::~City() {
     Unregister(this);
+    delete statusEffect;
     DeleteGenerals(generals);
     DeleteValues<RootObject>(trainingQueue);
     DeleteValues<SubCastle>(subCastles);
