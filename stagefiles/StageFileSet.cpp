@@ -52,8 +52,9 @@ bool EndsWith(const std::string& name, std::string_view ending) {
 }
 } // namespace
 
-bool StageFileOptional(const std::string& file) {
-    for (std::string_view ending : {".itm", ".dead", ".evt", ".csm"})
+bool StageFileOptional(const std::string& file, const StageFileSwitches& s) {
+    if (s.freshStage != 1) return false;
+    for (std::string_view ending : {".itm", ".dead", ".evt", ".csm", ".dor"})
         if (EndsWith(file, ending)) return true;
     return false;
 }

@@ -392,7 +392,8 @@ TEST(StageLoading, EachDamagedFileOfASetFailsTheLoadAndIsNamed) {
 
             TemplateTables tables;
             const int loaded = tables.LoadStage("w.stg", 0);
-            const bool optional = StageFileOptional(file) && ways[way] == Damage::Deleted;
+            const bool optional =
+                StageFileOptional(file, CurrentStageFileSwitches()) && ways[way] == Damage::Deleted;
             if (optional) {
                 EXPECT_EQ(loaded, 1);
                 EXPECT_TRUE(tables.unreadFile.empty()) << tables.unreadFile;
