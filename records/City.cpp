@@ -10,7 +10,6 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
-#include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
 
@@ -143,7 +142,6 @@ City::City(int32_t owner, int32_t cityIndex) : ownerSide(owner), id(cityIndex + 
 
 City::~City() {
     Unregister(this);
-    delete statusEffect;
     DeleteGenerals(generals);
     DeleteValues<RootObject>(trainingQueue);
     DeleteValues<SubCastle>(subCastles);
