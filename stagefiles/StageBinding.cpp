@@ -11,6 +11,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -327,6 +328,9 @@ void TemplateTables::BindStageWorld() {
         if (k->NationKind() == 2) stage->kind2Kingdom = k;
         for (City* n : ListValues<City>(k->cities)) {
             n->SumGarrison();
+            // A city saved under repair shows its sign over it again.
+            if (n->statusFlags != 0 && !n->statusEffect)
+                n->statusEffect = new Zu_SkillEffect(3, 15, n->CellX() * 40, n->CellY() * 10 + 240);
             if (n->Kind() == 0) castles.push_back(n);
             if (n->Kind() == 6) camps.push_back(n);
             FillPosts(*k, *n);
