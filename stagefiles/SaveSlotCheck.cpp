@@ -29,6 +29,8 @@ std::vector<std::string> SlotFiles(const char* path) {
     const std::string map = StageMapName(base, s);
     for (const char* ending : {".m", ".x", ".cmb"})
         files.push_back(map + ending);
+    // The second fog layer is read when it is there.
+    if (platform::FileExists((map + ".csm").c_str())) files.push_back(map + ".csm");
     for (const std::string& f : StageCompanionFiles(base, s))
         files.push_back(f);
     return files;
@@ -59,18 +61,16 @@ bool CheckSaveSlot(int slot, std::string& failed, bool& missing) {
     if (const auto sumsBytes = platform::ReadFileBytes(sumsName.c_str())) {
         const auto sums = ParseSaveSums(*sumsBytes);
         if (!sums) return Fail(failed, missing, sumsName, false);
-        for (const SaveSum& s : *sums) {
-            const std::string file = kSaveFolder + s.leaf;
+        // Each file the load reads must be the one the save wrote; the ".castle" listing, which
+        // no load reads, is left out.
+        for (const std::string& file : files) {
+            const auto sum = std::find_if(sums->begin(), sums->end(),
+                                          [&](const SaveSum& s) { return s.leaf == Leaf(file); });
             const auto bytes = platform::ReadFileBytes(file.c_str());
             if (!bytes) return Fail(failed, missing, file, !platform::FileExists(file.c_str()));
-            if (bytes->size() != s.size || SaveSumHash(*bytes) != s.hash)
+            if (sum == sums->end() || bytes->size() != sum->size || SaveSumHash(*bytes) != sum->hash)
                 return Fail(failed, missing, file, false);
         }
-        // A file the load reads and the save did not write belongs to another game.
-        for (const std::string& file : files)
-            if (std::none_of(sums->begin(), sums->end(),
-                             [&](const SaveSum& s) { return s.leaf == Leaf(file); }))
-                return Fail(failed, missing, file, !platform::FileExists(file.c_str()));
     } else {
         // A save of an earlier version has no sums: each file must at least be there.
         for (const std::string& file : files)

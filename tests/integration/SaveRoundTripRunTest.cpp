@@ -134,6 +134,8 @@ struct RoundTrip {
     int saveFrame;
     int saveSlot, resaveSlot;
     bool mustWin;
+    // An escort of a general in a city waits inside it, on its kingdom's field list, at the save.
+    bool escortInside = false;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* out) {
@@ -160,30 +162,34 @@ protected:
     }
 
     static fs::path Root() { return folder->path(); }
+    // The runs of a stage saved at a frame.
+    static std::string Key(const RoundTrip& r) {
+        return std::string(r.stage) + "-" + std::to_string(r.saveFrame);
+    }
     std::string Census(const char* run) const {
-        return ReadAll(Root() / (std::string(GetParam().stage) + "-" + run + ".txt"));
+        return ReadAll(Root() / (Key(GetParam()) + "-" + run + ".txt"));
     }
     static std::string SlotFile(int slot, const char* ending) {
         return ReadAll(Root() / "game" / "Save" / ("dynasty" + std::to_string(slot + 1) + ending));
     }
     const Runs& Played() const {
         const RoundTrip& r = GetParam();
-        auto found = runs.find(r.stage);
+        auto found = runs.find(Key(r));
         if (found != runs.end()) return found->second;
         const fs::path root = Root();
         const std::string stage = r.stage;
         const std::string common = "KARDOL_AUTOPLAY=" + stage + " KARDOL_SEED=7 ";
         Runs played;
         played.saved =
-            Play(root, stage + "-save",
+            Play(root, Key(r) + "-save",
                  common + "KARDOL_SAVE_AT=" + std::to_string(r.saveFrame) + ":" + std::to_string(r.saveSlot) +
-                     " KARDOL_CENSUS=" + (root / (stage + "-saved.txt")).string());
+                     " KARDOL_CENSUS=" + (root / (Key(r) + "-saved.txt")).string());
         played.loaded =
-            Play(root, stage + "-load",
+            Play(root, Key(r) + "-load",
                  common + "KARDOL_LOAD=" + std::to_string(r.saveSlot) +
                      " KARDOL_LOAD_RESAVE=" + std::to_string(r.resaveSlot) +
-                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (stage + "-loaded.txt")).string());
-        return runs.emplace(r.stage, played).first->second;
+                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (Key(r) + "-loaded.txt")).string());
+        return runs.emplace(Key(r), played).first->second;
     }
 
     static inline std::unique_ptr<testsupport::TempFolder> folder;
@@ -210,6 +216,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     const int guards = Lines(before, "guard of ");
     EXPECT_GE(guards, 12) << before;
     EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
+    if (GetParam().escortInside) EXPECT_GE(Lines(before, "field of [^\n]* hidden 1 "), 1) << before;
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
@@ -277,7 +284,11 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                          ::testing::Values(RoundTrip{"stage01.stg", 2000, 2, 3, false},
-                                           RoundTrip{"stage02.stg", 3000, 5, 6, true}),
-                         [](const auto& info) { return std::string(info.param.stage).substr(0, 7); });
+                                           RoundTrip{"stage02.stg", 3000, 5, 6, true},
+                                           RoundTrip{"stage02.stg", 4500, 8, 9, true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.stage).substr(0, 7) + "at" +
+                                    std::to_string(info.param.saveFrame);
+                         });
 
 } // namespace

@@ -28,8 +28,8 @@ namespace {
 
 using FileSet = std::map<std::string, std::vector<uint8_t>>;
 
-const char* const kFiles[] = {"w.stg", "w.spr", "w.soldier", "w.gat", "w.dor", "w.itm",
-                              "w.evt", "w.m",   "w.x",       "w.csm", "w.cmb"};
+const char* const kFiles[] = {"w.stg",  "w.spr", "w.soldier", "w.gat", "w.dor", "w.itm",
+                              "w.dead", "w.evt", "w.m",       "w.x",   "w.csm", "w.cmb"};
 
 events::EventRecord* Event(int32_t code) {
     auto* e = new events::EventRecord;
@@ -72,6 +72,7 @@ FileSet WrittenSet(std::vector<events::EventRecord*> stageEvents = {},
     EXPECT_EQ(tables.SaveGateFile("w.gat"), 1);
     EXPECT_EQ(tables.SaveDoorFile("w.dor"), 1);
     EXPECT_EQ(tables.SaveItemFile("w.itm"), 1);
+    EXPECT_EQ(tables.SaveDeadFile("w.dead"), 1);
     EXPECT_EQ(SaveEventFile("w.evt", *w.battle.stage->events), 1);
     EXPECT_EQ(SaveMapFiles("w"), 1);
     for (const char* name : kFiles) {
@@ -386,8 +387,10 @@ TEST(StageLoading, EachDamagedFileOfASetFailsTheLoadAndIsNamed) {
             PutSet(written);
             TheGameController->freshStage = 0;
             std::filesystem::remove(file);
-            if (ways[way] != Damage::Deleted)
-                testsupport::TempFolder::Write(file, Damaged(written.at(file), ways[way], ++seed));
+            const std::vector<uint8_t> damaged = Damaged(written.at(file), ways[way], ++seed);
+            // Thirteen bytes of a shorter file are the whole file.
+            if (ways[way] != Damage::Deleted && damaged == written.at(file)) continue;
+            if (ways[way] != Damage::Deleted) testsupport::TempFolder::Write(file, damaged);
             std::filesystem::remove("Error.lst");
 
             TemplateTables tables;
