@@ -14,6 +14,8 @@
 #include "stagefiles/StageReader.h"
 #include "stagefiles/StageWriter.h"
 #include "stagefiles/TalkTexts.h"
+#include "stagefiles/UnitRecord.h"
+#include "troops/Troop.h"
 
 #include <memory>
 #include <string>
@@ -89,6 +91,20 @@ void UnitAnimationSeeds(SeedCorpus& corpus) {
                  "unitanimation", "both", "the animation is not whole");
 }
 
+// One troop's short record.
+void ShortUnitRecordSeeds(SeedCorpus& corpus) {
+    Troop t(-1, 10, 5, 6, 1, 3, 0, nullptr);
+    t.currentType = t.baseType = 12;
+    t.homeCity = 3;
+    StageWriter out;
+    WriteShortUnitRecord(out, t);
+    corpus.Write("shortunitrecord", "one", out.bytes());
+    Troop back(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    UnpackShortUnitRecord(out.bytes().data(), back);
+    corpus.Check(out.bytes().size() == kShortUnitRecordSize && back.currentType == 12 && back.homeCity == 3,
+                 "shortunitrecord", "one", "the record is not read back");
+}
+
 } // namespace
 
 void WriteStageCampaignSeeds(SeedCorpus& corpus) {
@@ -97,4 +113,5 @@ void WriteStageCampaignSeeds(SeedCorpus& corpus) {
     TalkTextSeeds(corpus);
     SaveSumSeeds(corpus);
     UnitAnimationSeeds(corpus);
+    ShortUnitRecordSeeds(corpus);
 }
