@@ -58,12 +58,22 @@ void AddKind(std::vector<int32_t>& kinds, int32_t kind) {
     kinds.push_back(kind);
 }
 
+bool Corpse(int32_t type) {
+    return type >= 115 && type <= 118;
+}
+
+// A fallen troop only lies there: it no longer acts, and its corpse needs no actions.
+void AddLiving(std::vector<int32_t>& kinds, const Troop* t) {
+    if (t && t->state != 13 && !Corpse(t->baseType) && !Corpse(t->currentType))
+        AddKind(kinds, t->currentType);
+}
+
 void AddTroop(std::vector<int32_t>& kinds, const Troop* t) {
     if (!t) return;
-    AddKind(kinds, t->currentType);
+    AddLiving(kinds, t);
     if (t->followers)
         for (Troop* f : ListValues<Troop>(*t->followers))
-            AddKind(kinds, f->currentType);
+            AddLiving(kinds, f);
 }
 
 void AddList(std::vector<int32_t>& kinds, LinkList& list) {
