@@ -134,6 +134,8 @@ struct RoundTrip {
     int saveFrame;
     int saveSlot, resaveSlot;
     bool mustWin;
+    // Castles stand guarded at their gates by at least this many guards.
+    int guards = 12;
     // An escort of a general in a city waits inside it, on its kingdom's field list, at the save.
     bool escortInside = false;
 };
@@ -214,7 +216,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     // The castles stood guarded at their gates, every guard a field troop once (a castle whose
     // strength the raids have spent has lost its guards).
     const int guards = Lines(before, "guard of ");
-    EXPECT_GE(guards, 12) << before;
+    EXPECT_GE(guards, GetParam().guards) << before;
     EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
     if (GetParam().escortInside) EXPECT_GE(Lines(before, "field of [^\n]* hidden 1 "), 1) << before;
     EXPECT_EQ(after, before);
@@ -285,7 +287,8 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                          ::testing::Values(RoundTrip{"stage01.stg", 2000, 2, 3, false},
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true},
-                                           RoundTrip{"stage02.stg", 4500, 8, 9, true, true}),
+                                           // Later in the month a raid has spent a castle's guards.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);

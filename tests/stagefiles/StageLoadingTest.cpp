@@ -411,3 +411,32 @@ TEST(StageLoading, EachDamagedFileOfASetFailsTheLoadAndIsNamed) {
         }
     }
 }
+
+// A stage may lack its door, item, dead-officer and event files: it loads without gates, items or
+// events, and "Error.lst" notes the file. A saved game writes every one of them, so there a missing
+// one fails the load.
+TEST(StageLoading, AStageLoadsWithoutItsOptionalFilesAndASavedGameDoesNot) {
+    const FileSet written = WrittenSet();
+    for (const char* file : {"w.dor", "w.itm", "w.dead", "w.evt"})
+        for (const bool fresh : {true, false}) {
+            if (!fresh && std::string(file) == "w.dor") continue; // a saved game reads ".gat"
+            SCOPED_TRACE(std::string(file) + (fresh ? " stage" : " saved game"));
+            trooptest::Battle battle;
+            FillItemTable();
+            PutSet(written);
+            std::filesystem::remove(file);
+            std::filesystem::remove("Error.lst");
+            TheGameController->freshStage = fresh ? 1 : 0;
+            TemplateTables tables;
+            EXPECT_EQ(tables.LoadStage("w.stg", 0), fresh ? 1 : 0);
+            EXPECT_EQ(tables.unreadFile, fresh ? std::string() : std::string(file));
+            EXPECT_NE(ErrorLog().find(std::string("\n") + file + ",cannot be opened"), std::string::npos)
+                << ErrorLog();
+            if (fresh && std::string(file) == "w.dor") {
+                ASSERT_NE(CurrentStageSet(), nullptr);
+                for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+                    EXPECT_EQ(k->gates.GetCount(), 0) << "no gates without the door file";
+            }
+            DropLoaderObjects();
+        }
+}
