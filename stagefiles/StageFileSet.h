@@ -28,8 +28,8 @@ std::vector<std::string> StageCompanionFiles(const std::string& base, const Stag
 
 // Companion files a stage's set may lack: the stage then loads with that part empty (without a
 // door file it has no gates). A saved game writes every file of its set, so there a missing file
-// is damage. Every other file of a set, and any file that is there but cannot be read whole, fails
-// the load.
+// is damage, but for the map's second fog layer, which either set reads only when it is there.
+// Every other file of a set, and any file that is there but cannot be read whole, fails the load.
 bool StageFileOptional(const std::string& file, const StageFileSwitches& s);
 // Files a generated map's set does not have: the generator makes its troops, items and events in
 // memory and writes only the map and door files.

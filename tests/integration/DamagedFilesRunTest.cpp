@@ -126,6 +126,19 @@ TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
     EXPECT_EQ(run.out.find("world digest"), std::string::npos);
 }
 
+// A save the autoplay cannot write (a file stands where the save folder belongs) is no result: the
+// run names the slot and ends with a failure, without the result lines of a finished save.
+TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
+    const fs::path game = Copy("nosave");
+    std::ofstream(game / "Save") << "not a folder";
+    const GameRun run = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save\\dynasty3.age)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
+}
+
 // The ways a file is damaged: cut to half or to 13 bytes, 20 bytes flipped, replaced by 4 KB of
 // noise, deleted. The noise and the flips are the same on every run.
 enum class Damage { Half, Short, Flip, Noise, Deleted };
