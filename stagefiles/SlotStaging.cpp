@@ -81,8 +81,19 @@ void FinishInterruptedSave(int slot) {
     if (!platform::DirectoryExists(folder.c_str())) return;
     // The sums file was written atomically after the set: when it is there, the set is whole.
     if (const auto bytes = platform::ReadFileBytes(Staged(slot, SumsLeaf(slot)).c_str()))
-        if (const auto sums = ParseSaveSums(*bytes))
-            if (!MoveStaged(slot, *sums)) return;
+        if (const auto sums = ParseSaveSums(*bytes)) {
+            // A staged set that the disk lost part of, before any file was moved, is given up: the
+            // slot keeps its old game whole. Once moves began, only going on can finish the slot.
+            bool allStaged = true, stagedWhole = true;
+            for (const SaveSum& sum : *sums) {
+                const auto staged = platform::ReadFileBytes(Staged(slot, sum.leaf).c_str());
+                if (!staged)
+                    allStaged = false;
+                else if (staged->size() != sum.size || SaveSumHash(*staged) != sum.hash)
+                    stagedWhole = false;
+            }
+            if ((stagedWhole || !allStaged) && !MoveStaged(slot, *sums)) return;
+        }
     RemoveStaging(slot);
 }
 

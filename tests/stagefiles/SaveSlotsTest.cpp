@@ -364,6 +364,17 @@ TEST(LoadGame, ASaveCutOffWhileMovingItsFilesIsFinishedOrForgotten) {
         EXPECT_FALSE(fs::exists("Save/~slot0"));
     }
 
+    // Staged with its sums but cut short on the disk before any file was moved: the old game stays.
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    auto cut = newGame;
+    cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
+    PutFiles("Save/~slot0", cut);
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    EXPECT_EQ(SavedFiles(0), oldGame);
+    EXPECT_FALSE(fs::exists("Save/~slot0"));
+
     fs::remove_all("Save");
     PutFiles("Save", oldGame);
     auto unfinished = newGame;
