@@ -1,5 +1,5 @@
-#include "ItemFixture.h"
 #include "GridFixture.h"
+#include "ItemFixture.h"
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
