@@ -201,6 +201,8 @@ void MapView::SelectBuilding(City* city) {
         RefreshGroupRows();
         c->timedFlag = 0;
     }
+    // The opened city becomes the selected one: its ground is lit and marked, the last one's let go.
+    MarkSelectedCity(true);
     if (c) c->selectedCity = city;
     city->ArrangeUnits(false);
     // The units around it are the city's, inside it: a click picks them, not the field's.

@@ -212,6 +212,26 @@ TEST_F(Selection, SelectAndDeselectACityStampItsPatternAndCentreTheView) {
     EXPECT_EQ(Layer(30, 60), 1);
 }
 
+// The opened city's ground is lit (sight 21) and marked on the minimap; the city opened before it
+// keeps its ground seen (sight 5).
+TEST_F(Selection, TheSelectedCitysGroundIsLitAndTheLastOnesLetGo) {
+    City* first = AddCity(1, 1, 0, 3, 30, 60);
+    City* second = AddCity(2, 1, 0, 3, 10, 20);
+    view.mapWidth = map.width;
+    view.mapHeight = map.rows;
+    const uint8_t seen = map.CellAt(10, 20)->sightCount;
+    view.SelectBuilding(first);
+    EXPECT_EQ(map.CellAt(30, 60)->sightCount, 21);
+    EXPECT_EQ(map.CellAt(10, 20)->sightCount, seen);
+    first->unitsShown = 1;
+    view.DeselectBuilding(first);
+    view.currentCity = second;
+    view.SelectBuilding(second);
+    EXPECT_EQ(TheGameController->selectedCity, second);
+    EXPECT_EQ(map.CellAt(30, 60)->sightCount, 5);
+    EXPECT_EQ(map.CellAt(10, 20)->sightCount, 21);
+}
+
 TEST_F(Selection, KindsStampTheirOwnPatternsAndOthersAreNotSelected) {
     const struct {
         int kind, scale;
