@@ -258,6 +258,8 @@ TEST_F(Selection, KindsStampTheirOwnPatternsAndOthersAreNotSelected) {
         EXPECT_EQ(Layer(30, 60), c.drawn) << "kind " << c.kind;
         EXPECT_EQ(view.buildingSelected, c.viewY >= 0 ? 1 : 0) << "kind " << c.kind;
         EXPECT_EQ(view.viewY, c.viewY >= 0 ? c.viewY : 2) << "kind " << c.kind;
+        // A city that goes is nobody's selection any more.
+        if (TheGameController->selectedCity == city) TheGameController->selectedCity = nullptr;
         map.cities[0] = nullptr;
         delete city;
     }
