@@ -118,6 +118,12 @@ public:
     // Order targets.
     City* PickFallbackCity(int32_t kingdom);
     City* FindCapitalCity();
+    // Sends the troop toward one of the map objects its home city holds (order state 17).
+    bool SendTowardHeldObject();
+    // The kingdom's campaign outnumbers 3 % of the target city's comparison value.
+    bool IsCampaignStrong();
+    // The nearest free general of the kingdom with the same home city.
+    Troop* FindBandFellow();
     int8_t PickTargetFromHomeCity();
     int8_t MarchOnTarget();
     bool AttackNearestEnemy(int32_t targetCityId);
@@ -154,6 +160,10 @@ public:
     virtual void TickStatus();
     virtual void MarkRemoved();
     bool IsValidTarget(const Troop* other) const;
+    // The first troop on the nine cells around (x, y) whose body overlaps a box at the tile's centre.
+    Troop* FindOverlappingTroop(int16_t x, int16_t y, Troop* exclude);
+    // The player's hot-key group 0..9 turns on this troop's enemy.
+    void SendHotKeyGroup(int32_t group);
     bool IsGone() const { return deadFlag != 0 || state == 13; }
 
     // The officer's kind ("武將屬性"), 0 without officer.
