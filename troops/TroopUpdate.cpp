@@ -143,7 +143,8 @@ void Troop::StepMove() {
 }
 
 void Troop::MoveStep() {
-    if (!BattleRunning() || IsGone()) return;
+    // The settings' hold word, the one after the windowed flag: the editor holds every troop still.
+    if (!BattleRunning() || IsGone() || (TheScreenSettings && TheScreenSettings->editorKeys != 0)) return;
     if (!formationFollow || !leader || blocked) {
         if (held == 0 && DetourAroundOccupant(this) > 0 && moving) {
             worldX += velX;
