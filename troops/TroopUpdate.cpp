@@ -19,6 +19,7 @@
 #include "troops/SoldierTypesSeen.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
@@ -248,6 +249,8 @@ void Troop::LaunchAttack() {
         // A skill aimed by its "施法對象" of 1 goes where the most enemies stand within its reach.
         if (const uint8_t* s = SkillBlock(skill); s && SkillColumn(s, 56) == 1)
             FindSkillCell(x, y, SkillColumn(s, 48));
+        // The panel's skills show the one under way.
+        RefreshUnitPanel(this, 4);
         LaunchSkillEffect(this, skill, x, y);
     }
 }
