@@ -4,7 +4,6 @@
 #include "TroopFightFixture.h"
 
 #include "Program/GameController.h"
-#include "Program/GameParameters.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "platform/CRand.h"
@@ -208,15 +207,16 @@ TEST(TroopFurtherOps, TheStageEconomyStartsEveryCityAtTheLevel) {
     City* own = f.b.AddCity(f.player, 20, 40);
     City* foes = f.b.AddCity(f.foe, 40, 40);
     f.foe->SetInt(KingdomLayout::kNationKind, 2);
-    const GameParameters& p = GameParams();
     const int32_t alliances[3] = {7, 8, 9};
     SetUpStageEconomy(f.foe->nationIndex, 1, alliances);
-    const int32_t weight = p.Game_Level_Weight[1];
-    EXPECT_EQ(own->Int(CityLayout::kPopulation), p.cityScaleStart[0][1] * weight / 100);
-    EXPECT_EQ(own->Int(CityLayout::kGold), p.cityScaleStart[1][1] * weight / 100);
-    EXPECT_EQ(own->Int(44), p.siteRows[1][7] * weight / 100);
+    // Level 1: half of 1600 people, 3200 gold, 32000 grain and 400 soldiers; limits 120, 120, 100.
+    EXPECT_EQ(own->Int(CityLayout::kPopulation), 800);
+    EXPECT_EQ(own->Int(CityLayout::kGold), 1600);
+    EXPECT_EQ(own->Int(CityLayout::kFood), 16000);
+    EXPECT_EQ(own->Int(44), 200);
     EXPECT_EQ(foes->Int(44), 0); // a kingdom of kind 2 keeps no soldiers waiting
-    EXPECT_EQ(own->Int(60), p.siteRows[1][2]);
+    EXPECT_EQ(own->Int(60), 120);
+    EXPECT_EQ(own->Int(68), 100);
     EXPECT_EQ(f.player->AllianceGroup(), 7);
     EXPECT_EQ(f.foe->AllianceGroup(), 8);
     EXPECT_EQ(TheBattleMap->sideActive[f.player->nationIndex], 1);
