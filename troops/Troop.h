@@ -203,6 +203,11 @@ public:
     uint8_t formationBonus = 0;
     Troop* targetTroop = nullptr;
     RootObject* targetObject = nullptr;
+    // A carrier takes what the player's open building gives it: kind 1 a city, kind 2 a
+    // sub-castle (0: an ordinary troop); the object given and its kind (0 city, 1 sub-castle).
+    uint8_t specialKind = 0;
+    RootObject* attachedObject = nullptr;
+    uint8_t attachedKind = 0;
     uint32_t targetWord = 0;
     City* targetCity = nullptr;
     int16_t rangeStart = 0, rangeEnd = 0;
