@@ -247,8 +247,11 @@ void MapView::DrawObjects() {
         for (uintptr_t v = map->missiles->First(); v != 0; v = map->missiles->Next()) {
             Missile* m = reinterpret_cast<Missile*>(v);
             if (!m->frame) continue;
-            if (m->posX < left || m->posX >= left + kViewWidth || m->posY < top ||
-                m->posY >= top + kViewHeight)
+            // The picture, not its anchor, has to meet the view: an arrow just outside the edge
+            // still shows the part that reaches in.
+            const int32_t pl = m->posX - m->frame->offsetX, pt = m->posY - m->frame->offsetY;
+            if (pl + m->frame->frameWidth <= left || pl >= left + kViewWidth ||
+                pt + m->frame->frameHeight <= top || pt >= top + kViewHeight)
                 continue;
             int32_t cx = 0, cy = 0;
             PixelToCell(m->posX - left, m->posY - top, 20, cx, cy);
