@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "records/ScenarioData.h"
 #include "troops/Troop.h"
+#include "windows/main/Win11Window.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -112,6 +113,8 @@ void MapView::BoxSelect() {
     c->lastOrderX = c->lastOrderY = -1;
     if (Win05Window* panel = UnitPanel(); panel && list.GetCount() > 0 && !c->selectedCity)
         panel->ShowUnits(c->selection, 0, 0, 0, 0);
+    // No group is current any more, even when the box met nobody.
+    RefreshGroupRows();
 }
 
 void MapView::DeselectAll() {
