@@ -3,6 +3,7 @@
 #include "DemoBattleFixture.h"
 
 #include "Program/SaveLoadScreen.h"
+#include "gui/GuiMessage.h"
 #include "gui/TextButton.h"
 #include "net/NetHooks.h"
 #include "records/StatusTexts.h"
@@ -146,6 +147,35 @@ TEST_F(DemoMainPanel, ABoxOverEmptyGroundDrawsTheCurrentGroupsRowWhiteAgain) {
     EXPECT_EQ(c->currentGroup, -1);
     EXPECT_EQ(std::string(TheWin01Host->groupList->rowText[0]), "1Lu Min");
     EXPECT_EQ(row.g, 254) << "the row is white";
+}
+
+} // namespace
+
+namespace {
+
+// A minimap order given while the group command waits for its target ends that mode and shows the
+// pick in the unit panel again.
+TEST_F(DemoMainPanel, AMinimapOrderOutOfGroupCommandModeShowsThePick) {
+    GameController* c = TheGameController;
+    Troop* lu = TroopNamed("Lu Min");
+    ASSERT_NE(lu, nullptr);
+    c->selection->Add(uintptr_t(lu));
+    lu->selected = 1;
+    c->selectionActive = 1;
+    Win05Window* units = UnitPanel();
+    ASSERT_NE(units, nullptr);
+    units->ClosePanel();
+    ASSERT_FALSE(units->Shown());
+    c->groupCommandMode = 1;
+    c->selectionInCities = 1;
+    const MapView& v = *c->gameScreen;
+    GuiMessage point;
+    point.point.Set(c->minimapAreaX + 25 + v.minimapLeft + v.minimapWidth / 2,
+                    c->minimapAreaY + 27 + v.minimapTop + v.minimapHeight / 2);
+    c->DragSelect(&point);
+    EXPECT_EQ(c->groupCommandMode, 0);
+    EXPECT_TRUE(units->Shown());
+    EXPECT_EQ(units->RowTroop(0), lu);
 }
 
 } // namespace
