@@ -2,12 +2,15 @@
 // changes leaves no trace of the one before it.
 #include "DemoBattleFixture.h"
 
+#include "Program/GameParameters.h"
 #include "gui/GuiPanel.h"
 #include "platform/Surface.h"
 #include "records/City.h"
+#include "records/OfficerRecord.h"
 #include "windows/city/Win98Window.h"
 #include "world/MapView.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +55,40 @@ TEST_F(CityStatusBarRedraw, ChangedGoldAndFoodLeaveNoTraceOfTheOldDigits) {
         RefreshCityFields(keep, c.mask);
         EXPECT_EQ(Pixels(bar), fresh);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The led troop's shares of intelligence and charm divide by the parameter file's governor
+// divisors, not by fixed numbers.
+TEST_F(CityStatusBarRedraw, TheLedTroopsSharesFollowTheParameterFile) {
+    City* keep = CityNamed("Red Keep");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(keep && wen);
+    keep->currentUnit = wen;
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(TheWin98 && TheWin98->statusBar && TheWin98->statusBar->Shown());
+    wen->officer->Set(OfficerLayout::kIntelligence, 60);
+    wen->officer->Set(OfficerLayout::kCharm, 84);
+    GameParameters& p = GameParams();
+    const GameParameters kept = p;
+    const struct {
+        int32_t first, second, third;
+        std::string field8, field10, field12;
+    } cases[] = {{5, 10, 10, "12", "14", "16"}, {3, 4, 7, "20", "27", "28"}, {0, 0, 0, "0", "0", "0"}};
+    for (const auto& c : cases) {
+        p.governorDevelopmentDivisor = c.first;
+        p.governorCommerceDivisor[0] = c.second;
+        p.governorCommerceDivisor[1] = c.third;
+        RefreshCityFields(keep, 0xFB);
+        const std::string* texts = TheWin98->statusBar->texts;
+        EXPECT_EQ(texts[8], c.field8) << c.first;
+        EXPECT_EQ(texts[10], c.field10) << c.first;
+        EXPECT_EQ(texts[12], c.field12) << c.first;
+    }
+    p = kept;
 }
 
 } // namespace
