@@ -182,6 +182,9 @@ void GameController::Frame(uint32_t message) {
     // Windows closed during the frame are deleted when it is over.
     DeferredDeleteScope scope;
     if (session) session->Tick(0);
+    // A network battle's commands, heartbeat and host watch run every frame, the opening speech
+    // and the end's grace included, so that the frame counts of the host watch are frames.
+    if (networked && mode == 1 && netHookGate == 0) RunNetworkFrameHooks();
     switch (mode) {
     case 0:
     case 100:
@@ -217,14 +220,6 @@ void GameController::EndBattle(uint32_t message) {
     if ((result == 4 || result == 5) && PostEndFrames < 60) {
         if (!TheBanner) {
             RunBattleFrame(message);
-            if (networked && battlePhase == 0) {
-                PollGameCommands();
-                if (isHost)
-                    NetSendHeartbeat();
-                else
-                    NetHeartbeatTick();
-                NetCheckHost();
-            }
         }
         ++PostEndFrames;
         return;

@@ -37,6 +37,23 @@ run() { # name address script
     echo $? >"$dir/$1/rc"
 }
 
+# As run, with the game's own process id in the station's folder, so that it can be killed.
+run_killable() { # name address script
+    (cd "$dir/$1/game" && exec env XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" \
+        KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 \
+        KARDOL_NET_AUTOPLAY=1 KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
+        KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
+        KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" KARDOL_INPUT="$3" \
+        "$game" >"$dir/$1/out.txt" 2>&1) &
+    echo $! >"$dir/$1/pid"
+    wait $!
+    echo $? >"$dir/$1/rc"
+}
+
+kill_station() { # name
+    [ -s "$dir/$1/pid" ] && kill -KILL "$(cat "$dir/$1/pid")" 2>/dev/null
+}
+
 # Every named station ended cleanly after reaching the battle start, else the script fails.
 check_stations() {
     status=0
