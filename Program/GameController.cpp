@@ -185,6 +185,7 @@ void GameController::Frame(uint32_t message) {
     // A network battle's commands, heartbeat and host watch run every frame, the opening speech
     // and the end's grace included, so that the frame counts of the host watch are frames.
     if (networked && mode == 1 && netHookGate == 0) RunNetworkFrameHooks();
+    NetworkAutoplayFrame(*this);
     switch (mode) {
     case 0:
     case 100:

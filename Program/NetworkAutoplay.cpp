@@ -106,6 +106,17 @@ void PrintCities() {
 }
 } // namespace
 
+void NetworkAutoplayFrame(GameController& c) {
+    static const long days = [] {
+        const char* v = std::getenv("KARDOL_NET_AUTOPLAY_DAYS");
+        return v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    if (days <= 0 || !NetworkAutoplayArmed() || !c.networked || !c.isHost || c.mode != 1) return;
+    Zu_StageSet* stage = CurrentStageSet();
+    if (stage && stage->daysElapsed >= days && stage->Column(StageBlockLayout::kEndMonth) != 0)
+        stage->SetColumn(StageBlockLayout::kEndMonth, 0);
+}
+
 void NetworkAutoplayEnded(GameController& c) {
     if (!NetworkAutoplayArmed() || !c.networked || reported) return;
     reported = true;

@@ -9,6 +9,7 @@ game="$1"
 make_demo="$2"
 when="${3:-battle}"
 base=$((14000 + ($$ % 3000) * 3))
+end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
 case "$when" in
