@@ -67,16 +67,20 @@ for who in GUESTA GUESTB; do
         exit 1
     fi
 done
-same "host watch: elected" "the guests do not agree on the new host" GUESTA GUESTB
-case "$a" in
-*'"GUESTA"'*) ;;
-*)
-    echo "the first guest to join is not the new host"
-    exit 1
-    ;;
-esac
+# Both elect the first guest to join (the smallest peer id after the host's).
+for who in GUESTA GUESTB; do
+    case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
+    *'"GUESTA"'*) ;;
+    *)
+        echo "$who did not elect the first guest to join as the new host"
+        exit 1
+        ;;
+    esac
+done
 for line in "battle start:" "stage result:" "city owners:" "city generals:" "field generals:"; do
     same "$line" "the guests do not play the battle alike" GUESTA GUESTB
 done
 check_ended GUESTA
+check_own_outcome GUESTA 2
+check_own_outcome GUESTB 3
 echo "the guests carry the battle to its end without the host ($when)"
