@@ -321,6 +321,7 @@ void GameController::EndBattle(uint32_t message) {
 }
 
 void GameController::ClearAndFree() {
+    ForgetWorld();
     if (!TheBattleMap) return;
     if (TheBattleMap->scenario) TheBattleMap->scenario->Clear();
     TheBattleMap->FreeObjectLists();
@@ -338,6 +339,7 @@ void GameController::TearDownBattle() {
     }
     groupCommandMode = 0;
     if (gameScreen) gameScreen->DeselectAll();
+    ForgetWorld();
     TheInfoText.Clear();
     if (TheBattleMap) TheBattleMap->ResetStage();
     if (auxPanel) {

@@ -281,3 +281,16 @@ bool MapView::CanSelectTroop(const Troop* t, bool excludeLeader) const {
     if (!(TheBattleMap && TheBattleMap->troopClassSwitch) && TroopAttribute(t) > 9) return false;
     return !(excludeLeader && IsSelectedLeader(t));
 }
+
+void MapView::ForgetWorld() {
+    currentCity = nullptr;
+    currentSubCastle = nullptr;
+    hoveredObject = nullptr;
+    hoverClass = 0;
+    hoverCandidate = 0;
+    hoverCalls = 0;
+    hoverLocated = 0;
+    buildingSelected = 0;
+    placingBuilding = 0;
+    commandMode = 0;
+}
