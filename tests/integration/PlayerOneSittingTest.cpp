@@ -1,9 +1,9 @@
 // A person plays several battles in one run of the program, through the menus, as the script
 // "one_sitting" gives them: a battle left by LEAVE GAME after a save, the same battle again won, a
-// battle lost, the saved game loaded and left, and the campaign's second act started. Each battle
-// ends with the pointer resting on a keep or on a troop, and with a general picked and kept in a
-// hot-key group, so that whatever the controller, the map view or the lists hold of a freed world
-// would be read by the next battle's first frame.
+// battle lost, the saved game loaded and left, the campaign's second act and its first act, each
+// left. Each battle ends with the pointer resting on a keep or on a troop, and with a general picked
+// and kept in a hot-key group, so that whatever the controller, the map view or the lists hold of a
+// freed world would be read by the next battle's first frame.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ bool Holds(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-TEST(PlayerOneSitting, FiveBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
+TEST(PlayerOneSitting, SixBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     const player::Run run = Play("one_sitting", 20000, 560);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
@@ -92,6 +92,18 @@ TEST(PlayerOneSitting, FiveBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     // 5: the campaign's stage after all that, drawn, with its chosen generals in the field.
     ExpectBattleDrawn(run, "first5");
     EXPECT_FALSE(run.State("first5").Roster().empty());
+
+    // 6: the first act: its window marks the stage by name, the preparation's header names act,
+    // stage and campaign, and the stage runs on by itself until it is left.
+    EXPECT_GT(run.Dump("act6").Count(270, 104, 420, 128, Rgb{255, 0, 0}), 100) << "the marked stage's title";
+    EXPECT_GT(run.Dump("preparation6").Count(16, 8, 600, 36, Rgb{255, 255, 255}), 500)
+        << "ACT I  STAGE 11 ...";
+    ExpectBattleDrawn(run, "first6");
+    const Census later = run.State("battle6");
+    EXPECT_EQ(later.mode, 1) << "still playing well past the opening";
+    EXPECT_EQ(later.result, kLeft) << "no battle has ended since the last was left";
+    EXPECT_FALSE(later.Troop(100).empty());
+    ExpectMenu(run, "menu6", kLeft);
 }
 
 } // namespace
