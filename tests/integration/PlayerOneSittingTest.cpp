@@ -54,6 +54,15 @@ void ExpectRecord(const Run& run, const char* name, int result) {
         << "BATTLE RECORD and its OK";
 }
 
+// The record's rows name their kingdoms' rulers: blue's and green's name boxes (48 rows apart) differ.
+int NameRowsDiffer(const Frame& f) {
+    int n = 0;
+    for (int y = 164; y < 190; ++y)
+        for (int x = 66; x < 200; ++x)
+            if (!(f.At(x, y) == f.At(x, y + 48))) ++n;
+    return n;
+}
+
 bool Holds(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -76,6 +85,7 @@ TEST(PlayerOneSitting, SixBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     ExpectBattleDrawn(run, "first2");
     EXPECT_EQ(run.State("first2").Roster(), run.State("first1").Roster());
     ExpectRecord(run, "record2", kWon);
+    EXPECT_GT(NameRowsDiffer(run.Dump("record2")), 40) << "each kingdom named by its own ruler";
 
     // 3: lost when the season runs out, the general picked and the pointer on his band.
     ExpectBattleDrawn(run, "first3");
