@@ -97,6 +97,9 @@ TEST(PlayerOneSitting, SixBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     EXPECT_EQ(loaded.mode, 1);
     ASSERT_TRUE(run.Dump("first4").Valid());
     EXPECT_EQ(run.State("battle4").mode, 1);
+    const Census reloaded = run.State("reloaded4");
+    EXPECT_EQ(reloaded.mode, 1) << "loaded inside the battle";
+    EXPECT_EQ(reloaded.Roster(), loaded.Roster()) << "the same save, the same world";
     ExpectMenu(run, "menu4", kLeft);
 
     // 5: the campaign's stage after all that, drawn, with its chosen generals in the field.
