@@ -13,6 +13,8 @@ constexpr uint32_t kFrames = 12, kRate = 8; // a second and a half: short, for e
 constexpr int32_t kWidth = 160, kHeight = 96;
 // The opening is shown doubled at (140, 130): this size centres it on the screen.
 constexpr int32_t kOpeningWidth = 260, kOpeningHeight = 170;
+// The opening plays before every start, scripted runs too: a title card of a quarter second.
+constexpr uint32_t kOpeningFrames = 2, kOpeningRate = 8;
 
 uint32_t Rgb888(uint16_t p) {
     const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 0x3F) << 2, b = (p & 0x1F) << 3;
@@ -21,14 +23,15 @@ uint32_t Rgb888(uint16_t p) {
 
 // A movie whose frame f shows the picture the drawing function makes for it.
 template <class Draw>
-std::vector<uint8_t> Movie(int32_t width, int32_t height, Draw draw) {
+std::vector<uint8_t> Movie(int32_t width, int32_t height, Draw draw, uint32_t count = kFrames,
+                           uint32_t rate = kRate) {
     std::vector<DemoPicture> frames;
-    for (uint32_t f = 0; f < kFrames; ++f) {
+    for (uint32_t f = 0; f < count; ++f) {
         DemoPicture p(width, height);
         draw(p, int(f));
         frames.push_back(std::move(p));
     }
-    return demoavi::UncompressedClip(width, height, kFrames, kRate, [&](uint32_t f, int32_t x, int32_t y) {
+    return demoavi::UncompressedClip(width, height, count, rate, [&](uint32_t f, int32_t x, int32_t y) {
         return Rgb888(frames[f].pixels[size_t(y) * size_t(width) + size_t(x)]);
     });
 }
@@ -65,12 +68,12 @@ void Sky(DemoPicture& p, int f, bool victory) {
 // The opening: dusk over hills, the sun rising behind them and the game's name.
 void Opening(DemoPicture& p, int f) {
     p.Gradient(Rgb565(24, 28, 60), Rgb565(200, 90, 40));
-    p.Disc(p.width / 2, 130 - f * 5, 24, Rgb565(255, 210, 90));
+    p.Disc(p.width / 2, 110 - f * 5, 24, Rgb565(255, 210, 90));
     for (int x = 0; x < p.width; ++x) {
         const int hill = 120 + (x % 60 < 30 ? x % 30 : 30 - x % 30);
         p.Fill(x, hill, x + 1, p.height, Rgb565(30, 50, 30));
     }
-    if (f >= 4) p.CentredText(0, 10, p.width, 60, "KARDOL", 5, Rgb565(230, 190, 90));
+    p.CentredText(0, 10, p.width, 60, "KARDOL", 5, Rgb565(230, 190, 90));
 }
 
 } // namespace
@@ -79,7 +82,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Movies() {
     const uint16_t red = Rgb565(170, 30, 30), gold = Rgb565(240, 200, 80);
     const uint16_t grey = Rgb565(60, 60, 70), pale = Rgb565(210, 210, 210);
     return {
-        {"open.avi", Movie(kOpeningWidth, kOpeningHeight, Opening)},
+        {"open.avi", Movie(kOpeningWidth, kOpeningHeight, Opening, kOpeningFrames, kOpeningRate)},
         {"Victory.avi",
          Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, red, gold, "VICTORY", false); })},
         {"Victory_a.avi",

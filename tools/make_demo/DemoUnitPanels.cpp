@@ -52,21 +52,30 @@ Bytes UnitRow() {
 }
 
 // The information block of a page: side bar, name, class, portrait, level, experience, strength,
-// skill points, attack, defence, then (full) the six values.
+// skill points, attack, defence, then (full) the six values; each number beside its heading.
 void InfoBlock(UnitLayout& u, int x, int y, bool full) {
     u.labels.push_back({Box(x, y, 140, 4), kBar});
     u.labels.push_back({Box(x + 44, y + 6, 96, 20), kText});
     u.labels.push_back({Box(x + 44, y + 26, 96, 20), kText});
     u.labels.push_back({Box(x, y + 6, 40, 40), kPicture});
-    u.labels.push_back({Box(x + 144, y + 6, 30, 20), kText});
-    u.labels.push_back({Box(x, y + 50, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 66, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 82, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 98, 80, 14), kText});
-    u.labels.push_back({Box(x + 90, y + 98, 80, 14), kText});
+    u.headings.push_back({Box(x + 142, y + 6, 12, 20), "LV"});
+    u.labels.push_back({Box(x + 156, y + 6, 30, 20), kText});
+    const char* bars[3] = {"EXP", "HP", "SP"};
+    for (int n = 0; n < 3; ++n) {
+        u.headings.push_back({Box(x, y + 50 + 16 * n, 24, 14), bars[n]});
+        u.labels.push_back({Box(x + 26, y + 50 + 16 * n, 144, 14), kBarText});
+    }
+    u.headings.push_back({Box(x, y + 98, 24, 14), "ATK"});
+    u.labels.push_back({Box(x + 26, y + 98, 54, 14), kText});
+    u.headings.push_back({Box(x + 90, y + 98, 24, 14), "DEF"});
+    u.labels.push_back({Box(x + 116, y + 98, 54, 14), kText});
     if (!full) return;
-    for (int n = 0; n < 6; ++n)
-        u.labels.push_back({Box(x + (n % 3) * 58, y + 114 + (n / 3) * 16, 54, 14), kText});
+    const char* values[6] = {"STR", "INT", "PHY", "CHA", "AGI", "LOY"};
+    for (int n = 0; n < 6; ++n) {
+        const int vx = x + (n % 3) * 58, vy = y + 114 + (n / 3) * 16;
+        u.headings.push_back({Box(vx, vy, 20, 14), values[n]});
+        u.labels.push_back({Box(vx + 22, vy, 32, 14), kText});
+    }
 }
 
 // The equipment page: information, ten item slots, carried-troop grid, eight skills, order caption.
