@@ -74,7 +74,7 @@ void InfoBlock(UnitLayout& u, int x, int y, bool full) {
     for (int n = 0; n < 6; ++n) {
         const int vx = x + (n % 3) * 58, vy = y + 114 + (n / 3) * 16;
         u.headings.push_back({Box(vx, vy, 20, 14), values[n]});
-        u.labels.push_back({Box(vx + 22, vy, 32, 14), kText});
+        u.labels.push_back({Box(vx + 22, vy, 28, 14), kText});
     }
 }
 
