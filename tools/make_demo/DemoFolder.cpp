@@ -1,6 +1,7 @@
 #include "DemoFolder.h"
 
 #include "DemoBytes.h"
+#include "DemoConstruct.h"
 #include "DemoGround.h"
 #include "DemoMainPanel.h"
 #include "DemoOverviewLayouts.h"
@@ -457,6 +458,7 @@ bool WriteDemoFolder(const std::string& folder, std::string& error) {
         out.Put(name, bytes);
     LobbyArchive(out);
     out.Put("Pause.ani", PausePicture());
+    out.Put("construct.ani", democonstruct::ConstructAnimation());
     if (!out.ok()) error = out.failed();
     return out.ok();
 }
