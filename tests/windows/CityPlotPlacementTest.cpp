@@ -1,6 +1,8 @@
 // Buying a building on the demo battle: the keep's command panel, its building window and a click
 // on the game screen, as the player makes them; a camp built so recruits soldiers for the keep.
 #include "DemoBattleFixture.h"
+#include "DemoCastle.h"
+#include "DemoConstruct.h"
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenSettings.h"
@@ -8,6 +10,7 @@
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/ToggleButton.h"
+#include "platform/Present.h"
 #include "platform/Surface.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
@@ -21,6 +24,7 @@
 #include "world/MapView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -173,6 +177,27 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     EXPECT_EQ(keep->Int(CityLayout::kGold), gold - MapView::BuildingPrice(kCampKind));
     ClickControl(command->building->Find(kClose));
     ASSERT_TRUE(RunDaysUntil(15, [&] { return keep->buildings[kCampKind] > 1000; })) << "the camp stands";
+    // It stands on the map as its picture: one cell of its footprint, by the plot, carries the camp's
+    // sprite, and the resource store has a picture for it.
+    const uint16_t campSprite = uint16_t(democastle::kSpriteCount + kCampKind - 1);
+    int carrying = 0;
+    for (int y = Plots()[0]->y - 4; y < Plots()[0]->y + 24; ++y)
+        for (int x = Plots()[0]->x - 6; x < Plots()[0]->x + 6; ++x)
+            if (const MapCell* cell = TheBattleMap->CellAt(x, y)) carrying += cell->overlayTile == campSprite;
+    EXPECT_EQ(carrying, 1);
+    const std::vector<democonstruct::BuildingSprite> sprites = democonstruct::BuildingSprites();
+    const democonstruct::BuildingSprite& camp = sprites[kCampKind - 1];
+    EXPECT_GT(camp.picture.width, 40);
+    EXPECT_GT(camp.picture.height, 40);
+    // With KARDOL_SCREEN_DUMPS naming a folder, the camp's frame is kept there for a person to see.
+    if (const char* folder = std::getenv("KARDOL_SCREEN_DUMPS")) {
+        ClickControl(command->Find(kClose));
+        View()->SetViewOrigin(std::max(Plots()[0]->x - 10, 0), std::max(Plots()[0]->y - 28, 0) & ~1);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        platform::DumpLastFrame(std::string(folder) + "/camp.bmp");
+        View()->SelectBuilding(keep);
+    }
 
     ClickControl(command->Find(kRecruit));
     Win16Window* recruiting = command->recruiting;

@@ -69,7 +69,52 @@ DemoPicture Building(int kind) {
     return p;
 }
 
+// The footprint of a finished building: the size of the diamond a site clears.
+constexpr int kFootprint = 4;
+
 } // namespace
+
+std::vector<BuildingSprite> BuildingSprites() {
+    std::vector<BuildingSprite> sprites;
+    for (int kind = 1; kind < kKinds; ++kind) {
+        const DemoPicture full = Building(kind);
+        // Cropped to what is drawn; its base's bottom corner stands on the footprint's.
+        int left = kWidth, top = kHeight, right = 0, bottom = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (full.pixels[size_t(y) * kWidth + size_t(x)]) {
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                }
+        DemoPicture p(right - left, bottom - top);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                p.pixels[size_t(y - top) * size_t(p.width) + size_t(x - left)] =
+                    full.pixels[size_t(y) * kWidth + size_t(x)];
+        sprites.push_back({kBaseX - left, kBaseY - top, p});
+    }
+    return sprites;
+}
+
+gamefiles::Bytes ConstructionCode(uint16_t firstSprite) {
+    auto put32 = [](gamefiles::Bytes& b, uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            b.push_back(uint8_t(v >> shift));
+    };
+    gamefiles::Bytes b;
+    put32(b, kKinds);
+    put32(b, 0); // pattern 0: the farm has its own
+    for (int kind = 1; kind < kKinds; ++kind) {
+        put32(b, kFootprint);
+        put32(b, 1);
+        // The lower outline's cells, the last the bottom corner: only that one shows the building.
+        for (int n = 0; n < 2 * kFootprint - 1; ++n)
+            put32(b, n == 2 * kFootprint - 2 ? uint32_t(firstSprite + kind - 1) : 0xFFFFu);
+        for (int n = 0; n < kFootprint; ++n)
+            b.push_back(1);
+    }
+    return b;
+}
 
 gamefiles::Bytes ConstructAnimation() {
     std::vector<gamefiles::AniFrameSpec> frames;
