@@ -43,7 +43,8 @@ struct State {
     std::vector<QueuedInput> input;
     std::vector<imgui_ui::Action> actions;
     std::vector<Rect> rects, drawingRects;
-    bool shown = false; // the last frame drew something
+    bool shown = false;     // the last frame drew something
+    bool drawnOnce = false; // a renderer has shown a picture with the overlay
     bool wantKeyboard = false;
     bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
@@ -159,6 +160,10 @@ bool OverlayAttached() {
     return S().context != nullptr;
 }
 
+bool OverlayCanDraw() {
+    return S().context != nullptr && S().drawnOnce && S().repaint != nullptr;
+}
+
 void RepaintOverlay() {
     State& s = S();
     if (s.repaint) s.repaint(s.repaintContext);
@@ -208,6 +213,7 @@ void DetachImGui(void* sdlWindow) {
     s.actions.clear();
     s.rects.clear();
     s.shown = false;
+    s.drawnOnce = false;
     s.modal = false;
     s.wantKeyboard = false;
     s.menuOpen = false;
@@ -407,6 +413,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
     if (!s.context || !renderer) return;
     ImGui::SetCurrentContext(s.context);
+    s.drawnOnce = true;
     if (!imgui_ui::AnythingToDraw(s.main)) {
         // The game's own screens: untouched, and every event is theirs. ImGui sees one empty
         // frame, so that a window shown again appears anew (and takes the keyboard again).

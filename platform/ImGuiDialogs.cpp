@@ -263,14 +263,14 @@ std::vector<DialogPlace>& DialogPlaces() {
 
 bool AnythingToDraw(HWND main) {
     DescribeDialogs(frameDialogs);
-    if (FilePickerOpen() || (main && GetMenu(main))) return true;
+    if (FilePickerOpen() || MessageBoxOpen() || (main && GetMenu(main))) return true;
     for (const DialogView& d : frameDialogs)
         if (d.visible) return true;
     return false;
 }
 
 bool ModalShowing() {
-    return modalShowing || FilePickerOpen();
+    return modalShowing || FilePickerOpen() || MessageBoxOpen();
 }
 
 bool DrawMenuAndDialogs(HWND main) {
@@ -282,7 +282,7 @@ bool DrawMenuAndDialogs(HWND main) {
     for (const DialogView& d : frameDialogs)
         if (d.visible && d.modal) topModal = &d;
     modalShowing = topModal != nullptr;
-    const bool blockAll = modalShowing || FilePickerOpen();
+    const bool blockAll = modalShowing || FilePickerOpen() || MessageBoxOpen();
     bool drawn = false;
     if (HMENU menu = main ? GetMenu(main) : nullptr) {
         DescribeMenu(menu, frameMenu);
@@ -299,11 +299,17 @@ bool DrawMenuAndDialogs(HWND main) {
     int stacked = 0;
     for (const DialogView& d : frameDialogs) {
         if (!d.visible) continue;
-        DrawDialog(d, stacked++, FilePickerOpen() || (topModal && &d != topModal));
+        DrawDialog(d, stacked++, FilePickerOpen() || MessageBoxOpen() || (topModal && &d != topModal));
         drawn = true;
     }
     if (FilePickerOpen()) {
+        ImGui::BeginDisabled(MessageBoxOpen());
         DrawFilePicker();
+        ImGui::EndDisabled();
+        drawn = true;
+    }
+    if (MessageBoxOpen()) {
+        DrawMessageBox();
         drawn = true;
     }
     std::erase_if(edits, [](const auto& entry) { return !entry.second.live; });

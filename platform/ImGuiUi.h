@@ -36,6 +36,11 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
 void ModalLoopStep();
 // True while the main window's SDL window is there to draw into.
 bool OverlayAttached();
+// True once a picture was shown there with the overlay: a modal loop's repaint reaches the screen.
+bool OverlayCanDraw();
+// The message box over the picture (platform/ImGuiMessageBox.h), drawn last, above everything.
+bool MessageBoxOpen();
+void DrawMessageBox();
 // Shows the presenter's last picture again with the overlay drawn over it.
 void RepaintOverlay();
 // Inside a frame, before the dialogs are drawn: whether anything is to be drawn at all.
