@@ -26,6 +26,8 @@ void NoteWindowRect(float x0, float y0, float x1, float y1);
 // Inside a frame: the main window's menu bar, every showing dialog and the open file picker.
 // True when any of them is drawn.
 bool DrawMenuAndDialogs(HWND mainWindow);
+// The dialogs the last frame drew.
+int VisibleDialogCount();
 // True while a modal dialog or a file picker runs: the window under them takes no input.
 bool ModalShowing();
 bool FilePickerOpen();
