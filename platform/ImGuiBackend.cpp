@@ -369,6 +369,15 @@ bool ImGuiTakesScriptedStep(const InputStep& step) {
         const bool taken = ImGuiTakesEvent(&e);
         e.type = SDL_KEYUP;
         ImGuiTakesEvent(&e);
+        // The modifiers let go after the key, as a person's fingers do: a Ctrl left held would keep
+        // every later typed character out of a field.
+        if (step.modifiers) {
+            e.key.keysym.scancode = step.modifiers & InputStep::Ctrl    ? SDL_SCANCODE_LCTRL
+                                    : step.modifiers & InputStep::Shift ? SDL_SCANCODE_LSHIFT
+                                                                        : SDL_SCANCODE_LALT;
+            e.key.keysym.mod = KMOD_NONE;
+            ImGuiTakesEvent(&e);
+        }
         return taken;
     }
     case InputStep::Text: {
