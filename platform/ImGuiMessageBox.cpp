@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -95,10 +97,24 @@ int DrawContents(const Box& box, ImVec2 origin, float width) {
     return answer;
 }
 
+// A box nobody can see waits for ever: on SDL's window-less drivers only a scripted run
+// (KARDOL_INPUT) answers it.
+bool SomeoneCanAnswer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const bool unseen = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    const char* script = std::getenv("KARDOL_INPUT");
+    return !unseen || (script && *script);
+}
+
 // The box in a window of its own, for a program that has no picture to draw it over: an SDL
 // window the box's size, with its own ImGui context on the shared atlas.
 int RunOwnWindow(const Box& box) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (!SomeoneCanAnswer()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
     const ImVec2 size = ContentSize(box);
     SDL_Window* window = SDL_CreateWindow(box.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           int(size.x), int(size.y), SDL_WINDOW_SHOWN);
@@ -232,6 +248,7 @@ int RunImGuiMessageBox(const std::string& text, const std::string& caption, uint
     Box box{true, text, caption, type, 0};
     // One box at a time over the picture; a box asked for while one shows comes in its own window.
     if (overlayBox.open || !imgui_ui::OverlayCanDraw()) return RunOwnWindow(box);
+    if (!SomeoneCanAnswer()) return 0;
     overlayBox = box;
     while (!overlayBox.answer && imgui_ui::OverlayAttached())
         imgui_ui::ModalLoopStep();
