@@ -118,6 +118,16 @@ void MoveToNextKingdom(Troop& t) {
 }
 
 // One step of the developer state cycle for every selected troop.
+// Each selected troop takes its soldier type's values again (after the type table was edited) and
+// starts its picture anew. A troop afloat keeps its sea type: changing it here would be a landing.
+void ReloadSelectedKinds(GameController& c) {
+    if (c.selection)
+        for (int i = 0; i < c.selection->GetCount(); ++i) {
+            Troop& t = *reinterpret_cast<Troop*>(c.selection->GetAt(i));
+            if (!t.afloat) t.SetUnitType(t.overrideType != 0 ? t.currentType : -1);
+        }
+}
+
 void CycleTroopStates(GameController& c) {
     if (c.selection)
         for (int i = 0; i < c.selection->GetCount(); ++i) {
@@ -340,6 +350,9 @@ void GameController::OnChar(uint32_t character) {
     case 'Z':
         MarkAllTroops(*this, 6);
         break;
+    case 'I':
+        if (selectionActive) ReloadSelectedKinds(*this);
+        break;
     case 'J':
         if (selectionActive) CycleTroopStates(*this);
         break;
@@ -383,8 +396,6 @@ void GameController::OnChar(uint32_t character) {
         ForceResult(*this, 2);
         break;
     default:
-        // Missing: 'I' (reloading the selected troops' kind values from their template): what it
-        // reloads is not settled.
         break;
     }
 }

@@ -10,7 +10,8 @@ namespace platform {
 // One step of the scripted input of KARDOL_INPUT, run once `after` frames have been presented (or,
 // with `inMilliseconds`, once a frame has been presented and that many milliseconds have passed
 // since the program started, so that programs started together share one timeline): the
-// pointer moves to (x, y); a left or right click there (press and release); a key pressed and
+// pointer moves to (x, y), a point of the window as a person's pointer is (the editor's menu bar
+// stands above the picture, so the picture's points lie lower by its height); a left or right click there (press and release); a key pressed and
 // released (virtual-key code), with modifier keys held around it; typed text (UTF-8); the
 // program is asked to close; the script waits until the game's mark `text` has the value `key`
 // (platform/ScriptMarks.h), and the steps after it count their frames and milliseconds from then; or

@@ -159,6 +159,30 @@ TEST_F(DeveloperKeys, TheStateCycleWalksSevenStepsAndEndsInTheNextKingdom) {
     EXPECT_EQ(c->troopStateCycle, 0);
 }
 
+TEST_F(DeveloperKeys, ITakesTheSelectedTroopsTypeValuesAgain) {
+    Troop* t = Unit(player, 5, 5);
+    Troop* idle = Unit(player, 8, 8);
+    const int16_t start = t->rangeStart, end = t->rangeEnd;
+    const uint8_t missile = t->missileKind;
+    for (Troop* u : {t, idle}) {
+        u->rangeStart = 77;
+        u->rangeEnd = 78;
+        u->missileKind = 79;
+    }
+    SecondSetOnly();
+    c->OnChar('I');
+    EXPECT_EQ(t->rangeStart, 77) << "nothing selected: nothing taken";
+    view->SelectUnit(t);
+    const int32_t type = t->currentType;
+    c->OnChar('I');
+    EXPECT_EQ(t->rangeStart, start);
+    EXPECT_EQ(t->rangeEnd, end);
+    EXPECT_EQ(t->missileKind, missile);
+    EXPECT_EQ(t->currentType, type) << "the troop keeps its type";
+    EXPECT_EQ(idle->rangeStart, 77) << "only the selection";
+    EXPECT_EQ(idle->missileKind, 79);
+}
+
 TEST_F(DeveloperKeys, KAddsABlankEventAndVKeepsTheWideViewOnTheMap) {
     SecondSetOnly();
     c->OnChar('K');
