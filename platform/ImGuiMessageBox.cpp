@@ -110,6 +110,14 @@ bool SomeoneCanAnswer() {
 // The box in a window of its own, for a program that has no picture to draw it over: an SDL
 // window the box's size, with its own ImGui context on the shared atlas.
 int RunOwnWindow(const Box& box) {
+    // Only on a desktop someone sees: no window-less driver, a display to show it on. A script
+    // never reaches this window's own loop.
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((forced && (std::strcmp(forced, "dummy") == 0 || std::strcmp(forced, "offscreen") == 0)) ||
+        !((x11 && *x11) || (wayland && *wayland)))
+        return 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     if (!SomeoneCanAnswer()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

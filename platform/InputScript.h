@@ -11,13 +11,12 @@ namespace platform {
 // with `inMilliseconds`, once a frame has been presented and that many milliseconds have passed
 // since the program started, so that programs started together share one timeline): the
 // pointer moves to (x, y), a point of the window as a person's pointer is (the editor's menu bar
-// stands above the picture, so the picture's points lie lower by its height); a left or right click there (press and release); a key pressed and
-// released (virtual-key code), with modifier keys held around it; typed text (UTF-8); the
-// program is asked to close; the script waits until the game's mark `text` has the value `key`
-// (platform/ScriptMarks.h), and the steps after it count their frames and milliseconds from then; or
-// the last presented frame is written to the file `text`, with what the game adds to a dump; or the
-// left button pressed or released at (x, y) after the pointer moved there, so that the moves between
-// them drag.
+// stands above the picture, so the picture's points lie lower by its height); a left or right click there
+// (press and release); a key pressed and released (virtual-key code), with modifier keys held around it;
+// typed text (UTF-8); the program is asked to close; the script waits until the game's mark `text` has the
+// value `key` (platform/ScriptMarks.h), and the steps after it count their frames and milliseconds from then;
+// or the last presented frame is written to the file `text`, with what the game adds to a dump; or the left
+// button pressed or released at (x, y) after the pointer moved there, so that the moves between them drag.
 struct InputStep {
     enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump, Press, Release };
     enum Modifier { Ctrl = 1, Shift = 2, Alt = 4 };
