@@ -20,7 +20,7 @@ struct KeptStream {
     Zu_AviSystem* system;
     Zu_AviStream* stream;
 };
-constexpr size_t kKeptStreams = 48;
+constexpr size_t kKeptStreams = 96;
 
 std::vector<KeptStream>& Kept() {
     static auto* kept = [] {
@@ -78,6 +78,14 @@ void Keep(const char* file, uint32_t mode, Zu_AviSystem* system, Zu_AviStream* s
     delete dropped;
 }
 
+bool IsKept(const char* file, uint32_t mode, Zu_AviSystem* system) {
+    if (!FitsName(file)) return false;
+    std::lock_guard lock(KeptLock());
+    for (const KeptStream& k : Kept())
+        if (k.mode == mode && k.system == system && std::strcmp(k.file, file) == 0) return true;
+    return false;
+}
+
 Zu_AviStream* OpenStream(const char* file, Zu_AviSystem* system, uint32_t mode) {
     if (Zu_AviStream* kept = TakeKept(file, mode, system)) return kept;
     auto* s = new Zu_AviStream;
@@ -108,6 +116,18 @@ void Zu_AviFile::ReleaseKeptStreams() {
     }
     for (Zu_AviStream* s : streams)
         delete s;
+}
+
+bool Zu_AviFile::Prepare(const char* colourFile, const char* companionFile, Zu_AviSystem* system,
+                         uint32_t colourMode, uint32_t companionMode) {
+    if (!IsKept(colourFile, colourMode, system)) {
+        Zu_AviStream* colour = OpenStream(colourFile, system, colourMode);
+        if (!colour) return false;
+        Keep(colourFile, colourMode, system, colour);
+    }
+    if (companionFile && !IsKept(companionFile, companionMode, system))
+        Keep(companionFile, companionMode, system, OpenStream(companionFile, system, companionMode));
+    return true;
 }
 
 int Zu_AviFile::Open(int32_t, int32_t, const char* colourFile, const char* companionFile,

@@ -1,0 +1,58 @@
+#include "Program/StageWarmUp.h"
+
+#include "Program/StageSet.h"
+#include "engine/AviClipManager.h"
+#include "engine/EffectAnimationCache.h"
+#include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
+#include "records/City.h"
+#include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
+
+#include <vector>
+
+namespace {
+
+// The skills a general can cast now and after his next rise in level, numbered as his choice of a
+// skill numbers them.
+void PrepareSkills(const Troop& t) {
+    const OfficerRecord* o = t.officer;
+    if (!o || t.OfficerKind() != 1) return;
+    const int32_t job = o->Get(OfficerLayout::kClass);
+    if (job < 1 || job > 5) return;
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t level = o->Get(OfficerLayout::kSkills + 4 * uint32_t(i));
+        if (level <= 0 || level > 3) continue;
+        const int32_t first = 24 * (job - 1) + 3 * i;
+        for (int32_t v = level; v <= level + 1 && v <= 3; ++v)
+            TheAviClipManager.PrepareSkillClip(first + v - 1);
+    }
+}
+
+void PrepareSkills(LinkList& troops) {
+    for (uintptr_t v = troops.First(); v != 0; v = troops.Next())
+        PrepareSkills(*reinterpret_cast<const Troop*>(v));
+}
+
+} // namespace
+
+void WarmUpStage(Zu_StageSet& stage) {
+    if (stage.kingdoms) {
+        std::vector<Kingdom*> kingdoms;
+        for (uintptr_t k = stage.kingdoms->First(); k != 0; k = stage.kingdoms->Next())
+            kingdoms.push_back(reinterpret_cast<Kingdom*>(k));
+        for (Kingdom* k : kingdoms) {
+            PrepareSkills(k->fieldUnits);
+            std::vector<City*> cities;
+            for (uintptr_t c = k->cities.First(); c != 0; c = k->cities.Next())
+                cities.push_back(reinterpret_cast<City*>(c));
+            for (City* c : cities)
+                PrepareSkills(c->units);
+        }
+    }
+    // The fire and the map's effects (a city's capture, its garrison's rally among them).
+    if (TheResourceStore && TheResourceStore->effectCache)
+        for (int kind : {2, 3})
+            TheResourceStore->effectCache->KeepLoaded(kind);
+}

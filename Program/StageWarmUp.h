@@ -1,0 +1,8 @@
+#pragma once
+
+struct Zu_StageSet;
+
+// Loads at a stage's start what a battle frame would otherwise load the first time it is needed:
+// the skill movies the stage's generals can cast and the effect animations. A frame of the running
+// battle then reads no file and asks the heap for nothing.
+void WarmUpStage(Zu_StageSet& stage);
