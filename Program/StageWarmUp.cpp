@@ -10,13 +10,17 @@
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// The skills a general can cast now and after his next rise in level, numbered as his choice of a
-// skill numbers them.
-void PrepareSkills(const Troop& t) {
+// Casts of one skill shown at once that the start prepares for.
+constexpr int kCopiesAtMost = 3;
+
+// Counts the skills a general can cast now and after his next rise in level, numbered as his
+// choice of a skill numbers them.
+void CountSkills(const Troop& t, int (&generals)[150]) {
     const OfficerRecord* o = t.officer;
     if (!o || t.OfficerKind() != 1) return;
     const int32_t job = o->Get(OfficerLayout::kClass);
@@ -26,31 +30,35 @@ void PrepareSkills(const Troop& t) {
         if (level <= 0 || level > 3) continue;
         const int32_t first = 24 * (job - 1) + 3 * i;
         for (int32_t v = level; v <= level + 1 && v <= 3; ++v)
-            TheAviClipManager.PrepareSkillClip(first + v - 1);
+            ++generals[first + v - 1];
     }
 }
 
-void PrepareSkills(LinkList& troops) {
+void CountSkills(LinkList& troops, int (&generals)[150]) {
     for (uintptr_t v = troops.First(); v != 0; v = troops.Next())
-        PrepareSkills(*reinterpret_cast<const Troop*>(v));
+        CountSkills(*reinterpret_cast<const Troop*>(v), generals);
 }
 
 } // namespace
 
 void WarmUpStage(Zu_StageSet& stage) {
+    int generals[150] = {};
     if (stage.kingdoms) {
         std::vector<Kingdom*> kingdoms;
         for (uintptr_t k = stage.kingdoms->First(); k != 0; k = stage.kingdoms->Next())
             kingdoms.push_back(reinterpret_cast<Kingdom*>(k));
         for (Kingdom* k : kingdoms) {
-            PrepareSkills(k->fieldUnits);
+            CountSkills(k->fieldUnits, generals);
             std::vector<City*> cities;
             for (uintptr_t c = k->cities.First(); c != 0; c = k->cities.Next())
                 cities.push_back(reinterpret_cast<City*>(c));
             for (City* c : cities)
-                PrepareSkills(c->units);
+                CountSkills(c->units, generals);
         }
     }
+    for (int skill = 0; skill < 150; ++skill)
+        if (generals[skill] > 0)
+            TheAviClipManager.PrepareSkillClip(skill, std::min(generals[skill], kCopiesAtMost));
     // The fire and the map's effects (a city's capture, its garrison's rally among them).
     if (TheResourceStore && TheResourceStore->effectCache)
         for (int kind : {2, 3})

@@ -144,15 +144,13 @@ struct SkillClipNames {
 };
 } // namespace
 
-void AviClipManager::PrepareSkillClip(int32_t skillId) {
+void AviClipManager::PrepareSkillClip(int32_t skillId, int copies) {
     int32_t key = skillId % 150;
     if (key < 0) key += 150;
     const uint8_t* record = SkillTable[key];
     if (!(options & 1) || !record || movieMissing[key]) return;
-    for (int s = 0; s < kSlots; ++s)
-        if (clips[s].HasColourStream() && ownerKey[s] == key) return;
     const SkillClipNames names(record);
-    movieMissing[key] = !Zu_AviFile::Prepare(names.colour, names.companion, &TheAviSystem, 0, 0);
+    movieMissing[key] = !Zu_AviFile::Prepare(names.colour, names.companion, &TheAviSystem, 0, 0, copies);
 }
 
 int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t modeByte, int32_t overlay) {

@@ -20,7 +20,7 @@ struct KeptStream {
     Zu_AviSystem* system;
     Zu_AviStream* stream;
 };
-constexpr size_t kKeptStreams = 96;
+constexpr size_t kKeptStreams = 128;
 
 std::vector<KeptStream>& Kept() {
     static auto* kept = [] {
@@ -78,12 +78,13 @@ void Keep(const char* file, uint32_t mode, Zu_AviSystem* system, Zu_AviStream* s
     delete dropped;
 }
 
-bool IsKept(const char* file, uint32_t mode, Zu_AviSystem* system) {
-    if (!FitsName(file)) return false;
+int KeptCount(const char* file, uint32_t mode, Zu_AviSystem* system) {
+    if (!FitsName(file)) return 0;
     std::lock_guard lock(KeptLock());
+    int n = 0;
     for (const KeptStream& k : Kept())
-        if (k.mode == mode && k.system == system && std::strcmp(k.file, file) == 0) return true;
-    return false;
+        n += k.mode == mode && k.system == system && std::strcmp(k.file, file) == 0 ? 1 : 0;
+    return n;
 }
 
 Zu_AviStream* OpenStream(const char* file, Zu_AviSystem* system, uint32_t mode) {
@@ -119,14 +120,28 @@ void Zu_AviFile::ReleaseKeptStreams() {
 }
 
 bool Zu_AviFile::Prepare(const char* colourFile, const char* companionFile, Zu_AviSystem* system,
-                         uint32_t colourMode, uint32_t companionMode) {
-    if (!IsKept(colourFile, colourMode, system)) {
-        Zu_AviStream* colour = OpenStream(colourFile, system, colourMode);
+                         uint32_t colourMode, uint32_t companionMode, int copies) {
+    // The first frame is decoded once, so the decoder has its buffers before the clip starts.
+    auto open = [system](const char* file, uint32_t mode) {
+        auto* s = new Zu_AviStream;
+        if (!s->Open(file, system, mode)) {
+            delete s;
+            return static_cast<Zu_AviStream*>(nullptr);
+        }
+        s->DecodeFrame(0);
+        return s;
+    };
+    for (int n = KeptCount(colourFile, colourMode, system); n < copies; ++n) {
+        Zu_AviStream* colour = open(colourFile, colourMode);
         if (!colour) return false;
         Keep(colourFile, colourMode, system, colour);
     }
-    if (companionFile && !IsKept(companionFile, companionMode, system))
-        Keep(companionFile, companionMode, system, OpenStream(companionFile, system, companionMode));
+    if (companionFile)
+        for (int n = KeptCount(companionFile, companionMode, system); n < copies; ++n) {
+            Zu_AviStream* companion = open(companionFile, companionMode);
+            if (!companion) break;
+            Keep(companionFile, companionMode, system, companion);
+        }
     return true;
 }
 
