@@ -5,9 +5,11 @@
 #include "engine/EffectAnimationCache.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "platform/RasterFont.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/StatusTexts.h"
 #include "troops/Troop.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ constexpr int kCopiesAtMost = 3;
 // choice of a skill numbers them.
 void CountSkills(const Troop& t, int (&generals)[150]) {
     const OfficerRecord* o = t.officer;
+    // His name label's characters, too.
+    if (o) platform::RasterFont::PrepareText(o->Name());
     if (!o || t.OfficerKind() != 1) return;
     const int32_t job = o->Get(OfficerLayout::kClass);
     if (job < 1 || job > 5) return;
@@ -52,8 +56,10 @@ void WarmUpStage(Zu_StageSet& stage) {
             std::vector<City*> cities;
             for (uintptr_t c = k->cities.First(); c != 0; c = k->cities.Next())
                 cities.push_back(reinterpret_cast<City*>(c));
-            for (City* c : cities)
+            for (City* c : cities) {
                 CountSkills(c->units, generals);
+                platform::RasterFont::PrepareText(UnderAttackText(*c));
+            }
         }
     }
     for (int skill = 0; skill < 150; ++skill)

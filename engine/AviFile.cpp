@@ -121,14 +121,14 @@ void Zu_AviFile::ReleaseKeptStreams() {
 
 bool Zu_AviFile::Prepare(const char* colourFile, const char* companionFile, Zu_AviSystem* system,
                          uint32_t colourMode, uint32_t companionMode, int copies) {
-    // The first frame is decoded once, so the decoder has its buffers before the clip starts.
+    // Its frames are decoded once, so the decoder has its buffers before the clip starts.
     auto open = [system](const char* file, uint32_t mode) {
         auto* s = new Zu_AviStream;
         if (!s->Open(file, system, mode)) {
             delete s;
             return static_cast<Zu_AviStream*>(nullptr);
         }
-        s->DecodeFrame(0);
+        s->Prepare();
         return s;
     };
     for (int n = KeptCount(colourFile, colourMode, system); n < copies; ++n) {
