@@ -5,12 +5,16 @@
 #include "engine/EffectAnimationCache.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "engine/ResourceStoreFormats.h"
 #include "platform/RasterFont.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/StatusTexts.h"
 #include "troops/Troop.h"
+#include "world/BattleMap.h"
+#include "world/MapCell.h"
+#include "world/RandomMapTables.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,6 +47,29 @@ void CountSkills(LinkList& troops, int (&generals)[150]) {
         CountSkills(*reinterpret_cast<const Troop*>(v), generals);
 }
 
+// The owner-coloured copies of the buildings on the map, in the colours of every kingdom that may
+// come to hold them, made as the map view makes them when it first draws one.
+void PrepareBuildingColours(const std::vector<Kingdom*>& kingdoms) {
+    ResourceStore* store = TheResourceStore;
+    BattleMap* map = TheBattleMap;
+    if (!store || !store->sprites || !map) return;
+    for (int32_t y = 0; y < map->rows; ++y)
+        for (int32_t x = 0; x < map->width; ++x) {
+            const MapCell* cell = map->CellAt(x, y);
+            if (!cell || cell->ownerMark < 100) continue;
+            const uint16_t tile = cell->overlayTile;
+            if (tile >= store->spriteCount || !store->sprites[tile]) continue;
+            const KingdomSprite& pic = *store->sprites[tile];
+            platform::Surface* src = store->spriteSurfaces[store->spriteSurfaceIndex[tile]];
+            for (const Kingdom* k : kingdoms) {
+                const int row = k->nationIndex;
+                if (row <= 0 || row >= int(NationColourTable.size())) continue;
+                store->recolouredSprites.Find(tile, row, src, int32_t(pic.width), int32_t(pic.height),
+                                              NationColourTable[1], NationColourTable[size_t(row)]);
+            }
+        }
+}
+
 } // namespace
 
 void WarmUpStage(Zu_StageSet& stage) {
@@ -61,6 +88,7 @@ void WarmUpStage(Zu_StageSet& stage) {
                 platform::RasterFont::PrepareText(UnderAttackText(*c));
             }
         }
+        PrepareBuildingColours(kingdoms);
     }
     for (int skill = 0; skill < 150; ++skill)
         if (generals[skill] > 0)
