@@ -8,9 +8,11 @@
 #include "engine/ResourceStoreFormats.h"
 #include "platform/RasterFont.h"
 #include "records/City.h"
+#include "records/CityTroopLists.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/StatusTexts.h"
+#include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
@@ -23,6 +25,8 @@ namespace {
 
 // Casts of one skill shown at once that the start prepares for.
 constexpr int kCopiesAtMost = 3;
+// Walks nested in one another, and the values each holds, that the kept walk buffers make room for.
+constexpr size_t kWalkDepths = 8, kWalkValues = 2048;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -90,6 +94,10 @@ void WarmUpStage(Zu_StageSet& stage) {
         }
         PrepareBuildingColours(kingdoms);
     }
+    // The kept buffers of nested walks over the troop, city and gate lists.
+    citylists::Snapshot<Troop>::Reserve(kWalkDepths, kWalkValues);
+    citylists::Snapshot<City>::Reserve(kWalkDepths, kWalkValues);
+    citylists::Snapshot<CastleGate>::Reserve(kWalkDepths, kWalkValues);
     for (int skill = 0; skill < 150; ++skill)
         if (generals[skill] > 0)
             TheAviClipManager.PrepareSkillClip(skill, std::min(generals[skill], kCopiesAtMost));

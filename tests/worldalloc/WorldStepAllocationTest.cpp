@@ -32,9 +32,9 @@
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight. A skill's first launch
-// opens its movie, whose clip slot is made then, and a captured troop drops its loot; every other
-// step, the shots, the falls and a skill cast again among them, must ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight. A captured troop drops
+// its loot; every other step, the shots, the falls and the skills' launches among them (their
+// movies were opened at the stage's start), must ask the heap for nothing.
 struct Field {
     int active = 0;
     int captured = 0;
@@ -110,7 +110,7 @@ protected:
 
 // Troops march, meet, replan around each other, change action, shoot, fight and fall in these
 // steps.
-TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkillsMovie) {
+TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
     for (int i = 0; i < 400; ++i)
@@ -118,7 +118,7 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     ASSERT_NE(CurrentStageSet(), nullptr);
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
-    int looked = 0, shots = 0, falls = 0, allocating = 0;
+    int looked = 0, shots = 0, falls = 0, firstLaunches = 0, allocating = 0;
     size_t mostInFlight = start.missiles.size();
     std::set<int16_t> skillsCast;
     for (int i = 0; i < 200; ++i) {
@@ -130,16 +130,18 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
         // More missiles in flight than ever before grow the kept blocks once.
         const bool newHigh = after.missiles.size() > mostInFlight;
         mostInFlight = std::max(mostInFlight, after.missiles.size());
-        if (FirstLaunchOfASkill(before, after, skillsCast) || newHigh || after.captured > before.captured)
-            continue;
+        if (newHigh || after.captured > before.captured) continue;
         ++looked;
+        const bool launched = FirstLaunchOfASkill(before, after, skillsCast);
+        firstLaunches += launched ? 1 : 0;
         const bool shot = Shot(before, after), fell = after.active < before.active;
         shots += shot ? 1 : 0;
         falls += fell ? 1 : 0;
         if (allocations != 0) {
             ++allocating;
-            std::printf("world step %d (%s%s) with %d troops standing allocated %llu times\n", i,
-                        shot ? "a shot " : "", fell ? "a fall " : "", after.active,
+            std::printf("world step %d (%s%s%s) with %d troops standing allocated %llu times\n", i,
+                        shot ? "a shot " : "", fell ? "a fall " : "",
+                        launched ? "a skill's first launch " : "", after.active,
                         static_cast<unsigned long long>(allocations));
         }
     }
@@ -147,8 +149,9 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     EXPECT_GT(looked, 100);
     EXPECT_GT(shots, 0);
     EXPECT_GT(falls, 0);
-    // Before the buffers and list nodes were kept every step allocated hundreds of times, and a
-    // shot or a fall a few; now none does.
+    std::printf("%d steps looked at, %d with a skill's first launch\n", looked, firstLaunches);
+    // Before the buffers and list nodes were kept every step allocated hundreds of times, a shot
+    // or a fall a few and a skill's first launch some fifteen; now none does.
     EXPECT_EQ(allocating, 0);
     EXPECT_NE(LookAtField().positions, start.positions);
 }
@@ -170,12 +173,16 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
     Troop* caster = nullptr;
     int16_t skill = -1;
     int slot = -1;
-    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i)
-        if (Zu_SkillEffect* e = skillCast(CountedStep())) {
+    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i) {
+        const Step s = CountedStep();
+        if (Zu_SkillEffect* e = skillCast(s)) {
             caster = e->owner;
             skill = e->id;
             slot = e->clipSlot;
+            // Its movie was opened and its frames decoded at the stage's start.
+            EXPECT_EQ(s.allocations, 0u) << "the battle's first cast";
         }
+    }
     ASSERT_NE(caster, nullptr) << "no skill was cast";
     ASSERT_TRUE(slot >= 0 && slot < AviClipManager::kSlots);
     ASSERT_EQ(TheAviClipManager.mode[slot] & AviClipManager::kShowNoMovie, 0)
