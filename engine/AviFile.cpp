@@ -43,7 +43,8 @@ Zu_AviStream* TakeKept(const char* file, uint32_t mode, Zu_AviSystem* system) {
     if (!FitsName(file)) return nullptr;
     std::lock_guard lock(KeptLock());
     std::vector<KeptStream>& kept = Kept();
-    for (size_t i = 0; i < kept.size(); ++i)
+    // The latest kept first: a clip closed a moment ago gives its own streams back.
+    for (size_t i = kept.size(); i-- > 0;)
         if (kept[i].mode == mode && kept[i].system == system && std::strcmp(kept[i].file, file) == 0) {
             Zu_AviStream* s = kept[i].stream;
             kept.erase(kept.begin() + long(i));
