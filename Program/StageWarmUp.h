@@ -1,6 +1,6 @@
 #pragma once
 
-struct Zu_StageSet;
+class Zu_StageSet;
 
 // Loads at a stage's start what a battle frame would otherwise load the first time it is needed:
 // the skill movies the stage's generals can cast, the effect animations and the glyphs of the

@@ -158,10 +158,11 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
 
 } // namespace
 
-// A general casts his skill again where the player looks at him: the effect takes an ended one's
-// memory and its list node, the skill's movie its kept slot with the streams and frame buffers of
-// the first cast, and the movie plays on the run's frame clock with no timer to make: nothing of it
-// asks the heap.
+// The battle's first cast asks the heap for nothing: its movie was opened, and its frames decoded,
+// at the stage's start. A general then casts his skill again where the player looks at him: the
+// effect takes an ended one's memory and its list node, the skill's movie its kept slot with the
+// streams and frame buffers of the first cast, and the movie plays on the run's frame clock with
+// no timer to make: nothing of it asks the heap.
 TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsksTheHeapForNothing) {
     auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
         for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
@@ -226,6 +227,42 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
         EXPECT_FALSE(clip.TimerRunning());
     }
     EXPECT_TRUE(played) << "the movie did not play again";
+}
+
+// The battle frame's drawing of the running battle: the terrain, the map markers and the objects
+// (troops with their name labels, buildings in their owners' colours, effects). The glyphs, the
+// recoloured buildings and the effect animations were made at the stage's start, so no frame
+// asks the heap.
+TEST_F(WorldStepAllocationTest, TheBattleFramesDrawingAsksTheHeapForNothing) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    MapView& view = *TheGameController->gameScreen;
+    int allocating = 0, withTroops = 0;
+    for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
+        Frame();
+        int inView = 0;
+        for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+            for (Troop* t : ListValues<Troop>(k->fieldUnits))
+                inView += TroopActive(t) && t->cellX >= view.viewX &&
+                                  t->cellX < view.viewX + MapView::kViewColumns &&
+                                  2 * t->cellY >= view.viewY && 2 * t->cellY < view.viewY + MapView::kViewRows
+                              ? 1
+                              : 0;
+        withTroops += inView > 0 ? 1 : 0;
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        view.DrawTerrain();
+        TheResourceStore->DrawMapMarkers();
+        view.DrawObjects();
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("drawing %d with %d troops in view allocated %llu times\n", i, inView,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    EXPECT_GT(withTroops, 100) << "the view showed no battle";
+    EXPECT_EQ(allocating, 0);
 }
 
 // A skill's movie whose slot was closed (as a slot given to another skill is) opens again from the
