@@ -20,6 +20,7 @@
 #include "troops/Troop.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
+#include "world/MapCell.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
 
@@ -263,6 +264,49 @@ TEST_F(WorldStepAllocationTest, TheBattleFramesDrawingAsksTheHeapForNothing) {
     }
     EXPECT_GT(withTroops, 100) << "the view showed no battle";
     EXPECT_EQ(allocating, 0);
+}
+
+// A main castle taken where the player looks: its buildings are drawn in the taker's colours from
+// the copies the stage's start made, and its drawing asks the heap for nothing.
+TEST_F(WorldStepAllocationTest, ACastleTakenInSightIsDrawnInItsNewColoursWithoutAllocating) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    const std::vector<Kingdom*> kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    City* castle = nullptr;
+    Kingdom* taker = nullptr;
+    for (Kingdom* k : kingdoms)
+        for (City* c : ListValues<City>(k->cities))
+            if (!castle && c->Kind() == 0)
+                for (Kingdom* other : kingdoms)
+                    if (!taker && other != k && other->nationIndex > 0) {
+                        castle = c;
+                        taker = other;
+                    }
+    ASSERT_TRUE(castle && taker) << "no main castle and a kingdom to take it";
+    MapView& view = *TheGameController->gameScreen;
+    view.SetViewOrigin(std::max(0, castle->CellX() - 10), std::max(0, castle->CellY() - 28) & ~1);
+    auto countedDrawing = [&view] {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        view.DrawTerrain();
+        TheResourceStore->DrawMapMarkers();
+        view.DrawObjects();
+        return Allocations.load(std::memory_order_relaxed) - made;
+    };
+    // Its buildings in the view, by their owner's mark.
+    auto markedCells = [&view](int mark) {
+        int n = 0;
+        for (int y = view.viewY; y < view.viewY + MapView::kViewRows; ++y)
+            for (int x = view.viewX; x < view.viewX + MapView::kViewColumns; ++x)
+                if (const MapCell* cell = TheBattleMap->CellAt(x, y); cell && cell->ownerMark == mark) ++n;
+        return n;
+    };
+    ASSERT_GT(markedCells(castle->ownerSide + 100), 0) << "the castle's buildings are not in view";
+    EXPECT_EQ(countedDrawing(), 0u) << "the castle in its first owner's colours";
+    taker->TakeCity(nullptr, castle);
+    ASSERT_EQ(castle->ownerSide, taker->nationIndex);
+    ASSERT_GT(markedCells(taker->nationIndex + 100), 0) << "the buildings kept their old owner's mark";
+    EXPECT_EQ(countedDrawing(), 0u) << "the castle in its taker's colours";
 }
 
 // A skill's movie whose slot was closed (as a slot given to another skill is) opens again from the
