@@ -9,6 +9,7 @@
 #include "Program/ScreenSettings.h"
 #include "Program/StageCalendar.h"
 #include "Program/StageSet.h"
+#include "Program/StageWarmUp.h"
 #include "engine/LinkList.h"
 #include "engine/MusicPlayer.h"
 #include "engine/ResourceStore.h"
@@ -352,6 +353,7 @@ void GameController::StartStage() {
 
     SetLoadingProgress(98);
     if (TheBattleMap) TheBattleMap->PrepareStage();
+    if (stage) WarmUpStage(*stage);
     battlePhase = 0;
     if (s) s->editorKeys = 0;
     if (!eventManager) eventManager = new EventManager;

@@ -10,9 +10,17 @@
 #include <new>
 
 inline std::atomic<uint64_t> Allocations{0};
+// Set while measured frames run: each allocation then passes through AllocationInFrame, where a
+// debugger's breakpoint shows who asked.
+inline std::atomic<bool> InMeasuredFrame{false};
+
+[[gnu::noinline]] inline void AllocationInFrame(std::size_t n) {
+    asm volatile("" : : "r"(n) : "memory");
+}
 
 [[gnu::noinline]] void* operator new(std::size_t n) {
     Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (InMeasuredFrame.load(std::memory_order_relaxed)) AllocationInFrame(n);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

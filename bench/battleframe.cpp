@@ -313,6 +313,7 @@ void DemoBattleFrame(benchmark::State& state) {
     copies.Time(copyRuns);
     uint64_t drawAllocations = 0, updateAllocations = 0;
     double ns[3] = {};
+    InMeasuredFrame = true;
     for (auto _ : state) {
         const uint64_t a0 = Allocations.load(std::memory_order_relaxed);
         const double t0 = NowNs();
@@ -329,6 +330,7 @@ void DemoBattleFrame(benchmark::State& state) {
         ns[1] += t2 - t1;
         ns[2] += t3 - t2;
     }
+    InMeasuredFrame = false;
     copies.Time(copyRuns);
     std::nth_element(copyRuns.begin(), copyRuns.begin() + long(copyRuns.size() / 2), copyRuns.end());
     const double copyNs = copyRuns[copyRuns.size() / 2];

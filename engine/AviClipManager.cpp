@@ -120,6 +120,29 @@ int AviClipManager::ChooseEvictee() const {
     return best;
 }
 
+namespace {
+// A skill's movie files, named on the stack: a launch asks the heap for nothing.
+struct SkillClipNames {
+    char colour[SkillLayout::kPictureBytes + 16];
+    char companion[SkillLayout::kPictureBytes + 16];
+    explicit SkillClipNames(const uint8_t* record) {
+        const char* clip = reinterpret_cast<const char*>(record + SkillLayout::kPicture);
+        const int n = int(strnlen(clip, SkillLayout::kPictureBytes));
+        std::snprintf(colour, sizeof colour, "skill\\%.*s.avi", n, clip);
+        std::snprintf(companion, sizeof companion, "skill\\%.*sa.avi", n, clip);
+    }
+};
+} // namespace
+
+void AviClipManager::PrepareSkillClip(int32_t skillId, int copies) {
+    int32_t key = skillId % 150;
+    if (key < 0) key += 150;
+    const uint8_t* record = SkillTable[key];
+    if (!(options & 1) || !record || movieMissing[key]) return;
+    const SkillClipNames names(record);
+    movieMissing[key] = !Zu_AviFile::Prepare(names.colour, names.companion, &TheAviSystem, 0, 0, copies);
+}
+
 int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t modeByte, int32_t overlay) {
     if (!ValidOverlay(overlay)) overlay = -1; // a number out of range counts as none
     int32_t key = skillId % 150;
@@ -154,14 +177,8 @@ int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t
             const auto anchorY = static_cast<uint16_t>(record[SkillLayout::kCentreY] |
                                                        (record[SkillLayout::kCentreY + 1] << 8));
             if ((options & 1) && !movieMissing[key]) {
-                // The names are made on the stack: a launch asks the heap for nothing.
-                const char* clip = reinterpret_cast<const char*>(record + SkillLayout::kPicture);
-                const int n = int(strnlen(clip, SkillLayout::kPictureBytes));
-                char colourFile[SkillLayout::kPictureBytes + 16],
-                    companionFile[SkillLayout::kPictureBytes + 16];
-                std::snprintf(colourFile, sizeof colourFile, "skill\\%.*s.avi", n, clip);
-                std::snprintf(companionFile, sizeof companionFile, "skill\\%.*sa.avi", n, clip);
-                clips[slot].Open(x, y, colourFile, companionFile, &TheAviSystem, 0, 0, anchorX, anchorY);
+                SkillClipNames names(record);
+                clips[slot].Open(x, y, names.colour, names.companion, &TheAviSystem, 0, 0, anchorX, anchorY);
                 clips[slot].SetVolume(volume);
                 movieMissing[key] = !clips[slot].HasColourStream();
             }

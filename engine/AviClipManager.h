@@ -33,6 +33,9 @@ public:
 
     void OpenOverlays();
     void SetVolume(int32_t level);
+    // Opens a skill's movie ahead of its first launches, for `copies` casts shown at once (see
+    // Zu_AviFile::Prepare); a movie that does not open is marked missing, as its launch would mark it.
+    void PrepareSkillClip(int32_t skillId, int copies = 1);
     int PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t modeByte, int32_t overlay);
     int RenderClip(platform::Surface* surface, int32_t x, int32_t y, int32_t slot, int32_t overlay);
     int RenderAll(platform::Surface* surface);

@@ -20,7 +20,7 @@ struct KeptStream {
     Zu_AviSystem* system;
     Zu_AviStream* stream;
 };
-constexpr size_t kKeptStreams = 48;
+constexpr size_t kKeptStreams = 128;
 
 std::vector<KeptStream>& Kept() {
     static auto* kept = [] {
@@ -43,7 +43,8 @@ Zu_AviStream* TakeKept(const char* file, uint32_t mode, Zu_AviSystem* system) {
     if (!FitsName(file)) return nullptr;
     std::lock_guard lock(KeptLock());
     std::vector<KeptStream>& kept = Kept();
-    for (size_t i = 0; i < kept.size(); ++i)
+    // The latest kept first: a clip closed a moment ago gives its own streams back.
+    for (size_t i = kept.size(); i-- > 0;)
         if (kept[i].mode == mode && kept[i].system == system && std::strcmp(kept[i].file, file) == 0) {
             Zu_AviStream* s = kept[i].stream;
             kept.erase(kept.begin() + long(i));
@@ -78,6 +79,15 @@ void Keep(const char* file, uint32_t mode, Zu_AviSystem* system, Zu_AviStream* s
     delete dropped;
 }
 
+int KeptCount(const char* file, uint32_t mode, Zu_AviSystem* system) {
+    if (!FitsName(file)) return 0;
+    std::lock_guard lock(KeptLock());
+    int n = 0;
+    for (const KeptStream& k : Kept())
+        n += k.mode == mode && k.system == system && std::strcmp(k.file, file) == 0 ? 1 : 0;
+    return n;
+}
+
 Zu_AviStream* OpenStream(const char* file, Zu_AviSystem* system, uint32_t mode) {
     if (Zu_AviStream* kept = TakeKept(file, mode, system)) return kept;
     auto* s = new Zu_AviStream;
@@ -108,6 +118,32 @@ void Zu_AviFile::ReleaseKeptStreams() {
     }
     for (Zu_AviStream* s : streams)
         delete s;
+}
+
+bool Zu_AviFile::Prepare(const char* colourFile, const char* companionFile, Zu_AviSystem* system,
+                         uint32_t colourMode, uint32_t companionMode, int copies) {
+    // Its frames are decoded once, so the decoder has its buffers before the clip starts.
+    auto open = [system](const char* file, uint32_t mode) {
+        auto* s = new Zu_AviStream;
+        if (!s->Open(file, system, mode)) {
+            delete s;
+            return static_cast<Zu_AviStream*>(nullptr);
+        }
+        s->Prepare();
+        return s;
+    };
+    for (int n = KeptCount(colourFile, colourMode, system); n < copies; ++n) {
+        Zu_AviStream* colour = open(colourFile, colourMode);
+        if (!colour) return false;
+        Keep(colourFile, colourMode, system, colour);
+    }
+    if (companionFile)
+        for (int n = KeptCount(companionFile, companionMode, system); n < copies; ++n) {
+            Zu_AviStream* companion = open(companionFile, companionMode);
+            if (!companion) break;
+            Keep(companionFile, companionMode, system, companion);
+        }
+    return true;
 }
 
 int Zu_AviFile::Open(int32_t, int32_t, const char* colourFile, const char* companionFile,

@@ -37,6 +37,11 @@ public:
     // Streams of closed clips are kept open for the next clip of the same file, so a skill's movie
     // shown again opens nothing; this closes them all.
     static void ReleaseKeptStreams();
+    // Opens a clip's streams ahead of its first showing and keeps them as a closed clip's are, so
+    // the clip that shows them first opens nothing: `copies` of each, for as many clips of the file
+    // shown at once. False when the colour file does not open.
+    static bool Prepare(const char* colourFile, const char* companionFile, Zu_AviSystem* system,
+                        uint32_t colourMode, uint32_t companionMode, int copies);
     static void TimerProc(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
     // The blends; the streams' frame buffers are read under their frame locks, colour first.

@@ -137,15 +137,26 @@ int Zu_AviStream::Open(const char* file, Zu_AviSystem* owner, uint32_t modeWord)
     return 1;
 }
 
+uint32_t Zu_AviStream::MakeBuffers() {
+    std::lock_guard lock(frameLock);
+    uint32_t outSize =
+        outputFormat.size() >= kBitmapInfoHeaderBytes ? ReadLe32(outputFormat.data(), kBmiSizeImage) : 0;
+    if (!inputBuffer && inputBufferSize) inputBuffer = static_cast<uint8_t*>(std::calloc(inputBufferSize, 1));
+    if (!outputBuffer && outSize) outputBuffer = static_cast<uint8_t*>(std::calloc(outSize, 1));
+    return outputBuffer ? outSize : 0;
+}
+
+void Zu_AviStream::Prepare() {
+    const uint32_t outSize = MakeBuffers();
+    for (uint32_t n = 0; n < length; ++n)
+        DecodeFrame(n);
+    // The first start shows what a fresh stream would: an empty first frame stays blank.
+    std::lock_guard lock(frameLock);
+    if (outputBuffer) std::memset(outputBuffer, 0, outSize);
+}
+
 uint8_t Zu_AviStream::Start(int32_t volume) {
-    {
-        std::lock_guard lock(frameLock);
-        uint32_t outSize =
-            outputFormat.size() >= kBitmapInfoHeaderBytes ? ReadLe32(outputFormat.data(), kBmiSizeImage) : 0;
-        if (!inputBuffer && inputBufferSize)
-            inputBuffer = static_cast<uint8_t*>(std::calloc(inputBufferSize, 1));
-        if (!outputBuffer && outSize) outputBuffer = static_cast<uint8_t*>(std::calloc(outSize, 1));
-    }
+    MakeBuffers();
     currentFrame = 0;
     DecodeFrame(0);
     StartSound(volume);

@@ -26,6 +26,9 @@ public:
     uint8_t Start(int32_t volume);
     void Step(int32_t frame);
     void DecodeFrame(uint32_t n);
+    // Makes the frame buffers and decodes every frame once, so the decoder holds the buffers the
+    // clip needs before its first start; the picture is left blank.
+    void Prepare();
     void Stop();
     void Close();
 
@@ -65,6 +68,8 @@ public:
     void ReleaseSound();
 
 private:
+    // The frame buffers, made once; the output's size, 0 without one.
+    uint32_t MakeBuffers();
     bool OpenSound();
     void StartSound(int32_t volume);
     void StopSound();

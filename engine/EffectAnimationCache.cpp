@@ -178,3 +178,12 @@ void EffectAnimationCache::Release(int kind, int index) {
         *slot = nullptr;
     }
 }
+
+void EffectAnimationCache::KeepLoaded(int kind) {
+    if (kind < 0 || kind >= kKinds) return;
+    for (int i = 0; i < kSlots[kind] && i < kTables[kind].named; ++i)
+        if (!held_[kind][i]) {
+            held_[kind][i] = true;
+            Acquire(kind, i);
+        }
+}

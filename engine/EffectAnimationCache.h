@@ -62,6 +62,10 @@ public:
     // count is already 0, is left alone.
     void Release(int kind, int index);
 
+    // Loads every named animation of the kind ahead of its first use and holds it for the run, so
+    // an effect started in a battle frame reads no file. Held once however often it is called.
+    void KeepLoaded(int kind);
+
     // The record in a slot without touching its count; null when not loaded or out of range.
     EffectAnimation* Loaded(int kind, int index) const;
     // The table row of a slot; null out of range.
@@ -75,4 +79,5 @@ private:
     EffectAnimation* fire[60] = {};
     EffectAnimation* effects[60] = {};
     EffectAnimation* spare[10] = {}; // nothing fills these
+    bool held_[kKinds][60] = {};
 };

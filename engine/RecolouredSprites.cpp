@@ -18,15 +18,19 @@ void RecolouredSprites::Make(Copy& c, platform::Surface* src, int w, int h, std:
     c.source = src;
     c.w = w;
     c.h = h;
+    // A sprite drawn again in another nation's colours (a city taken) keeps its blocks.
+    if (!c.colours || c.colourCount != from.size())
+        c.colours = std::make_unique<uint16_t[]>(from.size() + to.size());
     c.colourCount = from.size();
-    c.colours = std::make_unique<uint16_t[]>(from.size() + to.size());
     std::copy(from.begin(), from.end(), c.colours.get());
     std::copy(to.begin(), to.end(), c.colours.get() + from.size());
-    c.pixels.reset();
+    std::unique_ptr<uint16_t[]> pixels = std::move(c.pixels);
+    if (pixels && c.pixelCount != size_t(w) * size_t(h)) pixels.reset();
+    c.pixelCount = 0;
     if (from.size() != to.size()) return;
     platform::DDSURFACEDESC2 sd;
     if (src->Lock(nullptr, &sd, platform::DDLOCK_WAIT) != platform::DD_OK) return;
-    auto pixels = std::make_unique<uint16_t[]>(size_t(w) * size_t(h));
+    if (!pixels) pixels = std::make_unique<uint16_t[]>(size_t(w) * size_t(h));
     const platform::ColourSwap swap(from.data(), to.data(), int(from.size()));
     const platform::KeyRange clear; // 0 alone
     bool keepable = true;
@@ -39,7 +43,10 @@ void RecolouredSprites::Make(Copy& c, platform::Surface* src, int w, int h, std:
             if (in[x] != 0 && out[x] == 0) keepable = false;
     }
     src->Unlock(nullptr);
-    if (keepable) c.pixels = std::move(pixels);
+    if (keepable) {
+        c.pixels = std::move(pixels);
+        c.pixelCount = size_t(w) * size_t(h);
+    }
 }
 
 const uint16_t* RecolouredSprites::Find(int tile, int row, platform::Surface* src, int w, int h,

@@ -29,6 +29,7 @@ private:
         std::unique_ptr<uint16_t[]> colours; // from, then to
         size_t colourCount = 0;
         std::unique_ptr<uint16_t[]> pixels; // null: the swap cannot be kept
+        size_t pixelCount = 0;
     };
     bool Matches(const Copy& c, platform::Surface* src, int w, int h, std::span<const uint16_t> from,
                  std::span<const uint16_t> to) const;

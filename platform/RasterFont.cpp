@@ -1,11 +1,14 @@
 #include "platform/RasterFont.h"
 
+#include "platform/Big5.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -24,20 +27,83 @@ FT_Library library() {
     return lib;
 }
 
+using FontKey = std::tuple<std::string, int, int>;
+std::map<FontKey, std::unique_ptr<RasterFont>>& Fonts() {
+    static std::map<FontKey, std::unique_ptr<RasterFont>> fonts;
+    return fonts;
+}
+
+// The code points every font renders ahead of use: printable ASCII and the prepared texts'.
+std::mutex& preparedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<bool>& Prepared() {
+    static std::vector<bool> prepared = [] {
+        std::vector<bool> p(0x10000, false);
+        for (uint32_t c = 0x20; c < 0x7F; ++c)
+            p[c] = true;
+        return p;
+    }();
+    return prepared;
+}
+
+// A font's glyph table holds this many before it rehashes.
+constexpr size_t kGlyphsKept = 2048;
+
 } // namespace
 
 RasterFont* RasterFont::Get(const std::string& path, int index, int pixelSize) {
-    using Key = std::tuple<std::string, int, int>;
-    static std::map<Key, std::unique_ptr<RasterFont>> fonts;
-    std::lock_guard lock(libraryMutex());
-    Key key{path, index, pixelSize};
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second.get();
-    std::unique_ptr<RasterFont> font(new RasterFont);
-    if (!font->open(path, index, pixelSize)) font.reset();
-    RasterFont* result = font.get();
-    fonts.emplace(key, std::move(font));
+    RasterFont* result = nullptr;
+    {
+        std::lock_guard lock(libraryMutex());
+        FontKey key{path, index, pixelSize};
+        auto& fonts = Fonts();
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second.get();
+        std::unique_ptr<RasterFont> font(new RasterFont);
+        if (!font->open(path, index, pixelSize)) font.reset();
+        result = font.get();
+        fonts.emplace(key, std::move(font));
+    }
+    if (result) {
+        std::lock_guard lock(preparedMutex());
+        const std::vector<bool>& prepared = Prepared();
+        for (uint32_t c = 0; c < prepared.size(); ++c)
+            if (prepared[c]) result->Glyph(c);
+    }
     return result;
+}
+
+void RasterFont::PrepareText(std::string_view text) {
+    std::vector<uint32_t> fresh;
+    {
+        std::lock_guard lock(preparedMutex());
+        std::vector<bool>& prepared = Prepared();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto b = static_cast<uint8_t>(text[i]);
+            uint32_t c = b;
+            if (b >= 0x80) {
+                if (!IsBig5LeadByte(b) || i + 1 >= text.size() ||
+                    !IsBig5TrailByte(static_cast<uint8_t>(text[i + 1])))
+                    continue;
+                c = Big5PairToUnicode(b, static_cast<uint8_t>(text[++i]));
+            }
+            if (c == 0 || c >= prepared.size() || prepared[c]) continue;
+            prepared[c] = true;
+            fresh.push_back(c);
+        }
+    }
+    if (fresh.empty()) return;
+    std::vector<RasterFont*> fonts;
+    {
+        std::lock_guard lock(libraryMutex());
+        for (auto& [key, font] : Fonts())
+            if (font) fonts.push_back(font.get());
+    }
+    for (RasterFont* font : fonts)
+        for (uint32_t c : fresh)
+            font->Glyph(c);
 }
 
 RasterFont::~RasterFont() {
@@ -55,6 +121,7 @@ bool RasterFont::open(const std::string& path, int index, int pixelSize) {
     }
     face_ = face;
     pixelSize_ = pixelSize;
+    glyphs_.reserve(kGlyphsKept);
     bool strike = false;
     for (int i = 0; i < face->num_fixed_sizes; ++i)
         if ((face->available_sizes[i].y_ppem >> 6) == pixelSize) strike = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
 
     // The glyph of a Unicode code point, or null when the face has none.
     const RasterGlyph* Glyph(uint32_t codePoint);
+
+    // Renders the characters of a game text (ASCII and Big5 pairs) in every font, those opened
+    // later included, so drawing it in a running battle asks the heap for nothing. Printable ASCII
+    // is prepared with each font.
+    static void PrepareText(std::string_view text);
 
 private:
     RasterFont() = default;

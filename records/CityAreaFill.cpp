@@ -5,6 +5,14 @@
 #include <vector>
 
 namespace {
+// The fill's seeds, kept from fill to fill and made roomy with the program: a city's capture
+// repaints its area without asking the heap.
+std::vector<std::pair<int32_t, int32_t>> KeptStack = [] {
+    std::vector<std::pair<int32_t, int32_t>> v;
+    v.reserve(1024);
+    return v;
+}();
+
 // A scan-line fill over the owner marks. Its seed stack grows as the region needs, so no shape
 // loses seeds; every seed names an unpainted cell, so the fill ends.
 class OwnerFill {
@@ -13,6 +21,7 @@ public:
         : map_(map), old_(oldMark), new_(newMark), tagged_(tagged), tag_(tag) {}
 
     void Run(int32_t x, int32_t row) {
+        stack_.clear();
         if (!Carries(x, row)) return;
         int32_t left = x;
         while (left > 0 && Carries(left - 1, row))
@@ -63,7 +72,7 @@ private:
     uint8_t old_, new_;
     bool tagged_;
     uint8_t tag_;
-    std::vector<std::pair<int32_t, int32_t>> stack_;
+    std::vector<std::pair<int32_t, int32_t>>& stack_ = KeptStack;
 };
 
 void Fill(const City& city, uint16_t oldMark, uint16_t newMark, bool tagged, uint8_t tag) {

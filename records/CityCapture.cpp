@@ -26,16 +26,9 @@ bool SideActive(int32_t side) {
     return TheBattleMap && side >= 0 && side < BattleMap::kSides && TheBattleMap->sideActive[side] != 0;
 }
 
-std::vector<City*> CitiesOf(Kingdom* k) {
-    std::vector<City*> out;
-    if (!k) return out;
-    for (uintptr_t v = k->cities.First(); v != 0; v = k->cities.Next())
-        out.push_back(reinterpret_cast<City*>(v));
-    return out;
-}
-
 City* FirstMainCastle(Kingdom* k) {
-    for (City* c : CitiesOf(k))
+    if (!k) return nullptr;
+    for (City* c : Snapshot<City>(k->cities))
         if (c->Kind() == 0) return c;
     return nullptr;
 }
@@ -43,15 +36,18 @@ City* FirstMainCastle(Kingdom* k) {
 // A troop that leaves the game, with its company, is taken out of every cell, selection, group
 // and list that names it before it is deleted.
 void RemoveFromGame(Troop* t) {
-    std::vector<Troop*> going = Company(t);
-    going.push_back(t);
-    for (Troop* g : going) {
+    const Snapshot company(CompanyOf{t});
+    auto leave = [](Troop* g) {
         LeaveCell(g);
         if (TheGameController) TheGameController->DeselectTroop(g);
         if (TheBattleMap) TheBattleMap->ForgetTroop(g);
-    }
-    for (Troop* g : going)
+    };
+    for (Troop* g : company)
+        leave(g);
+    leave(t);
+    for (Troop* g : company)
         delete g;
+    delete t;
 }
 
 bool InView(const MapView* view, int32_t x, int32_t y) {
@@ -210,10 +206,7 @@ void Kingdom::TransferGatesInArea(int32_t oldIndex, int32_t newIndex, int32_t ci
     Kingdom* to = KingdomOf(newIndex);
     BattleMap* map = TheBattleMap;
     if (!from || !map) return;
-    std::vector<CastleGate*> gates;
-    for (uintptr_t v = from->gates.First(); v != 0; v = from->gates.Next())
-        gates.push_back(reinterpret_cast<CastleGate*>(v));
-    for (CastleGate* g : gates) {
+    for (CastleGate* g : Snapshot<CastleGate>(from->gates)) {
         // The gate's anchor is a unit cell; its map cell is on the even row below it.
         const int32_t x = g->cellX, y = g->cellY;
         const bool inside = x >= 0 && y >= 0 && x < map->unitGridWidth && y < map->unitGridRows;

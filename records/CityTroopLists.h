@@ -51,6 +51,14 @@ public:
     // By index: a deeper walk may move the buffers when it adds one.
     auto begin() const { return Buffers()[at].cbegin(); }
     auto end() const { return Buffers()[at].cend(); }
+    // Makes the buffers of `depths` nested walks room for `n` values each, at a stage's start, so
+    // a walk in the running battle (a city's capture among them) does not grow one.
+    static void Reserve(size_t depths, size_t n) {
+        auto& buffers = Buffers();
+        if (buffers.size() < depths) buffers.resize(depths);
+        for (auto& b : buffers)
+            if (b.capacity() < n) b.reserve(n);
+    }
 
 private:
     static std::vector<std::vector<T*>>& Buffers() {

@@ -20,6 +20,7 @@
 #include "troops/Troop.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
+#include "world/MapCell.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
 
@@ -32,9 +33,9 @@
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight. A skill's first launch
-// opens its movie, whose clip slot is made then, and a captured troop drops its loot; every other
-// step, the shots, the falls and a skill cast again among them, must ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight. A captured troop drops
+// its loot; every other step, the shots, the falls and the skills' launches among them (their
+// movies were opened at the stage's start), must ask the heap for nothing.
 struct Field {
     int active = 0;
     int captured = 0;
@@ -110,7 +111,7 @@ protected:
 
 // Troops march, meet, replan around each other, change action, shoot, fight and fall in these
 // steps.
-TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkillsMovie) {
+TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
     for (int i = 0; i < 400; ++i)
@@ -118,7 +119,7 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     ASSERT_NE(CurrentStageSet(), nullptr);
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
-    int looked = 0, shots = 0, falls = 0, allocating = 0;
+    int looked = 0, shots = 0, falls = 0, firstLaunches = 0, allocating = 0;
     size_t mostInFlight = start.missiles.size();
     std::set<int16_t> skillsCast;
     for (int i = 0; i < 200; ++i) {
@@ -130,16 +131,18 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
         // More missiles in flight than ever before grow the kept blocks once.
         const bool newHigh = after.missiles.size() > mostInFlight;
         mostInFlight = std::max(mostInFlight, after.missiles.size());
-        if (FirstLaunchOfASkill(before, after, skillsCast) || newHigh || after.captured > before.captured)
-            continue;
+        if (newHigh || after.captured > before.captured) continue;
         ++looked;
+        const bool launched = FirstLaunchOfASkill(before, after, skillsCast);
+        firstLaunches += launched ? 1 : 0;
         const bool shot = Shot(before, after), fell = after.active < before.active;
         shots += shot ? 1 : 0;
         falls += fell ? 1 : 0;
         if (allocations != 0) {
             ++allocating;
-            std::printf("world step %d (%s%s) with %d troops standing allocated %llu times\n", i,
-                        shot ? "a shot " : "", fell ? "a fall " : "", after.active,
+            std::printf("world step %d (%s%s%s) with %d troops standing allocated %llu times\n", i,
+                        shot ? "a shot " : "", fell ? "a fall " : "",
+                        launched ? "a skill's first launch " : "", after.active,
                         static_cast<unsigned long long>(allocations));
         }
     }
@@ -147,18 +150,20 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothingButASkil
     EXPECT_GT(looked, 100);
     EXPECT_GT(shots, 0);
     EXPECT_GT(falls, 0);
-    // Before the buffers and list nodes were kept every step allocated hundreds of times, and a
-    // shot or a fall a few; now none does.
+    std::printf("%d steps looked at, %d with a skill's first launch\n", looked, firstLaunches);
+    // Before the buffers and list nodes were kept every step allocated hundreds of times, a shot
+    // or a fall a few and a skill's first launch some fifteen; now none does.
     EXPECT_EQ(allocating, 0);
     EXPECT_NE(LookAtField().positions, start.positions);
 }
 
 } // namespace
 
-// A general casts his skill again where the player looks at him: the effect takes an ended one's
-// memory and its list node, the skill's movie its kept slot with the streams and frame buffers of
-// the first cast, and the movie plays on the run's frame clock with no timer to make: nothing of it
-// asks the heap.
+// The battle's first cast asks the heap for nothing: its movie was opened, and its frames decoded,
+// at the stage's start. A general then casts his skill again where the player looks at him: the
+// effect takes an ended one's memory and its list node, the skill's movie its kept slot with the
+// streams and frame buffers of the first cast, and the movie plays on the run's frame clock with
+// no timer to make: nothing of it asks the heap.
 TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsksTheHeapForNothing) {
     auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
         for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
@@ -170,12 +175,16 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
     Troop* caster = nullptr;
     int16_t skill = -1;
     int slot = -1;
-    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i)
-        if (Zu_SkillEffect* e = skillCast(CountedStep())) {
+    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i) {
+        const Step s = CountedStep();
+        if (Zu_SkillEffect* e = skillCast(s)) {
             caster = e->owner;
             skill = e->id;
             slot = e->clipSlot;
+            // Its movie was opened and its frames decoded at the stage's start.
+            EXPECT_EQ(s.allocations, 0u) << "the battle's first cast";
         }
+    }
     ASSERT_NE(caster, nullptr) << "no skill was cast";
     ASSERT_TRUE(slot >= 0 && slot < AviClipManager::kSlots);
     ASSERT_EQ(TheAviClipManager.mode[slot] & AviClipManager::kShowNoMovie, 0)
@@ -219,6 +228,85 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
         EXPECT_FALSE(clip.TimerRunning());
     }
     EXPECT_TRUE(played) << "the movie did not play again";
+}
+
+// The battle frame's drawing of the running battle: the terrain, the map markers and the objects
+// (troops with their name labels, buildings in their owners' colours, effects). The glyphs, the
+// recoloured buildings and the effect animations were made at the stage's start, so no frame
+// asks the heap.
+TEST_F(WorldStepAllocationTest, TheBattleFramesDrawingAsksTheHeapForNothing) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    MapView& view = *TheGameController->gameScreen;
+    int allocating = 0, withTroops = 0;
+    for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
+        Frame();
+        int inView = 0;
+        for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+            for (Troop* t : ListValues<Troop>(k->fieldUnits))
+                inView += TroopActive(t) && t->cellX >= view.viewX &&
+                                  t->cellX < view.viewX + MapView::kViewColumns &&
+                                  2 * t->cellY >= view.viewY && 2 * t->cellY < view.viewY + MapView::kViewRows
+                              ? 1
+                              : 0;
+        withTroops += inView > 0 ? 1 : 0;
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        view.DrawTerrain();
+        TheResourceStore->DrawMapMarkers();
+        view.DrawObjects();
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("drawing %d with %d troops in view allocated %llu times\n", i, inView,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    EXPECT_GT(withTroops, 100) << "the view showed no battle";
+    EXPECT_EQ(allocating, 0);
+}
+
+// A main castle taken where the player looks: its buildings are drawn in the taker's colours from
+// the copies the stage's start made, and its drawing asks the heap for nothing.
+TEST_F(WorldStepAllocationTest, ACastleTakenInSightIsDrawnInItsNewColoursWithoutAllocating) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    const std::vector<Kingdom*> kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    City* castle = nullptr;
+    Kingdom* taker = nullptr;
+    for (Kingdom* k : kingdoms)
+        for (City* c : ListValues<City>(k->cities))
+            if (!castle && c->Kind() == 0)
+                for (Kingdom* other : kingdoms)
+                    if (!taker && other != k && other->nationIndex > 0) {
+                        castle = c;
+                        taker = other;
+                    }
+    ASSERT_TRUE(castle && taker) << "no main castle and a kingdom to take it";
+    MapView& view = *TheGameController->gameScreen;
+    view.SetViewOrigin(std::max(0, castle->CellX() - 10), std::max(0, castle->CellY() - 28) & ~1);
+    auto countedDrawing = [&view] {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        view.DrawTerrain();
+        TheResourceStore->DrawMapMarkers();
+        view.DrawObjects();
+        return Allocations.load(std::memory_order_relaxed) - made;
+    };
+    // Its buildings in the view, by their owner's mark.
+    auto markedCells = [&view](int mark) {
+        int n = 0;
+        for (int y = view.viewY; y < view.viewY + MapView::kViewRows; ++y)
+            for (int x = view.viewX; x < view.viewX + MapView::kViewColumns; ++x)
+                if (const MapCell* cell = TheBattleMap->CellAt(x, y); cell && cell->ownerMark == mark) ++n;
+        return n;
+    };
+    ASSERT_GT(markedCells(castle->ownerSide + 100), 0) << "the castle's buildings are not in view";
+    EXPECT_EQ(countedDrawing(), 0u) << "the castle in its first owner's colours";
+    taker->TakeCity(nullptr, castle);
+    ASSERT_EQ(castle->ownerSide, taker->nationIndex);
+    ASSERT_GT(markedCells(taker->nationIndex + 100), 0) << "the buildings kept their old owner's mark";
+    EXPECT_EQ(countedDrawing(), 0u) << "the castle in its taker's colours";
 }
 
 // A skill's movie whose slot was closed (as a slot given to another skill is) opens again from the
