@@ -33,6 +33,7 @@
 #include "records/GameDataLoader.h"
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
+#include "stagefiles/SlotStaging.h"
 #include "world/BattleMap.h"
 
 #include <cstdlib>
@@ -239,6 +240,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     }
     TheResourceStore->battleMap = TheBattleMap;
     TheResourceStore->controller = TheGameController;
+    // A save cut off by a crash becomes its slot's game before anything reads the slots.
+    FinishInterruptedSaves();
     PlayMusic("Track10.mp3", 1);
     if (GameModeFlag) {
         TheGameController->worldRunning = 1;

@@ -19,7 +19,7 @@ StoreHooks TheStoreHooks;
 const uint16_t* StorePictureColours = nullptr;
 platform::Surface* StoreSurface200x250 = nullptr;
 platform::Surface* StoreSurface40x460 = nullptr;
-ScratchSurface* TheScratchSurface = nullptr;
+ScratchSurface* resourceSideObject = nullptr;
 uint8_t* MythMasks = nullptr;
 
 namespace {
@@ -56,8 +56,8 @@ ResourceStore::ResourceStore() {
     ReleaseSurface(StoreSurface40x460);
     StoreSurface200x250 = KeyedSurface(200, 250);
     StoreSurface40x460 = KeyedSurface(40, 460);
-    delete TheScratchSurface;
-    TheScratchSurface = new ScratchSurface;
+    delete resourceSideObject;
+    resourceSideObject = new ScratchSurface;
     // 3. The head frame; the settings' screen size.
     headFrame = LoadAniFirstFrame("Head.ani");
     if (TheStoreHooks.screenWidth) screenWidth = *TheStoreHooks.screenWidth;
@@ -117,8 +117,8 @@ ResourceStore::~ResourceStore() {
         UnitFrameCounts[k] = UnitActionCounts[k] = 0;
     }
     ReleaseSurface(StoreSurface40x460);
-    delete TheScratchSurface;
-    TheScratchSurface = nullptr;
+    delete resourceSideObject;
+    resourceSideObject = nullptr;
     if (TheResourceStore == this) TheResourceStore = nullptr;
 }
 

@@ -50,7 +50,8 @@ extern const uint16_t* StorePictureColours;
 // Surfaces made by the store's constructor that are not its fields.
 extern platform::Surface* StoreSurface200x250;
 extern platform::Surface* StoreSurface40x460;
-extern ScratchSurface* TheScratchSurface;
+// The scratch surface holder beside the store; a stage load clears its word (`word4`).
+extern ScratchSurface* resourceSideObject;
 // The terrain blend masks of "myth.m": 304 records of 400 weight bytes, always allocated whole.
 constexpr int kMythRecords = 304;
 constexpr int kMythRecordSize = 400;

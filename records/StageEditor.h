@@ -75,6 +75,8 @@ public:
 
     EditorKeyTarget* toolView = nullptr;
     int32_t viewWord = 0;
+    // Counts the edits of the stage in hand; a stage load starts it again.
+    int16_t editCounter = 0;
     std::vector<FoundationBank> foundation;
     const FoundationTileSet* selectedTileSet = nullptr;
 

@@ -5,8 +5,8 @@
 // A save's set is written whole into the slot's staging folder ".\Save\~slotN" and its sums file
 // (SaveSetSums.h) is written there last: from then on the staged set is the slot's game. The files
 // are then renamed over the slot one by one, the sums file last of all. A save cut off during the
-// renames is finished by the next save, load or load screen of that slot; a staged set without its
-// sums never became the slot's game and is thrown away.
+// renames is finished at the next start of the program, or by the next save, load or load screen of
+// that slot; a staged set without its sums never became the slot's game and is thrown away.
 
 // Called before each rename of the slot's files with its number from 1: a test kills the game there.
 using SaveRenameHook = void (*)(int renameNumber);

@@ -11,8 +11,10 @@
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
 #include "gui/RootWidget.h"
+#include "gui/ScratchSurface.h"
 #include "platform/Files.h"
 #include "records/ScenarioData.h"
+#include "records/StageEditor.h"
 #include "records/StagePopulation.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/RestoredSerials.h"
@@ -168,6 +170,8 @@ int TemplateTables::LoadStage(const char* path, int32_t keepScenario) {
         }
     }
     if (map) map->AllocGrid();
+    // The edits counted belong to the stage that goes.
+    if (TheStageEditor) TheStageEditor->editCounter = 0;
 
     // Kept scenario data must hold a stage: without one nothing was loaded.
     const int mainRead = keepScenario ? (CurrentStageSet() ? 1 : 0) : ReadMainFile(path);
@@ -207,6 +211,7 @@ int TemplateTables::LoadStage(const char* path, int32_t keepScenario) {
             c->auxPanel->drawByte = 0;
         }
     }
+    if (resourceSideObject) resourceSideObject->word4 = 0;
     if (!switches.mapKeptOutside && c && c->gameScreen) {
         const int32_t x = stage ? stage->Column(StageBlockLayout::kStartX) : 0;
         const int32_t y = stage ? stage->Column(StageBlockLayout::kStartY) : 0;
@@ -251,6 +256,8 @@ int TemplateTables::LoadStage(const char* path, int32_t keepScenario) {
     else
         RaiseSerialCounterPastWorld();
     SetLoadingProgress(88);
+    // A city panel's jump asked of the old world has no place to go in the new one.
+    viewJumpRequest = 0;
     FreeTextSlots();
     return whole ? 1 : 0;
 }

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+int32_t viewJumpRequest = 0;
+
 namespace {
 
 // x / d >= t, taking x / 0 as infinite (and 0 / 0 as no number, which compares false).

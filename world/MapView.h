@@ -205,3 +205,7 @@ private:
 
     platform::Surface* ownRing_ = nullptr;
 };
+
+// Set by a city panel that asks the map view to jump to its city; a stage load drops a request
+// left from the world that went.
+extern int32_t viewJumpRequest;

@@ -107,7 +107,8 @@ TEST_P(StoreLayouts, LoadsTheSyntheticFolderThroughTheFullConstructorOrder) {
     EXPECT_EQ(MythMasks[1000], 0);
     EXPECT_EQ(MythMasks[kMythRecords * kMythRecordSize - 1], 0);
     EXPECT_TRUE(store->textSurface && store->barSurface && store->barLabelSurface);
-    EXPECT_TRUE(StoreSurface200x250 && StoreSurface40x460 && TheScratchSurface && TheScratchSurface->surface);
+    EXPECT_TRUE(StoreSurface200x250 && StoreSurface40x460 && resourceSideObject &&
+                resourceSideObject->surface);
     EXPECT_EQ(store->workSurface, nullptr);
     store->CreateWorkSurfaces();
     EXPECT_TRUE(store->workSurface && store->wideWorkSurface);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -130,6 +131,33 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
     EXPECT_EQ(unfinished.census, oldCensus);
     EXPECT_EQ(unfinished.digest, oldGame.digest);
     EXPECT_FALSE(fs::exists(save / "~slot0"));
+}
+
+// The game started after a save was killed mid-rename, before any slot is saved, loaded or listed:
+// the staged set is already the slot's, file for file, and the staging folder is gone.
+TEST(SaveKillRun, TheNextStartFinishesASaveKilledBetweenItsRenames) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    const fs::path root = folder.path();
+    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    const fs::path save = root / "game" / "Save";
+    ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0").exitCode, 0);
+    const GameRun killed = Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_SAVE_KILL_AT=5");
+    ASSERT_TRUE(killed.killed) << killed.err;
+    ASSERT_TRUE(fs::exists(save / "~slot0"));
+    // What the slot will hold: the files already moved and those still staged.
+    std::map<std::string, std::string> expected;
+    for (const fs::path& from : {save, save / "~slot0"})
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.is_regular_file()) expected[entry.path().filename().string()] = ReadAll(entry.path());
+
+    const GameRun started = Play(root, "KARDOL_FRAMES=1");
+    ASSERT_EQ(started.exitCode, 0) << started.err;
+    EXPECT_FALSE(fs::exists(save / "~slot0"));
+    for (const auto& [leaf, bytes] : expected) {
+        SCOPED_TRACE(leaf);
+        ASSERT_TRUE(fs::exists(save / leaf));
+        EXPECT_TRUE(ReadAll(save / leaf) == bytes);
+    }
 }
 
 } // namespace

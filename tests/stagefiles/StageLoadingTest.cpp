@@ -1,10 +1,13 @@
 // A stage file set written by the game's own writers and loaded whole by the stage loader.
 #include "Program/LoadingScreen.h"
+#include "engine/ResourceStore.h"
 #include "events/EventFile.h"
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
+#include "gui/ScratchSurface.h"
 #include "records/RecordTables.h"
+#include "records/StageEditor.h"
 #include "stagefiles/StageFileSet.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "troops/CastleGate.h"
@@ -439,4 +442,42 @@ TEST(StageLoading, AStageLoadsWithoutItsOptionalFilesAndASavedGameDoesNot) {
             }
             DropLoaderObjects();
         }
+}
+
+// What the editor, the resource store and the map view kept of the world before is dropped by every
+// load: a stage, a saved game, and a load whose main file is missing (the later steps still run).
+TEST(StageLoading, EveryLoadDropsTheEditCountTheSideWordAndAPendingViewJump) {
+    const FileSet written = WrittenSet();
+    const struct {
+        const char* path;
+        bool fresh;
+        int result;
+    } cases[] = {{"w.stg", true, 1}, {"w.stg", false, 1}, {"none.stg", false, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + (k.fresh ? " stage" : " saved game"));
+        trooptest::Battle battle;
+        FillItemTable();
+        PutSet(written);
+        StageEditor editor;
+        TheStageEditor = &editor;
+        editor.editCounter = 12;
+        ScratchSurface side;
+        side.word4 = 0x1234;
+        platform::Surface* const sideSurface = side.surface;
+        ScratchSurface* const heldSide = resourceSideObject;
+        resourceSideObject = &side;
+        viewJumpRequest = 1;
+
+        TheGameController->freshStage = k.fresh ? 1 : 0;
+        TemplateTables tables;
+        EXPECT_EQ(tables.LoadStage(k.path, 0), k.result);
+        EXPECT_EQ(editor.editCounter, 0);
+        EXPECT_EQ(side.word4, 0);
+        EXPECT_EQ(side.surface, sideSurface) << "the holder keeps its surface";
+        EXPECT_EQ(viewJumpRequest, 0);
+
+        resourceSideObject = heldSide;
+        TheStageEditor = nullptr;
+        DropLoaderObjects();
+    }
 }
