@@ -300,6 +300,13 @@ bool ApplyStandMove(Troop* t, uint8_t action) {
     return action == 2 && taken;
 }
 
+int32_t StateCommandCityOwner(uint8_t code, std::span<const uint8_t> payload) {
+    if (code != kCityActionCommand) return -1;
+    const auto fields = kCityAction.Read(payload);
+    const City* city = fields ? CityAtIndex((*fields)[0]) : nullptr;
+    return city ? city->ownerSide : -1;
+}
+
 CommandOutcome ReceiveStateCommand(uint8_t code, std::span<const uint8_t> payload) {
     using O = CommandOutcome;
     const WireLayout* layout = LayoutOf(code);

@@ -33,6 +33,9 @@ bool NetCmd27(Troop* troop, uint8_t action);
 size_t StateCommandSize(uint8_t code);
 // The receive side: every id, index, cell and kind is checked against the world first.
 CommandOutcome ReceiveStateCommand(uint8_t code, std::span<const uint8_t> payload);
+// The kingdom whose city the command acts on (the city action 24); -1 for the others or a city
+// that is not on the map.
+int32_t StateCommandCityOwner(uint8_t code, std::span<const uint8_t> payload);
 
 // The appliers, the same code on every station.
 void ApplyTroopDefeat(Troop* troop, int32_t killerSide, uint32_t dropKind, uint32_t seed1, uint32_t seed2);

@@ -353,6 +353,34 @@ std::optional<std::vector<uint32_t>> UnpackSubCommand(std::span<const uint8_t> p
     return fields;
 }
 
+int32_t SubCommandOwner(std::span<const uint8_t> payload) {
+    const auto parsed = UnpackSubCommand(payload);
+    if (!parsed) return kNoCommandOwner;
+    const std::vector<uint32_t>& v = *parsed;
+    switch (payload[0]) {
+    case kSubCityTroopMove:
+        // Kinds 1 and 4 hand a soldier or an escort to a troop; the city is only where the panel was.
+        if (v[5] == 1 || v[5] == 4) {
+            const Troop* t = FindTroopAnywhere(v[3]);
+            return t ? t->owner : kNoCommandOwner;
+        }
+        [[fallthrough]];
+    case kSubCityItemList:
+    case kSubForceFocus:
+    case kSubKeeperList:
+    case kSubCityEvent:
+    case kSubCreateOfficer:
+    case kSubPlotKind:
+    case kSubUnitAction:
+    case kSubAutoAssign: {
+        const City* city = CityAtIndex(v[0]);
+        return city ? city->ownerSide : kNoCommandOwner;
+    }
+    default:
+        return kNoCommandOwner;
+    }
+}
+
 CommandOutcome ReceiveSubCommand(std::span<const uint8_t> payload, bool fromClient,
                                  std::vector<uint8_t>& relay) {
     auto parsed = UnpackSubCommand(payload);

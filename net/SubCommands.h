@@ -39,6 +39,11 @@ std::vector<uint8_t> PackSubCommand(uint8_t sub, std::initializer_list<uint32_t>
 // The fields after the sub-command byte, or nothing unless the payload has the sub-command's size.
 std::optional<std::vector<uint32_t>> UnpackSubCommand(std::span<const uint8_t> payload);
 
+// The kingdom whose city a sub-command acts on (for a carried soldier moved between troops, the
+// receiving troop's kingdom); kNoCommandOwner when it names none that is on the map.
+constexpr int32_t kNoCommandOwner = -1;
+int32_t SubCommandOwner(std::span<const uint8_t> payload);
+
 // Entries.
 void NetCmdDropItem(Troop* troop, uint32_t slot, uint32_t item);
 void NetCmdUseItem(Troop* troop, uint32_t slot);

@@ -11,6 +11,7 @@
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/Zu_SkillEffect.h"
 
@@ -97,8 +98,8 @@ void NetCmdAddTroopValue(Troop* troop, int32_t delta, int32_t kind) {
     send(kTroopValueCommand, out.data(), out.size());
 }
 
-void ApplyTroopValue(Troop* troop, int32_t value, int32_t kind) {
-    if (!troop || !troop->officer) return;
+namespace {
+void SetTroopValue(Troop* troop, int32_t value, int32_t kind) {
     OfficerRecord& o = *troop->officer;
     const int32_t column = Column(kind);
     if (column >= 0) {
@@ -130,6 +131,14 @@ void ApplyTroopValue(Troop* troop, int32_t value, int32_t kind) {
     o.TerrainStatus() = 0;
     troop->flags = 6;
     troop->ApplyHalt();
+}
+} // namespace
+
+void ApplyTroopValue(Troop* troop, int32_t value, int32_t kind) {
+    if (!troop || !troop->officer) return;
+    SetTroopValue(troop, value, kind);
+    // A selected troop's row and pages show the new value.
+    RefreshUnitPanel(troop, 1);
 }
 
 bool ReceiveTroopValueCommand(std::span<const uint8_t> payload) {

@@ -37,8 +37,10 @@ public:
     bool InBattle() const override { return inBattle; }
     void AdvanceDay() override { ++days; }
     platform::HWND SocketWindow() const override { return window; }
+    int32_t PeerKingdom(uint32_t) const override { return peerKingdom; }
 
     bool networked = true;
+    int32_t peerKingdom = kAnyKingdom; // every peer's, as the room gave it
     bool inBattle = true;
     uint8_t slots[20][148] = {};
     int8_t ownSlot = -1;

@@ -262,7 +262,7 @@ TEST_F(SessionLoginTest, ShortLoginAnswersAreTakenLikeWholeOnes) {
 
 // Another game in lobby-server mode is the server: it answers a login from the login window
 // (kind 23) and one from a launcher's start (kind 7) in their own kind, and the player reaches the
-// room list.
+// room list, where the server's player list shows it.
 TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
     platform::UdpSocket probe;
     ASSERT_TRUE(probe.Open() && probe.Bind(0x7F000001, 0));
@@ -320,6 +320,18 @@ TEST_F(SessionLoginTest, AGameInLobbyServerModeLetsPlayersIn) {
             both();
         EXPECT_EQ(session->state, 11);
         EXPECT_EQ(session->lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+        // The lobby's announcement registers the player; the server's next answer lists it, and the
+        // room list's PLAYER/STATE columns show it.
+        for (int n = 0; n < 400 && session->players.empty(); ++n)
+            both();
+        ASSERT_EQ(session->players.size(), 1u);
+        ASSERT_NE(session->win206, nullptr);
+        const LabelText* name = session->win206->labels.TextOf(session->win206->Control(0x200 + 6));
+        const LabelText* state = session->win206->labels.TextOf(session->win206->Control(0x200 + 7));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(name->text, "anyone");
+        EXPECT_EQ(state->text, std::string("9") + lobbytext::kPlayerStateWords[0]);
     }
     // The answers themselves: the kind asked in, the code, the id, and never the password.
     platform::UdpSocket station;

@@ -134,12 +134,16 @@ TEST(UpdateDatagramTest, FileRecordsTakeOnlyBlocksInsideThemAndCheckTheirContent
     EXPECT_FALSE(fresh);
     EXPECT_EQ(r->Contents(), bytes);
 
+    // An emptied file needs no data: it is whole as announced.
+    UpdateFileRecord* empty = table.Add({"a", 0, 0, 0}, nowhere);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Contents(), std::vector<uint8_t>{});
+
     struct Refused {
         const char* label;
         ud::FileHeaderFields header;
     };
     const Refused refused[] = {
-        {"empty file", {"a", 0, 0, 0}},
         {"over the per-file cap", {"b", UpdateFileTable::kMaxFileSize + 1, 0, 0}},
         {"packed block without codes", {"c", 10, 8, 0}},
         {"climbs out", {"..\\d", 10, 0, 0}},

@@ -147,8 +147,11 @@ TEST_F(UpdateSessionTest, ChangedFilesAreWrittenAndCurrentOnesLeftAlone) {
     TempFolder::Write(game() / "Kardol.exe", "old program");
     fs::permissions(game() / "Kardol.exe", fs::perms::owner_all, fs::perm_options::replace);
     TempFolder::Write(game() / "Error.lst", "earlier line");
+    TempFolder::Write(game() / "notes.txt", "notes to be emptied");
 
     server_.AddFile(FakePatchhost::PlainFile("same.dat", same));
+    // A file the server has emptied.
+    server_.AddFile(FakePatchhost::PlainFile("notes.txt", {}));
     server_.AddFile(FakePatchhost::PackedFile("packed.spr", packed));
     auto bigFile = FakePatchhost::PlainFile("Data\\Big.evt", big);
     bigFile.blockOrder = {2, 0, 1, 1, 0};
@@ -161,6 +164,8 @@ TEST_F(UpdateSessionTest, ChangedFilesAreWrittenAndCurrentOnesLeftAlone) {
     EXPECT_EQ(TempFolder::Read(game() / "packed.spr"), std::string(packed.begin(), packed.end()));
     EXPECT_EQ(TempFolder::Read(game() / "data" / "BIG.evt"), std::string(big.begin(), big.end()));
     EXPECT_FALSE(fs::exists(game() / "Data"));
+    ASSERT_TRUE(fs::exists(game() / "notes.txt"));
+    EXPECT_EQ(fs::file_size(game() / "notes.txt"), 0u);
     EXPECT_EQ(TempFolder::Read(game() / "Kardol.exe"), std::string(program.begin(), program.end()));
     EXPECT_NE(fs::status(game() / "Kardol.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
     // The current file was not touched, and the server heard so at its first block.

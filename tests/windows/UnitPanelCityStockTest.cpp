@@ -7,6 +7,10 @@
 #include "Program/ScreenControls.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
+#include "gui/TextLabel.h"
+#include "net/CommandLookups.h"
+#include "net/TroopValueCommand.h"
+#include "net/WireLayout.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
@@ -134,6 +138,35 @@ TEST_F(UnitPanelCityStock, TheOrderPageHoldsTheOtherPanelsUntilItCloses) {
         EXPECT_EQ(others(), std::vector<int32_t>(5, 1)) << close;
         EXPECT_EQ(page.panel->enabled, 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Command 21 from another station lowers a shown general's strength: his row's strength gauge
+// follows at once.
+TEST_F(UnitPanelCityStock, AReceivedStrengthChangeRedrawsTheShownRow) {
+    City* keep = CityNamed("Red Keep");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(keep && wen);
+    keep->currentUnit = wen;
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(Command() && Command()->IsOpen());
+    Win05Window& units = *UnitPanel();
+    ASSERT_TRUE(units.Shown());
+    ASSERT_EQ(units.RowTroop(0), wen);
+    auto* gauge = dynamic_cast<TextLabel*>(FindScreenControl(units.rowControls[0], 0x201));
+    ASSERT_TRUE(gauge && gauge->barRecord);
+    const int32_t top = wen->officer->Get(L::kMaxHp);
+    ASSERT_GT(top, 0);
+    const int32_t half = top / 2;
+    const WirePayload payload =
+        WireLayout{4, 4, 4, 4, 4, 4}.Pack({wen->UnitId(), uint32_t(wen->owner), uint32_t(wen->homeCity),
+                                           uint32_t(TroopScope(wen)), uint32_t(half), 1u});
+    ASSERT_TRUE(ReceiveTroopValueCommand(payload));
+    EXPECT_EQ(wen->officer->Get(L::kHp), half);
+    EXPECT_EQ(gauge->barRecord->percent, int16_t(int64_t(half) * 100 / top));
 }
 
 } // namespace

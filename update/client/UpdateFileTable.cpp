@@ -46,7 +46,8 @@ UpdateFileRecord* UpdateFileTable::Add(const UpdateDatagram::FileHeaderFields& h
                                        const GameFolder& folder) {
     if (Find(header.name) || records.GetCount() >= kMaxFiles) return nullptr;
     if (!GameFolder::IsPlainRelativeName(header.name)) return nullptr;
-    if (header.unpackedSize < 1 || header.unpackedSize > kMaxFileSize) return nullptr;
+    // An empty file is a file too: the server may empty one.
+    if (header.unpackedSize > kMaxFileSize) return nullptr;
     // A packed file travels as a run-length block: its 8-byte head and at least one code.
     if (header.packedSize != 0 && (header.packedSize < 9 || header.packedSize > kMaxFileSize + 8))
         return nullptr;

@@ -1,0 +1,148 @@
+// A client's city commands reach the host over the loopback relay: those for its own kingdom's
+// cities are applied on both stations, those for another kingdom's cities are dropped by the host and
+// change nothing anywhere.
+#include "NetStation.h"
+#include "StationGlobals.h"
+#include "records/CityUnitsFixture.h"
+
+#include "net/CommandLookups.h"
+#include "net/StateCommands.h"
+#include "net/SubCommands.h"
+#include "net/TroopCommands.h"
+#include "net/WireLayout.h"
+#include "net/room/GameCommandTable.h"
+#include "platform/Sockets.h"
+#include "tests/support/seams/SocketSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+using namespace nettest;
+
+namespace {
+
+std::mutex globalsLock;
+
+// The same two cities on each station: kingdom 1's castle (the client's) and kingdom 2's.
+struct Stage {
+    std::unique_ptr<cityunits::Stage> stage;
+    Globals globals;
+    City* own = nullptr;
+    City* foreign = nullptr;
+
+    Stage(NetSession& session, bool host) {
+        std::lock_guard guard(globalsLock);
+        stage = std::make_unique<cityunits::Stage>();
+        own = stage->City(stage->own, 10, 20, 0);
+        foreign = stage->City(stage->foe, 30, 20, 0);
+        globals = TakeStationGlobals(session, host);
+    }
+    ~Stage() {
+        std::lock_guard guard(globalsLock);
+        Use(globals);
+        TheNetSession = nullptr;
+        stage.reset();
+        Use({});
+    }
+};
+
+// The game's own receive side for sub-commands and state commands, run with the station's globals.
+void ReceiveInto(Station& station, Stage& st) {
+    RegisterSubCommands(station.session.commands);
+    RegisterStateCommands(station.session.commands);
+    for (uint8_t code : {kSubCommandCode, kCityActionCommand}) {
+        GameCommandRule rule = *station.session.commands.Find(code);
+        auto inner = rule.handler;
+        rule.handler = [inner, &st](GameCommandContext& c) {
+            std::lock_guard guard(globalsLock);
+            Use(st.globals);
+            const CommandOutcome outcome = inner(c);
+            Use({});
+            return outcome;
+        };
+        station.session.commands.Register(code, rule);
+    }
+}
+
+template <class F>
+auto In(Station& s, Stage& st, F f) {
+    return s.Do([&] {
+        std::lock_guard guard(globalsLock);
+        Use(st.globals);
+        auto result = f();
+        Use({});
+        return result;
+    });
+}
+
+TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAreApplied) {
+    platform::SetLoopbackOnly(true);
+    platform::SetConnectLimit(3000);
+    const uint16_t port = FreePort();
+    auto host = std::make_unique<Station>("127.0.0.1", "127.0.0.1", port);
+    auto client = std::make_unique<Station>("127.0.0.2", "127.0.0.1", port);
+    {
+        Stage hostStage(host->session, true);
+        Stage clientStage(client->session, false);
+        ReceiveInto(*host, hostStage);
+        ReceiveInto(*client, clientStage);
+        // The client plays kingdom 1.
+        host->side.peerKingdom = 1;
+        ASSERT_TRUE(host->Do([&] { return host->session.NetSessionStart(true, "Ann"); }));
+        ASSERT_TRUE(client->Do([&] { return client->session.NetSessionStart(false, "Bo"); }));
+        ASSERT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            return client->Do([&] { return client->session.NetPeerCount() == 2; });
+        }));
+        auto dropped = [&] { return host->Do([&] { return host->session.droppedCommands.load(); }); };
+        auto send = [&](uint8_t code, const std::vector<uint8_t>& payload) {
+            client->Do([&] {
+                client->session.SendGameCommand(code, payload.data(), payload.size());
+                return 0;
+            });
+        };
+        auto focus = [&](Station& s, Stage& st) {
+            return In(s, st, [&] {
+                return std::make_pair(st.stage->own->focusCity != nullptr,
+                                      st.stage->foe->focusCity != nullptr);
+            });
+        };
+
+        // The focus on the other kingdom's city: the host drops it, neither station takes it.
+        const uint32_t before = dropped();
+        const auto foreignKey =
+            uint32_t(In(*host, hostStage, [&] { return CityIndexOf(hostStage.foreign); }));
+        const auto ownKey = uint32_t(In(*host, hostStage, [&] { return CityIndexOf(hostStage.own); }));
+        send(kSubCommandCode, PackSubCommand(kSubForceFocus, {foreignKey}));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] { return dropped() == before + 1; }));
+        // A wall troop ordered out of the other kingdom's city: dropped too.
+        const WireLayout cityAction{4, 2, 2};
+        const WirePayload action = cityAction.Pack({foreignKey, 31, 22});
+        send(kCityActionCommand,
+             std::vector<uint8_t>(action.bytes.begin(), action.bytes.begin() + action.size));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] { return dropped() == before + 2; }));
+
+        // The focus on its own city is applied on the host and comes back to the client.
+        send(kSubCommandCode, PackSubCommand(kSubForceFocus, {ownKey}));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            return focus(*host, hostStage).first && focus(*client, clientStage).first;
+        }));
+        EXPECT_EQ(dropped(), before + 2);
+        for (auto [s, st] : {std::pair{host.get(), &hostStage}, std::pair{client.get(), &clientStage}}) {
+            const auto [ownFocus, foreignFocus] = focus(*s, *st);
+            EXPECT_TRUE(ownFocus);
+            EXPECT_FALSE(foreignFocus) << "the other kingdom's focus moved";
+        }
+
+        client->Do([&] { client->session.CloseTcpSession(); });
+        host->Do([&] { host->session.CloseTcpSession(); });
+    }
+    client.reset();
+    host.reset();
+    SetGameCommandSender(nullptr);
+    platform::SetLoopbackOnly(false);
+}
+
+} // namespace
