@@ -266,10 +266,28 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
     unit->worldX = TileToWorldX(cx);
     unit->worldY = TileToWorldY(cy);
     unit->SyncPixelPosition();
+    // Its band goes out with it: inside, only the unit's own list names them, and a band left there
+    // would be owned by nobody once the unit stands on the map.
+    const bool seen = KingdomRelation(PlayerKingdom(), unit->owner) != 3;
+    if (unit->followers)
+        for (Troop* f : ListValues<Troop>(*unit->followers)) {
+            if (TheBattleMap)
+                TheBattleMap->RemoveObjectAt(f->cellX, f->cellY, reinterpret_cast<uintptr_t>(f));
+            f->garrison = 0;
+            f->hidden = 0;
+            f->inCity = 0;
+            f->homeCity = unit->homeCity;
+            if (!k->fieldUnits.ContainsPtr(reinterpret_cast<uintptr_t>(f))) k->AddFieldUnit(f);
+            f->SetCell(cx, cy, 0);
+            f->worldX = unit->worldX;
+            f->worldY = unit->worldY;
+            f->SyncPixelPosition();
+            if (seen) f->UpdateSight();
+        }
     unit->order->orderState = 22;
     unit->waitCounter = 10;
     unit->ApplyCmd02(x, y);
-    if (KingdomRelation(PlayerKingdom(), unit->owner) != 3) unit->UpdateSight();
+    if (seen) unit->UpdateSight();
     if (city->actionWords[0] < INT16_MAX) ++city->actionWords[0];
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace player;
@@ -32,6 +35,49 @@ TEST(PlayerActProgression, TheWonFirstStageOfTheActLeadsToItsSecondStage) {
     EXPECT_EQ(run.State("second_preparation").scene, 16);
     EXPECT_GT(Changed(first, second, 200, 8, 380, 36), 20) << "STAGE 11, then STAGE 12";
     EXPECT_EQ(Changed(first, second, 16, 8, 196, 36), 0) << "both of ACT I";
+}
+
+// The second act's first stage won by play alone: Zhao Feng picked and sent by right clicks, the
+// minimap taking the view to each of blue's roaming generals, until all of blue's field generals
+// have fallen; the act window then marks the act's next stage and its START opens that preparation.
+TEST(PlayerActProgression, TheSecondActsFirstStageIsWonByPlayAndLeadsOn) {
+    const player::Run run = Play("act_two_won", 7000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
+
+    const Census picked = run.State("picked");
+    EXPECT_EQ(picked.mode, 1);
+    EXPECT_EQ(picked.selected, std::vector<int>{100}) << "Zhao Feng, picked by a click";
+
+    const Census won = run.State("won");
+    EXPECT_EQ(won.result, 1) << "won, not lost nor still running";
+    for (int general = 103; general <= 107; ++general) {
+        SCOPED_TRACE(general);
+        const auto line = won.Troop(general);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.at("hp"), "0") << "each of blue's field generals fell";
+    }
+
+    const Census act = run.State("act");
+    EXPECT_EQ(act.mode, 0);
+    EXPECT_EQ(act.scene, 4);
+    EXPECT_EQ(act.result, 1);
+    const Frame before = run.Dump("act_before");
+    const Frame window = run.Dump("act");
+    ASSERT_TRUE(before.Valid());
+    ASSERT_TRUE(window.Valid());
+    EXPECT_GT(before.Count(270, 104, 420, 128, kMarked), 100) << "the first stage marked before";
+    EXPECT_LT(window.Count(270, 104, 420, 128, kMarked), 10);
+    EXPECT_GT(window.Count(270, 132, 420, 156, kMarked), 100) << "the next stage marked after";
+
+    const Frame first = run.Dump("first_preparation");
+    const Frame next = run.Dump("next_preparation");
+    ASSERT_TRUE(first.Valid());
+    ASSERT_TRUE(next.Valid());
+    EXPECT_EQ(run.State("next_preparation").scene, 16);
+    EXPECT_GT(Changed(first, next, 200, 8, 380, 36), 20) << "STAGE 23, then STAGE 24";
+    EXPECT_EQ(Changed(first, next, 16, 8, 196, 36), 0) << "both of ACT II";
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // A person plays several battles in one run of the program, through the menus, as the script
 // "one_sitting" gives them: a battle left by LEAVE GAME after a save, the same battle again won, a
-// battle lost, the saved game loaded and left, the campaign's second act and its first act, each
-// left. Each battle ends with the pointer resting on a keep or on a troop, and with a general picked
-// and kept in a hot-key group, so that whatever the controller, the map view or the lists hold of a
-// freed world would be read by the next battle's first frame.
+// battle lost, the saved game loaded and left, the campaign's second act, its first act and its
+// second act once more, each left. Each battle ends with the pointer resting on a keep or on a troop, and
+// with a general picked and kept in a hot-key group, so that whatever the controller, the map view or the
+// lists hold of a freed world would be read by the next battle's first frame.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ bool Holds(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-TEST(PlayerOneSitting, SixBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
+TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     const player::Run run = Play("one_sitting", 20000, 560);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
@@ -117,6 +117,21 @@ TEST(PlayerOneSitting, SixBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     EXPECT_EQ(later.result, kLeft) << "no battle has ended since the last was left";
     EXPECT_FALSE(later.Troop(100).empty());
     ExpectMenu(run, "menu6", kLeft);
+
+    // 7: the second act again, played until blue's generals have left their keeps for the walls with
+    // the bands the stage raised for them inside; the world freed when it is left holds each soldier
+    // once (the run above has no sanitizer report).
+    ExpectBattleDrawn(run, "first7");
+    const Census walls = run.State("battle7");
+    EXPECT_EQ(walls.mode, 1);
+    for (int general : {128, 129}) {
+        SCOPED_TRACE(general);
+        const auto line = walls.Troop(general);
+        ASSERT_FALSE(line.empty());
+        EXPECT_NE(line.at("cell"), "0,0") << "out on the map";
+        EXPECT_NE(line.at("followers"), "0") << "with his band";
+    }
+    ExpectMenu(run, "menu7", kLeft);
 }
 
 } // namespace

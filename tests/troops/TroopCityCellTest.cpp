@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 using trooptest::Battle;
 using trooptest::Field;
@@ -195,5 +196,46 @@ TEST(TroopCityCell, UnitsSentOutStandBesideTheCity) {
         ASSERT_TRUE(ApplyCityAction(city, 20, unitY - 10));
         EXPECT_LE(std::abs(unit->cellX - 12) + std::abs(unit->cellY - (unitY + 2)), 2);
         EXPECT_TRUE(f.b.OnCell(unit, unit->cellX, unit->cellY));
+    }
+}
+
+// A general on the walls takes his band out with him: raised inside the city, the band was named by
+// his list alone, and left there it stood in no list once he was out, so nothing freed it.
+TEST(TroopCityCell, AWallGeneralTakesHisBandOut) {
+    Field f;
+    City* city = f.b.AddCity(f.foe, 20, 40);
+    auto* general = new Troop(0, 10, 0, 0, int8_t(f.foe->nationIndex), int16_t(city->id), 0,
+                              f.b.Officer(f.foe->nationIndex, 1, 1, 422));
+    general->hidden = 1;
+    general->inCity = 1;
+    general->garrison = 1;
+    city->units.Add(uintptr_t(general));
+    if (!general->followers) general->followers = new LinkList;
+    std::vector<Troop*> band;
+    for (int i = 0; i < 3; ++i) {
+        auto* s = new Troop(0, 10, 0, 0, int8_t(f.foe->nationIndex), int16_t(city->id), 0,
+                            f.b.Officer(f.foe->nationIndex, 1, 0, 416));
+        s->leader = general;
+        general->followers->Add(uintptr_t(s));
+        band.push_back(s);
+    }
+    ASSERT_TRUE(ApplyCityAction(city, 20, 10));
+
+    auto count = [](LinkList& list, const Troop* t) {
+        int n = 0;
+        for (uintptr_t v = list.First(); v != 0; v = list.Next())
+            n += v == uintptr_t(t);
+        return n;
+    };
+    EXPECT_EQ(count(city->units, general), 0);
+    EXPECT_EQ(count(f.foe->fieldUnits, general), 1);
+    for (Troop* s : band) {
+        EXPECT_EQ(count(f.foe->fieldUnits, s), 1) << "the field list keeps each soldier once";
+        EXPECT_EQ(count(city->units, s), 0);
+        EXPECT_EQ(s->hidden, 0);
+        EXPECT_EQ(s->inCity, 0);
+        EXPECT_EQ(s->garrison, 0);
+        EXPECT_TRUE(f.b.OnCell(s, s->cellX, s->cellY));
+        EXPECT_LE(std::abs(s->cellX - general->cellX) + std::abs(s->cellY - general->cellY), 2);
     }
 }

@@ -392,6 +392,7 @@ private:
                                             : k->nationIndex == kBlue ? kBlueArmy
                                                                       : 0);
         if (mustAppear && general->Name() == mustAppear) general->Set(OfficerLayout::kMustAppear, 2);
+        if (k->nationIndex == kBlue) blueGenerals.push_back(general->Get(OfficerLayout::kPersonNumber));
         auto* leader = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k->nationIndex), 0, 0, general);
         leader->outgoingMark = 1;
         k->fieldUnits.Add(uintptr_t(leader));
@@ -440,6 +441,16 @@ private:
         events::EventRecord* lost = Event(6, 38, "Red routed");
         lost->SetInt(EventLayout::kGeneral, kRedArmy);
         Step(lost, 4, {0, 0, 0, 0});
+        // In a campaign a beaten general is routed, not killed: his officer stays in play and the
+        // rout above never comes. The act is won instead once each of blue's field generals has
+        // fallen.
+        if (stageNumber >= 11 && stageNumber <= 46 && !blueGenerals.empty()) {
+            events::EventRecord* beaten = Event(31, 14, "Blue generals beaten");
+            beaten->SetInt(EventLayout::kGeneral, blueGenerals[0]);
+            for (size_t i = 1; i < blueGenerals.size() && i <= 6; ++i)
+                beaten->SetParam(int(i), blueGenerals[i]);
+            Step(beaten, 7, {0, 0, 0, 0});
+        }
         democlocks::AddClockEvents(*stage->events, 1, democlocks::kClocksId);
     }
 
@@ -448,6 +459,8 @@ private:
     // The stage's people are numbered past the template rows: a person number that names a template
     // row takes that row's record when the stage is read.
     int nextPerson = kSpearmanRow + 1;
+    // Person numbers of blue's field generals, in the order they were placed.
+    std::vector<int32_t> blueGenerals;
 };
 
 } // namespace
