@@ -412,6 +412,18 @@ TEST(DemoFolderRunTest, AStartFindsEveryFileItAsksFor) {
     }
 }
 
+// A campaign stage started through the act and preparation windows plays the stage's own track:
+// the run's log names no file it could not open.
+TEST(DemoFolderRunTest, ACampaignStageFindsItsMusic) {
+    testsupport::TempFolder folder;
+    DemoRun run("KARDOL_FRAMES=3000 KARDOL_INPUT='await scene=0;10:click 400,360;40:click 400,222;"
+                "70:click 400,400;100:click 520,520;await scene=4;20:click 690,520;await scene=16;"
+                "20:click 50,515;50:click 710,492;80:click 325,346;await mode=1;60:close'");
+    for (const char* says : {"cannot open", "Could not read", "Missing data file", "missing"})
+        EXPECT_EQ(run.log().find(says), std::string::npos) << run.log();
+    EXPECT_TRUE(std::filesystem::exists("demo/Track11.mp3"));
+}
+
 } // namespace
 
 namespace {

@@ -42,8 +42,8 @@ bool WriteMedia(const std::string& folder, std::string& error) {
         if (!written.insert(name).second) continue;
         if (!put(name, demosounds::WaveFile(demosounds::Effect(id)))) return false;
     }
-    // The rotation's seven tracks and the menu's track 10: short loops.
-    for (int track : {1, 2, 3, 4, 5, 6, 7, 10}) {
+    // The rotation's seven tracks, the menu's track 10 and the campaign stage's track 11: short loops.
+    for (int track : {1, 2, 3, 4, 5, 6, 7, 10, 11}) {
         const std::string name =
             std::string("Track") + (track < 10 ? "0" : "") + std::to_string(track) + ".mp3";
         if (!put(name, demosounds::Mp3File(demosounds::Tune(track, 8.0)))) return false;
