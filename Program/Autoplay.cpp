@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Time.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/StagePlayChecks.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -58,6 +59,8 @@ void Report(int32_t result) {
     std::printf("stage result: %s\n", AutoplayResultName(result));
     std::printf("world digest: %016" PRIx64 "\n", WorldDigest());
     std::fflush(stdout);
+    // A stage that was told to the player as one that cannot end is played, but not passed.
+    if (UnplayableStageFaults() > 0) run.failed = true;
     platform::PostMessage(AppWindow.window, platform::WM_CLOSE, 0, 0);
 }
 
@@ -141,7 +144,12 @@ bool AutoplayFrame(GameController& c) {
     }
     const AutoplaySlots& slots = run.settings.slots;
     if (run.started && c.mode == 1 && slots.saveSlot >= 0 && run.frames >= slots.saveAtFrame) {
-        AutoplaySave(c, slots);
+        if (!AutoplaySave(c, slots)) {
+            // A save that failed is no result: the run ends with a failure and without its lines.
+            run.reported = run.failed = true;
+            platform::PostMessage(AppWindow.window, platform::WM_CLOSE, 0, 0);
+            return false;
+        }
         Zu_StageSet* stage = CurrentStageSet();
         Report(stage ? stage->result : 0);
         return false;

@@ -7,10 +7,13 @@
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/SaveSlots.h"
+#include "stagefiles/SlotStaging.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +85,15 @@ bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error) {
             error = std::string(name) + " must be a slot 0 to 15, not \"" + text + "\"";
             return false;
         }
+    if (const char* kill = std::getenv("KARDOL_SAVE_KILL_AT")) {
+        char* end = nullptr;
+        const long n = std::strtol(kill, &end, 10);
+        if (end == kill || *end != 0 || n <= 0 || n > 1000) {
+            error = std::string("KARDOL_SAVE_KILL_AT must be a rename number from 1, not \"") + kill + "\"";
+            return false;
+        }
+        out.killAtRename = int(n);
+    }
     if (const char* census = std::getenv("KARDOL_CENSUS")) out.census = census;
     return true;
 }
@@ -148,17 +160,40 @@ bool WriteCensus(const AutoplaySlots& slots) {
 
 } // namespace
 
+namespace {
+
+int killAtRename = 0;
+
+void KillAtRename(int renameNumber) {
+    if (renameNumber == killAtRename) std::raise(SIGKILL);
+}
+
+bool Save(GameController& c, int slot, const AutoplaySlots& slots) {
+    killAtRename = slots.killAtRename;
+    SetSaveRenameHook(killAtRename > 0 ? KillAtRename : nullptr);
+    const bool saved = c.templateTables->SaveGame(slot) != 0;
+    SetSaveRenameHook(nullptr);
+    if (!saved)
+        std::fprintf(stderr, "KARDOL_SAVE_AT: the slot %d could not be written (%s)\n", slot,
+                     SaveSlotFileName(slot));
+    return saved;
+}
+
+} // namespace
+
 bool AutoplaySave(GameController& c, const AutoplaySlots& slots) {
     if (!c.templateTables) c.templateTables = new TemplateTables;
     WriteCensus(slots);
-    c.templateTables->SaveGame(slots.saveSlot);
-    return true;
+    return Save(c, slots.saveSlot, slots);
 }
 
 bool AutoplayLoad(GameController& c, const AutoplaySlots& slots) {
     if (!c.templateTables) c.templateTables = new TemplateTables;
-    if (!c.templateTables->LoadGame(slots.loadSlot) || !CurrentStageSet()) return false;
+    if (!c.templateTables->LoadGame(slots.loadSlot) || !CurrentStageSet()) {
+        if (!c.templateTables->unreadFile.empty())
+            std::fprintf(stderr, "KARDOL_LOAD: %s could not be read\n", c.templateTables->unreadFile.c_str());
+        return false;
+    }
     WriteCensus(slots);
-    if (slots.resaveSlot >= 0) c.templateTables->SaveGame(slots.resaveSlot);
-    return true;
+    return slots.resaveSlot < 0 || Save(c, slots.resaveSlot, slots);
 }

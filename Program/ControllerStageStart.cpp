@@ -23,6 +23,8 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/StageFileSet.h"
+#include "stagefiles/StagePlayChecks.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
@@ -233,7 +235,10 @@ void GameController::StartStage() {
     const bool loaded = templateTables->LoadStage(file, 1) != 0;
     stage = CurrentStageSet();
     if (!loaded) {
-        GetFrontEndServices()->ShowFileError("Could not read file %s!", file);
+        // The message names the file of the set that failed, not only the stage.
+        const std::string& unread = templateTables->unreadFile;
+        GetFrontEndServices()->ShowFileError("Could not read file %s!",
+                                             unread.empty() ? file : unread.c_str());
         // A stage read from the folder is not played with a file of its set missing or damaged;
         // one made in memory (a generated map) has no set of files to miss.
         if (!stage || platform::FileExists(file)) {
@@ -288,6 +293,8 @@ void GameController::StartStage() {
         CreateBattleFollowers(*stage);
     // A stage's merchants come with its start, once: a loaded game keeps those its save holds.
     if (stage) stage->PlaceCaravans();
+    // A stage that could not be played to its end is told to the player before it starts.
+    if (stage && loaded) ReportUnplayableStage(StageBaseName(file) + ".evt");
     if (s && stage) {
         s->year = stage->Int(StageBlockLayout::kStartYear);
         s->month = 1;

@@ -14,6 +14,8 @@
 #include "platform/MessageBox.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/SaveSlots.h"
+#include "stagefiles/SlotStaging.h"
+#include "stagefiles/StageFileSet.h"
 #include "windows/SidePanels.h"
 #include "windows/WindowHosts.h"
 #include "windows/main/Win01Window.h"
@@ -77,6 +79,9 @@ void CopyBig5Bounded(char* out, size_t size, const char* text) {
 SaveLoadScreen::SaveLoadScreen(Widget* parent, Window* owner, int mode)
     : ScreenWindow(mode == kLoad ? "Win28.gui" : "Win27.gui", parent, owner), mode(mode) {
     if (TheScreenSettings) TheScreenSettings->busyState = 1;
+    // A save cut off while its files were moved over its slot is finished before the slots show.
+    FinishInterruptedSaves();
+    RecoverLostLabels();
     for (int n = 0; n < kSlots; ++n) {
         if (!SlotUsed(n)) {
             if (mode == kLoad) {
@@ -91,6 +96,19 @@ SaveLoadScreen::SaveLoadScreen(Widget* parent, Window* owner, int mode)
 }
 
 SaveLoadScreen::~SaveLoadScreen() = default;
+
+void SaveLoadScreen::RecoverLostLabels() {
+    GameController* c = TheGameController;
+    if (!c) return;
+    for (int n = 0; n < kSlots; ++n) {
+        SaveSlotLabel& label = c->slotLabels[n];
+        if (label.inUse != 0 || !SaveSlotHoldsGame(n)) continue;
+        // The label file lost this slot, not its game: the slot shows its stage's name.
+        label = SaveSlotLabel{};
+        label.inUse = 1;
+        CopyBig5Bounded(label.text1, sizeof label.text1, SavedStageName(n).c_str());
+    }
+}
 
 bool SaveLoadScreen::SlotUsed(int n) const {
     return TheGameController && n >= 0 && n < kSlots && TheGameController->slotLabels[n].inUse != 0;
@@ -262,6 +280,15 @@ void SaveLoadScreen::Confirm() {
         return;
     }
     if (!SlotUsed(slot)) {
+        Finish(0);
+        return;
+    }
+    // The whole set is checked before anything of the running game changes: a damaged slot
+    // leaves the player where they were.
+    std::string failed;
+    if (bool missing = false; !CheckSaveSlot(slot, failed, missing)) {
+        NoteUnreadStageFile(failed, __LINE__, missing);
+        ShowFileMessage(LoadFailedFormat, slot, failed);
         Finish(0);
         return;
     }

@@ -33,6 +33,8 @@ public:
     int32_t hovered = -1;
 
 private:
+    // Labels a slot whose set is whole when the label file has no label for it.
+    static void RecoverLostLabels();
     bool SlotUsed(int n) const;
     // Tells the owner, or closes the screen when there is none.
     void Finish(int code);

@@ -98,7 +98,8 @@ int EventManager::TestOutcomeCondition(Event& e) {
     case 25:
         return player && player->outcomeFlagD != 0 && player->outcomeFlagC != 0;
     case 29: {
-        Kingdom* k = events::KingdomOfNation(stage, stage.playerSide);
+        // The player's kingdom by its side, not by its "國家索引".
+        Kingdom* k = events::KingdomOfSide(stage.playerSide);
         return !k || !HasPlayerRuler(*k);
     }
     case 30: {

@@ -14,6 +14,7 @@
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/RandomMapTables.h"
@@ -301,7 +302,8 @@ void CmdRemoveRebels(int32_t mark) {
                 for (Troop* f : followers)
                     DeleteTroop(f);
             }
-            // Refreshing an open unit panel waits on the unit panel windows.
+            // An open unit panel lets go of the troops that are gone.
+            if (!gone.empty()) RefreshUnitPanel(nullptr, 0);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "events/WorldQueries.h"
 
+#include "records/Kingdom.h"
 #include "world/BattleMap.h"
 
 namespace events {
@@ -18,7 +19,7 @@ Kingdom* KingdomOfSide(int32_t side) {
 int32_t SideOfNation(int32_t nation) {
     for (int32_t side = 0; side < BattleMap::kSides; ++side) {
         const Kingdom* k = KingdomOfSide(side);
-        if (k && k->nationIndex == nation) return side;
+        if (k && k->Int(KingdomLayout::kNation) == nation) return side;
     }
     return 0;
 }
@@ -26,7 +27,7 @@ int32_t SideOfNation(int32_t nation) {
 Kingdom* KingdomOfNation(Zu_StageSet& stage, int32_t nation) {
     Kingdom* found = nullptr;
     WalkList<Kingdom>(stage.kingdoms, [&](Kingdom* k) {
-        if (k->nationIndex == nation) found = k;
+        if (k->Int(KingdomLayout::kNation) == nation) found = k;
         return found != nullptr;
     });
     return found;

@@ -15,9 +15,11 @@ namespace events {
 bool InActiveArea(int32_t x, int32_t y);
 // The kingdom that holds the side, or null.
 Kingdom* KingdomOfSide(int32_t side);
-// The side index of the kingdom with that nation index among the battle map's sides; 0 none.
+// The side index of the kingdom whose data column "國家索引" holds that number, among the battle
+// map's sides; 0 none. Scripts name kingdoms by that column, which a fresh stage's renumbering of
+// the kingdoms' indices leaves as the stage's author wrote it.
 int32_t SideOfNation(int32_t nation);
-// The first kingdom of the stage with that nation index, or null.
+// The first kingdom of the stage whose "國家索引" column holds that number, or null.
 Kingdom* KingdomOfNation(Zu_StageSet& stage, int32_t nation);
 // The player's kingdom object, else the kingdom on the player's side.
 Kingdom* PlayerKingdom(Zu_StageSet& stage);

@@ -9,7 +9,9 @@
 #include "records/ScenarioData.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/PassRecordFile.h"
+#include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageFileSet.h"
+#include "stagefiles/StagePlayChecks.h"
 #include "stagefiles/StageReader.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
@@ -20,43 +22,6 @@
 namespace {
 
 constexpr int kSlots = 16;
-const char kSaveFolder[] = ".\\Save\\";
-
-// The slot's file name without its folder.
-std::string LeafName(const char* path) {
-    return std::string(path).substr(sizeof kSaveFolder - 1);
-}
-
-// The set is first written whole into a folder of its own, then moved over the slot's files, so
-// that a save that fails half-way leaves the slot's old game as it was.
-class StagingFolder {
-public:
-    explicit StagingFolder(int slot) : folder_(std::string(kSaveFolder) + "~slot" + std::to_string(slot)) {
-        Clear();
-        made_ = platform::CreateDirectory(folder_.c_str());
-    }
-    ~StagingFolder() {
-        Clear();
-        platform::RemoveDirectory(folder_.c_str());
-    }
-    bool made() const { return made_; }
-    std::string Path(const std::string& leaf) const { return folder_ + "\\" + leaf; }
-    bool MoveInto(const char* saveFolder) const {
-        bool moved = true;
-        for (const platform::DirectoryEntry& e : platform::ListDirectory(folder_.c_str()))
-            if (!e.isDirectory)
-                moved &= platform::RenameFile(Path(e.name).c_str(), (saveFolder + e.name).c_str());
-        return moved;
-    }
-
-private:
-    void Clear() const {
-        for (const platform::DirectoryEntry& e : platform::ListDirectory(folder_.c_str()))
-            if (!e.isDirectory) platform::DeleteFile(Path(e.name).c_str());
-    }
-    std::string folder_;
-    bool made_ = false;
-};
 
 // Saving and loading a slot treat the set as a running game, not a stage's start.
 class SlotSwitches {
@@ -92,8 +57,9 @@ const char* SaveSlotFileName(int slot) {
 int TemplateTables::SaveGame(int slot) {
     const char* path = SaveSlotFileName(slot);
     if (!path || !MakeSaveFolder()) return 0;
-    StagingFolder staging(slot);
-    if (!staging.made()) return 0;
+    // A save of this slot that was cut off is finished first: its set is the slot's game.
+    FinishInterruptedSave(slot);
+    if (!OpenSaveStaging(slot)) return 0;
     SlotSwitches switches;
     // The loaded game opens on the view the player had.
     Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
@@ -101,23 +67,16 @@ int TemplateTables::SaveGame(int slot) {
         stage->SetInt(StageBlockLayout::kStartX, TheGameController->gameScreen->viewX);
         stage->SetInt(StageBlockLayout::kStartY, TheGameController->gameScreen->viewY);
     }
-    const int written = SaveStage(staging.Path(LeafName(path)).c_str());
-    if (!written || !lastSaveComplete) return 0;
-    return staging.MoveInto(kSaveFolder) ? 1 : 0;
+    const std::string leaf = std::string(path).substr(std::string(path).rfind('\\') + 1);
+    const int written = SaveStage((SaveStagingFolder(slot) + "\\" + leaf).c_str());
+    if (!written || !lastSaveComplete) {
+        FinishInterruptedSave(slot);
+        return 0;
+    }
+    return CommitSaveStaging(slot) ? 1 : 0;
 }
 
 namespace {
-
-// A slot holds a game when its main file is there and carries a stage.
-bool SlotHoldsGame(const char* path) {
-    const auto bytes = StageReader::ReadFile(path);
-    if (!bytes || bytes->size() < 4) {
-        NoteUnreadStageFile(path, __LINE__, !bytes && !platform::FileExists(path));
-        return false;
-    }
-    StageReader in(*bytes, StageLoadMode::Restore);
-    return in.u32() != 0;
-}
 
 // The loaded game starts paused, on a clock that starts again from zero.
 void RestartClocks() {
@@ -159,8 +118,15 @@ void RestoreSight() {
 int TemplateTables::LoadGame(int slot) {
     const char* path = SaveSlotFileName(slot);
     unreadFile.clear();
-    // An empty slot leaves the running game alone.
-    if (!path || !SlotHoldsGame(path)) return 0;
+    if (!path) return 0;
+    // The whole set is checked before the running game is touched: a damaged or missing file
+    // leaves the player in the game they were in.
+    bool missing = false;
+    if (std::string failed; !CheckSaveSlot(slot, failed, missing)) {
+        NoteUnreadStageFile(failed, __LINE__, missing);
+        unreadFile = failed;
+        return 0;
+    }
     int loaded = 0;
     {
         SlotSwitches switches;
@@ -176,6 +142,7 @@ int TemplateTables::LoadGame(int slot) {
     }
     if (loaded && unreadFile.empty()) RestoreSight();
     RestartClocks();
+    if (loaded) ReportUnplayableStage(StageBaseName(path) + ".evt");
     return loaded;
 }
 

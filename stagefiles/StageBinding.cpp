@@ -1,6 +1,7 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/StageSet.h"
+#include "engine/ResourceStore.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -11,6 +12,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -327,6 +329,10 @@ void TemplateTables::BindStageWorld() {
         if (k->NationKind() == 2) stage->kind2Kingdom = k;
         for (City* n : ListValues<City>(k->cities)) {
             n->SumGarrison();
+            // A city saved under repair shows its sign over it again; the resource store's effect
+            // list keeps the sign.
+            if (n->statusFlags != 0 && !n->statusEffect && TheResourceStore)
+                n->statusEffect = new Zu_SkillEffect(3, 15, n->CellX() * 40, n->CellY() * 10 + 240);
             if (n->Kind() == 0) castles.push_back(n);
             if (n->Kind() == 6) camps.push_back(n);
             FillPosts(*k, *n);

@@ -52,8 +52,11 @@ bool EndsWith(const std::string& name, std::string_view ending) {
 }
 } // namespace
 
-bool StageFileOptional(const std::string& file) {
-    for (std::string_view ending : {".itm", ".dead", ".evt", ".csm"})
+bool StageFileOptional(const std::string& file, const StageFileSwitches& s) {
+    // The map's second fog layer is read when it is there, for a stage or a saved game.
+    if (EndsWith(file, ".csm")) return true;
+    if (s.freshStage != 1) return false;
+    for (std::string_view ending : {".itm", ".dead", ".evt", ".dor"})
         if (EndsWith(file, ending)) return true;
     return false;
 }

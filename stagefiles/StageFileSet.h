@@ -26,9 +26,11 @@ std::string StageMapName(const std::string& base, const StageFileSwitches& s);
 // (a restore before the battle started), ".gat" (a restore) or ".dor", ".itm", ".dead", ".evt".
 std::vector<std::string> StageCompanionFiles(const std::string& base, const StageFileSwitches& s);
 
-// Companion files a set may lack: the set then loads with that part empty. Every other file of a
-// set, and any file that is there but cannot be read whole, fails the load.
-bool StageFileOptional(const std::string& file);
+// Companion files a stage's set may lack: the stage then loads with that part empty (without a
+// door file it has no gates). A saved game writes every file of its set, so there a missing file
+// is damage, but for the map's second fog layer, which either set reads only when it is there.
+// Every other file of a set, and any file that is there but cannot be read whole, fails the load.
+bool StageFileOptional(const std::string& file, const StageFileSwitches& s);
 // Files a generated map's set does not have: the generator makes its troops, items and events in
 // memory and writes only the map and door files.
 bool GeneratedStageLacks(const std::string& file, const StageFileSwitches& s);

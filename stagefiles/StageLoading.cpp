@@ -17,6 +17,7 @@
 #include "records/TemplateTables.h"
 #include "stagefiles/RestoredSerials.h"
 #include "stagefiles/StageFileSet.h"
+#include "windows/main/Win01Window.h"
 #include "world/BattleMap.h"
 #include "world/MapFiles.h"
 #include "world/MapView.h"
@@ -131,6 +132,8 @@ int TemplateTables::LoadStage(const char* path, int32_t keepScenario) {
     const StageFileSwitches switches = CurrentStageFileSwitches();
     const bool fresh = switches.freshStage == 1;
 
+    // The running battle's status line belongs to the world that goes.
+    ShowStatusText("");
     if (TheResourceStore) TheResourceStore->ClearEffectLists();
     ProgressDisplay progress;
     if (c) {
@@ -192,7 +195,7 @@ int TemplateTables::LoadStage(const char* path, int32_t keepScenario) {
         if (read && !missing) continue;
         if (missing && GeneratedStageLacks(file, switches)) continue;
         NoteUnreadStageFile(file, __LINE__, missing);
-        if (!missing || !StageFileOptional(file)) unread(file);
+        if (!missing || !StageFileOptional(file, switches)) unread(file);
     }
     SetLoadingProgress(65);
     BindOfficersToKingdoms();

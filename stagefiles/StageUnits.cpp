@@ -209,8 +209,10 @@ void StartAnimation(Troop& t) {
     if (!IsCorpseType(t.baseType) && t.state != 13) {
         t.StartActionAnimation();
         // Cells in row or column 0 mean "none" in these files.
+        // A troop waiting inside a city while on its kingdom's field list has left its cell.
+        const bool waitingInside = t.hidden && t.inCity;
         if (!t.outOfPlay && t.officer->Get(L::kAmbush) == 0 && TheBattleMap && TheBattleMap->occupancy &&
-            t.garrison == 0 && t.cellX != 0 && t.cellY != 0)
+            t.garrison == 0 && !waitingInside && t.cellX != 0 && t.cellY != 0)
             TheBattleMap->AddObjectAt(t.cellX, t.cellY, uintptr_t(&t));
     } else {
         t.StartDeath();

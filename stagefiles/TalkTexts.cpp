@@ -96,6 +96,32 @@ int ReadTalkFile(std::span<const uint8_t> raw, TalkTable table) {
     return stored;
 }
 
+bool TalkFileWhole(std::span<const uint8_t> raw) {
+    const std::vector<uint8_t> b = TextMode(raw);
+    const size_t n = b.size();
+    size_t pos = 0;
+    bool text = false;
+    while (pos < n) {
+        while (pos < n && b[pos] != '#')
+            pos += Lead(b[pos]) ? 2 : 1;
+        if (pos >= n) break;
+        ++pos;
+        while (pos < n && b[pos] != '\n')
+            ++pos;
+        if (pos < n) ++pos;
+        bool closed = false;
+        size_t length = 0;
+        while (pos < n && !closed) {
+            closed = b[pos] == '#';
+            if (!closed) ++length;
+            pos += closed ? 1 : (Lead(b[pos]) && pos + 1 < n ? 2 : 1);
+        }
+        if (!closed) return false;
+        text |= length > 0;
+    }
+    return text;
+}
+
 std::string StageTalkFileName(int32_t campaignStage) {
     if ((campaignStage >= 1 && campaignStage <= 4) || campaignStage < 0 || campaignStage > 99)
         return "Talk01.txt";

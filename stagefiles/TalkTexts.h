@@ -19,6 +19,9 @@ void ClearTalkTable(TalkTable table);
 // Empties the table and fills it from the bytes of a talk file ("#number", a line end, the text
 // up to the next "#"); returns the number of texts stored.
 int ReadTalkFile(std::span<const uint8_t> bytes, TalkTable table);
+// True when the talk file holds a text and its last entry is closed: a file cut short ends inside
+// an entry.
+bool TalkFileWhole(std::span<const uint8_t> bytes);
 
 // The stage's talk file for a campaign stage number ("Talk01.txt" for stages 1..4 and for
 // numbers without a two-digit name).

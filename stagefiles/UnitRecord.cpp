@@ -93,6 +93,7 @@ void PackUnitRecord(StageWriter& out, const Troop& t) {
     uint8_t bytes[U::kSize] = {};
     const Record r{bytes};
     r.put8(0, t.outOfPlay);
+    r.put8(U::kWaitingInside, uint8_t((t.hidden ? 1 : 0) | (t.inCity ? 2 : 0)));
     r.put16(U::kCellX, uint16_t(t.cellX));
     r.put16(U::kCellY, uint16_t(t.cellY));
     r.put8(U::kSelected, t.selected);
@@ -229,6 +230,8 @@ void UnpackUnitRecord(const uint8_t* bytes, Troop& t, int32_t version, bool fres
     t.outOfPlay = r.u8(0);
     t.cellX = r.i16(U::kCellX);
     t.cellY = r.i16(U::kCellY);
+    t.hidden = r.u8(U::kWaitingInside) & 1;
+    t.inCity = (r.u8(U::kWaitingInside) >> 1) & 1;
     t.selected = 0;
     // Ten hot-key groups; anything else in the file is none.
     t.hotKeyGroup = r.i8(7) >= 0 && r.i8(7) <= 9 ? r.i8(7) : int8_t(-1);
@@ -273,7 +276,7 @@ void UnpackUnitRecord(const uint8_t* bytes, Troop& t, int32_t version, bool fres
     t.controlWord = r.i16(172);
     t.actionCode = r.u8(176);
     t.statusBits = r.u32(184);
-    t.garrison = int16_t(r.i8(U::kGarrison));
+    t.garrison = r.i16(U::kGarrison);
     t.speed = r.i16(198);
     t.sightRadius = r.i16(200);
     for (const StatusSlot& s : kStatusSlots) {

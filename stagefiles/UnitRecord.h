@@ -12,6 +12,11 @@ struct UnitRecordLayout {
     static constexpr uint32_t kOrderSize = 48;
     static constexpr uint32_t kPathNodeSize = 16;
     static constexpr uint32_t kSearchNodeSize = 12;
+    // A reserved byte that keeps a troop's waiting inside a city while it stays on its kingdom's
+    // field list (an escort of a general in the city): bit 0 hidden, bit 1 in a city. The record
+    // has no named place for it; readers that take only the named fields see the reserved zero
+    // of every other troop.
+    static constexpr uint32_t kWaitingInside = 1;
     static constexpr uint32_t kCellX = 2;
     static constexpr uint32_t kCellY = 4;
     static constexpr uint32_t kSelected = 6;
@@ -59,3 +64,11 @@ void UnpackOrderRecord(const uint8_t* record, Troop& troop);
 // The path and search nodes of the record's two counts, linked in file order. False, with the
 // file marked damaged, when the counts run past the bytes left.
 bool ReadUnitNodes(StageReader& in, Troop& troop, uint32_t pathCount, uint32_t searchCount);
+
+// The 60-byte short form of a troop's values: soldier types, state, drawn rectangle, owner, home
+// city, destination, pixel position and the animation bytes. No file of a set stores it.
+constexpr uint32_t kShortUnitRecordSize = 60;
+void WriteShortUnitRecord(StageWriter& out, const Troop& troop);
+// Copies a short record back field for field; the soldier types and the home city take its low
+// bytes.
+void UnpackShortUnitRecord(const uint8_t* record, Troop& troop);

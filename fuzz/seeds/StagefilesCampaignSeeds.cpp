@@ -9,9 +9,13 @@
 #include "records/PassRecordTable.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/PassRecordFile.h"
+#include "stagefiles/SaveSetSums.h"
+#include "stagefiles/StagePlayChecks.h"
 #include "stagefiles/StageReader.h"
 #include "stagefiles/StageWriter.h"
 #include "stagefiles/TalkTexts.h"
+#include "stagefiles/UnitRecord.h"
+#include "troops/Troop.h"
 
 #include <memory>
 #include <string>
@@ -61,8 +65,44 @@ void TalkTextSeeds(SeedCorpus& corpus) {
     uint8_t* texts[TalkTable::kEntries] = {};
     int32_t numbers[TalkTable::kEntries] = {};
     const TalkTable table{texts, numbers};
-    corpus.Check(ReadTalkFile(bytes, table) == 2, "talktexts", "two", "the talks are not read");
+    corpus.Check(ReadTalkFile(bytes, table) == 2 && TalkFileWhole(bytes), "talktexts", "two",
+                 "the talks are not read");
     ClearTalkTable(table);
+}
+
+// A slot's sums of two files.
+void SaveSumSeeds(SeedCorpus& corpus) {
+    const std::string text = FormatSaveSums({{"dynasty1.age", 12, 0x1234}, {"dynasty1.spr", 7, 0xabcdef}});
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    corpus.Write("savesums", "two", bytes);
+    const auto sums = ParseSaveSums(bytes);
+    corpus.Check(sums && sums->size() == 2, "savesums", "two", "the sums are not read");
+}
+
+// A unit animation of one 2x1 frame and one action of two steps, behind the byte that picks the
+// file kind.
+void UnitAnimationSeeds(SeedCorpus& corpus) {
+    const std::vector<uint8_t> anm = {0, 1, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 7, 8};
+    const std::vector<uint8_t> act = {1, 1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 0};
+    corpus.Write("unitanimation", "frames", anm);
+    corpus.Write("unitanimation", "actions", act);
+    corpus.Check(UnitAnimationWhole(std::span(anm).subspan(1), false) &&
+                     UnitAnimationWhole(std::span(act).subspan(1), true),
+                 "unitanimation", "both", "the animation is not whole");
+}
+
+// One troop's short record.
+void ShortUnitRecordSeeds(SeedCorpus& corpus) {
+    Troop t(-1, 10, 5, 6, 1, 3, 0, nullptr);
+    t.currentType = t.baseType = 12;
+    t.homeCity = 3;
+    StageWriter out;
+    WriteShortUnitRecord(out, t);
+    corpus.Write("shortunitrecord", "one", out.bytes());
+    Troop back(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    UnpackShortUnitRecord(out.bytes().data(), back);
+    corpus.Check(out.bytes().size() == kShortUnitRecordSize && back.currentType == 12 && back.homeCity == 3,
+                 "shortunitrecord", "one", "the record is not read back");
 }
 
 } // namespace
@@ -71,4 +111,7 @@ void WriteStageCampaignSeeds(SeedCorpus& corpus) {
     PassRecordSeeds(corpus);
     PlayerCitySeeds(corpus);
     TalkTextSeeds(corpus);
+    SaveSumSeeds(corpus);
+    UnitAnimationSeeds(corpus);
+    ShortUnitRecordSeeds(corpus);
 }

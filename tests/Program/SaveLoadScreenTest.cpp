@@ -2,6 +2,8 @@
 
 #include "Program/StageSet.h"
 #include "ScreenTestSupport.h"
+#include "events/EventRecord.h"
+#include "events/EventStep.h"
 #include "gui/Button.h"
 #include "platform/MessageBox.h"
 #include "records/TemplateTables.h"
@@ -53,6 +55,11 @@ protected:
         TheScreenSettings->year = 190;
         TheScreenSettings->month = 3;
         TheScreenSettings->day = 0;
+        // An event that can end the stage: a loaded game that could not end would be told.
+        auto* ending = new events::EventRecord;
+        ending->NewStep();
+        reinterpret_cast<EventStep*>(ending->steps.Last())->SetInt(EventStepLayout::kCode, 7);
+        stage->events->Add(uintptr_t(ending));
         platform::TakeShownMessageBoxes();
     }
     void TearDown() override {
@@ -199,6 +206,55 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         EXPECT_EQ(platform::TakeShownMessageBoxes().size(), k.boxes);
         FlushDeferredDeletes();
     }
+}
+
+// A slot damaged after it was saved, loaded from inside a battle: the screen names the damaged file
+// and the battle goes on as it was, neither ended nor replaced.
+TEST_F(SaveLoadScreenTest, ADamagedSlotLoadedInABattleNamesTheFileAndTheBattleGoesOn) {
+    ASSERT_EQ(c->templateTables->SaveGame(2), 1);
+    c->slotLabels[2].inUse = 1;
+    const std::string spr = testsupport::TempFolder::Read("Save/dynasty3.spr");
+    testsupport::TempFolder::Write("Save/dynasty3.spr", spr.substr(0, spr.size() / 2));
+    c->mode = 1;
+    c->pauseScreen = 0;
+    TheScreenSettings->battleEnded = 0;
+    Zu_StageSet* const running = CurrentStageSet();
+    OwnerWindow owner;
+    auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+    screen->OnControlClick(Slot(screen, 2), nullptr);
+    screen->OnControlClick(Confirm(screen), nullptr);
+    EXPECT_EQ(owner.codes, std::vector<int>{0});
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not read file .\\Save\\dynasty3.spr!");
+    EXPECT_EQ(CurrentStageSet(), running);
+    EXPECT_EQ(c->mode, 1);
+    EXPECT_EQ(c->pauseScreen.load(), 0);
+    EXPECT_EQ(TheScreenSettings->battleEnded, 0);
+    EXPECT_EQ(TheWin98, nullptr);
+    FlushDeferredDeletes();
+}
+
+// The label file lost: a slot whose set is whole is still offered, under its stage's name; a slot
+// with a damaged set stays empty.
+TEST_F(SaveLoadScreenTest, ASlotWhoseLabelWasLostIsStillOfferedWhenItsSetIsWhole) {
+    ASSERT_EQ(c->templateTables->SaveGame(6), 1);
+    ASSERT_EQ(c->templateTables->SaveGame(8), 1);
+    std::filesystem::remove("Save/dynasty9.evt");
+    for (SaveSlotLabel& label : c->slotLabels)
+        label = SaveSlotLabel{};
+    OwnerWindow owner;
+    auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+    EXPECT_EQ(Slot(screen, 6)->visible, 1);
+    EXPECT_EQ(Slot(screen, 8)->visible, 0);
+    EXPECT_EQ(Slot(screen, 0)->visible, 0);
+    const LabelText* stageText = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * 6));
+    ASSERT_NE(stageText, nullptr);
+    EXPECT_EQ(stageText->text, std::string(StageName, 18));
+    screen->OnControlClick(Slot(screen, 6), nullptr);
+    screen->OnControlClick(Confirm(screen), nullptr);
+    EXPECT_EQ(owner.codes, std::vector<int>{1});
+    FlushDeferredDeletes();
 }
 
 TEST_F(SaveLoadScreenTest, WithoutAnOwnerTheScreenClosesItselfAndForgetsItself) {

@@ -61,8 +61,11 @@ public:
         view->SetView(0, 0, kWidth, kRows);
         player = world.AddKingdom(0, 0, false, false);
         other = world.AddKingdom(1, 0, false, false);
-        for (Kingdom* k : {player, other})
+        // Each kingdom's "國家索引" column as a stage's author writes it: its side.
+        for (Kingdom* k : {player, other}) {
             TheBattleMap->kingdomTable[k->nationIndex] = k;
+            k->SetInt(KingdomLayout::kNation, k->nationIndex);
+        }
         world.SetPlayer(player);
         world.SetWarRelations();
         savedTemplateCount = GeneralTemplateCount;

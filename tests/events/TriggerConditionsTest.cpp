@@ -54,6 +54,20 @@ TEST(TriggerConditionsTest, SideAreaEntryByKingdomIdIgnoresEnemies) {
     EXPECT_EQ(w.Test(10, 0, 99, {10, 20, 14, 28}), 0) << "no kingdom with that id";
 }
 
+// A script names a kingdom by its "國家索引" column; a fresh stage numbers its kingdoms' sides in
+// file order, so the two can differ: the column decides which kingdom is meant.
+TEST(TriggerConditionsTest, AKingdomIsNamedByItsNationColumnNotItsSide) {
+    ConditionWorld w;
+    w.other->SetInt(KingdomLayout::kNation, 5);
+    w.Field(w.other, 501, 12, 12);
+    EXPECT_EQ(w.Test(10, 0, 5, {10, 20, 14, 28}), 1) << "entry by the side of the kingdom of column 5";
+    EXPECT_EQ(w.Test(10, 0, w.other->nationIndex, {10, 20, 14, 28}), 0)
+        << "no kingdom's column holds its side";
+    // Code 46: a field unit of the kingdom named by the column inside the box.
+    EXPECT_EQ(w.Test(46, 5, 0, {10, 20, 14, 28}), 1);
+    EXPECT_EQ(w.Test(46, w.other->nationIndex, 0, {10, 20, 14, 28}), 0);
+}
+
 TEST(TriggerConditionsTest, SideAreaEntrySkipsHeldAndHiddenTroops) {
     struct Case {
         const char* name;

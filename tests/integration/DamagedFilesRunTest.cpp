@@ -72,7 +72,7 @@ protected:
 
 // Ctrl+S in a battle saves the game; the main menu's LOAD GAME loads it. A damaged save file is
 // named in a message and in "Error.lst" and the player stays on the menu; Ctrl+L of a damaged
-// save in a battle ends the battle instead of playing a half-loaded one.
+// save in a battle names the file and leaves the battle running, to its end.
 TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
     const fs::path saved = Copy("saved");
     const GameRun save = Play(saved, kSaveWithCtrlS);
@@ -92,7 +92,7 @@ TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
     const GameRun missing = Play(noMap, fromMenu);
     const GameRun inBattle = Play(
         shortTroops,
-        "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=3000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
+        "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
             std::string(kFirstSlot) + ";80:" + kOk + "\"");
     const GameRun ok = loaded.get();
 
@@ -110,7 +110,7 @@ TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
         << inBattle.err;
     EXPECT_NE(inBattle.errorList.find(".\\Save\\dynasty1.spr,cannot be read"), std::string::npos)
         << inBattle.errorList;
-    EXPECT_NE(inBattle.out.find("stage result: none"), std::string::npos) << inBattle.out;
+    EXPECT_NE(inBattle.out.find("stage result: victory"), std::string::npos) << inBattle.out;
 }
 
 // A damaged file of the stage's set stops the autoplay with a failure that names it.
@@ -124,6 +124,19 @@ TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
     EXPECT_NE(run.errorList.find("\nstage01.stg,the stage could not be loaded"), std::string::npos)
         << run.errorList;
     EXPECT_EQ(run.out.find("world digest"), std::string::npos);
+}
+
+// A save the autoplay cannot write (a file stands where the save folder belongs) is no result: the
+// run names the slot and ends with a failure, without the result lines of a finished save.
+TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
+    const fs::path game = Copy("nosave");
+    std::ofstream(game / "Save") << "not a folder";
+    const GameRun run = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save\\dynasty3.age)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
 }
 
 // The ways a file is damaged: cut to half or to 13 bytes, 20 bytes flipped, replaced by 4 KB of
@@ -201,6 +214,48 @@ TEST_F(DamagedFilesRunTest, EachDamagedFileOfTheStageAndTheTablesIsNamedAndEndsT
     }
 }
 
+// Files a stage may lack or that their readers take, without which the stage still cannot be played
+// to its end: the run tells the player, names the file in "Error.lst", plays the stage all the same
+// and ends with a failure. A campaign stage without its door file plays without gates and is won.
+TEST_F(DamagedFilesRunTest, AStageThatCannotEndIsToldButPlayed) {
+    const struct {
+        const char* file;
+        Damage how;
+        const char* told;
+        const char* logged;
+        int exitCode;
+    } cases[] = {
+        {"stage01.evt", Damage::Deleted, "No event of stage01.evt ends the stage",
+         "stage01.evt,no event ends", 1},
+        {"ani/002.act", Damage::Deleted, "Could not read file ani\\002.act!", "ani\\002.act,cannot be read",
+         1},
+        {"ani/001.anm", Damage::Half, "Could not read file ani\\001.anm!", "ani\\001.anm,cannot be read", 1},
+        {"Talk01.txt", Damage::Half, "Could not read file Talk01.txt!", "Talk01.txt,cannot be read", 1},
+        {"stage01.dor", Damage::Deleted, nullptr, "stage01.dor,cannot be opened", 0},
+    };
+    std::vector<std::future<GameRun>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const fs::path game = Copy("unplayable" + std::to_string(i));
+        Spoil(game / cases[i].file, cases[i].how);
+        runs.push_back(std::async(std::launch::async, [game] {
+            return Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000");
+        }));
+        if (runs.size() % 2 == 0) runs[runs.size() - 2].wait();
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        const GameRun r = runs[i].get();
+        EXPECT_EQ(r.exitCode, cases[i].exitCode) << r.err;
+        if (cases[i].told)
+            EXPECT_NE(r.err.find(cases[i].told), std::string::npos) << r.err;
+        else
+            EXPECT_NE(r.out.find("stage result: victory"), std::string::npos) << r.out;
+        EXPECT_NE(r.errorList.find(cases[i].logged), std::string::npos) << r.errorList;
+        EXPECT_NE(r.out.find("world digest"), std::string::npos) << "the stage was played";
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    }
+}
+
 // Each file of a save the running game wrote, damaged one way each and loaded from the main menu:
 // the message and "Error.lst" name the save, and the run goes on to its frame limit and ends with 0.
 TEST_F(DamagedFilesRunTest, EachDamagedFileOfASaveIsNamed) {
@@ -212,14 +267,21 @@ TEST_F(DamagedFilesRunTest, EachDamagedFileOfASaveIsNamed) {
         Damage how;
     } cases[] = {
         // The fog layers (.csm, .cmb) are not read back: a loaded game makes its own fog.
-        {"age", Damage::Short}, {"m", Damage::Half},   {"x", Damage::Noise},
-        {"spr", Damage::Noise}, {"evt", Damage::Half},
+        {"age", Damage::Short},
+        {"m", Damage::Half},
+        {"x", Damage::Noise},
+        {"spr", Damage::Noise},
+        {"evt", Damage::Half},
+        // Every save writes these: a slot without one is damaged, not a game without events.
+        {"evt", Damage::Deleted},
+        {"itm", Damage::Deleted},
+        {"dead", Damage::Deleted},
     };
     const std::string script = "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
                                ";80:" + kFirstSlot + ";100:" + kOk + "\"";
     std::vector<std::future<GameRun>> runs;
     for (const auto& k : cases) {
-        const fs::path game = Copy(std::string("save-") + k.ending, saved);
+        const fs::path game = Copy(std::string("save-") + k.ending + std::to_string(int(k.how)), saved);
         Spoil(game / "Save" / (std::string("dynasty1.") + k.ending), k.how);
         runs.push_back(std::async(std::launch::async, [game, script] { return Play(game, script); }));
         if (runs.size() % 2 == 0) runs[runs.size() - 2].wait();

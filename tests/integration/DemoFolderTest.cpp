@@ -7,6 +7,8 @@
 #include "Program/StageListWindow.h"
 #include "Program/Startup.h"
 #include "engine/KeyedTable37.h"
+#include "events/EventRecord.h"
+#include "events/EventStep.h"
 #include "gui/GuiLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/Surface.h"
@@ -222,6 +224,11 @@ TEST_F(DemoFolderTest, LoadingFromTheMenuSucceedsOrReturnsToTheMenu) {
     // Slot 0 is labelled but its game is gone; slot 1 holds the running game.
     c->slotLabels[0].inUse = 1;
     TheBattleMap->SetCells(std::make_unique<MapCell[]>(20 * 40), 20, 40);
+    // The running game can end: a loaded game that could not would be told to the player.
+    auto* ending = new events::EventRecord;
+    ending->NewStep();
+    reinterpret_cast<EventStep*>(ending->steps.Last())->SetInt(EventStepLayout::kCode, 7);
+    stage->events->Add(uintptr_t(ending));
     ASSERT_EQ(c->templateTables->SaveGame(1), 1);
     Frame();
     Click(400, 460); // LOAD GAME

@@ -134,6 +134,13 @@ struct RoundTrip {
     int saveFrame;
     int saveSlot, resaveSlot;
     bool mustWin;
+    // Castles stand guarded at their gates by at least this many guards.
+    int guards = 12;
+    // An escort of a general in a city waits inside it, on its kingdom's field list, at the save.
+    bool escortInside = false;
+    // A general held in a city that changed hands keeps his old side until a load gives him the
+    // city's owner, as the city reader does: the main file is then written with the new side.
+    bool generalChangesSide = false;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* out) {
@@ -160,30 +167,34 @@ protected:
     }
 
     static fs::path Root() { return folder->path(); }
+    // The runs of a stage saved at a frame.
+    static std::string Key(const RoundTrip& r) {
+        return std::string(r.stage) + "-" + std::to_string(r.saveFrame);
+    }
     std::string Census(const char* run) const {
-        return ReadAll(Root() / (std::string(GetParam().stage) + "-" + run + ".txt"));
+        return ReadAll(Root() / (Key(GetParam()) + "-" + run + ".txt"));
     }
     static std::string SlotFile(int slot, const char* ending) {
         return ReadAll(Root() / "game" / "Save" / ("dynasty" + std::to_string(slot + 1) + ending));
     }
     const Runs& Played() const {
         const RoundTrip& r = GetParam();
-        auto found = runs.find(r.stage);
+        auto found = runs.find(Key(r));
         if (found != runs.end()) return found->second;
         const fs::path root = Root();
         const std::string stage = r.stage;
         const std::string common = "KARDOL_AUTOPLAY=" + stage + " KARDOL_SEED=7 ";
         Runs played;
         played.saved =
-            Play(root, stage + "-save",
+            Play(root, Key(r) + "-save",
                  common + "KARDOL_SAVE_AT=" + std::to_string(r.saveFrame) + ":" + std::to_string(r.saveSlot) +
-                     " KARDOL_CENSUS=" + (root / (stage + "-saved.txt")).string());
+                     " KARDOL_CENSUS=" + (root / (Key(r) + "-saved.txt")).string());
         played.loaded =
-            Play(root, stage + "-load",
+            Play(root, Key(r) + "-load",
                  common + "KARDOL_LOAD=" + std::to_string(r.saveSlot) +
                      " KARDOL_LOAD_RESAVE=" + std::to_string(r.resaveSlot) +
-                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (stage + "-loaded.txt")).string());
-        return runs.emplace(r.stage, played).first->second;
+                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (Key(r) + "-loaded.txt")).string());
+        return runs.emplace(Key(r), played).first->second;
     }
 
     static inline std::unique_ptr<testsupport::TempFolder> folder;
@@ -208,8 +219,9 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     // The castles stood guarded at their gates, every guard a field troop once (a castle whose
     // strength the raids have spent has lost its guards).
     const int guards = Lines(before, "guard of ");
-    EXPECT_GE(guards, 12) << before;
+    EXPECT_GE(guards, GetParam().guards) << before;
     EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
+    if (GetParam().escortInside) EXPECT_GE(Lines(before, "field of [^\n]* hidden 1 "), 1) << before;
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
@@ -223,6 +235,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
         std::string first = SlotFile(GetParam().saveSlot, ending);
         std::string second = SlotFile(GetParam().resaveSlot, ending);
         ASSERT_FALSE(first.empty());
+        if (std::string(ending) == ".age" && GetParam().generalChangesSide) continue;
         if (std::string(ending) == ".age" && first.size() == second.size() && first.size() > kTrailerBytes) {
             const size_t words = first.size() - kTrailerBytes + kSelectedCityWord * 4;
             first.replace(words, 8, 8, '\0');
@@ -277,7 +290,12 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                          ::testing::Values(RoundTrip{"stage01.stg", 2000, 2, 3, false},
-                                           RoundTrip{"stage02.stg", 3000, 5, 6, true}),
-                         [](const auto& info) { return std::string(info.param.stage).substr(0, 7); });
+                                           RoundTrip{"stage02.stg", 3000, 5, 6, true},
+                                           // Later in the month a raid has spent a castle's guards.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.stage).substr(0, 7) + "at" +
+                                    std::to_string(info.param.saveFrame);
+                         });
 
 } // namespace

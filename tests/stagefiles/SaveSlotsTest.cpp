@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 using namespace mainstagetest;
@@ -54,10 +55,10 @@ TEST(SaveGame, WritesTheSlotsWholeSetAndRestoresTheSwitches) {
     EXPECT_EQ(TheGameController->freshStage, 1);
     EXPECT_EQ(TheScreenSettings->mapKeptOutside, 1);
     // The map files, a saved game's gates and the garrisons; no door file; no staging left.
-    const std::vector<std::string> want = {"dynastyA.age",     "dynastyA.castle", "dynastyA.cmb",
-                                           "dynastyA.csm",     "dynastyA.dead",   "dynastyA.evt",
-                                           "dynastyA.gat",     "dynastyA.itm",    "dynastyA.m",
-                                           "dynastyA.soldier", "dynastyA.spr",    "dynastyA.x"};
+    const std::vector<std::string> want = {
+        "dynastyA.age", "dynastyA.castle", "dynastyA.cmb", "dynastyA.csm", "dynastyA.dead",
+        "dynastyA.evt", "dynastyA.gat",    "dynastyA.itm", "dynastyA.m",   "dynastyA.soldier",
+        "dynastyA.spr", "dynastyA.sum",    "dynastyA.x"};
     EXPECT_EQ(FolderNames("Save"), want);
     const std::string main = ReadText("Save/dynastyA.age");
     ASSERT_GE(main.size(), 4u);
@@ -245,6 +246,178 @@ TEST(SaveGame, ALoadedSlotGivesBackTheWorldPausedOnTheSavedView) {
     const std::string loaded = WorldDigest();
     EXPECT_EQ(tables.LoadGame(7), 0);
     EXPECT_EQ(WorldDigest(), loaded);
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+namespace {
+
+// A save in the slot, kept away as its files' bytes.
+std::map<std::string, std::string> SavedFiles(int slot) {
+    std::map<std::string, std::string> files;
+    const std::string stem = std::string(SaveSlotFileName(slot)).substr(7, 8);
+    for (const auto& e : fs::directory_iterator("Save"))
+        if (e.is_regular_file() && e.path().filename().string().rfind(stem, 0) == 0)
+            files[e.path().filename().string()] = ReadText(e.path());
+    return files;
+}
+
+bool OnCell(int32_t x, int32_t y, const Troop* t) {
+    for (uintptr_t v = TheBattleMap->FirstObjectAt(x, y); v != 0; v = TheBattleMap->NextObjectAt())
+        if (v == uintptr_t(t)) return true;
+    return false;
+}
+
+void PutFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files)
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+// Each file of a saved slot cut short or taken away: the load refuses the slot and names that
+// file, and the running world is not touched at all. A slot without the sums of an earlier version
+// still needs every file a save writes.
+TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
+    MainWorld w;
+    w.battle.AddTroop(w.a, 12, 12);
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(2), 1);
+    const auto saved = SavedFiles(2);
+    ASSERT_EQ(saved.count("dynasty3.sum"), 1u);
+    const int32_t savedYear = TheScreenSettings->year;
+    TheScreenSettings->year = savedYear + 70; // the running game has moved on from the save
+    const std::string running = WorldDigest();
+    Zu_StageSet* const stage = CurrentStageSet();
+
+    enum class Damage { Cut, Removed, RemovedWithoutSums };
+    for (const char* leaf : {"dynasty3.age", "dynasty3.spr", "dynasty3.gat", "dynasty3.soldier", "dynasty3.m",
+                             "dynasty3.x", "dynasty3.cmb", "dynasty3.itm", "dynasty3.dead", "dynasty3.evt"})
+        for (const Damage damage : {Damage::Cut, Damage::Removed, Damage::RemovedWithoutSums}) {
+            SCOPED_TRACE(std::string(leaf) + " " + std::to_string(int(damage)));
+            fs::remove_all("Save");
+            PutFiles("Save", saved);
+            const fs::path file = fs::path("Save") / leaf;
+            if (damage == Damage::Cut) {
+                const std::string bytes = saved.at(leaf);
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+            } else {
+                fs::remove(file);
+            }
+            if (damage == Damage::RemovedWithoutSums) fs::remove("Save/dynasty3.sum");
+            EXPECT_EQ(tables.LoadGame(2), 0);
+            EXPECT_EQ(tables.unreadFile, std::string(".\\Save\\") + leaf);
+            EXPECT_EQ(CurrentStageSet(), stage);
+            EXPECT_EQ(WorldDigest(), running);
+        }
+
+    // Whole, with its sums or without them (a save of an earlier version), the slot loads.
+    for (const bool sums : {true, false}) {
+        fs::remove_all("Save");
+        PutFiles("Save", saved);
+        if (!sums) fs::remove("Save/dynasty3.sum");
+        EXPECT_EQ(tables.LoadGame(2), 1) << tables.unreadFile;
+        EXPECT_EQ(TheScreenSettings->year, savedYear);
+        TheScreenSettings->year = savedYear + 70;
+    }
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+// A save cut off while its files were being moved over the slot: the staged set with its sums is
+// the slot's game and the next load finishes the moves; a staged set without sums never was, and
+// is thrown away with the slot's old game left as it was.
+TEST(LoadGame, ASaveCutOffWhileMovingItsFilesIsFinishedOrForgotten) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    TheScreenSettings->year = 200;
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    const auto oldGame = SavedFiles(0);
+    TheScreenSettings->year = 210;
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    const auto newGame = SavedFiles(0);
+    ASSERT_NE(oldGame.at("dynasty1.age"), newGame.at("dynasty1.age"));
+
+    for (const size_t moved : {size_t(0), size_t(1), size_t(5), newGame.size() - 1}) {
+        SCOPED_TRACE(moved);
+        fs::remove_all("Save");
+        PutFiles("Save", oldGame);
+        // The first `moved` files of the new set are in place; the rest wait with the sums.
+        std::map<std::string, std::string> staged;
+        size_t n = 0;
+        for (const auto& [name, bytes] : newGame)
+            if (name == "dynasty1.sum" || n++ >= moved)
+                staged[name] = bytes;
+            else
+                PutFiles("Save", {{name, bytes}});
+        PutFiles("Save/~slot0", staged);
+        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+        EXPECT_EQ(TheScreenSettings->year, 210);
+        EXPECT_EQ(SavedFiles(0), newGame);
+        EXPECT_FALSE(fs::exists("Save/~slot0"));
+    }
+
+    // Staged with its sums but cut short on the disk before any file was moved: the old game stays.
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    auto cut = newGame;
+    cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
+    PutFiles("Save/~slot0", cut);
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    EXPECT_EQ(SavedFiles(0), oldGame);
+    EXPECT_FALSE(fs::exists("Save/~slot0"));
+
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    auto unfinished = newGame;
+    unfinished.erase("dynasty1.sum");
+    PutFiles("Save/~slot0", unfinished);
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    EXPECT_EQ(SavedFiles(0), oldGame);
+    EXPECT_FALSE(fs::exists("Save/~slot0"));
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+// An escort waiting inside a city while it stays on its kingdom's field list is saved as waiting
+// there: it comes back hidden and off its cell, beside a troop of the field that is neither.
+TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
+    MainWorld w;
+    Troop* escort = w.battle.AddTroop(w.a, 12, 12);
+    Troop* field = w.battle.AddTroop(w.a, 14, 14);
+    escort->leaderFlag = field->leaderFlag = 1;
+    escort->hidden = 1;
+    escort->inCity = 1;
+    const uint32_t escortId = escort->UnitId(), fieldId = field->UnitId();
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(4), 1);
+    ASSERT_EQ(tables.LoadGame(4), 1) << tables.unreadFile;
+    Kingdom* a = CurrentStageSet() ? ListValues<Kingdom>(*CurrentStageSet()->kingdoms).front() : nullptr;
+    ASSERT_NE(a, nullptr);
+    Troop *escortAfter = nullptr, *fieldAfter = nullptr;
+    for (Troop* t : ListValues<Troop>(a->fieldUnits)) {
+        if (t->UnitId() == escortId) escortAfter = t;
+        if (t->UnitId() == fieldId) fieldAfter = t;
+    }
+    ASSERT_NE(escortAfter, nullptr);
+    ASSERT_NE(fieldAfter, nullptr);
+    EXPECT_EQ(escortAfter->hidden, 1);
+    EXPECT_EQ(escortAfter->inCity, 1);
+    EXPECT_FALSE(OnCell(12, 12, escortAfter));
+    EXPECT_EQ(fieldAfter->hidden, 0);
+    EXPECT_EQ(fieldAfter->inCity, 0);
     delete TheGameController->gameScreen;
     TheGameController->gameScreen = nullptr;
     delete TheGameController->eventManager;

@@ -28,8 +28,8 @@ namespace {
 
 using FileSet = std::map<std::string, std::vector<uint8_t>>;
 
-const char* const kFiles[] = {"w.stg", "w.spr", "w.soldier", "w.gat", "w.dor", "w.itm",
-                              "w.evt", "w.m",   "w.x",       "w.csm", "w.cmb"};
+const char* const kFiles[] = {"w.stg",  "w.spr", "w.soldier", "w.gat", "w.dor", "w.itm",
+                              "w.dead", "w.evt", "w.m",       "w.x",   "w.csm", "w.cmb"};
 
 events::EventRecord* Event(int32_t code) {
     auto* e = new events::EventRecord;
@@ -72,6 +72,7 @@ FileSet WrittenSet(std::vector<events::EventRecord*> stageEvents = {},
     EXPECT_EQ(tables.SaveGateFile("w.gat"), 1);
     EXPECT_EQ(tables.SaveDoorFile("w.dor"), 1);
     EXPECT_EQ(tables.SaveItemFile("w.itm"), 1);
+    EXPECT_EQ(tables.SaveDeadFile("w.dead"), 1);
     EXPECT_EQ(SaveEventFile("w.evt", *w.battle.stage->events), 1);
     EXPECT_EQ(SaveMapFiles("w"), 1);
     for (const char* name : kFiles) {
@@ -386,13 +387,16 @@ TEST(StageLoading, EachDamagedFileOfASetFailsTheLoadAndIsNamed) {
             PutSet(written);
             TheGameController->freshStage = 0;
             std::filesystem::remove(file);
-            if (ways[way] != Damage::Deleted)
-                testsupport::TempFolder::Write(file, Damaged(written.at(file), ways[way], ++seed));
+            const std::vector<uint8_t> damaged = Damaged(written.at(file), ways[way], ++seed);
+            // Thirteen bytes of a shorter file are the whole file.
+            if (ways[way] != Damage::Deleted && damaged == written.at(file)) continue;
+            if (ways[way] != Damage::Deleted) testsupport::TempFolder::Write(file, damaged);
             std::filesystem::remove("Error.lst");
 
             TemplateTables tables;
             const int loaded = tables.LoadStage("w.stg", 0);
-            const bool optional = StageFileOptional(file) && ways[way] == Damage::Deleted;
+            const bool optional =
+                StageFileOptional(file, CurrentStageFileSwitches()) && ways[way] == Damage::Deleted;
             if (optional) {
                 EXPECT_EQ(loaded, 1);
                 EXPECT_TRUE(tables.unreadFile.empty()) << tables.unreadFile;
@@ -406,4 +410,33 @@ TEST(StageLoading, EachDamagedFileOfASetFailsTheLoadAndIsNamed) {
             DropLoaderObjects();
         }
     }
+}
+
+// A stage may lack its door, item, dead-officer and event files: it loads without gates, items or
+// events, and "Error.lst" notes the file. A saved game writes every one of them, so there a missing
+// one fails the load.
+TEST(StageLoading, AStageLoadsWithoutItsOptionalFilesAndASavedGameDoesNot) {
+    const FileSet written = WrittenSet();
+    for (const char* file : {"w.dor", "w.itm", "w.dead", "w.evt"})
+        for (const bool fresh : {true, false}) {
+            if (!fresh && std::string(file) == "w.dor") continue; // a saved game reads ".gat"
+            SCOPED_TRACE(std::string(file) + (fresh ? " stage" : " saved game"));
+            trooptest::Battle battle;
+            FillItemTable();
+            PutSet(written);
+            std::filesystem::remove(file);
+            std::filesystem::remove("Error.lst");
+            TheGameController->freshStage = fresh ? 1 : 0;
+            TemplateTables tables;
+            EXPECT_EQ(tables.LoadStage("w.stg", 0), fresh ? 1 : 0);
+            EXPECT_EQ(tables.unreadFile, fresh ? std::string() : std::string(file));
+            EXPECT_NE(ErrorLog().find(std::string("\n") + file + ",cannot be opened"), std::string::npos)
+                << ErrorLog();
+            if (fresh && std::string(file) == "w.dor") {
+                ASSERT_NE(CurrentStageSet(), nullptr);
+                for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+                    EXPECT_EQ(k->gates.GetCount(), 0) << "no gates without the door file";
+            }
+            DropLoaderObjects();
+        }
 }

@@ -245,3 +245,58 @@ TEST_F(UnitRecordTest, UnpackingAppliesTheLoadRules) {
 }
 
 } // namespace
+
+// The short record: each value at its offset (soldier types and home city as their low bytes, the
+// rectangle and places sign-extended to words), and back field for field into another troop.
+TEST_F(UnitRecordTest, TheShortRecordKeepsItsValuesAtTheirOffsets) {
+    Troop t(-1, 0, 1, 1, 1, 0, 0, nullptr);
+    t.currentType = 0x1A5;
+    t.baseType = 0x2B6;
+    t.state = 13;
+    t.decisionPhase = -3;
+    const int16_t rect[4] = {-5, 6, 700, -800};
+    std::copy(std::begin(rect), std::end(rect), t.drawnRect);
+    t.owner = 4;
+    t.homeCity = 0x312;
+    t.goalX = 31;
+    t.goalY = -32;
+    t.pixelX = 1234;
+    t.pixelY = -1234;
+    t.percent[0] = 55;
+    t.percent[1] = 65535;
+    t.frameCount = 9;
+    t.currentFrame = 8;
+    t.moveDirection = 7;
+    t.recordBytes[12] = 0xEE;
+    StageWriter out;
+    WriteShortUnitRecord(out, t);
+    const std::vector<uint8_t>& b = out.bytes();
+    ASSERT_EQ(b.size(), kShortUnitRecordSize);
+    EXPECT_EQ(b[0], 0xA5);
+    EXPECT_EQ(b[1], 0xB6);
+    EXPECT_EQ(b[2], 13);
+    EXPECT_EQ(b[3], 0xFD);
+    EXPECT_EQ(StageBytes::Field(b, 4, 4), uint32_t(-5));
+    EXPECT_EQ(StageBytes::Field(b, 16, 4), uint32_t(-800));
+    EXPECT_EQ(b[20], 4);
+    EXPECT_EQ(b[21], 0x12);
+    EXPECT_EQ(StageBytes::Field(b, 28, 4), uint32_t(-32));
+    EXPECT_EQ(StageBytes::Field(b, 36, 4), uint32_t(-1234));
+    EXPECT_EQ(StageBytes::Field(b, 44, 4), 65535u);
+    EXPECT_EQ(b[48], 9);
+    EXPECT_EQ(b[57], 7);
+    EXPECT_EQ(b[58], 0xEE);
+
+    Troop back(-1, 0, 1, 1, 1, 0, 0, nullptr);
+    UnpackShortUnitRecord(b.data(), back);
+    EXPECT_EQ(back.currentType, 0xA5);
+    EXPECT_EQ(back.baseType, 0xB6);
+    EXPECT_EQ(back.decisionPhase, -3);
+    EXPECT_TRUE(std::equal(std::begin(rect), std::end(rect), back.drawnRect));
+    EXPECT_EQ(back.homeCity, 0x12);
+    EXPECT_EQ(back.goalY, -32);
+    EXPECT_EQ(back.pixelY, -1234);
+    EXPECT_EQ(back.percent[1], 65535);
+    EXPECT_EQ(back.currentFrame, 8);
+    EXPECT_EQ(back.recordBytes[12], 0xEE);
+}

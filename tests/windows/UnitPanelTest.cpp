@@ -4,6 +4,7 @@
 #include "troops/TroopFixture.h"
 
 #include "Program/ScreenControls.h"
+#include "events/EventCommands.h"
 #include "fuzz/seeds/builders/TestDisplay.h"
 #include "gui/DeferredDelete.h"
 #include "gui/MouseCursor.h"
@@ -159,3 +160,31 @@ TEST_F(UnitPanelTest, EquipmentDragsSwapSlotsAndRefusalsChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The unit panel open on a city's units when a script removes the city's rebels.
+class RebelPanelTest : public UnitPanelTest {};
+
+} // namespace
+
+// The panel lets go of the removed rebels: it shows the city's list again without them, and never
+// a troop that is gone.
+TEST_F(RebelPanelTest, RemovingRebelsShowsTheCitysListAgainWithoutThem) {
+    Kingdom* own = ListValues<Kingdom>(*b.stage->kingdoms).front();
+    City* city = b.AddCity(own, 8, 8);
+    for (Troop* t : troops) {
+        own->fieldUnits.RemoveValue(uintptr_t(t));
+        list.RemoveValue(uintptr_t(t));
+        t->garrison = 1;
+        city->units.Add(uintptr_t(t));
+    }
+    troops[0]->officer->Set(L::kRebel, 9);
+    Troop* const loyal = troops[1];
+    Panel().ShowUnits(&city->units, 0, 0, 0, 0);
+    ASSERT_EQ(Panel().RowTroop(0), troops[0]);
+    events::CmdRemoveRebels(9);
+    EXPECT_EQ(city->units.GetCount(), 1);
+    EXPECT_EQ(Panel().RowTroop(0), loyal);
+    EXPECT_EQ(Panel().RowTroop(1), nullptr);
+}

@@ -1,0 +1,135 @@
+// A save killed at each rename of its slot's files: the next run of the game loads the slot's old
+// game or its new one, whole, never a mixture of the two.
+#include "support/DemoCopy.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
+
+std::string ReadAll(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct GameRun {
+    bool killed = false;
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// One run of the game in the game folder; the shell reports a killed game as 128 + the signal.
+GameRun Play(const fs::path& root, const std::string& env) {
+    const fs::path run = root / "run";
+    fs::create_directories(run);
+    const std::string command = "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + run.string() +
+                                " KARDOL_REGISTRY=" + (run / "registry.ini").string() +
+                                " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=7 " +
+                                env + " timeout 600 " + Game + " > " + (run / "out.txt").string() + " 2> " +
+                                (run / "err.txt").string();
+    const int status = std::system(command.c_str());
+    GameRun r;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.killed = code == 128 + SIGKILL;
+    r.exitCode = code;
+    r.out = ReadAll(run / "out.txt");
+    r.err = ReadAll(run / "err.txt");
+    return r;
+}
+
+std::string Digest(const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("world digest: ([0-9a-f]+)")) ? m[1].str() : std::string();
+}
+
+void CopySave(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+struct Loaded {
+    std::string census, digest;
+};
+
+// Loads slot 0 and plays it a little: what the slot held, by its census and the world it plays.
+Loaded Load(const fs::path& root) {
+    const fs::path census = root / "loaded.txt";
+    fs::remove(census);
+    const GameRun r = Play(root, "KARDOL_LOAD=0 KARDOL_FRAMES=120 KARDOL_CENSUS=" + census.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return {ReadAll(census), Digest(r.out)};
+}
+
+TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    const fs::path root = folder.path();
+    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    const fs::path save = root / "game" / "Save";
+
+    // The old game, saved early in the battle, and the new one, saved later over it.
+    const GameRun oldSave = Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string());
+    ASSERT_EQ(oldSave.exitCode, 0) << oldSave.err;
+    CopySave(save, root / "old-save");
+    const GameRun newSave = Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_CENSUS=" + (root / "new.txt").string());
+    ASSERT_EQ(newSave.exitCode, 0) << newSave.err;
+    CopySave(save, root / "new-save");
+    const std::string oldCensus = ReadAll(root / "old.txt"), newCensus = ReadAll(root / "new.txt");
+    ASSERT_NE(oldCensus, newCensus);
+
+    CopySave(root / "old-save", save);
+    const Loaded oldGame = Load(root);
+    CopySave(root / "new-save", save);
+    const Loaded newGame = Load(root);
+    ASSERT_EQ(oldGame.census, oldCensus);
+    ASSERT_EQ(newGame.census, newCensus);
+    ASSERT_FALSE(oldGame.digest.empty());
+    ASSERT_NE(oldGame.digest, newGame.digest);
+
+    int kills = 0;
+    for (int rename = 1; rename <= 40; ++rename) {
+        SCOPED_TRACE("killed before rename " + std::to_string(rename));
+        CopySave(root / "old-save", save);
+        const GameRun killed =
+            Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_SAVE_KILL_AT=" + std::to_string(rename));
+        if (!killed.killed) {
+            // The save had fewer renames: it ran to its end.
+            EXPECT_EQ(killed.exitCode, 0) << killed.err;
+            break;
+        }
+        ++kills;
+        const Loaded got = Load(root);
+        // From the first rename on the new set is whole in the staging folder and is finished.
+        EXPECT_EQ(got.census, newCensus);
+        EXPECT_EQ(got.digest, newGame.digest);
+        EXPECT_FALSE(fs::exists(save / "~slot0"));
+    }
+    // Every file of the set and its sums file: twelve and more renames.
+    EXPECT_GE(kills, 13);
+
+    // Killed before its sums were written, a save leaves the old game: the staged files are
+    // thrown away at the next load.
+    CopySave(root / "old-save", save);
+    fs::create_directories(save / "~slot0");
+    fs::copy(root / "new-save" / "dynasty1.age", save / "~slot0" / "dynasty1.age");
+    fs::copy(root / "new-save" / "dynasty1.spr", save / "~slot0" / "dynasty1.spr");
+    const Loaded unfinished = Load(root);
+    EXPECT_EQ(unfinished.census, oldCensus);
+    EXPECT_EQ(unfinished.digest, oldGame.digest);
+    EXPECT_FALSE(fs::exists(save / "~slot0"));
+}
+
+} // namespace
