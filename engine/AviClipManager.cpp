@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -153,12 +154,14 @@ int AviClipManager::PlaySkillClip(int32_t x, int32_t y, int32_t skillId, uint8_t
             const auto anchorY = static_cast<uint16_t>(record[SkillLayout::kCentreY] |
                                                        (record[SkillLayout::kCentreY + 1] << 8));
             if ((options & 1) && !movieMissing[key]) {
+                // The names are made on the stack: a launch asks the heap for nothing.
                 const char* clip = reinterpret_cast<const char*>(record + SkillLayout::kPicture);
-                const std::string name(clip, strnlen(clip, SkillLayout::kPictureBytes));
-                std::string colourFile = "skill\\" + name + ".avi";
-                std::string companionFile = "skill\\" + name + "a.avi";
-                clips[slot].Open(x, y, colourFile.c_str(), companionFile.c_str(), &TheAviSystem, 0, 0,
-                                 anchorX, anchorY);
+                const int n = int(strnlen(clip, SkillLayout::kPictureBytes));
+                char colourFile[SkillLayout::kPictureBytes + 16],
+                    companionFile[SkillLayout::kPictureBytes + 16];
+                std::snprintf(colourFile, sizeof colourFile, "skill\\%.*s.avi", n, clip);
+                std::snprintf(companionFile, sizeof companionFile, "skill\\%.*sa.avi", n, clip);
+                clips[slot].Open(x, y, colourFile, companionFile, &TheAviSystem, 0, 0, anchorX, anchorY);
                 clips[slot].SetVolume(volume);
                 movieMissing[key] = !clips[slot].HasColourStream();
             }
@@ -299,6 +302,7 @@ void AviClipManager::CloseAll() {
         if (c.HasColourStream()) c.Close();
     for (Zu_AviFile& o : overlays)
         if (o.HasColourStream()) o.Close();
+    Zu_AviFile::ReleaseKeptStreams();
     // A game started again in this process hands out its slots as the first one did, so a seed
     // meets the same world in both.
     std::fill(std::begin(ownerKey), std::end(ownerKey), -1);

@@ -6,11 +6,108 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace platform;
 
+namespace {
+// Open streams of closed clips, by file, mode and system, the oldest first. Made once and never
+// freed with the program's statics: a clip closed at exit still finds it.
+struct KeptStream {
+    char file[128];
+    uint32_t mode;
+    Zu_AviSystem* system;
+    Zu_AviStream* stream;
+};
+constexpr size_t kKeptStreams = 48;
+
+std::vector<KeptStream>& Kept() {
+    static auto* kept = [] {
+        auto* v = new std::vector<KeptStream>;
+        v->reserve(kKeptStreams);
+        return v;
+    }();
+    return *kept;
+}
+std::mutex& KeptLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+bool FitsName(const char* file) {
+    return file && std::strlen(file) < sizeof KeptStream{}.file;
+}
+
+Zu_AviStream* TakeKept(const char* file, uint32_t mode, Zu_AviSystem* system) {
+    if (!FitsName(file)) return nullptr;
+    std::lock_guard lock(KeptLock());
+    std::vector<KeptStream>& kept = Kept();
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].mode == mode && kept[i].system == system && std::strcmp(kept[i].file, file) == 0) {
+            Zu_AviStream* s = kept[i].stream;
+            kept.erase(kept.begin() + long(i));
+            return s;
+        }
+    return nullptr;
+}
+
+// Keeps the stream for the next clip of its file; past the pool's size the oldest is closed.
+void Keep(const char* file, uint32_t mode, Zu_AviSystem* system, Zu_AviStream* stream) {
+    if (!stream) return;
+    stream->ReleaseSound();
+    if (!FitsName(file)) {
+        delete stream;
+        return;
+    }
+    Zu_AviStream* dropped = nullptr;
+    {
+        std::lock_guard lock(KeptLock());
+        std::vector<KeptStream>& kept = Kept();
+        if (kept.size() >= kKeptStreams) {
+            dropped = kept.front().stream;
+            kept.erase(kept.begin());
+        }
+        KeptStream k{};
+        std::memcpy(k.file, file, std::strlen(file) + 1);
+        k.mode = mode;
+        k.system = system;
+        k.stream = stream;
+        kept.push_back(k);
+    }
+    delete dropped;
+}
+
+Zu_AviStream* OpenStream(const char* file, Zu_AviSystem* system, uint32_t mode) {
+    if (Zu_AviStream* kept = TakeKept(file, mode, system)) return kept;
+    auto* s = new Zu_AviStream;
+    if (!s->Open(file, system, mode)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void CopyName(char (&to)[128], const char* from) {
+    to[0] = 0;
+    if (FitsName(from)) std::memcpy(to, from, std::strlen(from) + 1);
+}
+} // namespace
+
 Zu_AviFile::~Zu_AviFile() {
     Close();
+}
+
+void Zu_AviFile::ReleaseKeptStreams() {
+    std::vector<Zu_AviStream*> streams;
+    {
+        std::lock_guard lock(KeptLock());
+        for (const KeptStream& k : Kept())
+            streams.push_back(k.stream);
+        Kept().clear();
+    }
+    for (Zu_AviStream* s : streams)
+        delete s;
 }
 
 int Zu_AviFile::Open(int32_t, int32_t, const char* colourFile, const char* companionFile,
@@ -22,17 +119,17 @@ int Zu_AviFile::Open(int32_t, int32_t, const char* colourFile, const char* compa
         anchorY = ay;
         return 1;
     }
-    colour = new Zu_AviStream;
-    if (!colour->Open(colourFile, system, colourMode)) {
-        delete colour;
-        colour = nullptr;
-        return 0;
-    }
+    colour = OpenStream(colourFile, system, colourMode);
+    if (!colour) return 0;
+    CopyName(colourName_, colourFile);
+    CopyName(companionName_, companionFile);
+    colourMode_ = colourMode;
+    companionMode_ = companionMode;
+    system_ = system;
     if (companionFile) {
-        companion = new Zu_AviStream;
+        companion = OpenStream(companionFile, system, companionMode);
         // The matte is read at the colour clip's coordinates, so it must have the same size.
-        if (!companion->Open(companionFile, system, companionMode) || companion->Width() != colour->Width() ||
-            companion->Height() != colour->Height()) {
+        if (!companion || companion->Width() != colour->Width() || companion->Height() != colour->Height()) {
             delete companion;
             delete colour;
             companion = nullptr;
@@ -129,8 +226,8 @@ void Zu_AviFile::Close() {
     Stop();
     std::lock_guard lock(lock_);
     wallClock = false;
-    delete colour;
-    delete companion;
+    Keep(colourName_, colourMode_, system_, colour);
+    Keep(companionName_, companionMode_, system_, companion);
     colour = nullptr;
     companion = nullptr;
 }

@@ -34,6 +34,9 @@ public:
     bool HasNewFrame();
     int DrawFrame(int32_t viewX, int32_t viewY, platform::Surface* surface, int32_t pixelFormat);
     static int InfoMessage(const char* text);
+    // Streams of closed clips are kept open for the next clip of the same file, so a skill's movie
+    // shown again opens nothing; this closes them all.
+    static void ReleaseKeptStreams();
     static void TimerProc(uint32_t timerId, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
     // The blends; the streams' frame buffers are read under their frame locks, colour first.
@@ -64,6 +67,12 @@ public:
     Zu_AviStream* companion = nullptr;
 
 private:
+    // The files the streams were opened from, with their modes: what they are kept under.
+    static constexpr size_t kNameBytes = 128;
+    char colourName_[kNameBytes] = {};
+    char companionName_[kNameBytes] = {};
+    uint32_t colourMode_ = 0, companionMode_ = 0;
+    Zu_AviSystem* system_ = nullptr;
     // Guards the timer id, the streams and starting, stepping and stopping them, so a timer
     // callback and the main thread never work on a clip at once.
     std::recursive_mutex lock_;

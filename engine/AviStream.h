@@ -60,11 +60,14 @@ public:
     platform::DirectSoundBuffer* soundBuffer = nullptr;
     platform::WAVEFORMATEX* soundFormat = nullptr;
 
+    // Gives back the sound buffer (the next start makes it again, on the device then present);
+    // a stream kept for another clip keeps only its frames.
+    void ReleaseSound();
+
 private:
     bool OpenSound();
     void StartSound(int32_t volume);
     void StopSound();
-    void ReleaseSound();
     void FreeBuffers();
 };
 

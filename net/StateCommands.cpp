@@ -198,7 +198,8 @@ void ApplySkillEffectCommand(Troop* troop, int32_t value, uint8_t kind) {
         break;
     case 3:
         if (value < 0) {
-            troop->statusBits &= ~0x40000u;
+            // Turning back takes the form's attack, defence and speed back with the state.
+            troop->ClearStatus(0x40000u, false);
             troop->SetUnitType(-1);
         } else if (const uint8_t* skill = SkillBlock(value)) {
             troop->ApplySkillStatus(skill);

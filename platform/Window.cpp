@@ -430,9 +430,14 @@ int VirtualKeyFromSdl(int32_t k) {
     case SDLK_LALT:
     case SDLK_RALT:
         return VK_MENU;
+    // The speed keys: the keypad's, and the main keyboard's "+" ("=" unshifted) and "-" for a
+    // keyboard without a keypad.
     case SDLK_KP_PLUS:
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
         return VK_ADD;
     case SDLK_KP_MINUS:
+    case SDLK_MINUS:
         return VK_SUBTRACT;
     default:
         break;

@@ -162,6 +162,14 @@ public:
     City* parent = nullptr;
     int16_t rallyX = 0, rallyY = 0;
     int32_t campaignTarget = -1; // a city id to attack; 0 one of the nearest behind; -1 none
+    // The city a campaign target of -1 sends its troops to relieve, and whether it is marked for
+    // them; the map objects the city holds beside it (MapObject*, not owned). Nothing on the
+    // stages fills them yet.
+    City* heldObject = nullptr;
+    uint8_t heldObjectMarked = 0;
+    LinkList heldMapObjects;
+    // The strength a campaign's troops are weighed against.
+    int32_t comparisonValue = 0;
     uint8_t muster[5] = {};
 
     // ---- Construction, development, training and upgrades; spawning, recruiting, repairs and

@@ -4,6 +4,8 @@
 #include "records/City.h"
 #include "stagefiles/SavedRecord.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/Win18Window.h"
+#include "windows/city/Win98Window.h"
 #include "world/BattleMap.h"
 #include "world/FootprintPattern.h"
 #include "world/MapView.h"
@@ -36,11 +38,15 @@ void City::ApplyPlotKind(int32_t x, int32_t y, int32_t kind) {
         // A count never goes below none.
         if (buildings[site->kind] > 0) --buildings[site->kind];
         if (TheBattleMap) TheBattleMap->StampConstructionPattern(x, y, site->kind == 0 ? -1 : -2);
+        // The building pulled down takes its share of the city's values with it; the new one
+        // counts from the next sum, once it stands.
+        SumBuildings();
+        RefreshCityFields(this, 56);
     }
     site->kind = kind;
     if (buildings[kind] == 0) buildings[kind] = 1000;
-    // A building pulled down for another takes its share of the city's values with it.
-    SumBuildings();
+    if (this == SelectedCity())
+        if (Win18Window* building = OpenBuildingWindow()) building->RefreshButtons();
     site->work = 0;
     site->shownStage = 0;
     if (!TheBattleMap) return;

@@ -298,6 +298,16 @@ bool CastleGate::ContainsCell(int32_t x, int32_t y) const {
     return 2 * cellY <= y && y <= 2 * cellY + 6 && std::max(cellX - 2, 0) <= x && x <= cellX + 2;
 }
 
+const uint16_t* CastleGate::pictures[CastleGate::kPictures] = {};
+
+uint16_t CastleGate::PixelAt(int32_t x, int32_t y) const {
+    if (pictureIndex < 0 || pictureIndex >= kPictures || !pictures[pictureIndex]) return 0;
+    const int32_t px = x - pictureRect[0], py = y - pictureRect[1];
+    const int32_t w = pictureRect[2] - pictureRect[0], h = pictureRect[3] - pictureRect[1];
+    if (px < 0 || py < 0 || px >= w || py >= h) return 0;
+    return pictures[pictureIndex][py * w + px];
+}
+
 CastleGate* CastleGate::HoldingPiece(const Troop* piece) {
     Kingdom* k = piece ? TroopKingdom(piece->owner) : nullptr;
     if (!k) return nullptr;

@@ -118,6 +118,12 @@ public:
     // Order targets.
     City* PickFallbackCity(int32_t kingdom);
     City* FindCapitalCity();
+    // Sends the troop toward one of the map objects its home city holds (order state 17).
+    bool SendTowardHeldObject();
+    // The kingdom's campaign outnumbers 3 % of the target city's comparison value.
+    bool IsCampaignStrong();
+    // The nearest free general of the kingdom with the same home city.
+    Troop* FindBandFellow();
     int8_t PickTargetFromHomeCity();
     int8_t MarchOnTarget();
     bool AttackNearestEnemy(int32_t targetCityId);
@@ -154,6 +160,10 @@ public:
     virtual void TickStatus();
     virtual void MarkRemoved();
     bool IsValidTarget(const Troop* other) const;
+    // The first troop on the nine cells around (x, y) whose body overlaps a box at the tile's centre.
+    Troop* FindOverlappingTroop(int16_t x, int16_t y, Troop* exclude);
+    // The player's hot-key group 0..9 turns on this troop's enemy.
+    void SendHotKeyGroup(int32_t group);
     bool IsGone() const { return deadFlag != 0 || state == 13; }
 
     // The officer's kind ("武將屬性"), 0 without officer.
@@ -193,6 +203,11 @@ public:
     uint8_t formationBonus = 0;
     Troop* targetTroop = nullptr;
     RootObject* targetObject = nullptr;
+    // A carrier takes what the player's open building gives it: kind 1 a city, kind 2 a
+    // sub-castle (0: an ordinary troop); the object given and its kind (0 city, 1 sub-castle).
+    uint8_t specialKind = 0;
+    RootObject* attachedObject = nullptr;
+    uint8_t attachedKind = 0;
     uint32_t targetWord = 0;
     City* targetCity = nullptr;
     int16_t rangeStart = 0, rangeEnd = 0;

@@ -78,6 +78,7 @@ void Troop::ApplyFormationModifier(int8_t formation, int32_t column) {
     Add(officer, L::kAttack, formationAttackDelta);
     Add(officer, L::kDefence, formationDefenceDelta);
     RecomputeSkillLevels();
+    RefreshUnitPanel(this, 5);
 }
 
 void Troop::UndoFormationModifier() {

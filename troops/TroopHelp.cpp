@@ -137,6 +137,20 @@ void Troop::RallyBand(int32_t maxCount) {
     }
 }
 
+void Troop::SendHotKeyGroup(int32_t group) {
+    Troop* enemy = targetTroop;
+    GameController* c = TheGameController;
+    if (!TroopActive(enemy) || !c || group < 0 || group > 9 || !c->groups[group]) return;
+    LinkList& members = *c->groups[group];
+    // Walked on a kept copy: the group list keeps its cursor.
+    static std::vector<Troop*> walk;
+    ListValuesInto(members, walk);
+    for (Troop* t : walk) {
+        if (t == this || t->state != 10 || t->actionCode == 14 || (t->flags & 0x0A)) continue;
+        if (NetCmdTargetTroop(t, enemy)) t->MarkOrderEngaged();
+    }
+}
+
 bool Troop::ChooseSkill(bool offensive) {
     // After a cast the delay holds the next choice back; the two lock words hold it while set.
     if (!TroopActive(this) || OfficerKind() != 1 || skill >= 0 || skillLaunched != 0 || skillDelay != 0 ||

@@ -203,10 +203,15 @@ void Troop::ApplyKill(int32_t killerKingdom) {
     state = 13;
     if (order && (order->orderState == 22 || order->orderState == 23))
         if (City* city = HomeCity(); city && city->actionWords[0] > 0) --city->actionWords[0];
+    Troop* const formerLeader = leader;
     if (leader) {
         RemoveFromList(leader->followers, this);
         leader = nullptr;
     }
+    // The selected leader's panel shows one follower fewer.
+    auto refreshLeader = [formerLeader] {
+        if (formerLeader && formerLeader->selected) RefreshUnitPanel(formerLeader, 2);
+    };
     Kingdom* own = TroopKingdom(owner);
     Kingdom* killer = TroopKingdom(killerKingdom);
     GameController* c = Controller();
@@ -250,6 +255,7 @@ void Troop::ApplyKill(int32_t killerKingdom) {
                     TheBattleMap->dyingTroops->Add(uintptr_t(this));
                 TheBattleMap->RemoveObjectAt(cellX, cellY, uintptr_t(this));
             }
+            refreshLeader();
         }
     } else {
         // A garrisoned troop leaves its city's lists; it stays once in its kingdom's list, whose
@@ -274,6 +280,7 @@ void Troop::ApplyKill(int32_t killerKingdom) {
         if (c) c->DeselectTroop(this);
         kept = 0;
         kindWord = 999;
+        refreshLeader();
     }
     // The overview never lists a fallen troop.
     OverviewTroopFell();
@@ -296,7 +303,9 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
         const bool routed = !(owner == player && controllable);
         if (routed && OfficerValue(kRetreatStory) < 2) {
             PlayDeathSound(*this);
-            if (officer) ShowStatusText((std::string(officer->Name()) + RoutedText).c_str());
+            // A record that asks for a quiet rout (1) shows no line.
+            if (officer && OfficerValue(kRetreatStory) == 0)
+                ShowStatusText((std::string(officer->Name()) + RoutedText).c_str());
             if (TroopKingdom(owner)) {
                 if (garrison == 0) {
                     if (Controller()) Controller()->DeselectTroop(this);
@@ -373,6 +382,7 @@ void Troop::ApplyCapture(int32_t captorKingdom, int32_t dropMode) {
     if (selected) {
         if (c) RemoveFromList(c->selection, this);
         selected = 0;
+        RefreshUnitPanel(nullptr, 0);
     }
     if (c && hotKeyGroup >= 0 && hotKeyGroup < 10 && c->groups[hotKeyGroup]) {
         const int g = hotKeyGroup;

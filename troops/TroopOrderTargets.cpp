@@ -1,9 +1,11 @@
 #include "troops/Troop.h"
 
 #include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
 #include "engine/LinkList.h"
 #include "net/SubCommands.h"
 #include "net/TroopCommands.h"
+#include "platform/CRand.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -13,6 +15,7 @@
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
+#include "world/MapObject.h"
 #include "world/MapView.h"
 
 #include <algorithm>
@@ -34,6 +37,8 @@ namespace {
 // Units a sub-castle holds at most, by its kind.
 constexpr int32_t kSubCastleCapacity[6] = {17, 9, 9, 9, 8, 8};
 
+} // namespace
+
 // A missing sub-castle is never full: the city still takes the troop.
 bool SubCastleFull(const SubCastle* s) {
     if (!s) return false;
@@ -41,7 +46,6 @@ bool SubCastleFull(const SubCastle* s) {
     const int32_t capacity = kind >= 0 && kind < 6 ? kSubCastleCapacity[kind] : 0;
     return s->units.GetCount() >= capacity;
 }
-} // namespace
 
 City* Troop::FindNearestCity(int32_t kingdom, int32_t subKind, bool fallback) {
     if (!TheBattleMap) return nullptr;
@@ -96,6 +100,70 @@ uint16_t CountMovingTroopsInOrder(int32_t kingdom, int32_t homeCityId, int8_t s,
                        [&](const Troop& t) { return t.state != 10 && InOrder(t, homeCityId, s, matchHome); });
 }
 
+uint16_t CountStandingInOrder(int32_t kingdom, int32_t homeCityId, int8_t s, bool matchHome) {
+    return CountTroops(kingdom, [&](const Troop& t) {
+        return t.state == 10 && t.actionCode == 0 && InOrder(t, homeCityId, s, matchHome);
+    });
+}
+
+int16_t CountCampaignTroops(int32_t kingdom) {
+    return int16_t(CountTroops(kingdom, [](const Troop& t) {
+        const int8_t s = t.order->orderState;
+        return (s >= 1 && s <= 4) || s == 17;
+    }));
+}
+
+// The two words a sub-castle keeps after its working ones: its place's status and its second
+// occupant, both 0 while free.
+int32_t SubCastleStatusWord(const SubCastle& s) {
+    return s.workWords[0];
+}
+int32_t SubCastleSecondOccupant(const SubCastle& s) {
+    return s.workWords[1];
+}
+
+bool Troop::SendTowardHeldObject() {
+    City* home = HomeCity();
+    if (!ValidCity(home) || !order) return false;
+    const int32_t n = home->heldMapObjects.GetCount();
+    if (n <= 0) return false;
+    const auto* object = reinterpret_cast<const MapObject*>(home->heldMapObjects.GetAt(platform::rand() % n));
+    if (!object) return false;
+    order->orderState = 17;
+    // Two thirds of the way from the gathering cell to the object.
+    const int32_t x = order->gatherX + (object->cellX - order->gatherX) * 2 / 3;
+    const int32_t y = order->gatherY + (object->cellY - order->gatherY) * 2 / 3;
+    NetCmd02(this, x, y);
+    return true;
+}
+
+bool Troop::IsCampaignStrong() {
+    const City* target = OrderTargetCity();
+    if (!ValidCity(target)) return false;
+    return CountCampaignTroops(owner) > target->comparisonValue * 3 / 100;
+}
+
+Troop* Troop::FindBandFellow() {
+    Kingdom* k = TroopKingdom(owner);
+    if (!k) return nullptr;
+    Troop* best = nullptr;
+    int32_t bestDistance = TheScreenSettings ? TheScreenSettings->mapWidth + TheScreenSettings->mapHeight : 0;
+    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next()) {
+        Troop* t = reinterpret_cast<Troop*>(v);
+        if (t == this || t->IsGone() || t->outOfPlay || t->OfficerKind() != 1 || t->homeCity != homeCity)
+            continue;
+        const int8_t s = t->order ? t->order->orderState : 0;
+        if (s == 4 || s == 17) continue;
+        if (t->flags != 0 && !(t->flags & 0x180)) continue;
+        const int32_t d = std::abs(t->cellX - cellX) + std::abs(t->cellY - cellY);
+        if (d < bestDistance) {
+            best = t;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 uint16_t CountTroopsNearCell(int32_t kingdom, int32_t x, int32_t y) {
     return CountTroops(kingdom, [&](const Troop& t) {
         const int8_t s = t.order->orderState;
@@ -142,12 +210,16 @@ City* Troop::PickFallbackCity(int32_t kingdom) {
 
 City* Troop::FindCapitalCity() {
     if (!TheBattleMap) return nullptr;
+    const bool keeperTemplate = OfficerValue(OfficerLayout::kPersonNumber) == 444;
     City* best = nullptr;
     int32_t bestDistance = 0;
     const int32_t count = std::min<int32_t>(TheBattleMap->cityCount, BattleMap::kCities);
     for (int32_t i = 0; i < count; ++i) {
         City* c = TheBattleMap->cities[i];
-        if (!ValidCity(c) || c->Kind() != 0 || !StrictlyInside(c) || !c->FindSubCastleOfKind(4)) continue;
+        const SubCastle* keep = ValidCity(c) ? c->FindSubCastleOfKind(4) : nullptr;
+        if (!keep || c->Kind() != 0 || !StrictlyInside(c)) continue;
+        // A keeper (template 444) goes only to a keep whose place is free.
+        if (keeperTemplate && SubCastleStatusWord(*keep) != 0) continue;
         const int32_t d = std::abs(c->CellX() - cellX) + std::abs(c->UnitCellY() - cellY);
         if (!best || d < bestDistance) {
             best = c;
@@ -182,9 +254,12 @@ int8_t Troop::PickTargetFromHomeCity() {
         return 1;
     }
     if (home->campaignTarget == -1) {
-        // The map object a city holds beside it is not kept by the cities here: nothing to follow.
         order->targetCityId = -1;
-        return 0;
+        if (!ValidCity(home->heldObject)) return 0;
+        NetCmdFollowTarget(this, home->heldObject, 0);
+        order->orderState = 25;
+        home->heldObjectMarked = 0;
+        return 1;
     }
     order->targetCityId = home->campaignTarget;
     return 1;

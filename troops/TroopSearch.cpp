@@ -193,6 +193,25 @@ int16_t CountStateElevenAllies(const Troop* caller, int32_t x, int32_t y, int32_
     return n;
 }
 
+Troop* FindFriendlyLeaderAround(const Troop* caller, int32_t x, int32_t y, int32_t r, int32_t kingdom) {
+    Troop* found = nullptr;
+    Troop* here[kOccupantCap];
+    WalkArea(x, y, r, [&](int32_t cx, int32_t cy) {
+        const int32_t count = CollectOccupants(cx, cy, here, kOccupantCap);
+        for (int32_t i = 0; i < count; ++i) {
+            Troop* t = here[i];
+            // No troop rides another here, so the mount word is always clear.
+            if (t->cellX == cx && t->cellY == cy && t->OfficerKind() == 1 && t != caller && TroopActive(t) &&
+                !(t->flags & 0x40) && t->owner == kingdom) {
+                found = t;
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
 bool Troop::TryAttackCityAt(int32_t x, int32_t y, int32_t dx, int32_t dy) {
     const int32_t cx = x + dx, cy = y + dy;
     if (!InsideValidBounds(cx, cy)) return false;

@@ -31,3 +31,6 @@ int8_t DirectionFromDelta(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int16_t CountEnemiesAround(const Troop* caller, int32_t x, int32_t y, int32_t r);
 int16_t CountEnemyTowersAround(const Troop* caller, int32_t x, int32_t y, int32_t r);
 int16_t CountStateElevenAllies(const Troop* caller, int32_t x, int32_t y, int32_t r, int32_t orderState);
+// The first general of the kingdom on the area of radius r around (x, y), standing on the cell met:
+// alive, in play, not the caller and not serving another kingdom; null when none.
+Troop* FindFriendlyLeaderAround(const Troop* caller, int32_t x, int32_t y, int32_t r, int32_t kingdom);

@@ -19,6 +19,7 @@
 #include "troops/SoldierTypesSeen.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
@@ -143,7 +144,8 @@ void Troop::StepMove() {
 }
 
 void Troop::MoveStep() {
-    if (!BattleRunning() || IsGone()) return;
+    // The settings' hold word, the one after the windowed flag: the editor holds every troop still.
+    if (!BattleRunning() || IsGone() || (TheScreenSettings && TheScreenSettings->editorKeys != 0)) return;
     if (!formationFollow || !leader || blocked) {
         if (held == 0 && DetourAroundOccupant(this) > 0 && moving) {
             worldX += velX;
@@ -247,6 +249,8 @@ void Troop::LaunchAttack() {
         // A skill aimed by its "施法對象" of 1 goes where the most enemies stand within its reach.
         if (const uint8_t* s = SkillBlock(skill); s && SkillColumn(s, 56) == 1)
             FindSkillCell(x, y, SkillColumn(s, 48));
+        // The panel's skills show the one under way.
+        RefreshUnitPanel(this, 4);
         LaunchSkillEffect(this, skill, x, y);
     }
 }

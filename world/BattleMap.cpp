@@ -4,6 +4,7 @@
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/ScenarioData.h"
@@ -222,6 +223,10 @@ void BattleMap::AllocGrid() {
     missiles = new LinkList;
     mapItems = new LinkList;
     PreparePathSearch(unitGridWidth, unitGridRows);
+    // The corpses' pictures are read with the map: the first fall of the battle reads no file.
+    if (TheResourceStore)
+        for (int type : {115, 116, 117, 118, 128})
+            TheResourceStore->LoadUnitAnimation(type, nullptr, nullptr);
 }
 
 void BattleMap::FreeObjectLists() {

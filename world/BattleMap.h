@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LinkList.h"
 #include "engine/SpareNodes.h"
 #include "gui/RootObject.h"
 #include "world/CarryList.h"
@@ -146,6 +147,8 @@ public:
     int32_t nextUnitId = 512;
     std::unique_ptr<MapObject*[]> cellObjects;
     LinkList* mapItems = nullptr;
+    // The stages whose economy was set up on this map (Zu_StageSet*, not owned).
+    LinkList economyStages;
     // With it off, troops of officer kinds above 9 cannot be selected.
     uint8_t troopClassSwitch = 0;
     // The editor's play mode: the pointer picks units without sight and orders them directly.

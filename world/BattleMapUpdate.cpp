@@ -181,21 +181,32 @@ void BattleMap::ForgetTroop(Troop* troop) {
     if (stageSet && stageSet->kingdoms) {
         LinkList& kingdoms = *stageSet->kingdoms;
         const uintptr_t cursor = kingdoms.Current();
-        for (Kingdom* k : ListValues<Kingdom>(kingdoms)) {
+        // The walks' copies are kept from troop to troop: a fall in the battle asks the heap for
+        // nothing once they have their size.
+        static std::vector<Kingdom*> kingdomWalk;
+        static std::vector<Troop*> fieldWalk, unitWalk;
+        static std::vector<City*> cityWalk;
+        static std::vector<SubCastle*> subCastleWalk;
+        ListValuesInto(kingdoms, kingdomWalk);
+        for (Kingdom* k : kingdomWalk) {
             RemoveAll(&k->fieldUnits, troop);
-            for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            ListValuesInto(k->fieldUnits, fieldWalk);
+            for (Troop* t : fieldWalk)
                 ForgetIn(t, troop);
-            for (City* city : ListValues<City>(k->cities)) {
+            ListValuesInto(k->cities, cityWalk);
+            for (City* city : cityWalk) {
                 RemoveAll(&city->units, troop);
                 RemoveAll(&city->reserve, troop);
-                for (Troop* t : ListValues<Troop>(city->units))
+                ListValuesInto(city->units, unitWalk);
+                for (Troop* t : unitWalk)
                     ForgetIn(t, troop);
                 if (city->currentUnit == troop) city->currentUnit = nullptr;
                 for (Troop*& slot : city->garrison)
                     if (slot == troop) slot = nullptr;
                 for (Troop*& slot : city->towers)
                     if (slot == troop) slot = nullptr;
-                for (SubCastle* sc : ListValues<SubCastle>(city->subCastles)) {
+                ListValuesInto(city->subCastles, subCastleWalk);
+                for (SubCastle* sc : subCastleWalk) {
                     if (sc->leader == troop) sc->leader = nullptr;
                     if (sc->keeper == troop) sc->keeper = nullptr;
                     RemoveAll(&sc->secondUnits, troop);

@@ -4,6 +4,8 @@
 #include "Program/LoadingScreen.h"
 #include "engine/ByteReader.h"
 #include "engine/ErrorList.h"
+#include "engine/PixelFormat.h"
+#include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFiles.h"
 #include "engine/Tools.h"
 #include "platform/Files.h"
@@ -21,9 +23,16 @@ namespace {
 constexpr char kMagic[8] = {'M', 'o', 'r', 'v', 'e', 'k', '1', '0'};
 // Overlay tiles at the foot of a gate: the cell two rows above them is blocked.
 constexpr uint16_t kGateFootTiles[8] = {0x0AC3, 0x0AD6, 0x12C7, 0x12DA, 0x13AB, 0x13BE, 0x148F, 0x14A2};
-constexpr uint16_t kOutsideGrey = 0x4208;
-// The fog layers of a saved game start covered; the colour of that cover.
-constexpr uint16_t kFogCover = 0x0000;
+// The dark grey outside the map's part of the picture, by the display's pixel layout.
+uint16_t OutsideGrey() {
+    return PixelFormat == 555 ? 0x2108 : 0x4208;
+}
+// The fog layers of a saved game start covered with the store's fog colour: a black that the
+// minimap's colour key does not take for transparent.
+uint16_t FogCover() {
+    if (TheResourceStore) return TheResourceStore->darkest;
+    return PixelFormat == 555 ? 0x0401 : 0x0801;
+}
 
 void Fail(const std::string& file, int line, int kind) {
     Zu_ErrorList::Global().Add(file.c_str(), line, kind, 0);
@@ -39,10 +48,11 @@ void PutPixel(uint8_t* layer, int index, uint16_t p) {
 
 // The fog layers of a saved game: covered, with the area outside the map's part dark grey.
 void FillSavedGameFog(uint8_t* layer, const MinimapRect& r) {
+    const uint16_t grey = OutsideGrey(), cover = FogCover();
     for (int y = 0; y < kMinimapHeight; ++y)
         for (int x = 0; x < kMinimapWidth; ++x) {
             const bool outside = y < r.top || y >= r.bottom || x < r.left || x >= r.right;
-            PutPixel(layer, y * kMinimapWidth + x, outside ? kOutsideGrey : kFogCover);
+            PutPixel(layer, y * kMinimapWidth + x, outside ? grey : cover);
         }
 }
 

@@ -13,6 +13,8 @@
 #include "gui/RootWidget.h"
 #include "platform/Surface.h"
 #include "windows/main/SidePanelLock.h"
+#include "windows/unit/Win05Window.h"
+#include "windows/unit/Win99Window.h"
 #include "world/BattleMap.h"
 #include "world/MapFiles.h"
 #include "world/SurfaceLock.h"
@@ -97,6 +99,9 @@ void MapView::OnControlRightPress(Widget* control, Point* point) {
 }
 
 void MapView::OnControlRightClick(Widget*, Point*) {
+    // While the unit panel's skills or belt page is open the held right button stays held.
+    const Win05Window* units = TheWin99 ? TheWin99->GetPanel() : nullptr;
+    if (units && (units->subPage == 1 || units->subPage == 2)) return;
     if (TheGameController) TheGameController->rightHeld = 0;
 }
 

@@ -138,6 +138,9 @@ public:
     GuiPanel* panel = nullptr;
     City* currentCity = nullptr;
     SubCastle* currentSubCastle = nullptr;
+    // A carrier of kind 1 takes the current city, one of kind 2 the current sub-castle; true when
+    // one was attached.
+    bool AttachToCarrier(Troop* t);
     // The view origin: leftmost tile column and topmost (even) cell row.
     int32_t viewX = 0;
     int32_t viewY = 0;

@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "engine/Random.h"
+#include "net/SubCommands.h"
 #include "platform/CRand.h"
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
@@ -33,8 +34,7 @@ void MapView::GiftRandomItems(City* city) {
     for (int i = 0; i < 2; ++i) {
         const int32_t item = DrawGiftItem();
         if (item == 0) return;
-        // The item joins the city's stock through the item-stock command with index -1
-        // (NetCmdListRemove), which comes with the city state commands.
-        (void)item;
+        // Index -1 adds the item to the city's stock, here and on every peer.
+        NetCmdListRemove(city, -1, uint32_t(item));
     }
 }

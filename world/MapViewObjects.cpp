@@ -1,6 +1,7 @@
 #include "world/MapView.h"
 
 #include "Program/GameController.h"
+#include "Program/GameParameters.h"
 #include "Program/ScreenSettings.h"
 #include "engine/DisplayDevice.h"
 #include "engine/LinkList.h"
@@ -246,8 +247,11 @@ void MapView::DrawObjects() {
         for (uintptr_t v = map->missiles->First(); v != 0; v = map->missiles->Next()) {
             Missile* m = reinterpret_cast<Missile*>(v);
             if (!m->frame) continue;
-            if (m->posX < left || m->posX >= left + kViewWidth || m->posY < top ||
-                m->posY >= top + kViewHeight)
+            // The picture, not its anchor, has to meet the view: an arrow just outside the edge
+            // still shows the part that reaches in.
+            const int32_t pl = m->posX - m->frame->offsetX, pt = m->posY - m->frame->offsetY;
+            if (pl + m->frame->frameWidth <= left || pl >= left + kViewWidth ||
+                pt + m->frame->frameHeight <= top || pt >= top + kViewHeight)
                 continue;
             int32_t cx = 0, cy = 0;
             PixelToCell(m->posX - left, m->posY - top, 20, cx, cy);
@@ -342,9 +346,11 @@ void MapView::FillCityBars(uint8_t* picture, const City& city) {
     for (uintptr_t v = const_cast<LinkList&>(city.sites).First(); v != 0;
          v = const_cast<LinkList&>(city.sites).Next())
         progress = std::max(progress, reinterpret_cast<const SavedRecord*>(v)->work);
-    int32_t a = std::min(100, strength * 100 / 500);
+    // The strength that fills the bar is the game's parameter of 500; a zeroed one fills it at once.
+    const int32_t full = std::max(1, GameParams().governorMoraleDivisor);
+    int32_t a = std::min(100, int32_t(int64_t(strength) * 100 / full));
     if (a < 0) a = 1;
-    const int32_t g = garrison * 100 / 500 - a;
+    const int32_t g = int32_t(int64_t(garrison) * 100 / full) - a;
     for (int line = 0; line < 4; ++line) {
         uint8_t* l = picture + line * kLine;
         FillLine(l, 0, a, 15);

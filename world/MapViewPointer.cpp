@@ -19,6 +19,8 @@
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/CityPanelSwitch.h"
+#include "windows/main/Win11Window.h"
 #include "windows/unit/UnitDrag.h"
 #include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
@@ -305,9 +307,17 @@ void MapView::OnControlClick(Widget*, Point* point) {
     Troop* t = static_cast<Troop*>(hoveredObject);
     if (c->clickCount.load() > 1) {
         c->clickCount = 0;
-        // The city pages open with the city panels.
-        if (!c->selectedCity && k == 1 && t && t->owner == PlayerKingdom())
-            if (Win05Window* panel = UnitPanel()) panel->ShowUnits(c->selection, 0, 0, 0, 0);
+        if (!c->selectedCity) {
+            if (k == 1 && t && t->owner == PlayerKingdom())
+                if (Win05Window* panel = UnitPanel()) panel->ShowUnits(c->selection, 0, 0, 0, 0);
+        } else if (k == 1 && t && t->specialKind == 1 && currentCity && CanSelectTroop(t, false)) {
+            // A carrier double-clicked while a city is open takes the city, and its page opens.
+            AttachToCarrier(t);
+            OpenCityPanel(currentCity);
+        } else if (k == 2 && t && t->specialKind == 2 && currentSubCastle && CanSelectTroop(t, false)) {
+            AttachToCarrier(t);
+            OpenSubCastlePanel(currentSubCastle);
+        }
         c->lastOrderX = c->lastOrderY = -1;
         return;
     }
@@ -361,6 +371,15 @@ void MapView::OnControlClick(Widget*, Point* point) {
         c->selectedSubCastle = nullptr;
         currentCity = nullptr;
         currentSubCastle = nullptr;
+        // Carriers let go of the closed building with the whole selection.
+        const Troop* first = c->selection && c->selection->GetCount() > 0
+                                 ? reinterpret_cast<Troop*>(c->selection->GetAt(0))
+                                 : nullptr;
+        if (first && first->specialKind != 0) {
+            DeselectAll();
+            c->currentGroup = -1;
+            RefreshGroupRows();
+        }
     }
     if (c->mapLock) {
         c->mapLock = 0;

@@ -127,8 +127,16 @@ int32_t MapView::ClassifyHover(int32_t px, int32_t py) {
     const MapCell* cell = map.CellAt(x, y);
     if (!cell) return 0;
     if (cell->cityId == 0) {
-        HoldHoverPattern(*cell);
-        return 0;
+        // A building's roof and towers stand above its ground: the picture under the point names
+        // the cell it belongs to.
+        int32_t ox = 0, oy = 0;
+        if (!FindOverlayAt(px, py, ox, oy)) return 0;
+        cell = map.CellAt(ox, oy);
+        if (!cell) return 0;
+        if (cell->cityId == 0) {
+            HoldHoverPattern(*cell);
+            return 0;
+        }
     }
     City* city = map.CityById(cell->cityId);
     if (!city || cell->sightCount < 2) return 0;
@@ -201,6 +209,8 @@ void MapView::SelectBuilding(City* city) {
         RefreshGroupRows();
         c->timedFlag = 0;
     }
+    // The opened city becomes the selected one: its ground is lit and marked, the last one's let go.
+    MarkSelectedCity(true);
     if (c) c->selectedCity = city;
     city->ArrangeUnits(false);
     // The units around it are the city's, inside it: a click picks them, not the field's.

@@ -8,7 +8,9 @@
 #include "gui/MouseCursor.h"
 #include "platform/CRand.h"
 #include "platform/Window.h"
+#include "records/City.h"
 #include "records/ScenarioData.h"
+#include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
@@ -41,6 +43,22 @@ LinkList* SelectedGenerals() {
 
 } // namespace
 
+bool MapView::AttachToCarrier(Troop* t) {
+    GameController* c = TheGameController;
+    if (!t || !c) return false;
+    if (t->specialKind == 1 && currentCity) {
+        t->attachedObject = currentCity;
+        t->attachedKind = 0;
+    } else if (t->specialKind == 2 && currentSubCastle) {
+        t->attachedObject = currentSubCastle;
+        t->attachedKind = 1;
+    } else {
+        return false;
+    }
+    c->attachPending = 1;
+    return true;
+}
+
 void MapView::SelectUnit(Troop* t) {
     GameController* c = TheGameController;
     if (!t || !c || !c->selection) return;
@@ -66,6 +84,7 @@ void MapView::SelectUnit(Troop* t) {
         c->selectionActive = 1;
     }
     if (!c->selectionActive) c->currentGroup = -1;
+    if (t->selected) AttachToCarrier(t);
     if (t->selected) c->currentTroop = t;
     PlaySelectionSound(QuietKind(t));
     if (c->selectionActive) c->lastOrderX = c->lastOrderY = -1;
@@ -97,6 +116,7 @@ void MapView::BoxSelect() {
                 if (t->cellX != x || t->cellY != y || list.ContainsPtr(v) || !CanSelectTroop(t, false))
                     continue;
                 MarkWithFollowers(t, 1);
+                AttachToCarrier(t);
                 list.Add(v);
                 if (LinkList* generals = SelectedGenerals(); generals && t->officer)
                     generals->Add(uintptr_t(t->officer));
@@ -124,8 +144,12 @@ void MapView::DeselectAll() {
     if (!c->selectionActive) return;
     if (TheMouseCursor) TheMouseCursor->SetShapeChecked(1);
     if (c->selection) {
-        for (uintptr_t v = c->selection->First(); v != 0; v = c->selection->Next())
-            MarkWithFollowers(reinterpret_cast<Troop*>(v), 0);
+        for (uintptr_t v = c->selection->First(); v != 0; v = c->selection->Next()) {
+            Troop* t = reinterpret_cast<Troop*>(v);
+            MarkWithFollowers(t, 0);
+            // A carrier gives back what it held.
+            t->attachedObject = nullptr;
+        }
         c->selection->RemoveAll();
     }
     c->selectionActive = 0;

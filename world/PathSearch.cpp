@@ -16,6 +16,9 @@
 
 namespace {
 
+// Path points kept ready from the map's load on: a big battle's paths and detours at their height.
+constexpr size_t kWarmWaypoints = 16384;
+
 // The search's module-wide state: nodes live in chunks that a reset keeps for the next search.
 struct SearchState {
     static constexpr size_t kChunk = 4096;
@@ -363,8 +366,15 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
     st.ancestors.reserve(4096);
     st.chunks.reserve(16);
     if (st.chunks.empty()) st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));
-    // The first path point takes the first block of kept points.
-    delete new PathWaypoint{};
+    // The kept path points reach a battle's height now: every troop's path, detours cell by cell
+    // among them, comes from them once the battle runs.
+    static std::vector<PathWaypoint*> warm;
+    warm.reserve(kWarmWaypoints);
+    while (warm.size() < kWarmWaypoints)
+        warm.push_back(new PathWaypoint{});
+    for (PathWaypoint* w : warm)
+        delete w;
+    warm.clear();
 }
 
 void ResetPathSearch() {

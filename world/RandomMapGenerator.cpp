@@ -10,6 +10,7 @@
 #include "world/BattleMap.h"
 #include "world/GeneratedGarrisons.h"
 #include "world/RandomMapLayout.h"
+#include "world/StartingResources.h"
 #include "world/VirtualMapFiles.h"
 
 #include <algorithm>
@@ -25,8 +26,8 @@ constexpr uint32_t kCaps = 60; // 開發上限, 商業上限, 民心上限
 // "虛構戰役"
 constexpr char kStageName[] = "\xb5\xea\xba\x63\xbe\xd4\xa7\xd0";
 
-constexpr int32_t kPercent[4] = {30, 50, 70, 100};
-constexpr int32_t kCapsByLevel[4][3] = {{100, 100, 100}, {120, 120, 100}, {140, 140, 100}, {160, 160, 100}};
+using startingresources::kPercent;
+constexpr auto& kCapsByLevel = startingresources::kCaps;
 
 void PickRulers(RandomMapRun& run, const std::vector<Kingdom*>& kingdoms) {
     for (Kingdom* k : kingdoms) {
@@ -183,7 +184,13 @@ bool GenerateVirtualStage(Zu_StageSet& stage, const RandomMapOptions& options,
     RandomMapRun run(stage, options, settings);
     run.trace = trace;
     // Serial numbers name officers across machines: every peer starts the stage from the same.
-    if (TheScreenSettings) TheScreenSettings->serialCounter = 100;
+    if (TheScreenSettings) {
+        TheScreenSettings->serialCounter = 100;
+        // The speed setting back at its start-up value, as on every peer.
+        TheScreenSettings->gameSpeed = 5;
+    }
+    // The map view's notice line starts empty over the new map.
+    if (TheGameController) TheGameController->noticeText[0] = 0;
     stage.SetText(StageBlockLayout::kName, 20, kStageName);
 
     const std::vector<Kingdom*> kingdoms = StageKingdoms(stage);
@@ -191,6 +198,8 @@ bool GenerateVirtualStage(Zu_StageSet& stage, const RandomMapOptions& options,
     if (TheBattleMap) {
         std::fill(std::begin(TheBattleMap->kingdomTable), std::end(TheBattleMap->kingdomTable), nullptr);
         std::fill(std::begin(TheBattleMap->cities), std::end(TheBattleMap->cities), nullptr);
+        std::fill(std::begin(TheBattleMap->tableA), std::end(TheBattleMap->tableA), 0);
+        std::fill(std::begin(TheBattleMap->tableB), std::end(TheBattleMap->tableB), 0);
         TheBattleMap->cityCount = 0;
     }
     CollectGroupCities(run, scenario);

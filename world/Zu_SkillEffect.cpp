@@ -37,6 +37,7 @@ LinkList* ListFor(int16_t category, int16_t id) {
     if (!TheResourceStore) return nullptr;
     LinkList* lower = TheResourceStore->firstEffects;
     LinkList* upper = TheResourceStore->secondEffects;
+    // The act window's marker: the front end steps the first list only while the marker exists.
     if (category == 0) return id == 29 ? lower : nullptr;
     if (category != 3) {
         const uint8_t* skill = id >= 0 && id < kSkillTableSize ? SkillTable[id] : nullptr;
@@ -304,6 +305,8 @@ void Zu_SkillEffect::MotionStep() {
     }
     switch (command) {
     case 1:
+        // A moving effect checks its owner's skill hit with no effect at each step.
+        if (owner) owner->TakeSkillHit(nullptr);
         x += stepX;
         y += stepY;
         if (--commandCount <= 0) readCommand();

@@ -218,6 +218,12 @@ TEST_F(WindowMessages, SdlKeysMapToVirtualKeys) {
                  {0x4000003A, VK_F1},
                  {0x40000045, VK_F12},
                  {0x400000E0, VK_CONTROL},
+                 // The speed keys, on the keypad and on the main keyboard.
+                 {0x40000057, VK_ADD},
+                 {'+', VK_ADD},
+                 {'=', VK_ADD},
+                 {0x40000056, VK_SUBTRACT},
+                 {'-', VK_SUBTRACT},
                  {'[', 0}};
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;

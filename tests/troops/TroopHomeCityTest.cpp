@@ -4,6 +4,8 @@
 #include "net/TroopCommandCodec.h"
 #include "net/TroopCommands.h"
 #include "records/City.h"
+#include "records/OfficerRecord.h"
+#include "records/SubCastle.h"
 #include "troops/TroopOrder.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,46 @@ TEST(TroopHomeCity, TheHomeCitysCampaignTargetBecomesTheOrdersTarget) {
     EXPECT_EQ(t->PickTargetFromHomeCity(), 1);
     EXPECT_EQ(t->order->targetCityId, w.cities[2]->id);
     EXPECT_EQ(t->OrderTargetCity(), w.cities[2]);
+}
+
+// A campaign target of -1 sends the troop to relieve the city its home holds, while that city
+// stands; without one nothing is found.
+TEST(TroopHomeCity, AHeldCityIsFollowedAndItsMarkCleared) {
+    ThreeCities w;
+    Troop* t = w.b.AddTroop(w.own, 20, 28);
+    City* home = w.cities[1];
+    t->homeCity = int16_t(home->id);
+    home->campaignTarget = -1;
+    EXPECT_EQ(t->PickTargetFromHomeCity(), 0);
+    EXPECT_EQ(t->order->targetCityId, -1);
+    home->heldObject = w.cities[0];
+    home->heldObjectMarked = 1;
+    EXPECT_EQ(t->PickTargetFromHomeCity(), 1);
+    EXPECT_EQ(t->order->orderState, 25);
+    EXPECT_EQ(t->targetCity, w.cities[0]);
+    EXPECT_EQ(home->heldObjectMarked, 0);
+    w.cities[0]->dead = 1;
+    EXPECT_EQ(t->PickTargetFromHomeCity(), 0);
+    w.cities[0]->dead = 0;
+}
+
+// A keeper (template 444) looks for a capital whose keep's place is free; others take any.
+TEST(TroopHomeCity, AKeeperLooksOnlyForAFreeKeep) {
+    ThreeCities w;
+    auto addKeep = [](City* c) {
+        auto* keep = new SubCastle(0);
+        keep->SetInt(SubCastleLayout::kKind, 4);
+        c->subCastles.Add(uintptr_t(keep));
+        return keep;
+    };
+    SubCastle* nearKeep = addKeep(w.cities[0]);
+    addKeep(w.cities[1]);
+    Troop* t = w.b.AddTroop(w.own, 6, 9);
+    EXPECT_EQ(t->FindCapitalCity(), w.cities[0]);
+    nearKeep->workWords[0] = 1; // its place is taken
+    EXPECT_EQ(t->FindCapitalCity(), w.cities[0]);
+    t->officer->Set(OfficerLayout::kPersonNumber, 444);
+    EXPECT_EQ(t->FindCapitalCity(), w.cities[1]);
 }
 
 // A city-attack command travels with the city's id and arrives at the same city.

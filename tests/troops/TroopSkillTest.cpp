@@ -1,4 +1,5 @@
 #include "TroopFightFixture.h"
+#include "TroopStatusFixture.h"
 
 #include "Program/GameParameters.h"
 #include "engine/LinkList.h"
@@ -76,6 +77,35 @@ TEST(TroopSkill, SelfSkillsAndTheSacrificeTouchOnlyTheCaster) {
     // A skill number without a record spends nothing.
     Land(caster, 149, 10, 10);
     EXPECT_EQ(caster->officer->Get(L::kMp), 50);
+}
+
+// A transforming skill cast twice: the form raises attack and defence and halves the speed, and
+// turning back gives each back, so the next transform starts from the troop's own values.
+TEST(TroopSkill, TurningBackFromTheFormGivesBackItsValuesAndTheNextFormDoesNotStack) {
+    Field f;
+    Troop* caster = f.Add(f.player, 10, 10, 1, 90);
+    caster->officer->Set(L::kLevel, 1);
+    caster->officer->Set(L::kAttack, 40);
+    caster->officer->Set(L::kDefence, 30);
+    caster->speed = 101;
+    f.Skill(50, {{sc::kAddedState, 31},
+                 {sc::kSpellKind, 3},
+                 {sc::kCastTarget, 3},
+                 {trooptest::kAttackPct, 50},
+                 {trooptest::kDefencePct, 100}});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Land(caster, 50, 10, 10);
+        ASSERT_EQ(caster->statusBits & 0x40000, 0x40000u);
+        EXPECT_EQ(caster->officer->Get(L::kAttack), 60);
+        EXPECT_EQ(caster->officer->Get(L::kDefence), 60);
+        EXPECT_EQ(caster->speed, 50);
+        Land(caster, 50, 10, 10);
+        ASSERT_EQ(caster->statusBits & 0x40000, 0u);
+        EXPECT_EQ(caster->officer->Get(L::kAttack), 40);
+        EXPECT_EQ(caster->officer->Get(L::kDefence), 30);
+        EXPECT_EQ(caster->speed, 101);
+    }
 }
 
 TEST(TroopSkill, HealingTrapsAndTurningSkills) {

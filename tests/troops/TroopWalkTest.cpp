@@ -103,6 +103,28 @@ TEST(TroopWalk, AHaltStopsTheWalkWhereTheTroopIs) {
     EXPECT_EQ(t->state, 10);
 }
 
+// While the settings' hold word is set (the stage editor's keys) no troop takes a step; the walk
+// goes on once it is cleared.
+TEST(TroopWalk, TheHoldWordKeepsEveryTroopStill) {
+    Battle b;
+    b.Type(1, {{SoldierColumn::kSpeed, 100}});
+    Kingdom* k = b.AddKingdom(1, true);
+    TheGameController->running = 1;
+    Troop* t = b.AddTroop(k, 5, 10);
+    NetCmd02(t, 30, 10);
+    for (int f = 0; f < 4; ++f)
+        TheBattleMap->Update();
+    TheScreenSettings->editorKeys = 1;
+    const int32_t wx = t->worldX;
+    for (int f = 0; f < 30; ++f)
+        TheBattleMap->Update();
+    EXPECT_EQ(t->worldX, wx);
+    TheScreenSettings->editorKeys = 0;
+    for (int f = 0; f < 30; ++f)
+        TheBattleMap->Update();
+    EXPECT_GT(t->worldX, wx);
+}
+
 TEST(TroopWalk, StepMoveStartsContinuesAndEndsAtTheGoal) {
     Battle b;
     b.Type(1, {{SoldierColumn::kSpeed, 100}});

@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "ItemFixture.h"
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
@@ -218,6 +219,23 @@ TEST_F(CityActions, TakingInHidesTheUnitInItsKingdomsFirstCastle) {
     EXPECT_FALSE(Holds(*TheGameController->selection, t));
     EXPECT_EQ(TheGameController->currentTroop, nullptr);
     EXPECT_FALSE(OnCell(t));
+}
+
+// A unit taken in by the player's open city brings two items drawn from those of level 1..10 into
+// the city's stock, through the item-stock command.
+TEST_F(CityActions, TakingInGivesTheOpenCityTwoItems) {
+    AddCity(other, 3, 0);
+    // Item levels 0, 3, 12: item 2 is the only candidate.
+    Items items{{{1, 0}, {1, 3}, {1, 12}}};
+    map.cityCount = 3;
+    TheGameController->gameScreen->currentCity = city;
+    TestTroop* t = Unit(other, 6, 6);
+    post->secondUnits.Add(uintptr_t(t));
+    ASSERT_EQ(city->ApplyUnitAction(4, t), 1);
+    std::vector<uintptr_t> stock;
+    for (uintptr_t v = city->ItemStock().First(); v; v = city->ItemStock().Next())
+        stock.push_back(v);
+    EXPECT_EQ(stock, (std::vector<uintptr_t>{2, 2}));
 }
 
 TEST_F(CityActions, TakingInWithoutACastle) {

@@ -120,26 +120,38 @@ TEST_F(MapFilesTest, TheSmallestMapBlocksItsFirstCell) {
 
 TEST_F(MapFilesTest, ASavedGameDropsTheSightAndCoversTheFogLayers) {
     WriteSet(MapBytes(40, 60), false, true, false);
-    TheGameController->loadingSavedGame = 1;
-    ASSERT_EQ(LoadMapFiles("maps/one"), 1);
-    const MapCell& c = *TheBattleMap->CellAt(5, 5);
-    EXPECT_EQ(c.sightCount, 0);
-    EXPECT_EQ(c.seen, 0);
-    EXPECT_EQ(c.fogMark, 0);
     // 60 rows < 3 x 40: full width, height 60 * 120 / 120 = 60 from row 30.
     const MinimapRect r = FitMinimapRect(40, 60);
     EXPECT_EQ(r.top, 30);
     EXPECT_EQ(r.bottom, 90);
-    for (int layer : {1, 2}) {
-        const auto px = Layer(layer);
-        auto at = [&](int x, int y) {
-            return uint16_t(px[2 * (y * 160 + x)] | px[2 * (y * 160 + x) + 1] << 8);
-        };
-        EXPECT_EQ(at(0, 29), 0x4208);
-        EXPECT_EQ(at(80, 30), 0);
-        EXPECT_EQ(at(159, 89), 0);
-        EXPECT_EQ(at(10, 90), 0x4208);
+    // The cover is the fog colour, the darkest black that is not the minimap's transparent 0, and
+    // the grey outside the map's part follows the display's pixel layout.
+    const int32_t format = PixelFormat;
+    struct Case {
+        int32_t format;
+        uint16_t cover, grey;
+    };
+    for (const Case k : {Case{565, 0x0801, 0x4208}, Case{555, 0x0401, 0x2108}}) {
+        SCOPED_TRACE(k.format);
+        PixelFormat = k.format;
+        TheGameController->loadingSavedGame = 1;
+        ASSERT_EQ(LoadMapFiles("maps/one"), 1);
+        const MapCell& c = *TheBattleMap->CellAt(5, 5);
+        EXPECT_EQ(c.sightCount, 0);
+        EXPECT_EQ(c.seen, 0);
+        EXPECT_EQ(c.fogMark, 0);
+        for (int layer : {1, 2}) {
+            const auto px = Layer(layer);
+            auto at = [&](int x, int y) {
+                return uint16_t(px[2 * (y * 160 + x)] | px[2 * (y * 160 + x) + 1] << 8);
+            };
+            EXPECT_EQ(at(0, 29), k.grey);
+            EXPECT_EQ(at(80, 30), k.cover);
+            EXPECT_EQ(at(159, 89), k.cover);
+            EXPECT_EQ(at(10, 90), k.grey);
+        }
     }
+    PixelFormat = format;
 }
 
 TEST_F(MapFilesTest, DamagedOrMissingFilesAreRefusedAndKeepTheOldMap) {

@@ -7,7 +7,9 @@
 #include "engine/ResourceStoreFormats.h"
 #include "platform/Surface.h"
 #include "tools/gamefiles/GameFileWriters.h"
+#include "world/BattleMap.h"
 #include "world/MapView.h"
+#include "world/Missile.h"
 #include "world/RandomMapTables.h"
 #include "world/TileGeometry.h"
 #include "world/Zu_SkillEffect.h"
@@ -242,6 +244,44 @@ TEST_F(MapFrame, TroopsShowTheirBarsAndMarkersAndHiddenEnemiesStayHidden) {
     EXPECT_TRUE(fire == 0xF800 || fire == 0xFBE0) << std::hex << fire;
     // The drag box is outlined.
     EXPECT_EQ(At(500, 300), At(440, 350));
+}
+
+} // namespace
+
+namespace {
+
+// A missile whose anchor lies just left of the view draws the part of its picture that reaches
+// into the view; a picture that stays outside draws nothing.
+TEST_F(MapFrame, AMissileShowsWhenItsPictureMeetsTheViewNotOnlyItsAnchor) {
+    std::vector<uint8_t> pixels(30 * 4, 5);
+    FrameRecord rec;
+    rec.frameWidth = 30;
+    rec.frameHeight = 4;
+    rec.data = pixels.data();
+    rec.dataSize = uint32_t(pixels.size());
+    rec.lasting = 1;
+    FrameAnimControl::FrameLink link{nullptr, &rec};
+    auto* m = new Missile(nullptr, 0, 5, 20, 9, 20, 1, 0);
+    TheBattleMap->missiles->Add(uintptr_t(m));
+    view->SetViewOrigin(2, 20);
+    const int32_t viewLeft = 2 * 40, viewTop = 20 * 10;
+    // The picture starts 20 pixels right of the anchor (in view), or 40 left of it (outside).
+    for (const int16_t offset : {int16_t(-20), int16_t(40)}) {
+        SCOPED_TRACE(offset);
+        m->frames = &link;
+        m->frame = &rec;
+        m->frameCount = 1;
+        m->firstFrame = m->lastFrame = m->currentFrame = 0;
+        rec.offsetX = offset;
+        m->posX = viewLeft - 10;
+        m->posY = viewTop + 100;
+        DrawFrame();
+        EXPECT_EQ(At(15, 100) == Palette16[5], offset < 0);
+    }
+    m->frames = nullptr;
+    m->frame = nullptr;
+    TheBattleMap->missiles->RemoveValue(uintptr_t(m));
+    delete m;
 }
 
 } // namespace

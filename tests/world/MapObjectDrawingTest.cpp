@@ -1,5 +1,6 @@
 #include "troops/TroopFixture.h"
 
+#include "Program/GameParameters.h"
 #include "records/City.h"
 #include "records/StageEditor.h"
 #include "stagefiles/SavedRecord.h"
@@ -185,6 +186,15 @@ TEST_F(Drawing, CityBarsShowStrengthGarrisonAndProgress) {
     MapView::FillCityBars(picture, city);
     EXPECT_EQ(picture[0], 254);
     EXPECT_EQ(picture[99], 254);
+    // The strength of a full bar is the game's parameter: at 1000 the same city fills a quarter.
+    int32_t& full = GameParams().governorMoraleDivisor;
+    const int32_t kept = full;
+    full = 1000;
+    guard->officer->Set(OfficerLayout::kHp, 0);
+    MapView::FillCityBars(picture, city);
+    EXPECT_EQ(picture[24], 15);
+    EXPECT_EQ(picture[25], 0);
+    full = kept;
     city.garrison[0] = nullptr;
 }
 

@@ -618,3 +618,57 @@ TEST_F(Pointer, APressDraggedAcrossUnitsSelectsThemOnRelease) {
 }
 
 } // namespace
+
+namespace {
+
+// Carriers take what the open building gives: a click or a drag box hands the current city to a
+// carrier of kind 1 and the current sub-castle to one of kind 2, a double click does so while a
+// city is open, and dropping the selection gives both back.
+TEST_F(Pointer, CarriersTakeTheOpenCityOrSubCastleAndGiveThemBack) {
+    City* city = b.AddCity(player, 40, 80);
+    auto* keep = new SubCastle(0);
+    keep->SetInt(SubCastleLayout::kKind, 4);
+    city->subCastles.Add(uintptr_t(keep));
+    GameController& c = *TheGameController;
+    Troop* cityCarrier = Unit(player, 10, 20);
+    cityCarrier->specialKind = 1;
+    Troop* keepCarrier = Unit(player, 14, 20);
+    keepCarrier->specialKind = 2;
+    Troop* plain = Unit(player, 18, 20);
+
+    // Nothing open: nothing to take.
+    LeftClick(Over(cityCarrier));
+    EXPECT_EQ(cityCarrier->attachedObject, nullptr);
+    EXPECT_EQ(c.attachPending, 0);
+
+    view->currentCity = city;
+    view->currentSubCastle = keep;
+    LeftClick(Over(cityCarrier));
+    EXPECT_EQ(cityCarrier->attachedObject, city);
+    EXPECT_EQ(cityCarrier->attachedKind, 0);
+    EXPECT_EQ(c.attachPending, 1);
+    view->DeselectAll();
+    EXPECT_EQ(cityCarrier->attachedObject, nullptr);
+
+    // A drag box over all three: each carrier takes its own kind, the plain unit nothing.
+    c.dragging = 1;
+    c.dragStartX = 0;
+    c.dragStartY = 20 * 20 - 30;
+    LeftClick(Point(799, 20 * 20 + 10));
+    EXPECT_EQ(cityCarrier->attachedObject, city);
+    EXPECT_EQ(keepCarrier->attachedObject, keep);
+    EXPECT_EQ(keepCarrier->attachedKind, 1);
+    EXPECT_EQ(plain->attachedObject, nullptr);
+    view->DeselectAll();
+    EXPECT_EQ(keepCarrier->attachedObject, nullptr);
+
+    // A double click on the carrier while the city is open hands it the city.
+    c.selectedCity = city;
+    c.clickCount = 2;
+    LeftClick(Over(cityCarrier));
+    EXPECT_EQ(cityCarrier->attachedObject, city);
+    c.selectedCity = nullptr;
+    view->DeselectAll();
+}
+
+} // namespace

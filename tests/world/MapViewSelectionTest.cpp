@@ -2,6 +2,9 @@
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
+#include "engine/ResourceStoreFormats.h"
+#include "fuzz/seeds/builders/TestDisplay.h"
 #include "gui/MouseCursor.h"
 #include "world/FootprintPattern.h"
 
@@ -12,6 +15,28 @@
 using namespace worldtest;
 
 namespace {
+
+// Overlay pictures of the given tiles, 40 pixels wide and `height` tall, standing on their cell's
+// bottom centre as the map draws them.
+struct OverlayPictures {
+    TestDisplay display{565};
+    std::unique_ptr<ResourceStore> store = std::make_unique<ResourceStore>();
+    OverlayPictures(std::initializer_list<int> tiles, uint32_t height) {
+        TheResourceStore = store.get();
+        store->spriteCount = 1000;
+        store->sprites = new KingdomSprite*[1000]();
+        for (int t : tiles)
+            store->sprites[t] = new KingdomSprite{20, height, 40, height, 0};
+    }
+    ~OverlayPictures() {
+        for (int t = 0; t < store->spriteCount; ++t)
+            delete store->sprites[t];
+        delete[] store->sprites;
+        store->sprites = nullptr;
+        store->spriteCount = 0;
+        TheResourceStore = nullptr;
+    }
+};
 
 std::unique_ptr<FootprintPattern> Pattern(uint16_t width, std::vector<uint16_t> tiles) {
     auto p = std::make_unique<FootprintPattern>();
@@ -136,7 +161,29 @@ TEST_F(Selection, HoverCodesByBuildingKindAndOwner) {
     EXPECT_EQ(view.ClassifyHover(px, py), 0);
 }
 
+// Pointing at a building's tall picture above its own ground names the city it stands on.
+TEST_F(Selection, APointOnABuildingsPictureAboveItsGroundNamesItsCity) {
+    OverlayPictures pictures({700}, 60);
+    City* own = AddCity(1, 1, 0, 3, 10, 20);
+    view.SetViewOrigin(0, 0);
+    const auto [px, py] = PointOver(3, 5);
+    ASSERT_EQ(map.CellAt(3, 5)->cityId, 0);
+    EXPECT_EQ(view.ClassifyHover(px, py), 0);
+    // The keep's roof, drawn from the city cell four rows below, reaches up over the point.
+    MapCell& roof = *map.CellAt(3, 9);
+    roof.cityId = uint8_t(own->id);
+    roof.zoneByte = 12;
+    roof.overlayTile = 700;
+    EXPECT_EQ(view.ClassifyHover(px, py), 100);
+    EXPECT_EQ(TheGameController->cityUnderCursor, own);
+    // Out of sight, the picture names nothing.
+    roof.sightCount = 1;
+    EXPECT_EQ(view.ClassifyHover(px, py), 0);
+}
+
 TEST_F(Selection, AnUnownedBuildingTileIsLocatedOnTheSeventhTest) {
+    // The building tiles' pictures cover the point tested.
+    OverlayPictures pictures({901, 902, 903, 904, 911}, 20);
     Footprints().building[7] = Pattern(2, {901, 902, 903, 904});
     Footprints().building[9] = Pattern(2, {911, 912, 913});
     view.SetViewOrigin(2, 4);
@@ -212,6 +259,26 @@ TEST_F(Selection, SelectAndDeselectACityStampItsPatternAndCentreTheView) {
     EXPECT_EQ(Layer(30, 60), 1);
 }
 
+// The opened city's ground is lit (sight 21) and marked on the minimap; the city opened before it
+// keeps its ground seen (sight 5).
+TEST_F(Selection, TheSelectedCitysGroundIsLitAndTheLastOnesLetGo) {
+    City* first = AddCity(1, 1, 0, 3, 30, 60);
+    City* second = AddCity(2, 1, 0, 3, 10, 20);
+    view.mapWidth = map.width;
+    view.mapHeight = map.rows;
+    const uint8_t seen = map.CellAt(10, 20)->sightCount;
+    view.SelectBuilding(first);
+    EXPECT_EQ(map.CellAt(30, 60)->sightCount, 21);
+    EXPECT_EQ(map.CellAt(10, 20)->sightCount, seen);
+    first->unitsShown = 1;
+    view.DeselectBuilding(first);
+    view.currentCity = second;
+    view.SelectBuilding(second);
+    EXPECT_EQ(TheGameController->selectedCity, second);
+    EXPECT_EQ(map.CellAt(30, 60)->sightCount, 5);
+    EXPECT_EQ(map.CellAt(10, 20)->sightCount, 21);
+}
+
 TEST_F(Selection, KindsStampTheirOwnPatternsAndOthersAreNotSelected) {
     const struct {
         int kind, scale;
@@ -238,6 +305,8 @@ TEST_F(Selection, KindsStampTheirOwnPatternsAndOthersAreNotSelected) {
         EXPECT_EQ(Layer(30, 60), c.drawn) << "kind " << c.kind;
         EXPECT_EQ(view.buildingSelected, c.viewY >= 0 ? 1 : 0) << "kind " << c.kind;
         EXPECT_EQ(view.viewY, c.viewY >= 0 ? c.viewY : 2) << "kind " << c.kind;
+        // A city that goes is nobody's selection any more.
+        if (TheGameController->selectedCity == city) TheGameController->selectedCity = nullptr;
         map.cities[0] = nullptr;
         delete city;
     }

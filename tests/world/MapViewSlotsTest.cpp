@@ -8,6 +8,8 @@
 #include "gui/GuiPanel.h"
 #include "gui/RootWidget.h"
 #include "support/TempFolder.h"
+#include "windows/unit/Win05Window.h"
+#include "windows/unit/Win99Window.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,21 @@ TEST_F(MapViewSlotsTest, ARightPressEndsCommandsAndPlacementOrCancelsTheDrag) {
     // Another widget's press is not the map's.
     view->OnControlRightPress(nullptr, &p);
     EXPECT_EQ(TheGameController->rightHeld, 0);
+}
+
+// The release keeps the held flag while the unit panel's skills or belt page is open.
+TEST_F(MapViewSlotsTest, ARightReleaseKeepsTheButtonHeldOverTheSkillsAndBeltPages) {
+    Point p(10, 10);
+    Win99Window host;
+    TheWin99 = &host;
+    for (const int page : {0, 1, 2}) {
+        host.GetPanel()->subPage = uint8_t(page);
+        TheGameController->rightHeld = 1;
+        view->OnControlRightClick(view->panel, &p);
+        EXPECT_EQ(TheGameController->rightHeld, page == 0 ? 0 : 1) << page;
+    }
+    host.GetPanel()->subPage = 0;
+    TheWin99 = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "troops/TroopFixture.h"
 
+#include "Program/GameParameters.h"
 #include "engine/ByteReader.h"
 #include "engine/PixelFormat.h"
 #include "net/CommandLookups.h"
@@ -285,6 +286,35 @@ TEST_F(Placement, PlotKindsCountTheirSlotsAndAKindOutsideTheSlotsTouchesNothing)
     view->ClickPlacement();
     EXPECT_EQ(plot->kind, -1);
     EXPECT_EQ(city->Int(CityLayout::kGold), 5000);
+}
+
+// The city's totals are summed again only when a standing building is pulled down for another: a
+// plot bought on open ground leaves them as they are until the next sum.
+TEST_F(Placement, ThePlotsOldBuildingLeavesTheTotalsAtOnceTheNewOneAtTheNextSum) {
+    // Commerce: 10 for the one finished kind-2 building, raised 50% by each finished kind 3.
+    int32_t(&effect)[2] = GameParams().marketEffect;
+    const int32_t kept[2] = {effect[0], effect[1]};
+    effect[0] = 10;
+    effect[1] = 50;
+    city->SetInt(CityLayout::kKind, 0);
+    city->buildings[2] = 1001;
+    city->buildings[3] = 1002; // two, one of them on the plot at (14, 30)
+    city->SumBuildings();
+    ASSERT_EQ(city->Int(52), 20);
+    // Bought on the empty plot: no sum, so a value the day's sum has not yet seen stays.
+    city->SetInt(52, 7);
+    city->SetInt(CityLayout::kGold, 100);
+    view->buildingKind = 4;
+    view->UpdatePlacementAllowed();
+    view->ClickPlacement();
+    ASSERT_EQ(plot->kind, 4);
+    EXPECT_EQ(city->Int(52), 7);
+    // The kind-3 building pulled down for a temple: its share leaves the commerce at once.
+    city->RequestPlotKind(14, 30, 4);
+    EXPECT_EQ(city->buildings[3], 1001);
+    EXPECT_EQ(city->Int(52), 15);
+    effect[0] = kept[0];
+    effect[1] = kept[1];
 }
 
 // A plot kind from a peer: a kind outside the building slots is dropped, not passed on.

@@ -1,10 +1,14 @@
 #include "RandomMapGeneratorFixture.h"
 
+#include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
+#include "world/BattleMap.h"
 #include "world/MapFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +59,21 @@ TEST(RandomMap, PeersWriteIdenticalFilesAndAnotherSeedChangesThem) {
         EXPECT_EQ(first, Bytes((b.path() / name).string())) << name;
     }
     EXPECT_NE(Bytes((a.path() / "Virtual.m").string()), Bytes((c.path() / "Virtual.m").string()));
+}
+
+// A generated map starts every peer alike: the speed back at 5, no notice line left over, and the
+// battle map's city tables emptied before the new cities enter.
+TEST(RandomMap, GenerationStartsFromTheDefaultSpeedAndEmptyTables) {
+    Generation g(2);
+    TheScreenSettings->gameSpeed = 9;
+    std::strcpy(TheGameController->noticeText, "left over");
+    TheBattleMap->tableA[200] = 7;
+    TheBattleMap->tableB[201] = 8;
+    ASSERT_TRUE(g.Run(77));
+    EXPECT_EQ(TheScreenSettings->gameSpeed, 5);
+    EXPECT_EQ(TheGameController->noticeText[0], 0);
+    EXPECT_EQ(TheBattleMap->tableA[200], 0);
+    EXPECT_EQ(TheBattleMap->tableB[201], 0);
 }
 
 TEST(RandomMap, FilesLoadBackThroughTheMapAndGateReaders) {

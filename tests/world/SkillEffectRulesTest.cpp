@@ -23,8 +23,9 @@ namespace {
 struct Struck : Troop {
     using Troop::Troop;
     int finishing = 0;
-    // The caster takes the landing of its own effect.
-    void TakeSkillHit(Zu_SkillEffect*) override { ++finishing; }
+    int checks = 0;
+    // The caster takes the landing of its own effect; a moving effect checks its owner with none.
+    void TakeSkillHit(Zu_SkillEffect* e) override { ++(e ? finishing : checks); }
 };
 
 gamefiles::AniFrameSpec Solid(uint16_t colour, int w, int h) {
@@ -231,14 +232,15 @@ TEST_F(Effects, TheMotionScriptEndsWithItsRecordOrAnUnknownWord) {
     Struck* owner = Owner();
     const struct {
         std::vector<int16_t> words;
-        int x, y;
+        int x, y, moves;
     } cases[] = {
-        {{1, 2, 5, -1, 2, 1, 3, 1, 1, 10, 0}, 20, -2}, // move 2, wait 1, skip, move 1 by (10, 0)
-        {{1, 3, 1, 1}, 3, 3},                          // the record ends after the move
-        {{1, 5, 2}, 0, 0},                             // a move cut short by the record's end
-        {{7, 1, 1, 1}, 0, 0},                          // an unknown word stops it
+        {{1, 2, 5, -1, 2, 1, 3, 1, 1, 10, 0}, 20, -2, 3}, // move 2, wait 1, skip, move 1 by (10, 0)
+        {{1, 3, 1, 1}, 3, 3, 3},                          // the record ends after the move
+        {{1, 5, 2}, 0, 0, 0},                             // a move cut short by the record's end
+        {{7, 1, 1, 1}, 0, 0, 0},                          // an unknown word stops it
     };
     for (const auto& c : cases) {
+        owner->checks = 0;
         Zu_SkillEffect e(3, 4, 0, 0, 0, 0, owner);
         // The words sit at the end of an exact allocation: reading past them would be seen.
         std::unique_ptr<int16_t[]> record(new int16_t[c.words.size()]);
@@ -250,6 +252,7 @@ TEST_F(Effects, TheMotionScriptEndsWithItsRecordOrAnUnknownWord) {
         EXPECT_EQ(e.x, c.x);
         EXPECT_EQ(e.y, c.y);
         EXPECT_EQ(owner->finishing, 0) << "motion steps are not landings";
+        EXPECT_EQ(owner->checks, c.moves) << "each step of a move checks the owner";
     }
 }
 

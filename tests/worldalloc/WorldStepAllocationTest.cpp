@@ -221,6 +221,49 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
     EXPECT_TRUE(played) << "the movie did not play again";
 }
 
+// A skill's movie whose slot was closed (as a slot given to another skill is) opens again from the
+// streams its closing kept: the cast that opens it asks the heap for nothing and plays the same
+// stream.
+TEST_F(WorldStepAllocationTest, ASkillMovieOpenedAgainAfterItsSlotClosedTakesItsKeptStreams) {
+    Troop* caster = nullptr;
+    int16_t skill = -1;
+    int slot = -1;
+    for (int i = 0; i < 700 && !caster && CurrentStageSet(); ++i) {
+        const Step s = CountedStep();
+        for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
+            if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner) {
+                caster = e->owner;
+                skill = e->id;
+                slot = e->clipSlot;
+            }
+    }
+    ASSERT_NE(caster, nullptr) << "no skill was cast";
+    ASSERT_TRUE(slot >= 0 && slot < AviClipManager::kSlots);
+    for (int i = 0; i < 300 && CurrentStageSet() && caster->skillLaunched != 0; ++i)
+        CountedStep();
+    ASSERT_TRUE(CurrentStageSet() && TroopActive(caster)) << "the caster is gone";
+    Zu_AviFile& clip = TheAviClipManager.clips[slot];
+    ASSERT_TRUE(clip.HasColourStream());
+    const Zu_AviStream* stream = clip.colour;
+    clip.Close();
+    ASSERT_FALSE(clip.HasColourStream());
+    TheGameController->gameScreen->SetViewOrigin(std::max(0, (caster->pixelX - 400) / 40),
+                                                 std::max(0, (caster->pixelY - 300) / 10) & ~1);
+    NetCmdEngage(caster, nullptr, caster->cellX, caster->cellY, skill);
+    Zu_SkillEffect* again = nullptr;
+    for (int i = 0; i < 100 && !again && CurrentStageSet(); ++i) {
+        const Step s = CountedStep();
+        for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
+            if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner == caster)
+                again = e;
+        if (again) EXPECT_EQ(s.allocations, 0u);
+    }
+    ASSERT_NE(again, nullptr) << "the general did not cast again";
+    const Zu_AviFile& opened = TheAviClipManager.clips[again->clipSlot];
+    ASSERT_TRUE(opened.HasColourStream()) << "the movie did not open again";
+    EXPECT_EQ(opened.colour, stream);
+}
+
 // The cities' calendar step, made in every battle frame: a computer city told to send a sortie
 // counts its ready units at each step and waits while they are too few. That walk, and the walk
 // over its sub-castles, ask the heap for nothing.
