@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/Win80Window.h"
 #include "windows/main/PanelKeys.h"
 #include "world/BattleMap.h"
 #include "world/CastleTemplate.h"
@@ -114,7 +115,12 @@ void GameController::OnKeyDown(uint32_t key) {
         return;
     }
     if (key == 0x76 && developerKeys) developerDisplayByte = 1;
-    if (!InBattle(*this) || TheCodeLine.open) return;
+    if (TheCodeLine.open) return;
+    if (!InBattle(*this)) {
+        // The preparation before a campaign battle runs in the front end: Esc closes its windows.
+        if (GameModeFlag && PreparationWindow()) HandlePanelKeyDown(key);
+        return;
+    }
     if (GameModeFlag) HandlePanelKeyDown(key);
     const bool ctrl = (platform::GetKeyState(platform::VK_CONTROL) & 0x8000) != 0;
     const bool top = viewTop == 0, left = viewLeft == 0;

@@ -55,12 +55,22 @@ uint16_t MinimapBlinkColour() {
     return PackRgb16(255, 0, 0);
 }
 
+constexpr int kLockAttempts = 1000;
+
 } // namespace
 
 void GameController::DrawMiniMap(platform::Surface* surface) {
     if (!surface || !TheBattleMap || !TheBattleMap->HasCells()) return;
     platform::DDSURFACEDESC2 desc;
-    if (surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT) != platform::DD_OK) return;
+    // The lock is tried again while the surface is busy or lost (then restored); a lock that can
+    // never succeed gives up rather than hold the frame forever.
+    platform::HRESULT r = platform::DDERR_GENERIC;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        r = surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT);
+        if (r == platform::DDERR_SURFACELOST && surface->Restore() == platform::DD_OK) continue;
+        if (r != platform::DDERR_WASSTILLDRAWING) break;
+    }
+    if (r != platform::DD_OK) return;
     const Target out{static_cast<uint8_t*>(desc.lpSurface), desc.lPitch, int32_t(desc.dwWidth),
                      int32_t(desc.dwHeight)};
     const uint8_t* picture = minimapImages[minimapToggle ? 1 : 2];

@@ -9,6 +9,7 @@
 #include "platform/CRand.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
@@ -26,17 +27,28 @@ bool RemoveEvery(LinkList* list, Troop* troop) {
         removed = true;
     return removed;
 }
-// Every selected unit of the list is marked to leave for the cell; false when none is selected.
-bool MarkSelectedUnits(LinkList& units, int32_t x, int32_t y) {
-    bool any = false;
+// Every selected unit of the list is marked to leave for the cell.
+void MarkSelectedUnits(LinkList& units, int32_t x, int32_t y) {
     for (Troop* t : ListValues<Troop>(units)) {
         if (!t->selected) continue;
         t->goalX = int16_t(x);
         t->goalY = int16_t(y);
-        t->pendingSortie = 1;
-        any = true;
+        if (t->officer) t->officer->deployMark = 1;
     }
-    return any;
+}
+// The group command's targets are let go; a selection of units waiting inside goes with them.
+void LeaveGroupCommandMode(GameController& c) {
+    c.LeaveGroupTargets();
+    c.groupCommandMode = 0;
+    c.groupTargetA = c.groupTargetB = nullptr;
+    c.selectedCity = nullptr;
+    c.gameScreen->hoveredObject = nullptr;
+    if (c.selectionActive && c.selection && c.selection->GetCount() > 0 &&
+        reinterpret_cast<Troop*>(c.selection->GetAt(0))->garrison != 0) {
+        c.gameScreen->DeselectAll();
+        c.currentGroup = -1;
+        RefreshGroupRows();
+    }
 }
 } // namespace
 
@@ -92,18 +104,7 @@ int GameController::MinimapPointToCell(const GuiMessage* point, int32_t cell[2])
 void GameController::ClickSelect(const GuiMessage* point) {
     if (!gameScreen || gameScreen->placingBuilding || !gameScreen->clickReady) return;
     MapView& v = *gameScreen;
-    if (groupCommandMode == 1) {
-        LeaveGroupTargets();
-        groupCommandMode = 0;
-        groupTargetA = groupTargetB = nullptr;
-        selectedCity = nullptr;
-        v.hoveredObject = nullptr;
-        if (selectionActive && selection && selection->GetCount() > 0 &&
-            reinterpret_cast<Troop*>(selection->GetAt(0))->garrison != 0) {
-            v.DeselectAll();
-            currentGroup = -1;
-        }
-    }
+    if (groupCommandMode == 1) LeaveGroupCommandMode(*this);
     int32_t cell[2];
     if (!MinimapPointToCell(point, cell)) return;
     const int32_t y = std::max(0, std::min(cell[1] - 28, v.mapHeight - MapView::kViewRows)) & ~1;
@@ -132,22 +133,22 @@ void GameController::DragSelect(const GuiMessage* point) {
     // The selected units waiting in the player's cities and sub-castles leave for the target.
     if (Kingdom* player = TroopKingdom(PlayerKingdom()))
         for (City* city : ListValues<City>(player->cities)) {
-            if (city->markedMode != 0 && MarkSelectedUnits(city->units, x, y)) {
+            if (city->markedMode != 0) {
+                MarkSelectedUnits(city->units, x, y);
                 city->markedMode = 3;
                 city->deployOrder = 0;
             }
             for (SubCastle* sub : ListValues<SubCastle>(city->subCastles))
-                if (sub->markedMode != 0 && MarkSelectedUnits(sub->units, x, y)) {
+                if (sub->markedMode != 0) {
+                    MarkSelectedUnits(sub->units, x, y);
                     sub->markedMode = 3;
                     sub->sortieOrder = 0;
                 }
         }
     if (groupCommandMode == 1) {
-        LeaveGroupTargets();
-        groupCommandMode = 0;
-        groupTargetA = groupTargetB = nullptr;
-        selectedCity = nullptr;
-        gameScreen->hoveredObject = nullptr;
+        LeaveGroupCommandMode(*this);
+        if (Win05Window* panel = UnitPanel(); panel && selectionActive && selection)
+            panel->ShowUnits(selection, 0, 0, 0, 0);
     }
     PlaySoundEffect(81 + platform::rand() % 8);
     selectionInCities = 0;

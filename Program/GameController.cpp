@@ -11,6 +11,7 @@
 #include "Program/GameRules.h"
 #include "Program/MainWindow.h"
 #include "Program/PlainWindow.h"
+#include "Program/ProgramRulesEnv.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
 #include "Program/Startup.h"
@@ -231,6 +232,7 @@ void GameController::EndBattle(uint32_t message) {
     }
 
     if (eventManager) eventManager->EndRunner();
+    ReportNetworkMatch(stage);
     // A scripted run can tell a won battle (1) from a lost one (2) once it has ended.
     platform::SetScriptMark("result", result);
 

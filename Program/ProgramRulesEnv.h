@@ -2,10 +2,9 @@
 
 #include "Program/GameRules.h"
 
-// The rule helpers' environment over the running program: the game controller, the current stage
-// set, the runtime generator, the shared Random and the battle map's cells and item objects. What
-// the network session and the stage set's entry groups will answer is not there yet: those answers
-// are the Pending* stubs.
+// The rule helpers' environment over the running program: the game controller with its network
+// room settings and player slots, the current stage set, the runtime generator, the shared Random,
+// the battle map's cells and item objects, and the session control's own record.
 class ProgramRulesEnv : public GameRulesEnv {
 public:
     bool Networked() const override;
@@ -31,3 +30,8 @@ public:
 
 // The program's one environment, which start-up hands to SetGameRulesEnv.
 ProgramRulesEnv& TheProgramRulesEnv();
+
+class Zu_StageSet;
+// The end of a network match played through the lobby server: the local player's record counts
+// the game, the win and the match's score, and goes back to the server.
+void ReportNetworkMatch(const Zu_StageSet* stage);

@@ -1,11 +1,14 @@
 #include "Program/SaveLoadScreen.h"
 
+#include "engine/LinkList.h"
+
 #include "Program/GameController.h"
 #include "Program/LoadingScreen.h"
 #include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
 #include "Program/StageSet.h"
+#include "engine/LinkList.h"
 #include "engine/MusicPlayer.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -20,6 +23,7 @@
 #include "windows/WindowHosts.h"
 #include "windows/main/Win01Window.h"
 #include "windows/main/Win11Window.h"
+#include "windows/unit/Win05Window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -316,9 +320,12 @@ void SaveLoadScreen::Confirm() {
     if (!TheWin01Host) TheWin01Host = new Win01HostWindow(TheRootWidget, TheGameController);
     // A load within a battle keeps its main panel: the date and mission lines show the loaded game.
     if (Win01Window* panel = MainPanel()) panel->ShowDateLine();
-    RefreshGroupRows();
     SetLoadingProgress(94);
     if (!TheWin99) TheWin99 = new Win99Window(TheRootWidget, TheGameController);
     SetLoadingProgress(100);
     StopLoadingScreen();
+    // The loaded game's selection is the player's pick again, shown in the unit panel.
+    if (c->selection && c->selection->GetCount() > 0)
+        if (Win05Window* units = UnitPanel()) units->ShowUnits(c->selection, 0, 0, 0, 0);
+    if (TheWin01Host) RefreshGroupRows();
 }

@@ -192,18 +192,17 @@ void City::DeployMarkedUnits() {
     bool considered = false;
     bool sent = false;
     for (Troop* t : Snapshot(units)) {
-        if (t->pendingSortie == 0 || t->hidden) continue;
+        if (!t->officer || t->officer->deployMark == 0 || t->hidden) continue;
         considered = true;
         if (markedMode == 3 && deployOrder == 2 && t->targetObject == this) {
             // Marked to follow its own city: it stays.
-            t->pendingSortie = 0;
+            t->officer->deployMark = 0;
+            t->groupFlag = 0;
             continue;
         }
         if (sent) continue;
         sent = true;
-        // A unit that left keeps the byte as its group flag; one still inside (a client only
-        // asked) loses its mark so it is not asked for again.
-        if (RequestDeployUnitWithOrder(t) && Holds(units, t)) t->pendingSortie = 0;
+        if (RequestDeployUnitWithOrder(t)) t->officer->deployMark = 0;
     }
     if (!considered) markedMode = 0;
 }

@@ -7,7 +7,7 @@
 void StartDeployedOrder(Troop* unit, int32_t ownerSide, int32_t orderCode) {
     GameController* c = TheGameController;
     if (c && ownerSide == PlayerKingdom()) {
-        unit->pendingSortie = c->deploymentCount < 6 ? 1 : 0;
+        unit->groupFlag = c->deploymentCount < 6 ? 1 : 0;
         ++c->deploymentCount;
         c->deploymentNotice = 1;
     }

@@ -12,6 +12,8 @@
 #include "gui/RootWidget.h"
 #include "gui/Widget.h"
 #include "platform/Surface.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
 #include "world/MapView.h"
 
 #include <algorithm>
@@ -159,8 +161,10 @@ bool EnsureSurface(InfoText& t, const platform::Surface* back) {
     return t.surface != nullptr;
 }
 
-// Lines composed for the frame being drawn; kept here so drawing allocates nothing.
+// The lines of the subject, composed when it was given: a troop may leave the window (and the
+// game) while its box still shows. Kept here so drawing allocates nothing.
 char FrameLines[InfoText::kMaxLines][InfoText::kLineBytes];
+int FrameLineCount = 0;
 
 } // namespace
 
@@ -212,9 +216,13 @@ int InfoText::ComposeLines(char (&lines)[kMaxLines][kLineBytes]) const {
         std::snprintf(lines[n++], kLineBytes, "%s%d", kSkillCostLabel, Column(s, kSkillCost));
         CopyField(lines[n++], s, kSkillText, kSkillTextBytes);
         return n;
-    case kTroopClass:
-        CopyField(lines[n++], s, 0, kItemNameBytes);
+    case kTroopClass: {
+        // A reserve, packed or carried troop goes by its officer's name.
+        const auto* troop = static_cast<const Troop*>(s);
+        if (!troop->officer || !troop->officer->block) return 0;
+        CopyField(lines[n++], troop->officer->block, OfficerLayout::kName, OfficerLayout::kNameBytes);
         return n;
+    }
     case kBuilding: {
         // Kinds past the named ones have no name to show.
         const int32_t building = Column(s, 0);
@@ -237,7 +245,7 @@ void ComposeDescription(int16_t kind, const void* subject, Window* owner, int32_
     t.extra = extra;
     int32_t right = 0, bottom = 0;
     AnchorOf(owner, right, bottom);
-    const int count = t.ComposeLines(FrameLines);
+    const int count = FrameLineCount = t.ComposeLines(FrameLines);
     // A subject without a line to show (a building kind without a name) shows no box at all.
     if (count == 0) {
         t.Clear();
@@ -344,8 +352,7 @@ void ComposeObjectInfo() {
                 TheBig5Font->DrawSurfaceText(kPadding, kPadding + kLineHeight, t.help2, t.surface,
                                              kTextColour);
         } else {
-            const int count = t.ComposeLines(FrameLines);
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < FrameLineCount; ++i)
                 TheBig5Font->DrawSurfaceText(kPadding, kPadding + kLineHeight * i, FrameLines[i], t.surface,
                                              kTextColour);
         }

@@ -236,8 +236,8 @@ void OfficerRecord::UpdateExperience(int32_t a, int32_t b, int32_t c, int32_t ga
             break;
         }
     }
-    // Exactly the last threshold reaches the top level too.
-    if (Get(L::kLevel) < kTopLevel && experience >= t[29]) {
+    // Only experience past the last threshold reaches the top level.
+    if (Get(L::kLevel) < kTopLevel && experience > t[29]) {
         Set(L::kLevel, kTopLevel);
         LevelUpNetworked(a, b, c, 0);
     }

@@ -105,6 +105,9 @@ public:
 
     int32_t ownerSide = 0;
     int32_t workWords[4] = {};
+    // The deploy mark: set when the player orders the unit out of its city or sub-castle, which
+    // sends it on its next step.
+    int32_t deployMark = 0;
     // The sources of experience.
     int32_t activity[3] = {};
     int32_t reference = -1;

@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/GameRules.h"
+#include "Program/ProgramRulesEnv.h"
 #include "Program/ScreenSettings.h"
 #include "engine/LinkList.h"
 #include "engine/Random.h"
@@ -107,12 +108,8 @@ void SpawnScheduled(int32_t t, int32_t stamp) {
             if (spawnIn(PickKindZeroCity(cities))) return;
         }
     }
-    if (!kingdoms) return;
-    std::vector<City*> all;
-    for (Kingdom* k : ListValues<Kingdom>(*kingdoms))
-        for (City* city : KindZeroCities(*k))
-            all.push_back(city);
-    spawnIn(PickKindZeroCity(all));
+    // Any kingdom's free city then takes the newcomer.
+    spawnIn(reinterpret_cast<City*>(PickRandomFreeEntry(TheProgramRulesEnv())));
 }
 
 } // namespace

@@ -84,11 +84,9 @@ int SubCastle::Save(ByteWriter& out) {
     out.u32(static_cast<uint32_t>(generals.GetCount()));
     SetInt(L::kUnitCount, units.GetCount());
     SetInt(L::kSecondCount, secondUnits.GetCount());
-    // The file never carries a governor; the running one stays.
-    uint8_t copy[L::kSize];
-    std::memcpy(copy, block, L::kSize);
-    std::memset(copy + L::kGovernor, 0, 4);
-    out.bytes(copy, L::kSize);
+    // A saved sub-castle has no governor, here as in the file: the game and its reload agree.
+    SetInt(L::kGovernor, 0);
+    out.bytes(block, L::kSize);
     for (uintptr_t v = generals.First(); v != 0; v = generals.Next())
         At<OfficerRecord>(v)->Save(out);
     return 1;

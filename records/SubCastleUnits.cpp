@@ -364,19 +364,22 @@ void SubCastle::RunSorties() {
     MapView* screen = Screen();
     const bool heldBack = markedMode == 3 && sortieOrder == 2 && screen && screen->currentSubCastle == this;
     bool handled = false;
-    if (leader && leader->pendingSortie && !leader->hidden) {
+    // The units the player ordered out carry their general's deploy mark.
+    auto marked = [](const Troop* t) { return t->officer && t->officer->deployMark != 0 && !t->hidden; };
+    auto unmark = [](Troop* t) { t->officer->deployMark = 0; };
+    if (leader && marked(leader)) {
         if (heldBack)
-            leader->pendingSortie = 0;
+            unmark(leader);
         else
             RequestDeployUnit(leader);
         handled = true;
     }
     for (Troop* t : Troops(units)) {
-        if (!t->pendingSortie || t->hidden) continue;
+        if (!marked(t)) continue;
         if (heldBack) {
-            t->pendingSortie = 0;
+            unmark(t);
         } else if (!handled && RequestDeployUnit(t) != 0) {
-            t->pendingSortie = 0;
+            unmark(t);
             handled = true;
             break;
         }
@@ -420,14 +423,18 @@ void SubCastle::TickGarrison() {
                 candidate = list[i];
     if (gameKind != 3 && isRuler(candidate)) return;
     const int32_t loyalty = candidate->OfficerValue(OfficerLayout::kLoyalty);
-    // The treasury moves once, by the networked amount, so every station ends alike.
-    if (loyalty > 70) NetCmdAddCityValue(city, (loyalty - 70) * 50, kCityGold);
+    // The defector's price replaces the treasury; the command then carries it to every station.
+    if (loyalty > 70) {
+        city->SetInt(CityLayout::kGold, (loyalty - 70) * 50);
+        NetCmdAddCityValue(city, (loyalty - 70) * 50, kCityGold);
+    }
     city->RequestAdmitUnit(candidate, this);
 }
 
 int32_t SubCastle::GetGarrisonValue() {
     const int32_t month = TheScreenSettings ? TheScreenSettings->month : 0;
     if (month % 6 == 0 && keeper) {
+        // The gear draw gives nothing back to return.
         if (Zu_StageSet* stage = CurrentStageSet()) stage->GiveRandomGear(keeper);
         return 0;
     }

@@ -304,7 +304,8 @@ public:
     uint8_t cityUnit = 0;       // made by a city: garrison or a listed general's troop
     uint16_t ledUnit = 0;       // 1 the troop leads a unit (its escorts follow it)
     uint16_t arranged = 0;      // 2 once put on or taken off a formation cell
-    uint8_t pendingSortie = 0;  // 1..6: leave the city or sub-castle
+    uint8_t pendingSortie = 0;  // 1..6: leave the city
+    uint8_t groupFlag = 0;      // set on a player's unit sent out by an order while few are out
     int32_t unitNumber = 0;     // the battle map's unit counter when made; escorts share it
     Troop* mainTroop = nullptr; // the unit an escort belongs to
     uint16_t towerMarker = 0;   // 1 a stage's own tower, 2 a tower the city rebuilt

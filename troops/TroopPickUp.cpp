@@ -5,6 +5,7 @@
 #include "Program/SoundEffects.h"
 #include "engine/LinkList.h"
 #include "net/SubCommands.h"
+#include "records/InfoText.h"
 #include "records/OfficerRecord.h"
 #include "troops/TroopWorld.h"
 #include "windows/unit/Win05Window.h"
@@ -23,6 +24,8 @@ bool Troop::TakeMapObject(MapObject* object) {
     officer->AddItem(object->itemId);
     if (selected) RefreshUnitPanel(this, 8);
     if (map->mapItems) map->mapItems->RemoveValue(reinterpret_cast<uintptr_t>(object));
+    // The box may be describing the item just taken off the ground.
+    TheInfoText.Clear();
     const CellBounds& view = map->objectView;
     if (cellX >= view.left && cellX < view.right && cellY >= view.top && cellY < view.bottom)
         PlaySoundEffect(61);

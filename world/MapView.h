@@ -153,6 +153,8 @@ public:
     int32_t scrollMaxX = 0;
     int32_t scrollMaxY = 0;
     uint8_t placingBuilding = 0;
+    // Cleared by every Tab key.
+    uint8_t tabFlag = 0;
     uint16_t commandMode = 0;
     uint8_t placementAllowed = 0;
     int32_t buildingKind = 1;

@@ -51,7 +51,7 @@ City* WaitingIn(const Troop* t) {
 void MarkToLeave(Troop* t, City* home, int16_t code, int32_t x, int32_t y) {
     t->goalX = int16_t(x);
     t->goalY = int16_t(y);
-    t->pendingSortie = 1;
+    if (t->officer) t->officer->deployMark = 1;
     home->markedMode = 3;
     home->deployOrder = code;
 }

@@ -12,6 +12,7 @@
 #include "records/ScenarioData.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
+#include "windows/main/Win11Window.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -132,6 +133,8 @@ void MapView::BoxSelect() {
     c->lastOrderX = c->lastOrderY = -1;
     if (Win05Window* panel = UnitPanel(); panel && list.GetCount() > 0 && !c->selectedCity)
         panel->ShowUnits(c->selection, 0, 0, 0, 0);
+    // No group is current any more, even when the box met nobody.
+    RefreshGroupRows();
 }
 
 void MapView::DeselectAll() {

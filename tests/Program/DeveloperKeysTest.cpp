@@ -363,24 +363,34 @@ TEST_F(DeveloperKeys, GroupTargetsCloseAndWaitingUnitsAreSentOut) {
     for (Troop* t : {inCity, inSub}) {
         EXPECT_EQ(t->goalX, 20);
         EXPECT_EQ(t->goalY, 20);
-        EXPECT_EQ(t->pendingSortie, 1);
+        EXPECT_EQ(t->officer->deployMark, 1);
     }
-    EXPECT_EQ(stays->pendingSortie, 0);
+    EXPECT_EQ(stays->officer->deployMark, 0);
     EXPECT_EQ(city->markedMode, 3);
     EXPECT_EQ(city->deployOrder, 0);
     EXPECT_EQ(sub->markedMode, 3);
     EXPECT_EQ(sub->sortieOrder, 0);
     EXPECT_EQ(c->selectionInCities, 0);
     // A city whose deployment word is 0 keeps its units in.
-    inCity->pendingSortie = 0;
+    inCity->officer->deployMark = 0;
     inCity->goalX = 0;
     city->markedMode = 0;
     sub->markedMode = 0;
     c->selectionInCities = 1;
     c->DragSelect(&middle);
-    EXPECT_EQ(inCity->pendingSortie, 0);
+    EXPECT_EQ(inCity->officer->deployMark, 0);
     EXPECT_EQ(inCity->goalX, 0);
     EXPECT_EQ(city->markedMode, 0);
+    // A city with its deployment word set goes to sending even when none of its units is selected.
+    inCity->selected = 0;
+    city->markedMode = 1;
+    city->deployOrder = 2;
+    c->selectionInCities = 1;
+    c->DragSelect(&middle);
+    EXPECT_EQ(inCity->officer->deployMark, 0);
+    EXPECT_EQ(city->markedMode, 3);
+    EXPECT_EQ(city->deployOrder, 0);
+    city->markedMode = 0;
     c->selection->RemoveAll();
     c->selectionActive = 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/ByteReader.h"
 #include "gui/GuiMessage.h"
 #include "support/TempFolder.h"
+#include "support/seams/SurfaceProbe.h"
 #include "troops/TroopWorld.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,17 @@ TEST_F(Minimap, TheDrawnMinimapShowsSeenTroopsInTheirColoursAndTheViewFrame) {
     c->minimapToggle = 1;
     c->DrawMiniMap(surface);
     EXPECT_EQ(At(25, 27), 0);
+
+    // A surface still busy, or lost, is locked again until the picture lands.
+    c->minimapToggle = 0;
+    platform::SurfaceProbe::KeepBusy(*surface, 5);
+    c->DrawMiniMap(surface);
+    EXPECT_EQ(At(25, 27), 0x1234) << "drawn after the busy tries";
+    c->minimapToggle = 1;
+    platform::SurfaceProbe::Lose(*surface);
+    c->DrawMiniMap(surface);
+    EXPECT_FALSE(platform::SurfaceProbe::IsLost(*surface));
+    EXPECT_EQ(At(25, 27), 0) << "drawn after the surface was restored";
 }
 
 TEST_F(Minimap, APointMapsToACellOnlyInsideThePicture) {

@@ -1,8 +1,14 @@
 #include "troops/TroopFixture.h"
 
+#include "Program/GameController.h"
+#include "Program/GameParameters.h"
 #include "Program/GameRules.h"
 #include "Program/ProgramRulesEnv.h"
 #include "engine/LinkList.h"
+#include "net/LobbyDatagram.h"
+#include "net/Zu_LocalSet.h"
+#include "net/lobby/SlotFields.h"
+#include "records/City.h"
 #include "world/MapObject.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +37,79 @@ TEST(ProgramRulesEnv, AnItemLandsOnTheFirstFreeNeighbourOfTheMap) {
     EXPECT_FALSE(env.FindFreeNeighbour(20, 20, fx, fy));
     EXPECT_EQ(PlaceItemObject(env, 20, 20, 1), 0);
     EXPECT_EQ(TheBattleMap->mapItems->GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A network room of the campaign contest (game type 1) with its officer level: the loot of a house
+// or a captain follows the contest's rows and multipliers; any other room drops plain loot.
+TEST(ProgramRulesEnv, TheContestRoomsOfficerLevelPicksTheLootRow) {
+    trooptest::Battle b;
+    GameController* c = TheGameController;
+    ProgramRulesEnv& env = TheProgramRulesEnv();
+    const GameParameters params;
+    c->networked = 1;
+    const struct {
+        int32_t gameType, level;
+        int source;
+        int stage, kind;
+    } cases[] = {
+        {1, 3, 3, 2, 5},  {1, 9, 2, 4, 4}, {1, 15, 3, 6, 5},
+        {1, 21, 2, 8, 4}, {1, 7, 3, 8, 5}, // a level outside the choices takes the last row
+        {1, 15, 1, 6, 1},                  // a camp keeps its kind
+        {0, 15, 3, 0, 0},                  // another room: plain loot
+    };
+    for (const auto& t : cases) {
+        c->netGameType = t.gameType;
+        c->startLevel = t.level;
+        const LootStage ls = LootStageFor(env, params, t.source);
+        EXPECT_EQ(ls.stage, t.stage) << t.gameType << " " << t.level;
+        EXPECT_EQ(ls.kind, t.kind) << t.gameType << " " << t.level;
+    }
+    c->networked = 0;
+    c->netGameType = 1;
+    EXPECT_FALSE(env.CampaignContest()) << "single play is no contest";
+}
+
+// The free entries of the stage are the cities of kind 0 of every kingdom; the pick never falls on
+// another kind.
+TEST(ProgramRulesEnv, AFreeEntryIsACityOfKindZeroOfAnyKingdom) {
+    trooptest::Battle b;
+    Kingdom* first = b.AddKingdom(1, true);
+    Kingdom* second = b.AddKingdom(2);
+    b.AddCity(first, 10, 10, 2);
+    City* town = b.AddCity(second, 30, 30, 0);
+    b.AddCity(second, 50, 30, 1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(PickRandomFreeEntry(TheProgramRulesEnv()), uintptr_t(town));
+    town->SetInt(CityLayout::kKind, 2);
+    EXPECT_EQ(PickRandomFreeEntry(TheProgramRulesEnv()), 0u);
+}
+
+// A finished match counts in the session's own record: one game more, one win more, and the
+// record's other words go along unchanged.
+TEST(ProgramRulesEnv, AMatchResultCountsInTheSessionsRecord) {
+    trooptest::Battle b;
+    Zu_LocalSet session(TheGameController);
+    ASSERT_EQ(TheLocalSet, &session);
+    uint8_t* bytes = session.login.bytes.data();
+    lobby::PutU32(bytes, 16, 4);  // games played
+    lobby::PutU32(bytes, 20, 1);  // wins
+    lobby::PutU32(bytes, 24, 70); // points
+    lobby::PutU32(bytes, 28, 9);
+    slotfields::SetAlliance(TheGameController->players[0], 2);
+    ProgramRulesEnv& env = TheProgramRulesEnv();
+    EXPECT_EQ(env.PlayerSlotTeam(0), 2);
+    ReportMatchResult(env, true, 1);
+    EXPECT_EQ(lobby::GetU32(bytes, 16), 5u);
+    EXPECT_EQ(lobby::GetU32(bytes, 20), 2u);
+    EXPECT_EQ(lobby::GetU32(bytes, 24), 70u + uint32_t(MatchScore(env, true, 1, env.LocalTeam())));
+    EXPECT_EQ(lobby::GetU32(bytes, 28), 9u);
+    ReportMatchResult(env, false, 0);
+    EXPECT_EQ(lobby::GetU32(bytes, 16), 6u);
+    EXPECT_EQ(lobby::GetU32(bytes, 20), 2u);
 }
 
 } // namespace

@@ -549,14 +549,14 @@ TEST(SubCastleUnits, ExitTakesTheFirstFreeOffsetOrWalksTheDiagonalWithinTheMap) 
         w.post->RelocateUnit(false);
         w.post->sortieOrder = 4;
         w.post->markedMode = 3;
-        unit->pendingSortie = 1;
+        unit->officer->deployMark = 1;
         w.post->Tick();
         EXPECT_EQ(unit->cellX, c.exitX);
         EXPECT_EQ(unit->cellY, c.exitY);
         EXPECT_TRUE(w.b.OnCell(unit, c.exitX, c.exitY));
         EXPECT_FALSE(InList(w.post->units, unit));
         EXPECT_TRUE(InList(w.foe->fieldUnits, unit));
-        EXPECT_EQ(unit->pendingSortie, 0);
+        EXPECT_EQ(unit->officer->deployMark, 0);
         // With nobody left to send, the marked mode ends.
         w.post->Tick();
         EXPECT_EQ(w.post->markedMode, 0);
@@ -575,28 +575,29 @@ TEST(SubCastleUnits, SortiesGoOneACallUnlessThePlayerHoldsTheSelectedPlace) {
     }
     w.post->RelocateUnit(false);
     for (Troop* t : units)
-        t->pendingSortie = 1;
+        t->officer->deployMark = 1;
 
     // Mode 3 with the follow order on the selected place: the marks are only cleared.
     view->currentSubCastle = w.post;
     w.post->markedMode = 3;
     w.post->sortieOrder = 2;
-    units[0]->pendingSortie = 0;
+    units[0]->officer->deployMark = 0;
     w.post->Tick();
-    EXPECT_EQ(units[1]->pendingSortie, 0);
-    EXPECT_EQ(units[2]->pendingSortie, 0);
+    EXPECT_EQ(units[1]->officer->deployMark, 0);
+    EXPECT_EQ(units[2]->officer->deployMark, 0);
     EXPECT_EQ(w.post->units.GetCount(), 3);
 
     // Otherwise one unit leaves per call; a unit of the player's place counts as a deployment.
     view->currentSubCastle = nullptr;
     w.post->sortieOrder = 4;
     for (Troop* t : units)
-        t->pendingSortie = 1;
+        t->officer->deployMark = 1;
     TheGameController->deploymentCount = 5;
     w.post->Tick();
     EXPECT_EQ(w.post->units.GetCount(), 2);
     EXPECT_FALSE(InList(w.post->units, units[0]));
-    EXPECT_EQ(units[0]->pendingSortie, 0);
+    EXPECT_EQ(units[0]->officer->deployMark, 0);
+    EXPECT_EQ(units[0]->groupFlag, 1) << "sent while fewer than six were out";
     EXPECT_EQ(TheGameController->deploymentCount, 6);
     EXPECT_EQ(TheGameController->deploymentNotice, 1);
     w.post->Tick();
@@ -605,7 +606,7 @@ TEST(SubCastleUnits, SortiesGoOneACallUnlessThePlayerHoldsTheSelectedPlace) {
     TheGameController->gameScreen = nullptr;
 }
 
-TEST(SubCastleUnits, GarrisonPostUnitsLoseLoyaltyAndADefectorPaysTheTreasuryOnce) {
+TEST(SubCastleUnits, GarrisonPostUnitsLoseLoyaltyAndADefectorSetsTheTreasury) {
     PostWorld w;
     GameParams().In_Gail_Days_Ref = 3;
     Troop* prisoner = w.Unit(w.foe, 20, 20);
@@ -619,11 +620,12 @@ TEST(SubCastleUnits, GarrisonPostUnitsLoseLoyaltyAndADefectorPaysTheTreasuryOnce
         w.post->TickGarrison();
     EXPECT_EQ(prisoner->officer->workCounters[2], 0);
     EXPECT_EQ(w.city->Int(CityLayout::kGold), 400);
-    // On the city's day of the month the least loyal unit defects: (loyalty - 70) x 50 more gold,
-    // once; the garrison period has already cost it one point (90 -> 89).
+    // On the city's day of the month the least loyal unit defects: the treasury becomes
+    // (loyalty - 70) x 50, and the city-value command then adds that amount to it, whatever the
+    // city held before; the garrison period has already cost it one point (90 -> 89).
     TheScreenSettings->day = w.city->id % 30 + 1;
     w.post->TickGarrison();
-    EXPECT_EQ(w.city->Int(CityLayout::kGold), 400 + (89 - 70) * 50);
+    EXPECT_EQ(w.city->Int(CityLayout::kGold), 2 * (89 - 70) * 50);
     GameParams() = GameParameters();
 }
 

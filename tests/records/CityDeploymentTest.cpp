@@ -90,7 +90,7 @@ TEST(CityDeployment, MarkedUnitsLeaveOneACallAndThoseFollowingTheirOwnCityStay) 
     Troop* home = s.Inside(city);
     for (Troop* t : {a, b, home}) {
         t->hidden = 0;
-        t->pendingSortie = 1;
+        t->officer->deployMark = 1;
     }
     home->targetObject = city;
     a->goalX = 30;
@@ -102,7 +102,12 @@ TEST(CityDeployment, MarkedUnitsLeaveOneACallAndThoseFollowingTheirOwnCityStay) 
     EXPECT_TRUE(s.InUnits(city, b));
     EXPECT_EQ(a->goalX, 30);
     EXPECT_EQ(TheGameController->deploymentCount, 1);
-    EXPECT_EQ(a->pendingSortie, 1); // its group flag
+    EXPECT_EQ(a->officer->deployMark, 0);
+    EXPECT_EQ(a->groupFlag, 1);
+    // The mark is the general's: the daily sortie of waiting units does not take b along.
+    EXPECT_EQ(b->pendingSortie, 0);
+    city->DeployWaitingUnits();
+    EXPECT_TRUE(s.InUnits(city, b));
     city->DeployMarkedUnits();
     city->DeployMarkedUnits();
     EXPECT_EQ(city->units.GetCount(), 0);
@@ -113,13 +118,15 @@ TEST(CityDeployment, MarkedUnitsLeaveOneACallAndThoseFollowingTheirOwnCityStay) 
     City* other = s.City(s.own, 10, 60, 0);
     Troop* stay = s.Inside(other);
     stay->hidden = 0;
-    stay->pendingSortie = 1;
+    stay->officer->deployMark = 1;
+    stay->groupFlag = 1;
     stay->targetObject = other;
     other->markedMode = 3;
     other->deployOrder = 2;
     other->DeployMarkedUnits();
     EXPECT_TRUE(s.InUnits(other, stay));
-    EXPECT_EQ(stay->pendingSortie, 0);
+    EXPECT_EQ(stay->officer->deployMark, 0);
+    EXPECT_EQ(stay->groupFlag, 0);
 }
 
 TEST(CityDeployment, AdmittedUnitBecomesTheCitysAndTheHostSendsIt) {

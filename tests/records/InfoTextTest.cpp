@@ -7,6 +7,8 @@
 #include "engine/SurfaceText.h"
 #include "gui/ControlTestSupport.h"
 #include "gui/MouseCursor.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
 #include "world/MapView.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +96,6 @@ TEST(InfoTextTest, LinesOfItemsSkillsClassesAndBuildings) {
          &unterminated,
          {std::string(20, 'A')}},
         {"a skill", InfoText::kSkill, &skill, {"Fire", "\xae\xf8\xaf\xd3\xa7\xde\xa4\x4f 12", "Burns"}},
-        {"a troop class", InfoText::kTroopClass, &sword, {"Sword"}},
         {"a building", InfoText::kBuilding, &market, {"\xb0\xd3\xb7\x7c"}},
         {"a building kind without a name", InfoText::kBuilding, &unknown, {}},
         {"a negative building kind", InfoText::kBuilding, &negative, {}},
@@ -103,6 +104,19 @@ TEST(InfoTextTest, LinesOfItemsSkillsClassesAndBuildings) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Lines(c.kind, c.subject), c.lines);
     }
+}
+
+// The stock and convoy windows give a troop: it goes by its officer's name, never by the bytes of
+// the troop object itself.
+TEST(InfoTextTest, ATroopGoesByItsOfficersName) {
+    auto* officer = new OfficerRecord(0, -1);
+    officer->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, "\xa8\x42\xa7\x4c Recruit");
+    // The reduced form keeps the test off the battle map; the officer is the troop's own.
+    Troop soldier(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    soldier.officer = officer;
+    EXPECT_EQ(Lines(InfoText::kTroopClass, &soldier), std::vector<std::string>{"\xa8\x42\xa7\x4c Recruit"});
+    const Troop nobody(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(Lines(InfoText::kTroopClass, &nobody), std::vector<std::string>{});
 }
 
 class HelpTextSplit : public testing::Test {

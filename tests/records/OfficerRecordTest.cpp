@@ -120,7 +120,9 @@ TEST_F(OfficerTest, ExperienceRaisesTheLevel) {
         {"several thresholds, one level-up", 1, 1, {0, 0, 0}, 150, 1, 150, 8, 1},
         {"never down", 1, 1, {0, 0, 0}, 60, 9, 60, 9, 0},
         {"above the last threshold", 1, 1, {0, 0, 0}, 9000, 3, 9000, 30, 1},
-        {"exactly the last threshold", 1, 1, {0, 0, 0}, 8242, 3, 8242, 30, 1},
+        // No band holds the last threshold itself, and the top level needs more than it.
+        {"exactly the last threshold", 1, 1, {0, 0, 0}, 8242, 3, 8242, 3, 0},
+        {"one past the last threshold", 1, 1, {0, 0, 0}, 8243, 3, 8243, 30, 1},
         {"story table", 0, 1, {0, 0, 0}, 460, 1, 460, 4, 1},
         {"not a general", 1, 2, {0, 0, 0}, 9000, 1, 0, 1, 0},
     };

@@ -10,7 +10,9 @@ using S = SubCastleLayout;
 
 namespace {
 
-TEST(SubCastleTest, SavingWritesTheCountsAndNoGovernorWhileTheRunningGovernorStays) {
+// A save clears the governor in the running game as in the file: the game and a reload of its own
+// save agree.
+TEST(SubCastleTest, SavingWritesTheCountsAndClearsTheGovernorInTheGameAsInTheFile) {
     StageRecords world;
     SubCastle sub(0);
     sub.SetText(S::kName, 20, "Inn");
@@ -35,7 +37,7 @@ TEST(SubCastleTest, SavingWritesTheCountsAndNoGovernorWhileTheRunningGovernorSta
     EXPECT_EQ(r.i32(), 0);
     EXPECT_EQ(r.i32(), 2); // units inside
     EXPECT_EQ(r.i32(), 1); // second list
-    EXPECT_EQ(sub.Int(S::kGovernor), 42);
+    EXPECT_EQ(sub.Int(S::kGovernor), 0);
     EXPECT_EQ(sub.Int(S::kUnitCount), 2);
 
     SubCastle back(0);

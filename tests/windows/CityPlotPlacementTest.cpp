@@ -10,6 +10,7 @@
 #include "gui/ToggleButton.h"
 #include "platform/Surface.h"
 #include "records/City.h"
+#include "records/InfoText.h"
 #include "records/OfficerRecord.h"
 #include "stagefiles/SavedRecord.h"
 #include "windows/city/Win13Window.h"
@@ -165,6 +166,15 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     EXPECT_FALSE(command->recruiting->Find(kInfantry)->enabled) << "no camp yet";
     ClickControl(command->recruiting->Find(kClose));
     ASSERT_EQ(command->recruiting, nullptr);
+    // With the cheat level set the window opens with every button bright, camp or not.
+    CheatLevel = 1;
+    ClickControl(command->Find(kRecruit));
+    ASSERT_NE(command->recruiting, nullptr);
+    for (int n = 0; n < 11; ++n)
+        if (Widget* b = command->recruiting->Find(kInfantry + n)) EXPECT_TRUE(b->enabled) << n;
+    CheatLevel = 0;
+    ClickControl(command->recruiting->Find(kClose));
+    ASSERT_EQ(command->recruiting, nullptr);
 
     const int32_t gold = keep->Int(CityLayout::kGold);
     Choose(kInfantryLine, kCampKind);
@@ -226,6 +236,13 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
         EXPECT_EQ(HasIcon(stock, kSoldierSlot + slot), slot < 3) << slot;
         EXPECT_EQ(ShowsBackground(stock, kSoldierSlot + slot), slot >= 3) << slot;
     }
+    // The mouse resting on a waiting soldier names him in the tooltip, on the frames after.
+    HoverControl(stock->Find(kSoldierSlot + 1));
+    EXPECT_EQ(TheInfoText.kind, InfoText::kTroopClass);
+    EXPECT_EQ(TooltipLines(), std::vector<std::string>{"Recruit"});
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    EXPECT_EQ(TooltipLines(), std::vector<std::string>{"Recruit"}) << "the box stays while the mouse rests";
 
     // HAND OUT deals them to the keep's generals, who lead them from then on.
     std::vector<Troop*> recruits = ListValues<Troop>(keep->reserve);

@@ -21,6 +21,7 @@
 #include "gui/TextLabel.h"
 #include "platform/Messages.h"
 #include "records/City.h"
+#include "records/InfoText.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
@@ -78,17 +79,51 @@ protected:
         }
         return {x, y};
     }
-    // A left click on the control as the player makes it.
+    // A left click on the control as the player makes it, long after the click before.
     static void ClickControl(const Widget* w) {
         ASSERT_NE(w, nullptr);
         const auto [x, y] = Middle(w);
         GameController* c = TheGameController;
+        c->clickCount = 0;
         c->mouseX = x;
         c->mouseY = y;
         c->OnMouse(platform::WM_MOUSEMOVE);
         c->OnMouse(platform::WM_LBUTTONDOWN);
         c->OnMouse(platform::WM_LBUTTONUP);
         FlushDeferredDeletes();
+    }
+    // Two left clicks on the control in quick succession.
+    static void DoubleClickControl(const Widget* w) {
+        ClickControl(w);
+        ASSERT_NE(w, nullptr);
+        GameController* c = TheGameController;
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        c->OnMouse(platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
+    }
+    // The mouse moved onto the control, as the player rests it there.
+    static void HoverControl(const Widget* w) {
+        ASSERT_NE(w, nullptr);
+        const auto [x, y] = Middle(w);
+        HoverAt(x, y);
+    }
+    static void HoverAt(int x, int y) {
+        GameController* c = TheGameController;
+        c->mouseX = x;
+        c->mouseY = y;
+        // The first move lets go of the control that held the mouse, the next reaches this one.
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        c->OnMouse(platform::WM_MOUSEMOVE);
+    }
+    // The lines the description tooltip shows now; none when it is closed.
+    static std::vector<std::string> TooltipLines() {
+        std::vector<std::string> out;
+        if (!TheInfoText.currentObject) return out;
+        char lines[InfoText::kMaxLines][InfoText::kLineBytes];
+        const int n = TheInfoText.ComposeLines(lines);
+        for (int i = 0; i < n; ++i)
+            out.emplace_back(lines[i]);
+        return out;
     }
     static Widget* Control(LinkList* controls, int id) {
         return controls ? reinterpret_cast<Widget*>(controls->FindById<Widget>(id)) : nullptr;

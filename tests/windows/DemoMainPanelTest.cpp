@@ -7,7 +7,10 @@
 #include "net/NetHooks.h"
 #include "records/StatusTexts.h"
 #include "troops/TroopWorld.h"
+#include "windows/main/Win11Window.h"
 #include "windows/main/Win26Window.h"
+#include "windows/unit/Win05Window.h"
+#include "world/MapView.h"
 
 #include <string>
 
@@ -82,6 +85,67 @@ TEST_F(DemoMainPanel, ALoadInTheBattleShowsTheLoadedDate) {
     FirstSlotAndOk();
     ASSERT_EQ(TheGameController->saveLoadScreen, nullptr);
     EXPECT_EQ(DateLine(), saved);
+}
+
+// The general picked when the game was saved is picked again after the load, and the unit panel
+// shows him.
+TEST_F(DemoMainPanel, ALoadedGameShowsItsPickInTheUnitPanel) {
+    GameController* c = TheGameController;
+    Troop* lu = TroopNamed("Lu Min");
+    ASSERT_NE(lu, nullptr);
+    c->selection->Add(uintptr_t(lu));
+    lu->selected = 1;
+    c->selectionActive = 1;
+    GameMenuButton(0x101);
+    FirstSlotAndOk();
+
+    GameMenuButton(0x102);
+    FirstSlotAndOk();
+    ASSERT_EQ(c->saveLoadScreen, nullptr);
+    ASSERT_EQ(c->selection->GetCount(), 1);
+    Troop* picked = reinterpret_cast<Troop*>(c->selection->GetAt(0));
+    ASSERT_TRUE(picked->officer);
+    EXPECT_EQ(picked->officer->Name(), "Lu Min");
+    Win05Window* units = UnitPanel();
+    ASSERT_NE(units, nullptr);
+    EXPECT_TRUE(units->Shown());
+    EXPECT_EQ(units->RowTroop(0), picked);
+}
+
+} // namespace
+
+namespace {
+
+// A box drawn over empty ground leaves no group current: the group list draws the group's row
+// white again at once, not only at the next key.
+TEST_F(DemoMainPanel, ABoxOverEmptyGroundDrawsTheCurrentGroupsRowWhiteAgain) {
+    GameController* c = TheGameController;
+    Troop* lu = TroopNamed("Lu Min");
+    ASSERT_NE(lu, nullptr);
+    c->selection->Add(uintptr_t(lu));
+    lu->selected = 1;
+    c->selectionActive = 1;
+    c->GroupKey(0, true);
+    ASSERT_EQ(c->currentGroup, 0);
+    const FontRecord& row = TheWin01Host->groupList->rows[0];
+    EXPECT_EQ(std::string(TheWin01Host->groupList->rowText[0]), "1Lu Min");
+    EXPECT_EQ(row.g, 0) << "the current group's row is red";
+
+    // A box in the sky over the top left corner of the view, where nobody stands.
+    TheGameController->gameScreen->SetViewOrigin(0, 0);
+    c->mouseX = 30;
+    c->mouseY = 20;
+    c->OnMouse(platform::WM_MOUSEMOVE);
+    c->OnMouse(platform::WM_LBUTTONDOWN);
+    c->mouseX = 60;
+    c->mouseY = 40;
+    c->OnMouse(platform::WM_MOUSEMOVE);
+    ASSERT_EQ(c->dragging, 1);
+    c->OnMouse(platform::WM_LBUTTONUP);
+    ASSERT_EQ(c->selection->GetCount(), 0) << "the box met nobody";
+    EXPECT_EQ(c->currentGroup, -1);
+    EXPECT_EQ(std::string(TheWin01Host->groupList->rowText[0]), "1Lu Min");
+    EXPECT_EQ(row.g, 254) << "the row is white";
 }
 
 } // namespace

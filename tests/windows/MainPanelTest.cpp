@@ -1,11 +1,15 @@
 #include "MainPanelFixture.h"
 
+#include "DemoCityPanels.h"
+
 #include "Program/CodeLine.h"
 #include "Program/SaveLoadScreen.h"
 #include "Program/StageSet.h"
 #include "Program/Startup.h"
 #include "engine/AviClipManager.h"
 #include "engine/Tools.h"
+#include "gui/Button.h"
+#include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/TextButton.h"
 #include "net/ChatCommand.h"
@@ -16,6 +20,7 @@
 #include "records/StatusTexts.h"
 #include "tests/support/seams/MessageQueueSeams.h"
 #include "windows/WindowHosts.h"
+#include "windows/city/Win98Window.h"
 #include "windows/main/PanelKeys.h"
 #include "windows/main/Win01Window.h"
 #include "windows/main/Win26Window.h"
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using screentest::ControlById;
 
@@ -72,6 +78,8 @@ protected:
         Zu_Tools::Global().AttachBuffer(nullptr, 0, 0);
         delete TheWin01Host;
         TheWin01Host = nullptr;
+        delete TheWin98;
+        TheWin98 = nullptr;
         MainPanelFixture::TearDown();
     }
     Win01Window* Open(bool networked = false) {
@@ -379,7 +387,25 @@ TEST_F(MainPanel, AWhisperToNobodyComesBackToTheSender) {
 }
 
 TEST_F(MainPanel, TheChatSettingsChooseTheChannelAndTheRowsOfThePage) {
+    // The channel button's pictures are the city panel host's.
+    std::string error;
+    ASSERT_TRUE(WriteDemoCityPanels(".", error)) << error;
+    TheWin98 = new Win98Window(TheRootWidget);
     Win01Window* panel = Open(true);
+    auto* channel = dynamic_cast<Button*>(Chat(0x500));
+    ASSERT_NE(channel, nullptr);
+    GuiLayout& host = *TheWin98->layout;
+    auto picture = [&](int image) { return &host.elements[host.pictureButtonFirst + 4 * image]; };
+    EXPECT_EQ(channel->table, picture(44)) << "the public channel";
+    const GuiPanel* chat = panel->chatPanel;
+    auto face = [&] {
+        std::vector<uint16_t> pixels;
+        for (int y = channel->rect.top; y < channel->rect.bottom; ++y)
+            for (int x = channel->rect.left; x < channel->rect.right; ++x)
+                pixels.push_back(chat->surface->PixelAt(x, y));
+        return pixels;
+    };
+    const std::vector<uint16_t> publicFace = face();
     ClickControl(Chat(0x500));
     ASSERT_NE(panel->chatSettings, nullptr);
     Win35Window* open = panel->chatSettings;
@@ -389,6 +415,8 @@ TEST_F(MainPanel, TheChatSettingsChooseTheChannelAndTheRowsOfThePage) {
     FlushDeferredDeletes();
     EXPECT_EQ(panel->chatSettings, nullptr);
     EXPECT_EQ(panel->chatChannel, 1);
+    EXPECT_EQ(channel->table, picture(46)) << "the alliance's channel";
+    EXPECT_NE(face(), publicFace) << "the button is drawn anew";
     // The rows chooser: cancelled, then five rows, then none.
     ClickControl(Chat(0x500));
     ClickControl(panel->chatSettings->Control(0x102));

@@ -486,8 +486,8 @@ TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
     ASSERT_EQ(reinterpret_cast<Troop*>(TheGameController->selection->First()), gao);
     const int x = gao->cellX, y = gao->cellY;
     MapClick(PointOnGround(100, keep), true);
-    ASSERT_EQ(gao->pendingSortie, 1) << "the order never reached the keep";
-    ASSERT_TRUE(FramesUntil([&] { return gao->pendingSortie == 0; }, 3000)) << "the mark stays";
+    ASSERT_EQ(gao->officer->deployMark, 1) << "the order never reached the keep";
+    ASSERT_TRUE(FramesUntil([&] { return gao->officer->deployMark == 0; }, 3000)) << "the mark stays";
     FramesUntil([] { return false; }, 50);
     EXPECT_TRUE(keep->units.ContainsPtr(uintptr_t(gao)));
     EXPECT_EQ(gao->garrison, 1);

@@ -316,10 +316,12 @@ TEST_F(PanelKeys, PPausesTheSinglePlayerBattle) {
     Char('p');
     EXPECT_NE(TheGameController->pauseScreen.load(), 0);
     EXPECT_EQ(TheGameController->running, 0);
-    // Paused, Tab selects nothing.
+    // Paused, Tab selects nothing; it only clears the map view's Tab flag.
     OpenKeep();
+    TheGameController->gameScreen->tabFlag = 1;
     Key(kTab);
     EXPECT_EQ(SelectedCity(), CityNamed("Red Keep"));
+    EXPECT_EQ(TheGameController->gameScreen->tabFlag, 0);
     Char('p');
     EXPECT_EQ(TheGameController->pauseScreen.load(), 0);
     EXPECT_EQ(TheGameController->running, 1);

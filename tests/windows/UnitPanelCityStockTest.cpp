@@ -5,6 +5,7 @@
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
@@ -13,8 +14,10 @@
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win14Window.h"
 #include "windows/city/Win98Window.h"
+#include "windows/main/Win01Window.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win07Window.h"
+#include "windows/unit/Win30Window.h"
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
@@ -66,6 +69,71 @@ TEST_F(UnitPanelCityStock, AStockSpearDraggedOntoTheWeaponSlotArmsTheGeneral) {
     EXPECT_EQ(wen->officer->Get(L::kAttack), attack + bonus);
     EXPECT_EQ(keep->ItemStock().GetCount(), items - 1);
     EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+
+    // A double click on the weapon, with the stock open, hands the spear back to the keep.
+    DoubleClickControl(FindScreenControl(page.controls, kWeaponSlot));
+    EXPECT_EQ(wen->officer->Get(L::kWeapon), 0);
+    EXPECT_EQ(wen->officer->Get(L::kAttack), attack);
+    EXPECT_EQ(keep->ItemStock().GetCount(), items);
+    EXPECT_TRUE(keep->ItemStock().ContainsPtr(uintptr_t(spear)));
+    EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+
+    // The mouse resting on a soldier Wen leads names him (the stock window, over the grid, closed).
+    stock->PressClose();
+    FlushDeferredDeletes();
+    wen->CreateFollowers();
+    page.RefreshForTroop(wen);
+    int carriedSlot = 10;
+    while (carriedSlot < 35 && !Win99Window::GetSlotTroop(wen, carriedSlot))
+        ++carriedSlot;
+    ASSERT_LT(carriedSlot, 35) << "Wen leads nobody";
+    Troop* soldier = Win99Window::GetSlotTroop(wen, carriedSlot);
+    // The grid's buttons overlap downwards: the lower edge of a soldier's button is his alone.
+    Widget* carried = FindScreenControl(page.controls, 0x400 + carriedSlot);
+    ASSERT_NE(carried, nullptr);
+    HoverAt(Middle(carried).first,
+            Middle(carried).second + (carried->rect.bottom - carried->rect.top) / 2 - 4);
+    EXPECT_EQ(TheInfoText.kind, InfoText::kTroopClass);
+    EXPECT_EQ(TooltipLines(), std::vector<std::string>{std::string(soldier->officer->Name())});
+}
+
+} // namespace
+
+namespace {
+
+// The order page is chosen on alone: while it is open the map, the main panel, the unit panel and
+// the city's command panel take no clicks, and its OK or cancel gives them back.
+TEST_F(UnitPanelCityStock, TheOrderPageHoldsTheOtherPanelsUntilItCloses) {
+    City* keep = CityNamed("Red Keep");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(keep && wen);
+    keep->currentUnit = wen;
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(Command() && Command()->IsOpen());
+    Win05Window& units = *UnitPanel();
+    units.OnControlRightClick(FindScreenControl(units.controls, 0x104), nullptr);
+    Win07Window& page = *units.equipmentPage;
+    auto others = [&] {
+        return std::vector<int32_t>{TheGameController->gameScreen->panel->enabled,
+                                    MainPanel()->menuPanel->enabled, MainPanel()->chatPanel->enabled,
+                                    units.panel->enabled, Command()->view->enabled};
+    };
+    ASSERT_EQ(others(), std::vector<int32_t>(5, 1));
+    for (int close : {0x112, 0x111}) {
+        ClickControl(FindScreenControl(page.controls, 0x600));
+        Win30Window* order = page.orderPage;
+        ASSERT_TRUE(order && order->panel);
+        EXPECT_EQ(order->panel->enabled, 1);
+        EXPECT_EQ(others(), std::vector<int32_t>(5, 0)) << close;
+        // Another spacing than Wen's lights OK.
+        const int other = 0x108 + (wen->officer->Get(L::kSpacing) + 1) % 3;
+        if (close == 0x111) ClickControl(FindScreenControl(order->controls, other));
+        if (close == 0x111) ASSERT_TRUE(FindScreenControl(order->controls, close)->enabled);
+        ClickControl(FindScreenControl(order->controls, close));
+        EXPECT_EQ(order->panel, nullptr);
+        EXPECT_EQ(others(), std::vector<int32_t>(5, 1)) << close;
+        EXPECT_EQ(page.panel->enabled, 1);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "records/InfoText.h"
 #include "world/MapObject.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,11 @@ TEST_F(PickUp, AGeneralTakesTheItemsWhoseBoxMeetsItsOwn) {
     Drop(2, 10, 11); // box 380..410 x 200..230: taken
     Drop(3, 11, 11); // box from x 420: right-exclusive, not taken
     Drop(1, 10, 9);  // box up to y 190: not taken
+    // The pointer rests on the item about to be taken: its box goes with it.
+    ComposeDescription(InfoText::kMapItem, ItemBlock(2), nullptr, 0);
+    ASSERT_NE(TheInfoText.currentObject, nullptr);
     general.PickUpItems();
+    EXPECT_EQ(TheInfoText.currentObject, nullptr);
     EXPECT_EQ(Slot(0), 2);
     EXPECT_EQ(Slot(1), 0);
     EXPECT_EQ(map.GetCellObject(10, 11), nullptr);

@@ -19,11 +19,19 @@ const char* const kPictures[44] = {
     "VINE2", "OX1",    "OX2",    "BAND1",  "BAND2",  "SPEAR",  "PIKE",  "GUARD", "HORSE", "LANCE",  "KNIGHT",
     "BOW",   "XBOW",   "SNIPE",  "SAIL",   "MARINE", "VINE",   "THORN", "OX",    "ELEPH", "BANDIT", "RIDER"};
 
+// The main panel's chat channel button takes its pictures from here (images 44-46): the public
+// channel, an unused one and the alliance's, the size of that button.
+void ChannelPictures(UnitLayout& u) {
+    for (const char* caption : {"ALL", "", "ALY"})
+        u.buttons.push_back({Box(0, 0, 20, 16), caption});
+}
+
 Bytes Host() {
     UnitLayout u;
     u.frame = {0, 0, 40, 40};
     for (int k = 0; k < 44; ++k)
         u.buttons.push_back({Box(0, 0, 40, 40), kPictures[k]});
+    ChannelPictures(u);
     return u.Write();
 }
 

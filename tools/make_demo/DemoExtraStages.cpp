@@ -3,6 +3,7 @@
 #include "DemoCapture.h"
 #include "DemoRaid.h"
 #include "DemoStage.h"
+#include "DemoTowns.h"
 
 #include <cstdio>
 
@@ -16,6 +17,8 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
         if (!WriteDemoStageAs(folder, base, n, nullptr, error,
                               n == democapture::kStageNumber ? democapture::ReworkForCapture
                               : n == demoraid::kStageNumber  ? demoraid::ReworkForRaid
+                              : n == demotowns::kTownStage   ? demotowns::ReworkMillAsTown
+                              : n == demotowns::kCampStage   ? demotowns::ReworkMillAsCamp
                                                              : nullptr))
             return false;
     }

@@ -24,8 +24,11 @@ namespace {
 constexpr int kPostOrders[4] = {0x103, 0x104, 0x107, 0x108};
 constexpr int kMarketOrders[3] = {0x103, 0x106, 0x107};
 constexpr int32_t kOrderPrice = 100;
-const char* const kSpecialNames[8] = {"水兵",   "兩棲水兵", "藤甲兵", "刺藤甲兵",
-                                      "蠻牛兵", "蠻象兵",   "山賊",   "馬賊"};
+// The special soldiers' names (Big5): 水兵, 兩棲水兵, 藤甲兵, 刺藤甲兵, 蠻牛兵, 蠻象兵, 山賊, 馬賊.
+const char* const kSpecialNames[8] = {"\xa4\xf4\xa7\x4c",         "\xa8\xe2\xb4\xcf\xa4\xf4\xa7\x4c",
+                                      "\xc3\xc3\xa5\xd2\xa7\x4c", "\xa8\xeb\xc3\xc3\xa5\xd2\xa7\x4c",
+                                      "\xc6\x5a\xa4\xfb\xa7\x4c", "\xc6\x5a\xb6\x48\xa7\x4c",
+                                      "\xa4\x73\xb8\xe9",         "\xb0\xa8\xb8\xe9"};
 
 void CommandMode(int mode) {
     if (TheGameController && TheGameController->gameScreen)

@@ -54,6 +54,8 @@ void Win16Window::PressClose() {
     if (view && Find(kClose)) Press(kClose);
 }
 
+uint8_t CheatLevel = 0;
+
 void Win16Window::RefreshButtons() {
     City* city = SelectedCity();
     if (!view || !city) return;
@@ -63,9 +65,10 @@ void Win16Window::RefreshButtons() {
         Widget* b = Find(kFirst + n);
         SetHostImage(b, slot.image);
         const int32_t type = slot.queueId - 330;
-        EnableIf(b, city->buildings[slot.building] > 1000 && Gold(*city) >= SoldierCost(type, kGoldCost) &&
-                        Population(*city) >= SoldierCost(type, kPeople) &&
-                        Food(*city) >= SoldierCost(type, kFoodCost));
+        EnableIf(b, CheatLevel != 0 || (city->buildings[slot.building] > 1000 &&
+                                        Gold(*city) >= SoldierCost(type, kGoldCost) &&
+                                        Population(*city) >= SoldierCost(type, kPeople) &&
+                                        Food(*city) >= SoldierCost(type, kFoodCost)));
     }
 }
 

@@ -23,5 +23,8 @@ public:
     Win13Window* owner = nullptr;
 };
 
+// The game-wide cheat level (0 to 3): while non-zero the recruiting buttons skip their prices.
+extern uint8_t CheatLevel;
+
 // The recruiting window of the open command panel, or null.
 Win16Window* OpenRecruitingWindow();

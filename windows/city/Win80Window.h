@@ -33,7 +33,7 @@ public:
     int32_t Quota() const;
 
     Win80_1Window* choicePage = nullptr;
-    // The city stock and troop item windows are not built yet: their buttons open nothing.
+    // The camp's stock window (a Win14Window) and its market (a Win22Window) while open.
     Window* stockWindow = nullptr;
     Window* itemWindow = nullptr;
     City* city = nullptr;

@@ -1,6 +1,7 @@
 #include "windows/city/Win98Window.h"
 
 #include "Program/GameController.h"
+#include "Program/GameParameters.h"
 #include "Program/ScreenControls.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
@@ -20,6 +21,7 @@
 #include "windows/city/Win18Window.h"
 #include "windows/city/Win22Window.h"
 #include "windows/city/Win23Window.h"
+#include "windows/city/Win80Window.h"
 #include "windows/main/FieldText.h"
 #include "windows/main/Win01Window.h"
 #include "windows/unit/UnitPanels.h"
@@ -30,8 +32,25 @@ Win98Window* TheWin98 = nullptr;
 
 namespace {
 
-// The led troop's share of intelligence and charm in the status bar.
-constexpr int32_t kFirstDivisor = 5, kSecondDivisor = 10, kThirdDivisor = 10;
+// The led troop's share of intelligence and charm in the status bar: the divisors of the
+// governor's development and commerce in the parameter file.
+int32_t Share(int32_t value, int32_t divisor) {
+    return divisor != 0 ? value / divisor : 0;
+}
+
+// The preparation's own stock and market windows show the camp's gold and food.
+void ForwardToPreparation(int mask) {
+    Win80Window* prep = PreparationWindow();
+    if (!prep || !(mask & 3)) return;
+    if (auto* stock = dynamic_cast<Win14Window*>(prep->stockWindow)) {
+        if (mask & 1) stock->ShowGold();
+        if (mask & 2) stock->ShowFood();
+    }
+    if (auto* trade = dynamic_cast<Win22Window*>(prep->itemWindow)) {
+        if (mask & 1) trade->ShowGold();
+        if (mask & 2) trade->ShowAmounts();
+    }
+}
 
 // The main panel's first menu button shares the status bar's place.
 void MainPanelButton(bool on) {
@@ -50,7 +69,12 @@ City* SelectedCity() {
 }
 
 void RefreshCityFields(City* city, int mask) {
-    if (!TheWin98 || !city || city != SelectedCity()) return;
+    if (!city) return;
+    // The camp of the preparation is nobody's selection, yet its windows show its gold and food.
+    const bool bar = TheWin98 && TheWin98->statusBar && city == SelectedCity();
+    if (Win80Window* prep = PreparationWindow(); prep && prep->city == city && !bar)
+        ForwardToPreparation(mask);
+    if (!TheWin98 || city != SelectedCity()) return;
     if (TheWin98->statusBar) TheWin98->statusBar->RefreshCityFields(mask);
     if (Win18Window* building = OpenBuildingWindow()) building->RefreshButtons();
     if (Win16Window* recruiting = OpenRecruitingWindow()) recruiting->RefreshButtons();
@@ -142,6 +166,7 @@ void Win03Window::RefreshCityFields(int mask) {
             ShowFieldText(texts[index].c_str(), &fonts[index], controls, index, 0, 12);
         };
         auto value = [&](uint32_t column) { return city->Int(column); };
+        const GameParameters& p = GameParams();
         if (mask & 0x80) {
             const Kingdom* side = TroopKingdom(city->ownerSide);
             const uint16_t c = side ? side->colour : 0xFFFF;
@@ -157,18 +182,20 @@ void Win03Window::RefreshCityFields(int mask) {
         if (mask & 0x02) number(6, value(CityLayout::kFood));
         if (mask & 0x08) {
             number(7, value(CityWorkColumns::kDevelopment));
-            if (officer) number(8, officer->Get(OfficerLayout::kIntelligence) / kFirstDivisor);
+            if (officer)
+                number(8, Share(officer->Get(OfficerLayout::kIntelligence), p.governorDevelopmentDivisor));
         }
         if (mask & 0x10) {
             number(9, value(CityWorkColumns::kCommerce));
             if (officer)
-                number(10, officer->Get(OfficerLayout::kIntelligence) / kSecondDivisor +
-                               officer->Get(OfficerLayout::kCharm) / kThirdDivisor);
+                number(10, Share(officer->Get(OfficerLayout::kIntelligence), p.governorCommerceDivisor[0]) +
+                               Share(officer->Get(OfficerLayout::kCharm), p.governorCommerceDivisor[1]));
         }
         if (mask & 0x20) number(11, value(CityWorkColumns::kMorale));
-        if (officer) number(12, officer->Get(OfficerLayout::kCharm) / kFirstDivisor);
+        if (officer) number(12, Share(officer->Get(OfficerLayout::kCharm), p.governorDevelopmentDivisor));
     }
     if (!(mask & 3) || !host) return;
+    ForwardToPreparation(mask);
     if (Win13Window* panel = host->command)
         for (Win14Window* stock :
              {panel->stock, OpenTransportWindow() ? OpenTransportWindow()->stock : nullptr})

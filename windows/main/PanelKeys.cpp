@@ -143,6 +143,7 @@ void ToggleMainWindow(int menuButton) {
 
 void Tab() {
     GameController* c = TheGameController;
+    if (c && c->gameScreen) c->gameScreen->tabFlag = 0;
     if (!c || !c->running) return;
     if (Win05Window* unit = UnitPanel(); unit && unit->NextRowKey()) return;
     if (MapAreaLocked()) return;

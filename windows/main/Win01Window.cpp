@@ -10,6 +10,7 @@
 #include "engine/ResourceStore.h"
 #include "engine/Tools.h"
 #include "events/EventManager.h"
+#include "gui/Button.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
@@ -19,6 +20,8 @@
 #include "records/InfoText.h"
 #include "troops/TroopWorld.h"
 #include "windows/WindowHosts.h"
+#include "windows/city/CityPrices.h"
+#include "windows/city/Win98Window.h"
 #include "windows/main/FieldText.h"
 #include "windows/main/SidePanelLock.h"
 #include "windows/main/Win26Window.h"
@@ -90,6 +93,7 @@ Win01Window::Win01Window(Widget* parentWidget, void* ownerObject) : owner(ownerO
     statusFont = FontRecord{255, 255, 254, 0, 16, lineText, 2};
     if (auto* line = dynamic_cast<TextButton*>(FindScreenControl(controls[kChat], kStatusLine)))
         line->SetCaption(&statusFont, 0);
+    ShowChannelPicture();
     if (!GameIsNetworked())
         for (int id : {0x100, 0x101, kStatusLine, kChannel})
             if (Widget* w = FindScreenControl(controls[kChat], id)) {
@@ -313,7 +317,10 @@ void Win01Window::OnNotify(Window* child, int result) {
         return;
     }
     if (child == chatSettings) {
-        if (result == 1) chatChannel = int8_t(chatSettings->channel);
+        if (result == 1) {
+            chatChannel = int8_t(chatSettings->channel);
+            ShowChannelPicture();
+        }
         if (result == 2) {
             BuildChatPage();
             DrawChatLog();
@@ -322,6 +329,23 @@ void Win01Window::OnNotify(Window* child, int result) {
         chatSettings = nullptr;
         settings->Finish(1);
         UnlockSidePanels(0);
+    }
+}
+
+void Win01Window::ShowChannelPicture() {
+    // Picture record 176 + 4v of the host's layout: its image 44 + v.
+    constexpr int kPublicImage = 44;
+    auto* button = dynamic_cast<Button*>(FindScreenControl(controls[kChat], kChannel));
+    if (!button || !TheWin98) return;
+    const int v = chatChannel != 0 ? chatChannel + 1 : 0;
+    const GuiImage* const* before = button->table;
+    const int16_t normal = button->normalIndex;
+    SetHostImage(button, kPublicImage + v);
+    if (button->table != before || button->normalIndex != normal) {
+        if (button->enabled)
+            button->ShowNormal();
+        else
+            button->ShowDisabled();
     }
 }
 

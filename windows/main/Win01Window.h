@@ -47,6 +47,8 @@ public:
     void ToggleListWindow();
 
     // The chat line.
+    // The channel button shows the channel the next line goes to, from the city host's pictures.
+    void ShowChannelPicture();
     void BuildChatPage();
     void RemoveChatPage();
     void DrawChatLog();

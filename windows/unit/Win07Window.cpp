@@ -1,15 +1,22 @@
 #include "windows/unit/Win07Window.h"
 
+#include "Program/GameController.h"
 #include "Program/ScreenControls.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
+#include "gui/MouseCursor.h"
 #include "net/SubCommands.h"
 #include "net/TroopCommands.h"
 #include "records/InfoText.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "troops/Troop.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win14Window.h"
+#include "windows/city/Win80Window.h"
+#include "windows/city/Win98Window.h"
+#include "windows/unit/UnitDrag.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/UnitRecords.h"
 #include "windows/unit/Win05Window.h"
@@ -19,6 +26,15 @@
 namespace {
 
 constexpr int kClose = 0x101, kCaption = 0x600, kGridFrame = 0x10;
+
+// The open window whose city stock a double-clicked item goes back to: the command panel's
+// troops and stock, else the preparation's.
+Win14Window* OpenCityStock() {
+    if (Win13Window* command = TheWin98 ? TheWin98->command : nullptr; command && command->stock)
+        return command->stock;
+    Win80Window* prep = PreparationWindow();
+    return prep ? dynamic_cast<Win14Window*>(prep->stockWindow) : nullptr;
+}
 
 } // namespace
 
@@ -34,6 +50,8 @@ Win07Window::Win07Window(Widget* parentWidget, Win05Window* ownerPanel)
     : owner(ownerPanel), parent(parentWidget), layout(new GuiLayout("Win07.gui")) {}
 
 Win07Window::~Win07Window() {
+    // The panels go with the battle: nothing is left to switch back on.
+    if (orderPage) orderPage->holdsPanels = false;
     Close();
     delete orderPage;
     DeferDelete(layout);
@@ -92,7 +110,23 @@ void Win07Window::OnControlClick(Widget* control, Point*) {
     if (!control) return;
     const int id = control->id;
     if (id >= 0x400 && id < 0x423) {
-        Win99Window::DropOnSlot(shown, shown, id - 0x400, owner ? owner->mode : 0);
+        Win14Window* stock = OpenCityStock();
+        const bool twice = TheGameController && TheGameController->clickCount >= 2;
+        if (!twice || !stock) {
+            Win99Window::DropOnSlot(shown, shown, id - 0x400, owner ? owner->mode : 0);
+            return;
+        }
+        // A double click hands the item back to the city.
+        const int n = id - 0x400;
+        if (const int32_t item = n < 10 ? Win99Window::GetSlotItem(shown, n) : 0) {
+            stock->SwapStockItem(0, -1, item);
+            ClearEquipSlot(n);
+        }
+        UnitDragSource = nullptr;
+        if (TheMouseCursor) {
+            TheMouseCursor->ClearImage();
+            TheMouseCursor->SetDragPayload(0, 0);
+        }
     } else if (id == kClose) {
         Close();
         if (owner) owner->OnNotify(this, 1);
@@ -125,6 +159,9 @@ void Win07Window::OnControlHover(Widget* control, Point* point) {
     if (id >= 0x400 && id < 0x40A) {
         if (const int32_t item = Win99Window::GetSlotItem(shown, id - 0x400))
             ComposeDescription(InfoText::kItem, ItemBlock(item), this, 0);
+    } else if (id >= 0x40A && id < 0x423) {
+        if (Troop* carried = Win99Window::GetSlotTroop(shown, id - 0x400))
+            ComposeDescription(InfoText::kTroopClass, carried, this, 0);
     } else if (id >= 0x500 && id < 0x508) {
         const int s = id - 0x500;
         if (const int32_t level = unitrec::SkillLevel(shown, s))

@@ -8,6 +8,7 @@
 #include "net/SubCommands.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "windows/main/SidePanelLock.h"
 #include "windows/unit/UnitPanels.h"
 
 namespace {
@@ -37,6 +38,7 @@ Win30Window::Win30Window(Widget* parentWidget, Window* ownerWindow)
     : owner(ownerWindow), parent(parentWidget), layout(new GuiLayout("Win30.gui")) {}
 
 Win30Window::~Win30Window() {
+    holdsPanels = false;
     Close();
     DeferDelete(layout);
 }
@@ -67,11 +69,16 @@ void Win30Window::Show(Troop* t) {
         }
     }
     DisableButton(FindScreenControl(controls, kOk));
+    // The order is chosen here alone: the map, the main, unit and city panels wait for it.
+    if (!holdsPanels) LockSidePanels(0);
+    holdsPanels = true;
 }
 
 void Win30Window::Close() {
     DropPanel(panel);
     controls = nullptr;
+    if (holdsPanels) UnlockSidePanels(0);
+    holdsPanels = false;
 }
 
 void Win30Window::OnControlClick(Widget* control, Point*) {

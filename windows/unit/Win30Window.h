@@ -32,4 +32,6 @@ public:
     GuiLayout* layout = nullptr;
     LinkList* controls = nullptr;
     Troop* troop = nullptr;
+    // Set while this page holds the other side panels off.
+    bool holdsPanels = false;
 };

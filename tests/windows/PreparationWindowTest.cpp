@@ -1,0 +1,118 @@
+// The campaign preparation as the player meets it: the demo's campaign walked by clicks from the
+// main menu to the camp, then the keys and the camp's gold as its windows show them.
+#include "DemoBattlePictures.h"
+#include "DemoCampaign.h"
+#include "DemoCityPanels.h"
+#include "DemoUnitPanels.h"
+
+#include "support/DemoGameStart.h"
+#include "support/TempFolder.h"
+
+#include "Program/FrontEndScreens.h"
+#include "Program/GameController.h"
+#include "Program/MainWindow.h"
+#include "gui/DeferredDelete.h"
+#include "net/CityValueCommand.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+#include "records/City.h"
+#include "windows/city/PlayerCamp.h"
+#include "windows/city/Win14Window.h"
+#include "windows/city/Win22Window.h"
+#include "windows/city/Win80Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kStock = 0x101, kItems = 0x102;
+constexpr uint32_t kEscape = 27;
+
+class PreparationWindow_ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(
+            testsupport::StartGameInDemoFolder(folder.path(), {WriteDemoBattlePictures, WriteDemoUnitPanels,
+                                                               WriteDemoCampaign, WriteDemoCityPanels}),
+            "");
+        c = TheGameController;
+        InstallFrontEndScreens();
+        Frames(2);
+        Click(400, 360); // SINGLE PLAY
+        Click(400, 222); // CAMPAIGN
+        Click(400, 400); // ACT II
+        Click(520, 520); // START
+        ASSERT_EQ(c->scene, 4);
+        Click(690, 520); // START the marked stage
+        ASSERT_EQ(c->scene, 16);
+        prep = PreparationWindow();
+        ASSERT_NE(prep, nullptr);
+        ASSERT_NE(PlayerCamp(), nullptr);
+    }
+    void TearDown() override { TearDownProgram(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            GameTimerProc(0, 0, 0, 0, 0);
+            c->Frame(platform::WM_USER);
+        }
+    }
+    void Click(int x, int y) {
+        c->mouseX = x;
+        c->mouseY = y;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        c->OnMouse(platform::WM_LBUTTONUP);
+        // Long enough for the double-click timer to run out: each click is a single one.
+        Frames(12);
+    }
+    // The key as the window procedure hands it to the game.
+    static void Key(uint32_t key) {
+        MainWndProc(AppWindow.window, platform::WM_KEYDOWN, key, 0);
+        FlushDeferredDeletes();
+    }
+    void Press(int id) {
+        Widget* button = prep->Control(id);
+        ASSERT_NE(button, nullptr);
+        prep->OnControlClick(button, nullptr);
+        FlushDeferredDeletes();
+    }
+
+    testsupport::TempFolder folder;
+    GameController* c = nullptr;
+    Win80Window* prep = nullptr;
+};
+
+// STOCK opens the camp's stock and holds the preparation's own buttons until it goes; Esc closes
+// it, and then ITEMS opens the camp's market, which Esc closes as well.
+TEST_F(PreparationWindow_, EscapeClosesTheCampsStockAndMarket) {
+    ASSERT_EQ(c->mode, 0) << "the preparation runs in the front end";
+    Press(kStock);
+    ASSERT_NE(prep->stockWindow, nullptr);
+    Press(kItems);
+    EXPECT_EQ(prep->itemWindow, nullptr) << "refused while the stock is open";
+    Key(kEscape);
+    EXPECT_EQ(prep->stockWindow, nullptr);
+    Press(kItems);
+    ASSERT_NE(prep->itemWindow, nullptr);
+    Key(kEscape);
+    EXPECT_EQ(prep->itemWindow, nullptr);
+    EXPECT_EQ(PreparationWindow(), prep) << "Esc leaves the preparation itself open";
+}
+
+// Gold and food the camp gains or spends reach the numbers its open stock window shows.
+TEST_F(PreparationWindow_, TheCampsGoldAndFoodReachItsStockWindow) {
+    Press(kStock);
+    auto* stock = dynamic_cast<Win14Window*>(prep->stockWindow);
+    ASSERT_NE(stock, nullptr);
+    City* camp = prep->city;
+    ASSERT_NE(camp, nullptr);
+    const int32_t gold = camp->Int(CityLayout::kGold);
+    ASSERT_EQ(stock->texts[0], std::to_string(gold));
+    NetCmdAddCityValue(camp, 250, 1);
+    EXPECT_EQ(stock->texts[0], std::to_string(gold + 250));
+}
+
+} // namespace
