@@ -21,7 +21,9 @@
 #include "records/StageEditor.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/WindowHosts.h"
 #include "windows/main/PanelKeys.h"
+#include "windows/main/Win01Window.h"
 #include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/CastleTemplate.h"
@@ -182,6 +184,10 @@ void GameController::OnChar(uint32_t character) {
     if (!ActiveFlag) return;
     OnCodeChar(character);
     if (TheCodeLine.open || mode != 1) return;
+    // In a network battle the Enter that asks for the chat line opens it at once: the letters
+    // typed right after it go into the line, not to the hot keys.
+    if (networked && character == '\r')
+        if (Win01Window* panel = MainPanel()) panel->OnUpdate(0, 0);
     if (pauseScreen.load() != 0) {
         if (character != 'P' && character != 'p') return;
         pauseScreen = 0;

@@ -30,6 +30,7 @@
 #include "net/GameRecordChannel.h"
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
+#include "net/lobby/SlotFields.h"
 #include "platform/ScriptMarks.h"
 #include "records/InfoText.h"
 #include "records/ScenarioData.h"
@@ -183,6 +184,10 @@ void GameController::Frame(uint32_t message) {
     // Windows closed during the frame are deleted when it is over.
     DeferredDeleteScope scope;
     if (session) session->Tick(0);
+    // A network battle's commands, heartbeat and host watch run every frame, the opening speech
+    // and the end's grace included, so that the frame counts of the host watch are frames.
+    if (networked && mode == 1 && netHookGate == 0) RunNetworkFrameHooks();
+    NetworkAutoplayFrame(*this);
     switch (mode) {
     case 0:
     case 100:
@@ -218,14 +223,6 @@ void GameController::EndBattle(uint32_t message) {
     if ((result == 4 || result == 5) && PostEndFrames < 60) {
         if (!TheBanner) {
             RunBattleFrame(message);
-            if (networked && battlePhase == 0) {
-                PollGameCommands();
-                if (isHost)
-                    NetSendHeartbeat();
-                else
-                    NetHeartbeatTick();
-                NetCheckHost();
-            }
         }
         ++PostEndFrames;
         return;
@@ -329,7 +326,24 @@ void GameController::ClearAndFree() {
 }
 
 void GameController::OpenRecordScreen() {
-    recordScreen = new BattleRecordScreen(TheRootWidget);
+    if (!networked) {
+        recordScreen = new BattleRecordScreen(TheRootWidget);
+        return;
+    }
+    // A network game's rows name their players and show every player's score, the own included:
+    // the players are those of the room when the battle started.
+    RecordSession record;
+    const int own = session ? session->OwnIndex() : -1;
+    const uint32_t ownId = own >= 0 && own < 20 ? slotfields::Id(players[own]) : 0;
+    for (const PlayerSlot& s : startedPlayers) {
+        if (slotfields::Id(s) == 0) continue;
+        const std::string name = slotfields::Name(s);
+        record.players.push_back({name, name, static_cast<int32_t>(slotfields::Choice(s))});
+        record.slotPlayerIds.push_back(name);
+        if (slotfields::Id(s) == ownId) record.localPlayerId = name;
+    }
+    record.playersAtStart = static_cast<int32_t>(record.players.size());
+    recordScreen = new BattleRecordScreen(TheRootWidget, &record);
 }
 
 void GameController::TearDownBattle() {

@@ -181,6 +181,10 @@ public:
     // 1 once both talk tables have been read.
     int32_t talkTextsLoaded = 0;
     uint8_t isHost = 0;
+    // The battle map's update runs the network hooks while this byte is set; the controller's frame
+    // runs them while the gate word is 0. A session starts with the byte clear, so they run once a frame.
+    uint8_t battleNetHooks = 0;
+    int32_t netHookGate = 0;
     PlayerSlot players[20];
     // The joined players as they were when the network battle started.
     PlayerSlot startedPlayers[20];

@@ -87,6 +87,16 @@ void PrintCities() {
                 generals += ' ' + std::to_string(reinterpret_cast<OfficerRecord*>(v)->serial);
         }
     std::printf("stage result: %s\n", AutoplayResultName(stage ? stage->result : 0));
+    // Whose result it is: the station's own kingdom, and every kingdom's team and end.
+    std::string teams;
+    if (stage && stage->kingdoms)
+        for (uintptr_t v = stage->kingdoms->First(); v != 0; v = stage->kingdoms->Next()) {
+            const Kingdom* k = reinterpret_cast<Kingdom*>(v);
+            teams += ' ' + std::to_string(k->nationIndex) + ':' + std::to_string(k->AllianceGroup()) + ':' +
+                     std::to_string(k->teamResult);
+        }
+    std::printf("own side: %d result %d teams:%s\n", stage ? stage->playerSide : 0, stage ? stage->result : 0,
+                teams.c_str());
     std::printf("city owners:%s\n", cities.c_str());
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("city stock:%s\n", stock.c_str());
@@ -95,6 +105,17 @@ void PrintCities() {
     std::fflush(stdout);
 }
 } // namespace
+
+void NetworkAutoplayFrame(GameController& c) {
+    static const long days = [] {
+        const char* v = std::getenv("KARDOL_NET_AUTOPLAY_DAYS");
+        return v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    if (days <= 0 || !NetworkAutoplayArmed() || !c.networked || !c.isHost || c.mode != 1) return;
+    Zu_StageSet* stage = CurrentStageSet();
+    if (stage && stage->daysElapsed >= days && stage->Column(StageBlockLayout::kEndMonth) != 0)
+        stage->SetColumn(StageBlockLayout::kEndMonth, 0);
+}
 
 void NetworkAutoplayEnded(GameController& c) {
     if (!NetworkAutoplayArmed() || !c.networked || reported) return;

@@ -10,6 +10,10 @@ class GameController;
 bool NetworkAutoplayArmed();
 // After the network stage start: every side to the computer, and the cities' start.
 void NetworkAutoplayStarted(GameController& c);
+// Each frame of the network battle: with KARDOL_NET_AUTOPLAY_DAYS=N the station that is host once
+// N days have passed brings the stage's time limit forward, so that the battle ends at its next
+// day through the game's own time-limit end on every station (a battle otherwise runs for months).
+void NetworkAutoplayFrame(GameController& c);
 // When the network battle has ended, before it is torn down.
 void NetworkAutoplayEnded(GameController& c);
 // When the station closes with its battle still on: the same lines, the result "none".

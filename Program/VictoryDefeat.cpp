@@ -250,30 +250,66 @@ void Zu_StageSet::CheckTeamGame(int32_t peers) {
     if (!playerKingdom) return;
     const int32_t myTeam = playerKingdom->AllianceGroup();
     const int32_t otherTeam = myTeam == 1 ? 2 : 1;
+    // A kingdom without a group (0) is a side of its own, never the team of every other such
+    // kingdom: else a room whose kingdoms have no groups would end on its first day with every
+    // station told it won.
+    auto teammate = [&](const Kingdom* k) {
+        return k == playerKingdom || (myTeam != 0 && k->AllianceGroup() == myTeam);
+    };
     bool sameTeam = true;
     bool enemyStanding = false;
     bool ownStanding = false;
+    const Kingdom* lastEnemyStanding = nullptr;
+    int32_t enemySidesStanding = 0;
     for (int32_t i = 0; i < slots; ++i) {
         const Kingdom* k = SideKingdom(SlotSide(i));
         if (!k || k->NationKind() >= 2) continue;
-        if (k->AllianceGroup() != myTeam) {
+        if (!teammate(k)) {
             sameTeam = false;
-            if (k->beaten == 0) enemyStanding = true;
+            if (k->beaten == 0) {
+                // Each lone kingdom is a side; a group counts once.
+                if (!lastEnemyStanding || k->AllianceGroup() == 0 ||
+                    k->AllianceGroup() != lastEnemyStanding->AllianceGroup())
+                    ++enemySidesStanding;
+                lastEnemyStanding = k;
+                enemyStanding = true;
+            }
         } else if (k->beaten == 0) {
             ownStanding = true;
         }
     }
-    const bool enemiesBeaten = sameTeam ? standing[otherTeam] == 0 : !enemyStanding;
+    bool othersStanding = false;
+    for (uintptr_t v = kingdoms->First(); v != 0; v = kingdoms->Next())
+        if (const Kingdom* k = At<Kingdom>(v); k->NationKind() < 2 && k->beaten == 0 && !teammate(k))
+            othersStanding = true;
+    const bool enemiesBeaten =
+        sameTeam ? (myTeam != 0 ? standing[otherTeam] == 0 : !othersStanding) : !enemyStanding;
     const bool ownBeaten = !ownStanding;
-    if (ownBeaten && result != 4) {
+    // A lone kingdom's fall decides the game only when one side is left standing against it.
+    if (ownBeaten && result != 4 && (myTeam != 0 || enemySidesStanding <= 1)) {
         if (IsHost()) {
-            SendTeamWinner(otherTeam);
-            EndWithTeamWinner(otherTeam);
+            if (myTeam != 0) {
+                SendTeamWinner(otherTeam);
+                EndWithTeamWinner(otherTeam);
+            } else if (enemySidesStanding == 1 && lastEnemyStanding->AllianceGroup() != 0) {
+                SendTeamWinner(lastEnemyStanding->AllianceGroup());
+                EndWithTeamWinner(lastEnemyStanding->AllianceGroup());
+            } else {
+                // The one side left wins; with none left nobody does.
+                Kingdom* winner = lastEnemyStanding ? SideKingdom(lastEnemyStanding->nationIndex) : nullptr;
+                SendStageWinner(winner);
+                EndWithWinner(winner);
+            }
         }
     } else if (enemiesBeaten && result != 5) {
         if (IsHost()) {
-            SendTeamWinner(myTeam);
-            EndWithTeamWinner(myTeam);
+            if (myTeam != 0) {
+                SendTeamWinner(myTeam);
+                EndWithTeamWinner(myTeam);
+            } else {
+                SendStageWinner(playerKingdom);
+                EndWithWinner(playerKingdom);
+            }
         }
     } else if (playerKingdom->noCity && playerKingdom->beaten != 0 && defeatShown != 2) {
         BecomeSpectator(true, peers);

@@ -147,6 +147,13 @@ int MultiCast::Queue(bool onReplySocket, const uint8_t* datagram, const platform
     e.lastSend = Now() - kResendMs;
     e.pingList = pingList;
     e.pingRecord = pingRecord;
+    // A datagram is resent until it is answered, however long that takes; only a queue that a
+    // silent receiver has let grow this far gives up its oldest datagram.
+    if (sendQueue.size() >= kMaxQueued) {
+        Zu_Tools::WriteErrorLog(kSource, "Send queue full", 492, int32_t(sendQueue.size()),
+                                sendQueue.front().datagram[1], 0, 1);
+        sendQueue.erase(sendQueue.begin());
+    }
     sendQueue.push_back(std::move(e));
     return 1;
 }
@@ -194,12 +201,6 @@ int MultiCast::SendStep() {
                  role == 1 ? 0 : platform::MSG_DONTROUTE) < 0) {
         ReportError(s.lastError, 492);
         drop = it->datagram[1] != lobby::KindPing;
-    }
-    // A receiver that never answers does not keep the datagram for ever.
-    if (it->sends >= kMaxSends && !(it->flags & lobby::kSendOnce)) {
-        Zu_Tools::WriteErrorLog(kSource, "Resend limit", 492, int32_t(sendQueue.size()), it->datagram[1], 0,
-                                1);
-        drop = true;
     }
     if ((it->flags & lobby::kSendOnce) || drop) sendQueue.erase(it);
     return 1;

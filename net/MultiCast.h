@@ -25,8 +25,8 @@ public:
         int fromReplySocket = 0;
     };
 
-    // Sends of one datagram before it is given up (its receiver is gone).
-    static constexpr int kMaxSends = 12;
+    // Datagrams waiting for their answer; beyond this the oldest is given up.
+    static constexpr size_t kMaxQueued = 256;
     static constexpr uint32_t kResendMs = 5000;
 
     MultiCast();

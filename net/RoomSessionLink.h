@@ -30,6 +30,9 @@ public:
     virtual void SendToPeer(uint32_t peerId, uint8_t type, const uint8_t* payload, size_t size) = 0;
     virtual void Broadcast(uint8_t type, const uint8_t* payload, size_t size, uint32_t latestKey) = 0;
 
+    // The room's battle has started (true) or the room is open again: while the battle runs the
+    // room takes no new player; a player who was in it may still re-attach to a new host.
+    virtual void SetBattleRunning(bool /*running*/) {}
     // Host: the peer leaves the room (its slot is freed and the others are told).
     virtual void RemovePeer(uint32_t peerId) = 0;
     // Sends what is due; true when nothing waits to be sent or acknowledged.

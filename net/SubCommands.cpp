@@ -1,5 +1,6 @@
 #include "net/SubCommands.h"
 
+#include "Program/GameParameters.h"
 #include "net/CommandLookups.h"
 #include "net/PendingValues.h"
 #include "net/TroopCommands.h"
@@ -11,6 +12,7 @@
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
 #include "windows/city/Win23Window.h"
 #include "windows/city/Win98Window.h"
@@ -282,7 +284,11 @@ O OrderMode(const std::vector<uint32_t>& v) {
     t->officer->Set(OfficerLayout::kSpacing, I(v[5]));
     t->officer->Set(OfficerLayout::kAiType, I(v[6]));
     t->officer->Set(OfficerLayout::kRetreat, I(v[7]));
-    // Missing here: the order-mode table for the order record's flag byte.
+    // The emphasis picks the pursuit distance of the order's flag byte from the four-entry pursuit
+    // table of the game's parameters; the byte keeps its two top bits (wall post, away pursuing).
+    if (t->order)
+        t->order->pursue =
+            static_cast<uint8_t>((t->order->pursue & 0xC0) | (GameParams().ConstPursueRegion[v[6]] & 0x3F));
     if (t->Scope() == 0) t->StepMove();
     if (Win05Window* panel = UnitPanel()) {
         panel->equipmentPage->RefreshForTroop(t);

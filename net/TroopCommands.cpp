@@ -347,6 +347,12 @@ bool ClientMaySendTroopCommand(uint8_t code) {
     }
 }
 
+int32_t TroopCommandOwner(uint8_t code, std::span<const uint8_t> payload) {
+    const std::optional<TroopCommand> parsed = UnpackTroopCommand(code, payload);
+    const Troop* t = parsed ? FindTroopById(parsed->troop) : nullptr;
+    return t ? t->owner : -1;
+}
+
 TroopCommandOutcome ReceiveTroopCommand(uint8_t code, std::span<const uint8_t> payload) {
     using O = TroopCommandOutcome;
     const std::optional<TroopCommand> parsed = UnpackTroopCommand(code, payload);

@@ -41,6 +41,8 @@ enum class TroopCommandOutcome {
 TroopCommandOutcome ReceiveTroopCommand(uint8_t code, std::span<const uint8_t> payload);
 // Whether a client may send the code to the host at all.
 bool ClientMaySendTroopCommand(uint8_t code);
+// The kingdom (side) of the troop a received troop order commands; -1 when it names none.
+int32_t TroopCommandOwner(uint8_t code, std::span<const uint8_t> payload);
 
 // The troop whose officer carries that unit id, over every kingdom of the stage; null none.
 Troop* FindTroopById(uint32_t id);

@@ -169,6 +169,14 @@ Troop::~Troop() {
     }
     FreeUnitPath(this);
     FreeUnitSearchNodes(this);
+    // The kingdoms' lists of generals on the map name the officer without owning it.
+    if (officer && TheBattleMap && TheBattleMap->stageSet && TheBattleMap->stageSet->kingdoms) {
+        LinkList& kingdoms = *TheBattleMap->stageSet->kingdoms;
+        const uintptr_t cursor = kingdoms.Current();
+        for (uintptr_t v = kingdoms.First(); v != 0; v = kingdoms.Next())
+            reinterpret_cast<Kingdom*>(v)->mapGenerals.RemoveValue(reinterpret_cast<uintptr_t>(officer));
+        if (cursor) kingdoms.Find(cursor);
+    }
     delete officer;
     delete order;
     delete carried;

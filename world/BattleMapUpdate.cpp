@@ -241,8 +241,8 @@ void BattleMap::Update() {
     if (!stageSet || !stageSet->kingdoms) return;
     if (!(s && s->editorKeys) && !cells) return;
 
-    // A network battle's commands, heartbeat and host watch run with the world update.
-    if (c && c->networked && c->running) RunNetworkFrameHooks();
+    // Only where a screen hands the network hooks to the world update; the controller's frame runs them.
+    if (c && c->networked && c->battleNetHooks) RunNetworkFrameHooks();
 
     const bool editor = s && s->stageEditMode;
     Kingdom* player = stageSet->playerKingdom;

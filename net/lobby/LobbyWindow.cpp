@@ -1,3 +1,5 @@
+#include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "engine/Tools.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
@@ -79,14 +81,19 @@ LobbyStatusPanel::LobbyStatusPanel() : ScreenWindow("Win01_1.gui", TheRootWidget
     shown = true;
 }
 
+// The drawing of the front end draws every panel of the draw list, hidden or not: a hidden status
+// line leaves the list, so that it goes from the screen, and comes back with the next message.
 void LobbyStatusPanel::Show(const char* text) {
     if (panel) panel->visible = 1;
+    if (!shown) AddToDrawList();
     shown = true;
     labels.SetText(Control(0x200), 255, 255, 255, 16, 2, text ? text : "");
 }
 
 void LobbyStatusPanel::Hide() {
     if (panel) panel->visible = 0;
+    if (shown && panel && TheResourceStore && TheResourceStore->drawList)
+        TheResourceStore->drawList->RemoveValue(reinterpret_cast<uintptr_t>(panel));
     shown = false;
 }
 

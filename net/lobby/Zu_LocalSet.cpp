@@ -222,6 +222,8 @@ void Zu_LocalSet::LoadData(int mode) {
     NetMutexHold::Scope hold(netHold);
     MakeLobbyPicture();
     if (mode == 1) {
+        // Back in the room after its battle: it takes players again.
+        if (RoomSessionLink* link = Room()) link->SetBattleRunning(false);
         for (PlayerSlot& s : controller->players)
             slotfields::SetReady(s, 0);
         state = IsHost() ? 34 : 35;
@@ -1005,6 +1007,7 @@ void Zu_LocalSet::StartGame() {
     }
     room.SetStatus(lobby::kStatusStarted);
     SendRoomRecord();
+    if (RoomSessionLink* link = Room()) link->SetBattleRunning(true);
     controller->netOptions[0] = room.GameType() == 1 ? one : int32_t(room.Option(0));
     controller->netOptions[1] = int32_t(room.Option(1));
     controller->netOptions[2] = room.GameType() == 1 ? int32_t(room.Option(2)) : three;

@@ -122,6 +122,7 @@ void NetSession::GameCommandDispatch(const uint8_t* payload, size_t size, uint8_
         sender = hostId;
     }
     GameCommandContext context{*this, code, payload, size, fromClient, sender, {}};
+    if (fromClient) context.senderKingdom = side.PeerKingdom(sender);
     const CommandOutcome outcome = commands.Find(code)->handler(context);
     if (outcome == CommandOutcome::Drop) ++droppedCommands;
     if (outcome != CommandOutcome::Relay || !hostFlag) return;

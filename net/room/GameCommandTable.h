@@ -21,6 +21,8 @@ struct GameCommandContext {
     uint32_t senderId;
     // What the host passes on when the handler answers Relay; empty: the payload as received.
     std::vector<uint8_t> relayPayload;
+    // The sending client's kingdom (NetSide::PeerKingdom); any kingdom for the host's own commands.
+    int32_t senderKingdom = -1;
 };
 
 enum class CommandOutcome {

@@ -9,7 +9,6 @@ bool NetEventBox::Post(uint32_t key, uint32_t messageId, uint32_t value) {
         key_[i] = key;
         messageId_[i] = messageId;
         value_[i] = value;
-        order_[i] = nextOrder_++;
         inUse_[i] = 1;
         return true;
     }
@@ -19,8 +18,8 @@ bool NetEventBox::Post(uint32_t key, uint32_t messageId, uint32_t value) {
 bool NetEventBox::Take(uint32_t key, uint32_t& messageId, uint32_t& value) {
     std::lock_guard guard(lock_);
     size_t found = kSlots;
-    for (size_t i = 0; i < kSlots; ++i)
-        if (inUse_[i] && key_[i] == key && (found == kSlots || order_[i] < order_[found])) found = i;
+    for (size_t i = 0; i < kSlots && found == kSlots; ++i)
+        if (inUse_[i] && key_[i] == key) found = i;
     if (found == kSlots) return false;
     messageId = messageId_[found];
     value = value_[found];
@@ -34,5 +33,4 @@ void NetEventBox::Clear() {
     std::memset(key_, 0, sizeof key_);
     std::memset(messageId_, 0, sizeof messageId_);
     std::memset(value_, 0, sizeof value_);
-    std::memset(order_, 0, sizeof order_);
 }

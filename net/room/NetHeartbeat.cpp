@@ -26,6 +26,13 @@ void NetSession::RunFrameHooks() {
 }
 
 void NetSession::NetCheckHost() {
+    // A host lost before its time report came would leave this client waiting for heartbeats that
+    // never start, in a battle nobody moves on: a broken link starts the watch, and its election.
+    if (!hostFlag && !monitoring && linkBroken && side.InBattle()) {
+        monitoring = 1;
+        heartbeatBalance = 0;
+        frameCounter = 0;
+    }
     if (monitoring) NetHostLossCheck();
     if (frameCounter < 0) return;
     if (frameCounter == 0) timingStart = timeGetTime();
@@ -79,7 +86,10 @@ void NetSession::NetSendHeartbeat() {
 }
 
 void NetSession::NetHeartbeatTick() {
-    if (monitoring) --heartbeatBalance;
+    if (monitoring) {
+        --heartbeatBalance;
+        ++silentFrames;
+    }
     const uint32_t now = timeGetTime();
     if (lastKeepAlive == 0) {
         lastKeepAlive = now ? now : 1;
@@ -100,6 +110,7 @@ void NetSession::NetHostLossCheck() {
             side.AddChatLine((std::string(nettext::kPublic) + nettext::kHostUnreachable).c_str(),
                              nettext::kSystemColour);
             unreachableShown = 1;
+            side.OnHostWatch(nullptr, silentFrames);
         }
     } else if (heartbeatBalance < -360) {
         std::string name;
@@ -109,8 +120,10 @@ void NetSession::NetHostLossCheck() {
                 std::string(nettext::kPublic) + nettext::kHostGone + name + nettext::kBecameHost;
             side.AddChatLine(line.c_str(), nettext::kSystemColour);
         }
+        side.OnHostWatch(name.c_str(), silentFrames);
         heartbeatBalance = 0;
         unreachableShown = 0;
+        silentFrames = 0;
     }
 }
 
@@ -136,6 +149,7 @@ void RegisterRelayControlCommands(GameCommandTable& table) {
                                            }
                                        }
                                        ++s.heartbeatBalance;
+                                       s.silentFrames = 0;
                                        return CommandOutcome::Applied;
                                    }});
     // 65: a station's time for its first 200 frames; from the host, the start of monitoring.

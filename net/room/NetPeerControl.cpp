@@ -126,8 +126,10 @@ void NetSession::NetLobbyDispatch(const uint8_t* payload, size_t size, uint8_t t
                     NetSendJoinReply(known->id, static_cast<uint8_t>(i), socket);
             return;
         }
-        if (NetPeerCount() >= static_cast<int32_t>(playerslot::kCount)) {
-            platform::shutdown(socket, SD_BOTH); // the room is full
+        // A full room, or one whose battle has started, takes nobody new: whoever was not in the
+        // room when the battle started would play in it unasked.
+        if (NetPeerCount() >= static_cast<int32_t>(playerslot::kCount) || battleRunning) {
+            platform::shutdown(socket, SD_BOTH);
             return;
         }
         const uint32_t id = NetAddPeer(name, record->address, socket);

@@ -199,6 +199,8 @@ void NetSession::NetSessionInit() {
     heartbeatBalance = 0;
     monitoring = 0;
     unreachableShown = 0;
+    silentFrames = 0;
+    battleRunning = 0;
     lastKeepAlive = 0;
     peers.clear();
     ownPeer = nullptr;

@@ -156,6 +156,8 @@ public:
     int protocolIndex = -1;
     int socketType = 0;
     std::atomic<uint8_t> sessionActive{0};
+    // The room's battle runs: the host lets nobody new join (a re-attach is not a join).
+    std::atomic<uint8_t> battleRunning{0};
     PacketAssembler linkInbox;
     bool linkBroken = false;
 
@@ -180,6 +182,8 @@ public:
     uint8_t monitoring = 0;
     uint8_t unreachableShown = 0;
     uint32_t lastKeepAlive = 0;
+    // Client: frames counted while monitoring since the host's last heartbeat.
+    int32_t silentFrames = 0;
 
     // Chat lines found by the receive thread, shown by the main thread at its next tick.
     std::vector<std::string> pendingChat;

@@ -31,4 +31,13 @@ public:
     virtual void AdvanceDay() = 0;
     // The window that receives the socket messages 200 and 201.
     virtual platform::HWND SocketWindow() const = 0;
+    // The host watch of a client: the host is unreachable, or a new host was elected (its name),
+    // after that many frames without the host's heartbeat. For the game's scripted runs to tell.
+    virtual void OnHostWatch(const char* /*newHost*/, int32_t /*silentFrames*/) {}
+    // The kingdom whose troops the peer commands in the running battle: its choice in the room when
+    // the battle started; kAnyKingdom where the game does not tell, kNoKingdom for a peer that was
+    // not in the room then.
+    static constexpr int32_t kAnyKingdom = -1;
+    static constexpr int32_t kNoKingdom = -2;
+    virtual int32_t PeerKingdom(uint32_t /*peerId*/) const { return kAnyKingdom; }
 };

@@ -1,15 +1,18 @@
 #include "net/NetHooks.h"
+#include "net/lobby/SlotFields.h"
 #include "net/room/NetSession.h"
 #include "net/room/NetSide.h"
 
 #include "Program/BattleFrame.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "Program/NetworkAutoplay.h"
 #include "Program/ScreenSettings.h"
 #include "platform/NetAddress.h"
 #include "windows/WindowHosts.h"
 #include "windows/main/Win01Window.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -27,7 +30,10 @@ public:
     void SetHostByte(uint8_t value) override {
         if (TheGameController) TheGameController->isHost = value;
     }
-    void OnSessionInit() override { BattleStepThreshold = 13; }
+    void OnSessionInit() override {
+        BattleStepThreshold = 13;
+        if (TheGameController) TheGameController->battleNetHooks = 0;
+    }
     void AddChatLine(const char* text, int colour) override {
         if (Win01Window* panel = MainPanel()) panel->AddChatLine(text, colour);
     }
@@ -38,6 +44,23 @@ public:
         if (Win01Window* panel = MainPanel()) panel->ShowDateLine();
     }
     platform::HWND SocketWindow() const override { return AppWindow.window; }
+    int32_t PeerKingdom(uint32_t peerId) const override {
+        const GameController* c = TheGameController;
+        if (!c || c->mode != 1) return kAnyKingdom;
+        for (const PlayerSlot& s : c->startedPlayers)
+            if (peerId != 0 && slotfields::Id(s) == peerId)
+                return static_cast<int32_t>(slotfields::Choice(s));
+        return kNoKingdom;
+    }
+    void OnHostWatch(const char* newHost, int32_t silentFrames) override {
+        if (!NetworkAutoplayArmed()) return;
+        if (newHost)
+            std::printf("host watch: elected \"%s\" after %d frames without the host\n", newHost,
+                        silentFrames);
+        else
+            std::printf("host watch: host unreachable after %d frames\n", silentFrames);
+        std::fflush(stdout);
+    }
 
 private:
     int8_t ownSlot_ = 0;

@@ -173,6 +173,10 @@ uint32_t RoomLink::SenderId(SOCKET socket) {
     return socket != 0 && socket == session_.linkSocket ? session_.hostId : 0;
 }
 
+void RoomLink::SetBattleRunning(bool running) {
+    session_.battleRunning = running ? 1 : 0;
+}
+
 void RoomLink::OnRoomMessage(const uint8_t* payload, size_t size, uint8_t type, SOCKET socket) {
     // Only a player of the room speaks in it, and always under its own id.
     const uint32_t from = SenderId(socket);

@@ -33,6 +33,7 @@ public:
     void SendToHost(uint8_t type, const uint8_t* payload, size_t size) override;
     void SendToPeer(uint32_t peerId, uint8_t type, const uint8_t* payload, size_t size) override;
     void Broadcast(uint8_t type, const uint8_t* payload, size_t size, uint32_t latestKey) override;
+    void SetBattleRunning(bool running) override;
     void RemovePeer(uint32_t peerId) override;
     bool Flush() override;
 

@@ -4,6 +4,7 @@
 #include "net/TroopValueCommand.h"
 #include "net/room/GameCommandTable.h"
 #include "net/room/NetSession.h"
+#include "net/room/NetSide.h"
 #include "records/OfficerRecord.h"
 
 namespace {
@@ -22,6 +23,11 @@ void RegisterTroopCommands(GameCommandTable& table) {
         rule.maxSize = size;
         rule.clientMaySend = ClientMaySendTroopCommand(code);
         rule.handler = [](GameCommandContext& c) {
+            // A player orders its own kingdom's troops only.
+            const std::span<const uint8_t> bytes(c.payload, c.size);
+            if (c.fromClient && c.senderKingdom != NetSide::kAnyKingdom &&
+                TroopCommandOwner(c.code, bytes) != c.senderKingdom)
+                return CommandOutcome::Drop;
             switch (ReceiveTroopCommand(c.code, std::span<const uint8_t>(c.payload, c.size))) {
             case TroopCommandOutcome::Applied:
                 return CommandOutcome::Applied;

@@ -246,6 +246,71 @@ TEST_F(TeamGameTest, CommanderInsideACityKeepsItsSideStanding) {
     EXPECT_EQ(world.stage->result, 0);
 }
 
+// A battle room whose kingdoms have no group: each is a side of its own. Nobody wins while the
+// players' sides stand; when one player's side falls the other wins, and each station is told its
+// own end: victory for the winner, defeat for the loser.
+TEST(LoneSideTeamGame, KingdomsWithoutAGroupAreSidesOfTheirOwn) {
+    BattleStage world;
+    Kingdom* k[3] = {};
+    for (int i = 0; i < 3; ++i)
+        k[i] = world.AddKingdom(0, 0, true);
+    world.SetWarRelations();
+    SetPeers({"Ann", "Bo"});
+    world.SetPlayers({{"Ann", k[0]}, {"Bo", k[1]}});
+    world.stage->SetColumn(StageBlockLayout::kEndMonth, 12);
+    world.SetPlayer(k[0]);
+    world.Network(true, 2);
+    for (int day = 0; day < 3; ++day)
+        world.stage->CheckOutcome();
+    EXPECT_EQ(world.stage->result, 0) << "the first days end nothing";
+    EXPECT_TRUE(testsupport::SentRecords().empty());
+
+    Beat(k[1]);
+    for (uintptr_t v = k[1]->cities.First(); v != 0; v = k[1]->cities.First()) {
+        k[1]->cities.RemoveCurrent();
+        delete reinterpret_cast<City*>(v);
+    }
+    world.stage->CheckOutcome();
+    EXPECT_EQ(world.stage->result, 5) << "the host's side stands alone";
+    EXPECT_EQ(k[0]->teamResult, 1);
+    EXPECT_EQ(k[1]->teamResult, 0);
+    ASSERT_EQ(testsupport::SentRecords().size(), 1u);
+    const std::vector<uint8_t> record = testsupport::SentRecords()[0];
+    ByteReader r(record.data(), record.size());
+    EXPECT_EQ(r.u32(), kRecordStageWinner);
+    r.u32();
+    EXPECT_EQ(r.i32(), k[0]->nationIndex);
+
+    // Bo's station follows the host's record and is told it lost.
+    world.stage->result = 0;
+    world.SetPlayer(k[1]);
+    world.Network(false, 2);
+    EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
+    EXPECT_EQ(world.stage->result, 4);
+}
+
+// With three lone sides, the fall of the host's own leaves two standing: the game goes on.
+TEST(LoneSideTeamGame, OneLoneSideFallingAmongThreeEndsNothing) {
+    BattleStage world;
+    Kingdom* k[3] = {};
+    for (int i = 0; i < 3; ++i)
+        k[i] = world.AddKingdom(0, 0, true);
+    world.SetWarRelations();
+    SetPeers({"Ann", "Bo", "Cy"});
+    world.SetPlayers({{"Ann", k[0]}, {"Bo", k[1]}, {"Cy", k[2]}});
+    world.stage->SetColumn(StageBlockLayout::kEndMonth, 12);
+    world.SetPlayer(k[0]);
+    world.Network(true, 2);
+    Beat(k[0]);
+    for (uintptr_t v = k[0]->cities.First(); v != 0; v = k[0]->cities.First()) {
+        k[0]->cities.RemoveCurrent();
+        delete reinterpret_cast<City*>(v);
+    }
+    world.stage->CheckOutcome();
+    EXPECT_EQ(world.stage->result, 0);
+    EXPECT_TRUE(testsupport::SentRecords().empty());
+}
+
 TEST(AllianceGameTest, OnlyTheHostEndsWithOneDistinctSurvivor) {
     struct Case {
         int groups[3];

@@ -66,7 +66,7 @@ TEST_F(LobbyLinkTest, ReliableDatagramIsSentAtOnceDeliveredAndAcknowledged) {
     ASSERT_TRUE(testsupport::WaitFor([&] { return client.Receive(), client.QueuedCount() == 0; }));
 }
 
-TEST_F(LobbyLinkTest, UnansweredDatagramIsResentEvery5000MsOneAtATimeThenGivenUp) {
+TEST_F(LobbyLinkTest, UnansweredDatagramIsResentEvery5000MsOneAtATimeWithoutLimit) {
     server.Close(); // nobody answers
     client.Send(Chat("a").data(), 0);
     client.Send(Chat("b").data(), 0);
@@ -79,12 +79,13 @@ TEST_F(LobbyLinkTest, UnansweredDatagramIsResentEvery5000MsOneAtATimeThenGivenUp
     EXPECT_EQ(client.SendStep(), 1);
     EXPECT_EQ(client.SendStep(), 1);
     EXPECT_EQ(client.SendStep(), 0);
-    for (int n = 2; n < MultiCast::kMaxSends; ++n) {
+    for (int n = 2; n < 40; ++n) {
         clock->Advance(5000);
-        while (client.SendStep()) {
-        }
+        EXPECT_EQ(client.SendStep(), 1);
+        EXPECT_EQ(client.SendStep(), 1);
+        EXPECT_EQ(client.SendStep(), 0);
     }
-    EXPECT_EQ(client.QueuedCount(), 0u);
+    EXPECT_EQ(client.QueuedCount(), 2u);
 }
 
 TEST_F(LobbyLinkTest, FlagsChooseSendOnceAndNoAcknowledgement) {

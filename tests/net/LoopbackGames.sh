@@ -1,6 +1,8 @@
 # Headless games on loopback that meet on the local network (the group is the host's 127.0.0.1),
 # each in a demo folder of its own and played by scripted input; sourced by the network run
-# scripts. The caller sets game, make_demo and base (the first of three ports).
+# scripts. The caller sets game, make_demo and base (the first of three ports), and may set end_days:
+# the host then ends the battle by its time limit once that many days have passed (a battle whose
+# sides all stand runs for months).
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "keeping $dir" || trap 'rm -rf "$dir"' EXIT
 
@@ -33,8 +35,26 @@ run() { # name address script
             KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
             KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
             KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
-            KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
+            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
     echo $? >"$dir/$1/rc"
+}
+
+# As run, with the game's own process id in the station's folder, so that it can be killed.
+run_killable() { # name address script
+    (cd "$dir/$1/game" && exec env XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" \
+        KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 \
+        KARDOL_NET_AUTOPLAY=1 KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
+        KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
+        KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" KARDOL_INPUT="$3" \
+        KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" \
+        "$game" >"$dir/$1/out.txt" 2>&1) &
+    echo $! >"$dir/$1/pid"
+    wait $!
+    echo $? >"$dir/$1/rc"
+}
+
+kill_station() { # name
+    [ -s "$dir/$1/pid" ] && kill -KILL "$(cat "$dir/$1/pid")" 2>/dev/null
 }
 
 # Every named station ended cleanly after reaching the battle start, else the script fails.
@@ -87,4 +107,28 @@ check_ended() {
         exit 1
         ;;
     esac
+}
+
+# check_own_outcome STATION SIDE: the station played the kingdom SIDE and was told its own end: a
+# team game's result is victory (5) when its own kingdom won and defeat (4) otherwise.
+check_own_outcome() {
+    line=$(grep '^own side:' "$dir/$1/out.txt")
+    echo "$1: $line"
+    set -- "$1" "$2" $(echo "$line" | sed 's/^own side: \([0-9-]*\) result \([0-9-]*\) teams:\(.*\)$/\1 \2 \3/')
+    if [ "$#" -lt 4 ] || [ "$3" != "$2" ]; then
+        echo "$1 does not play its own kingdom $2"
+        exit 1
+    fi
+    station=$1
+    side=$3
+    result=$4
+    shift 4
+    won=
+    for k in "$@"; do
+        case "$k" in "$side":*) won=${k##*:} ;; esac
+    done
+    if { [ "$won" = 1 ] && [ "$result" != 5 ]; } || { [ "$won" != 1 ] && [ "$result" != 4 ]; }; then
+        echo "$station is told $result while its kingdom's end is ${won:-none}"
+        exit 1
+    fi
 }

@@ -121,7 +121,9 @@ TEST(NetQueue, RefusesEntriesPastItsLimit) {
     EXPECT_EQ(q.size(), NetQueue::kLimit);
 }
 
-TEST(NetEventBox, HandsEventsOutByKeyInOrderAndDropsWhenFull) {
+// Ten slots, each event in the first free one; taking gives the first slot in index order, so an
+// event posted into a freed slot comes before one that waited longer; the eleventh is refused.
+TEST(NetEventBox, HandsEventsOutByKeyInSlotOrderAndHoldsTen) {
     NetEventBox box;
     EXPECT_TRUE(box.Post(1, 20, 7));
     EXPECT_TRUE(box.Post(2, 21, 8));
@@ -131,12 +133,16 @@ TEST(NetEventBox, HandsEventsOutByKeyInOrderAndDropsWhenFull) {
     ASSERT_TRUE(box.Take(1, id, value));
     EXPECT_EQ(id, 20u);
     EXPECT_EQ(value, 7u);
+    EXPECT_TRUE(box.Post(1, 23, 0)); // into slot 0, ahead of 22 in slot 2
+    ASSERT_TRUE(box.Take(1, id, value));
+    EXPECT_EQ(id, 23u);
     ASSERT_TRUE(box.Take(1, id, value));
     EXPECT_EQ(id, 22u);
     EXPECT_FALSE(box.Take(1, id, value));
-    for (size_t i = 1; i < NetEventBox::kSlots; ++i)
+    EXPECT_EQ(NetEventBox::kSlots, 10u);
+    for (size_t i = 1; i < 10; ++i)
         EXPECT_TRUE(box.Post(5, static_cast<uint32_t>(i), 0));
-    EXPECT_FALSE(box.Post(5, 999, 0)) << "a full box refuses the event";
+    EXPECT_FALSE(box.Post(5, 999, 0)) << "the eleventh event while ten wait";
     box.Clear();
     EXPECT_FALSE(box.Take(2, id, value));
 }

@@ -1,5 +1,6 @@
 #include "troops/TroopFixture.h"
 
+#include "Program/GameParameters.h"
 #include "engine/Random.h"
 #include "net/CommandLookups.h"
 #include "net/GameRecordChannel.h"
@@ -13,6 +14,7 @@
 #include "support/SentCommands.h"
 #include "support/SoundRecorder.h"
 #include "troops/SoldierTypeColumns.h"
+#include "troops/TroopOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +180,16 @@ TEST_F(StateApply, ASummonStandsAtTheCastersCellForItsSide) {
 
 TEST_F(StateApply, EquipmentAndOrderModeLandInTheOfficerWhereverTheTroopStands) {
     Role(false, false);
+    const uint8_t table[4] = {7, 12, 20, 3};
+    std::copy(std::begin(table), std::end(table), GameParams().ConstPursueRegion);
+    inside->order->pursue = 0xC0 | 33;
     NetCmdSetOrderMode(inside, 4, 2, 3, 1);
     EXPECT_EQ(inside->officer->Get(OfficerLayout::kFormation), 4);
     EXPECT_EQ(inside->officer->Get(OfficerLayout::kRetreat), 1);
+    // The emphasis (3) takes the pursuit distance of the table's entry; the top bits stay.
+    EXPECT_EQ(inside->order->pursue, 0xC0 | 3);
+    NetCmdSetOrderMode(inside, 4, 2, 1, 1);
+    EXPECT_EQ(inside->order->pursue, 0xC0 | 12);
     NetCmdDropItem(inside, 9, 0);
     inside->officer->Set(OfficerLayout::kWeapon + 4 * 9, 77);
     NetCmdDropItem(inside, 9, 0);

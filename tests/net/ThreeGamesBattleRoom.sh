@@ -8,6 +8,7 @@ set -u
 game="$1"
 make_demo="$2"
 base=$((11000 + ($$ % 3000) * 3))
+end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
 # After the front steps, the host: "NEW ROOM", the battle room type, "CREATE"; the guests:
@@ -60,7 +61,7 @@ for who in GUESTA GUESTB; do
         exit 1
     fi
 done
-for line in "battle start:" "stage result:" "city owners:" "city generals:"; do
+for line in "battle start:" "stage result:" "city owners:" "city generals:" "field generals:"; do
     same "$line" "the stations do not play the battle alike" HOSTPC GUESTA GUESTB
 done
 check_ended HOSTPC

@@ -9,6 +9,7 @@ set -u
 game="$1"
 make_demo="$2"
 base=$((5000 + ($$ % 2000) * 3))
+end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
 # The host makes the battle room, the guest takes the room's row of the room list; each takes the
@@ -38,4 +39,12 @@ for line in "battle start:" "stage result:" "city owners:" "city generals:" "cit
     same "$line" "the stations do not play the battle alike" HOSTPC GUEST
 done
 check_ended HOSTPC
+# Each station is told the end of its own kingdom, and both agree on every kingdom's end.
+check_own_outcome HOSTPC 1
+check_own_outcome GUEST 2
+teams() { grep '^own side:' "$dir/$1/out.txt" | sed 's/.*teams://'; }
+if [ "$(teams HOSTPC)" != "$(teams GUEST)" ]; then
+    echo "the stations do not agree on the kingdoms' ends"
+    exit 1
+fi
 echo "two stations play the demo battle to its end"

@@ -71,4 +71,19 @@ TEST_F(PatchrunnerProgramTest, FewerWordsUseTheSettingsAndDoNotRestart) {
     EXPECT_FALSE(fs::exists(record()));
 }
 
+// Nobody answers: the client waits at "Pass Any Key to Continue"; a termination request still ends it.
+TEST_F(PatchrunnerProgramTest, EndsOnTerminationWhileWaitingForAKey) {
+    const std::string command =
+        "cd '" + game().string() + "' && (KARDOL_HEADLESS=1 KARDOL_LOOPBACK_ONLY=1 KARDOL_REGISTRY='" +
+        (folder_.path() / "registry.ini").string() + "' XDG_RUNTIME_DIR='" +
+        (folder_.path() / "run").string() + "' KARDOL_UPDATE_PORT=" + std::to_string(server_.Port()) +
+        " timeout 90 '" + KARDOL_BINARY_DIR + "/Patchrunner' >/dev/null 2>&1 & pid=$!; " +
+        "for i in $(seq 1 600); do grep -q 'Pass Any Key' Error.lst 2>/dev/null && break; sleep 0.1; done; " +
+        "grep -q 'Pass Any Key' Error.lst || exit 3; kill -TERM $pid; " +
+        "for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done; kill -KILL $pid; exit "
+        "4)";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << "3: never waited for a key; 4: still running 5 s after the termination request";
+}
+
 } // namespace

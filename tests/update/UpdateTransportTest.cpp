@@ -109,7 +109,7 @@ TEST_F(UpdateTransportTest, QueuedDatagramsGoOutAtOnceAndAgainEveryFiveSecondsUn
     EXPECT_TRUE(transport_.SendQueueEmpty());
 }
 
-TEST_F(UpdateTransportTest, SendOnceAndUnansweredDatagramsLeaveTheQueue) {
+TEST_F(UpdateTransportTest, SendOnceLeavesTheQueueAndUnansweredDatagramsAreResentWithoutLimit) {
     transport_.Send(ud::EncodeControl(ud::kHaveFile, 7), ud::kSendOnce);
     EXPECT_EQ(transport_.ResendDue(), 1);
     EXPECT_TRUE(transport_.SendQueueEmpty());
@@ -117,12 +117,12 @@ TEST_F(UpdateTransportTest, SendOnceAndUnansweredDatagramsLeaveTheQueue) {
 
     transport_.Send(ud::EncodeControl(ud::kClientEnd, 0), 0);
     int sends = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         sends += transport_.ResendDue();
         clock_.Advance(UpdateTransport::kResendMs);
     }
-    EXPECT_EQ(sends, static_cast<int>(UpdateTransport::kMaxSends));
-    EXPECT_TRUE(transport_.SendQueueEmpty());
+    EXPECT_EQ(sends, 40);
+    EXPECT_FALSE(transport_.SendQueueEmpty());
 }
 
 TEST_F(UpdateTransportTest, ReceivedDatagramsAreCheckedKeptAndAcknowledged) {
@@ -146,7 +146,7 @@ TEST_F(UpdateTransportTest, ReceivedDatagramsAreCheckedKeptAndAcknowledged) {
     const Case cases[] = {
         {"plain", control(1, 0), false, true, true},
         {"do not acknowledge", control(2, ud::kNoAck), false, true, false},
-        {"length word differs", lying, false, false, false},
+        {"length word differs (not compared)", lying, false, true, true},
         {"no marker", noMarker, false, false, false},
         {"shorter than a header", std::vector<uint8_t>(11, 1), false, false, false},
         {"empty", {}, false, false, false},

@@ -99,6 +99,10 @@ LRESULT ClientShell::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     ClientShell* shell = current;
     switch (message) {
     case WM_DESTROY:
+        // Its window closed (by the player, or by a termination request): the session ends,
+        // whatever it was waiting for.
+        if (shell && shell->session.state != UpdateSession::Finished)
+            shell->session.state = UpdateSession::Closing;
         return 1;
     case WM_ACTIVATEAPP:
         if (shell) {

@@ -31,7 +31,8 @@ std::optional<Header> DecodeHeader(const uint8_t* bytes, size_t size) {
     h.length = r.u16();
     h.sequence = r.u32();
     h.flags = r.u8();
-    if (!r.ok() || h.marker != kMarker || h.length != size) return std::nullopt;
+    // The length word is carried but not compared: each type's own size is checked instead.
+    if (!r.ok() || h.marker != kMarker) return std::nullopt;
     return h;
 }
 

@@ -95,6 +95,12 @@ void UpdateTransport::Queue(const std::vector<uint8_t>& datagram, uint8_t flags,
     entry->datagram[2] = static_cast<uint8_t>(datagram.size());
     entry->datagram[3] = static_cast<uint8_t>(datagram.size() >> 8);
     entry->lastSend = timeGetTime() - kResendMs;
+    // Resent until answered; only a queue grown this far by a silent server loses its oldest.
+    if (sendQueue.GetCount() >= static_cast<int>(kMaxQueued)) {
+        auto* oldest = reinterpret_cast<SendEntry*>(sendQueue.First());
+        sendQueue.RemoveCurrent();
+        delete oldest;
+    }
     sendQueue.Last();
     sendQueue.Add(reinterpret_cast<uintptr_t>(entry));
 }
@@ -130,12 +136,6 @@ int UpdateTransport::ResendDue() {
     for (uintptr_t v = sendQueue.First(); v != 0; v = sendQueue.Next()) {
         auto* entry = reinterpret_cast<SendEntry*>(v);
         if (now - entry->lastSend < kResendMs) continue;
-        if (entry->tries >= kMaxSends) {
-            // Nobody answers it: give it up and look further.
-            sendQueue.RemoveCurrent();
-            delete entry;
-            continue;
-        }
         entry->lastSend = now;
         ++entry->tries;
         const int flags = role == 1 ? 0 : MSG_DONTROUTE;

@@ -28,8 +28,8 @@ public:
     };
 
     static constexpr uint32_t kResendMs = 5000;
-    // A datagram nobody acknowledges is given up after this many sends.
-    static constexpr uint32_t kMaxSends = 12;
+    // Datagrams waiting for their acknowledgement; beyond this the oldest is given up.
+    static constexpr uint32_t kMaxQueued = 256;
     static constexpr uint16_t kServerPort = 12121;
     static constexpr uint16_t kGroupPort = 9997;
     static constexpr uint16_t kReplyPort = 9996;

@@ -82,10 +82,13 @@ void RecordClientPath(const std::string& folder) {
             WriteText(key, "DestDir", folder);
             WriteText(key, "RunFilename", client);
         }
+        // The client's version is written before the files, whether they are then written or not.
+        WriteText(key, "GameVersion", kVersion);
         RegCloseKey(key);
     } else if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kClientKey, &key) == ERROR_SUCCESS) {
         WriteText(key, "DestDir", folder);
         WriteText(key, "RunFilename", client);
+        WriteText(key, "GameVersion", kVersion);
         RegCloseKey(key);
     }
 }
@@ -93,10 +96,6 @@ void RecordClientPath(const std::string& folder) {
 void WriteVersions() {
     HKEY key = nullptr;
     if (RegOpenKeyA(HKEY_CLASSES_ROOT, kGameKey, &key) == ERROR_SUCCESS) {
-        WriteText(key, "GameVersion", kVersion);
-        RegCloseKey(key);
-    }
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, kClientKey, &key) == ERROR_SUCCESS) {
         WriteText(key, "GameVersion", kVersion);
         RegCloseKey(key);
     }

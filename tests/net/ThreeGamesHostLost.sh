@@ -1,0 +1,86 @@
+#!/bin/sh
+# Three headless games on loopback play a battle room as ThreeGamesBattleRoom.sh sets it up, and the
+# host's process is killed during the battle ("battle", some seconds in) or during its opening
+# speech ("speech"). The two guests must notice within the heartbeat watch's frame counts, agree on
+# the new host, and play the battle to its end alike.
+# Usage: ThreeGamesHostLost.sh KARDOL MAKE_DEMO battle|speech
+set -u
+game="$1"
+make_demo="$2"
+when="${3:-battle}"
+base=$((14000 + ($$ % 3000) * 3))
+end_days=2
+. "$(dirname "$0")/LoopbackGames.sh"
+
+case "$when" in
+battle) after=12 ;;
+speech) after=0 ;;
+*)
+    echo "battle or speech, not $when"
+    exit 2
+    ;;
+esac
+
+host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;150000ms:close"
+guest() { # name picker-row delay
+    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;150000ms:close"
+}
+
+make_stations HOSTPC GUESTA GUESTB
+run_killable HOSTPC 127.0.0.1 "$host" &
+sleep 1
+run GUESTA 127.0.0.2 "$(guest GUESTA 1 500ms)" &
+sleep 4
+run GUESTB 127.0.0.3 "$(guest GUESTB 2 6000ms)" &
+
+# The host's report is written as its battle starts; a while later its process goes, unannounced.
+for _ in $(seq 1 900); do
+    [ -s "$dir/HOSTPC/report.txt" ] && break
+    sleep 0.2
+done
+if [ ! -s "$dir/HOSTPC/report.txt" ]; then
+    echo "the host did not reach the battle start"
+    kill_station HOSTPC
+    wait
+    exit 1
+fi
+sleep "$after"
+kill_station HOSTPC
+echo "host killed $after s after its battle started"
+wait
+
+check_stations GUESTA GUESTB
+for who in GUESTA GUESTB; do
+    echo "$who:"
+    grep '^host watch:' "$dir/$who/out.txt" || true
+    # The watch checks every 101 frames: unreachable once the balance is below -90, the election
+    # below -360. The check that first sees the host silent may still reset a balance of -6..-89 to 0,
+    # so the counts may run 89 frames beyond the thresholds plus the check's period.
+    n=$(grep -m1 '^host watch: host unreachable' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
+    m=$(grep -m1 '^host watch: elected' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
+    if [ -z "$m" ] || [ "$m" -le 360 ] || [ "$m" -gt 560 ]; then
+        echo "$who did not elect a new host within the watch's frame counts"
+        exit 1
+    fi
+    if [ -z "$n" ] || [ "$n" -le 90 ] || [ "$n" -gt 290 ]; then
+        echo "$who did not find the host unreachable within the watch's frame counts"
+        exit 1
+    fi
+done
+# Both elect the first guest to join (the smallest peer id after the host's).
+for who in GUESTA GUESTB; do
+    case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
+    *'"GUESTA"'*) ;;
+    *)
+        echo "$who did not elect the first guest to join as the new host"
+        exit 1
+        ;;
+    esac
+done
+for line in "battle start:" "stage result:" "city owners:" "city generals:" "field generals:"; do
+    same "$line" "the guests do not play the battle alike" GUESTA GUESTB
+done
+check_ended GUESTA
+check_own_outcome GUESTA 2
+check_own_outcome GUESTB 3
+echo "the guests carry the battle to its end without the host ($when)"
