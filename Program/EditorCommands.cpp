@@ -186,17 +186,17 @@ MapSizeFrame TakeNewMapSize(int command) {
 }
 
 void NewStage(HWND window) {
-    // The old stage goes before the dialog: the new one replaces it whatever the
-    // answer.
-    ClearScenario();
     StageEditor* e = TheStageEditor;
     if (!e) return;
     e->newWidth = 0;
     e->newHeight = 0;
     RunDialog(window, "IDD_MAPXY", kCmdNewStage);
     const MapSizeFrame size = TakeNewMapSize(kCmdNewStage);
+    // The old stage and its edits go only once a new size was given: a cancelled or empty
+    // dialog leaves them as they were.
     if (!e->toolView || size.width <= 0 || size.height <= 0) return;
     if (TheGameController && TheGameController->gameScreen) TheGameController->gameScreen->FreeMapCells();
+    ClearScenario(); // detaches the stage from the battle map first
     MakeEmptyMap(size);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -26,7 +28,10 @@ std::string WithDefaultExtension(std::string path, const char* extension) {
 }
 
 BOOL Answer(OPENFILENAMEA* dialog, const std::string& chosen) {
-    const std::string path = WithDefaultExtension(chosen, dialog->defaultExtension);
+    // The game opens its files by their names in its own folder; a file elsewhere keeps its full
+    // path, which the game's file layer refuses, so nothing is read or written in its place.
+    std::string path = WithDefaultExtension(chosen, dialog->defaultExtension);
+    if (auto inFolder = GameFolderName(path)) path = std::move(*inFolder);
     if (path.empty() || path.size() + 1 > dialog->maxFile) return 0;
     std::copy(path.begin(), path.end(), dialog->file);
     dialog->file[path.size()] = '\0';
@@ -61,6 +66,25 @@ BOOL Pick(OPENFILENAMEA* dialog, bool save) {
 }
 
 } // namespace
+
+std::optional<std::string> GameFolderName(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return std::nullopt;
+    const fs::path given(path);
+    std::error_code ec;
+    if (given.is_relative()) {
+        const fs::path plain = given.lexically_normal();
+        if (plain.empty() || *plain.begin() == "..") return std::nullopt;
+        return path;
+    }
+    const fs::path folder = fs::weakly_canonical(fs::current_path(ec), ec);
+    if (ec) return std::nullopt;
+    const fs::path file = fs::weakly_canonical(given, ec);
+    if (ec) return std::nullopt;
+    const fs::path inside = file.lexically_relative(folder);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return std::nullopt;
+    return inside.generic_string();
+}
 
 FilePickerState& FilePickers() {
     static FilePickerState state;

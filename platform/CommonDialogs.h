@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The open and save file pickers. A filter is pairs of NUL-terminated strings ended by an empty
@@ -31,6 +32,11 @@ struct OPENFILENAMEA {
 // size, a path longer than file holds is refused rather than cut into another file's name).
 BOOL GetOpenFileNameA(OPENFILENAMEA* dialog);
 BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
+
+// The name the game's files go by for a chosen path: a path in the game's folder (the working
+// folder) relative to it, whether given whole or relative; nothing for a path outside it. The
+// pickers answer with this name where there is one.
+std::optional<std::string> GameFolderName(const std::string& path);
 
 // A backend with a display asks the person; null: headless, the next answer queued in the
 // pickers' state (platform/FilePickerState.h) or cancelled. Returns non-zero when a path was chosen.

@@ -5,6 +5,7 @@
 #include "platform/ImGuiSdlRenderer.h"
 #include "platform/ImGuiUi.h"
 #include "platform/Menu.h"
+#include "platform/ScriptMarks.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
@@ -18,6 +19,8 @@
 
 namespace platform {
 namespace {
+
+constexpr int kFramePadY = 2;
 
 // One input event kept for the frame that takes it: ImGui reads button and key states once a
 // frame, so a press and its release must reach it in different frames.
@@ -43,7 +46,9 @@ struct State {
     std::vector<QueuedInput> input;
     std::vector<imgui_ui::Action> actions;
     std::vector<Rect> rects, drawingRects;
-    bool shown = false; // the last frame drew something
+    bool shown = false;     // the last frame drew something
+    bool drawnOnce = false; // a renderer has shown a picture with the overlay
+    int windowTop = 0;      // the menu bar's height the SDL window was last given room for
     bool wantKeyboard = false;
     bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
@@ -138,6 +143,13 @@ void ApplyInput(ImGuiIO& io) {
     s.input.erase(s.input.begin(), s.input.begin() + long(used));
 }
 
+// What a scripted run can wait for: a file picker, a message box, how many dialogs show.
+void PostOverlayMarks(int dialogs) {
+    SetScriptMark("picker", imgui_ui::FilePickerOpen() ? 1 : 0);
+    SetScriptMark("box", imgui_ui::MessageBoxOpen() ? 1 : 0);
+    SetScriptMark("dialogs", dialogs);
+}
+
 void DialogModalStep(HWND) {
     imgui_ui::ModalLoopStep();
 }
@@ -157,6 +169,10 @@ void NoteWindowRect(float x0, float y0, float x1, float y1) {
 
 bool OverlayAttached() {
     return S().context != nullptr;
+}
+
+bool OverlayCanDraw() {
+    return S().context != nullptr && S().drawnOnce && S().repaint != nullptr;
 }
 
 void RepaintOverlay() {
@@ -186,7 +202,9 @@ void AttachImGui(HWND mainWindow, void* sdlWindow) {
     style.ScrollbarRounding = 0;
     style.FrameBorderSize = 1;
     style.WindowPadding = ImVec2(6, 4);
-    style.FramePadding = ImVec2(3, 2);
+    style.FramePadding = ImVec2(3, float(kFramePadY));
+    // The menu bar exactly its frame's height, so that the picture can stand right under it.
+    style.DisplaySafeAreaPadding = ImVec2(0, 0);
     s.main = mainWindow;
     s.window = static_cast<SDL_Window*>(sdlWindow);
     s.input.reserve(512);
@@ -208,6 +226,8 @@ void DetachImGui(void* sdlWindow) {
     s.actions.clear();
     s.rects.clear();
     s.shown = false;
+    s.drawnOnce = false;
+    s.windowTop = 0;
     s.modal = false;
     s.wantKeyboard = false;
     s.menuOpen = false;
@@ -349,6 +369,15 @@ bool ImGuiTakesScriptedStep(const InputStep& step) {
         const bool taken = ImGuiTakesEvent(&e);
         e.type = SDL_KEYUP;
         ImGuiTakesEvent(&e);
+        // The modifiers let go after the key, as a person's fingers do: a Ctrl left held would keep
+        // every later typed character out of a field.
+        if (step.modifiers) {
+            e.key.keysym.scancode = step.modifiers & InputStep::Ctrl    ? SDL_SCANCODE_LCTRL
+                                    : step.modifiers & InputStep::Shift ? SDL_SCANCODE_LSHIFT
+                                                                        : SDL_SCANCODE_LALT;
+            e.key.keysym.mod = KMOD_NONE;
+            ImGuiTakesEvent(&e);
+        }
         return taken;
     }
     case InputStep::Text: {
@@ -372,9 +401,25 @@ bool ImGuiTakesScriptedStep(const InputStep& step) {
     }
 }
 
+int MenuBarHeight() {
+    State& s = S();
+    if (!s.context || !s.main || !GetMenu(s.main)) return 0;
+    return kImGuiFontPixels + 2 * kFramePadY;
+}
+
 void RunImGuiActions() {
     State& s = S();
     if (!s.context) return;
+    // The menu bar takes its room above the picture: the window grows by it, the picture keeps its
+    // size.
+    if (const int top = MenuBarHeight(); top != s.windowTop) {
+        if (!(SDL_GetWindowFlags(s.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window, &w, &h);
+            SDL_SetWindowSize(s.window, w, std::max(1, h + top - s.windowTop));
+        }
+        s.windowTop = top;
+    }
     // Input waits for a frame; when the game draws none for a while, one is drawn for it.
     if (s.shown && !s.input.empty() && SDL_GetTicks64() - s.lastFrameTicks > 50) imgui_ui::RepaintOverlay();
     if (s.actions.empty()) return;
@@ -407,6 +452,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     auto* renderer = static_cast<SDL_Renderer*>(sdlRenderer);
     if (!s.context || !renderer) return;
     ImGui::SetCurrentContext(s.context);
+    s.drawnOnce = true;
     if (!imgui_ui::AnythingToDraw(s.main)) {
         // The game's own screens: untouched, and every event is theirs. ImGui sees one empty
         // frame, so that a window shown again appears anew (and takes the keyboard again).
@@ -418,6 +464,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
         s.modal = false;
         s.wantKeyboard = false;
         s.menuOpen = false;
+        PostOverlayMarks(0);
         s.rects.clear();
         s.input.clear();
         // Keys and buttons let go while nothing was drawn would stay held in ImGui.
@@ -440,6 +487,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.drawingRects.clear();
     imgui_ui::DrawMenuAndDialogs(s.main);
     ImGui::Render();
+    PostOverlayMarks(imgui_ui::VisibleDialogCount());
     s.rects.swap(s.drawingRects);
     s.shown = true;
     s.modal = imgui_ui::ModalShowing();

@@ -24,6 +24,10 @@ bool ImGuiTakesScriptedStep(const InputStep& step);
 // may call dialog procedures, which may open modal dialogs).
 void RunImGuiActions();
 
+// The height in pixels of the main window's menu bar, which stands above the game's picture as a
+// menu stands above a window's client area: 0 without a display or without a menu.
+int MenuBarHeight();
+
 // Draws the menu bar and dialogs into the renderer (an SDL_Renderer*) over the game's picture,
 // before it is presented; nothing when no menu or dialog shows.
 void DrawImGuiOverlay(void* sdlRenderer);

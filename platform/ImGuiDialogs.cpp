@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,7 +114,12 @@ void DrawEdit(const DialogView& dialog, const DialogControlView& view, ImVec2 si
     // SetFocus on the field gives it the keyboard once.
     if (view.focused && !edit.focused) ImGui::SetKeyboardFocusHere();
     edit.focused = view.focused;
-    if (ImGui::InputText("##edit", edit.utf8, sizeof edit.utf8)) {
+    const bool typed = ImGui::InputText("##edit", edit.utf8, sizeof edit.utf8);
+    // A text longer than its field shows whole under the pointer.
+    if (ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
+        ImGui::CalcTextSize(edit.utf8).x > size.x - 2 * ImGui::GetStyle().FramePadding.x)
+        ImGui::SetTooltip("%s", edit.utf8);
+    if (typed) {
         // What the person typed, in the game's bytes; characters Big5 lacks are not typed at all.
         edit.seen = Utf8ToBig5(edit.utf8, true);
         QueueAction(Action{Action::Type, dialog.handle, view.control.id, edit.seen, 0, 0, 0});
@@ -150,10 +156,26 @@ void DrawControl(const DialogView& dialog, const DialogControlView& view, ImVec2
         ImGui::PopStyleVar();
         break;
     }
-    case ControlKind::Radio:
-        if (ImGui::RadioButton(Utf8Of(c.text, true).c_str(), view.checked))
+    case ControlKind::Radio: {
+        // The circle, and the caption only as far as the control's own width goes: a caption
+        // running on would lie over its neighbours and take their clicks.
+        ImGui::PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), true);
+        const float circle = std::min(ImGui::GetFrameHeight(), std::min(size.x, size.y));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                            ImVec2(0, std::max(0.0f, (circle - ImGui::GetFontSize()) / 2)));
+        if (ImGui::RadioButton("##radio", view.checked))
             QueueAction(Action{Action::Click, dialog.handle, c.id, {}, 0, 0, 0});
+        ImGui::PopStyleVar();
+        const std::string& caption = Utf8Of(c.text, true);
+        const float textX = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemInnerSpacing.x;
+        if (!caption.empty() && textX < pos.x + size.x) {
+            ImGui::SetCursorScreenPos(
+                ImVec2(textX, pos.y + std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2)));
+            ImGui::TextUnformatted(caption.c_str());
+        }
+        ImGui::PopClipRect();
         break;
+    }
     case ControlKind::Edit:
         DrawEdit(dialog, view, size);
         break;
@@ -263,14 +285,21 @@ std::vector<DialogPlace>& DialogPlaces() {
 
 bool AnythingToDraw(HWND main) {
     DescribeDialogs(frameDialogs);
-    if (FilePickerOpen() || (main && GetMenu(main))) return true;
+    if (FilePickerOpen() || MessageBoxOpen() || (main && GetMenu(main))) return true;
     for (const DialogView& d : frameDialogs)
         if (d.visible) return true;
     return false;
 }
 
+int VisibleDialogCount() {
+    int n = 0;
+    for (const DialogView& d : frameDialogs)
+        n += d.visible ? 1 : 0;
+    return n;
+}
+
 bool ModalShowing() {
-    return modalShowing || FilePickerOpen();
+    return modalShowing || FilePickerOpen() || MessageBoxOpen();
 }
 
 bool DrawMenuAndDialogs(HWND main) {
@@ -282,7 +311,7 @@ bool DrawMenuAndDialogs(HWND main) {
     for (const DialogView& d : frameDialogs)
         if (d.visible && d.modal) topModal = &d;
     modalShowing = topModal != nullptr;
-    const bool blockAll = modalShowing || FilePickerOpen();
+    const bool blockAll = modalShowing || FilePickerOpen() || MessageBoxOpen();
     bool drawn = false;
     if (HMENU menu = main ? GetMenu(main) : nullptr) {
         DescribeMenu(menu, frameMenu);
@@ -299,11 +328,17 @@ bool DrawMenuAndDialogs(HWND main) {
     int stacked = 0;
     for (const DialogView& d : frameDialogs) {
         if (!d.visible) continue;
-        DrawDialog(d, stacked++, FilePickerOpen() || (topModal && &d != topModal));
+        DrawDialog(d, stacked++, FilePickerOpen() || MessageBoxOpen() || (topModal && &d != topModal));
         drawn = true;
     }
     if (FilePickerOpen()) {
+        ImGui::BeginDisabled(MessageBoxOpen());
         DrawFilePicker();
+        ImGui::EndDisabled();
+        drawn = true;
+    }
+    if (MessageBoxOpen()) {
+        DrawMessageBox();
         drawn = true;
     }
     std::erase_if(edits, [](const auto& entry) { return !entry.second.live; });

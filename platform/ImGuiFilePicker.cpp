@@ -34,6 +34,7 @@ struct Picker {
     std::vector<Entry> entries;
     char path[1024] = {};
     std::string chosenPath;
+    std::string note; // why the last OK chose nothing
 };
 
 Picker picker;
@@ -118,6 +119,13 @@ void Accept() {
     }
     // A save asks about the file it will write: the name with the default extension.
     if (picker.save && !picker.extension.empty() && !p.has_extension()) p += "." + picker.extension;
+    // The game reads and writes its own folder's files only; one elsewhere is not taken, rather
+    // than failing after the picker has gone.
+    if (!GameFolderName(p.string())) {
+        picker.note = "Only the game folder's files can be used: " + fs::current_path(ec).string();
+        return;
+    }
+    picker.note.clear();
     picker.chosenPath = p.string();
     if (picker.save && (picker.flags & OFN_OVERWRITEPROMPT) && fs::exists(p, ec)) {
         picker.confirmReplace = true;
@@ -155,7 +163,8 @@ void DrawFilePicker() {
         if (ImGui::InputText("##path", picker.path, sizeof picker.path,
                              ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
             Accept();
-        const float buttons = ImGui::GetFrameHeightWithSpacing() + 4;
+        const float buttons = ImGui::GetFrameHeightWithSpacing() + 4 +
+                              (picker.note.empty() ? 0 : ImGui::GetTextLineHeightWithSpacing());
         if (ImGui::BeginChild("##files", ImVec2(0, -buttons), true)) {
             for (size_t i = 0; i < picker.entries.size(); ++i) {
                 const Entry& e = picker.entries[i];
@@ -177,6 +186,7 @@ void DrawFilePicker() {
         }
         ImGui::EndChild();
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) picker.done = true;
+        if (!picker.note.empty()) ImGui::TextUnformatted(picker.note.c_str());
         if (picker.confirmReplace) {
             ImGui::TextUnformatted("Replace the file that is there?");
             ImGui::SameLine();

@@ -26,6 +26,8 @@ void NoteWindowRect(float x0, float y0, float x1, float y1);
 // Inside a frame: the main window's menu bar, every showing dialog and the open file picker.
 // True when any of them is drawn.
 bool DrawMenuAndDialogs(HWND mainWindow);
+// The dialogs the last frame drew.
+int VisibleDialogCount();
 // True while a modal dialog or a file picker runs: the window under them takes no input.
 bool ModalShowing();
 bool FilePickerOpen();
@@ -36,6 +38,11 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
 void ModalLoopStep();
 // True while the main window's SDL window is there to draw into.
 bool OverlayAttached();
+// True once a picture was shown there with the overlay: a modal loop's repaint reaches the screen.
+bool OverlayCanDraw();
+// The message box over the picture (platform/ImGuiMessageBox.h), drawn last, above everything.
+bool MessageBoxOpen();
+void DrawMessageBox();
 // Shows the presenter's last picture again with the overlay drawn over it.
 void RepaintOverlay();
 // Inside a frame, before the dialogs are drawn: whether anything is to be drawn at all.

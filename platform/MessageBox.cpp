@@ -1,16 +1,21 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Big5.h"
+#include "platform/ImGuiMessageBox.h"
 #include "platform/MessageBoxState.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+// The thread that started the program: the only one that may make and draw windows.
+const std::thread::id kStartThread = std::this_thread::get_id();
 
 int FirstButton(uint32_t type) {
     switch (type & 0xF) {
@@ -70,7 +75,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type
         state.shown.push_back(ShownMessageBox{text ? text : "", caption ? caption : "", type});
     }
     if (!IsHeadless()) {
-        int answer = ShowSdlBox(static_cast<SDL_Window*>(SdlWindowOf(owner)), utfText, utfCaption, type);
+        // Our own box first: SDL's finds no face for the Chinese texts on many desktops.
+        int answer =
+            std::this_thread::get_id() == kStartThread ? RunImGuiMessageBox(utfText, utfCaption, type) : 0;
+        if (answer <= 0)
+            answer = ShowSdlBox(static_cast<SDL_Window*>(SdlWindowOf(owner)), utfText, utfCaption, type);
         if (answer > 0) return answer;
     }
     std::fprintf(stderr, "[%s] %s\n", utfCaption.c_str(), utfText.c_str());

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Modal message boxes. Texts and captions are the game's Big5 bytes. With a display the box
-// is SDL's, over the main window; headless it goes to stderr and "Error.lst", and the answer is
-// the next one queued in platform/MessageBoxState.h, or the box's first button.
+// Modal message boxes. Texts and captions are the game's Big5 bytes. With a display the box is
+// drawn with the dialogs' face over the main window's picture, or in a window of its own;
+// headless it goes to stderr and "Error.lst", and the answer is the next one queued in
+// platform/MessageBoxState.h, or the box's first button.
 namespace platform {
 
 constexpr uint32_t MB_OK = 0x0;

@@ -119,9 +119,21 @@ private:
         if (!OnOwnerThread() || !renderer_) return;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        if (texture_) CopyPicture();
         DrawImGuiOverlay(renderer_);
         SDL_RenderPresent(renderer_);
+    }
+
+    // The picture under the window's menu bar: the renderer's logical area is the picture with the
+    // bar's rows above it.
+    void CopyPicture() {
+        const int top = MenuBarHeight();
+        int w = 0, h = 0;
+        SDL_RenderGetLogicalSize(renderer_, &w, &h);
+        if (w != texWidth_ || h != texHeight_ + top)
+            SDL_RenderSetLogicalSize(renderer_, texWidth_, texHeight_ + top);
+        const SDL_Rect at{0, top, texWidth_, texHeight_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &at);
     }
 
     void DropRenderer() {
@@ -174,7 +186,7 @@ private:
         SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        CopyPicture();
         DrawImGuiOverlay(renderer_);
         SDL_RenderPresent(renderer_);
     }

@@ -548,8 +548,14 @@ void PumpWindowEvents() {
         int pictureW = 0, pictureH = 0;
         if (SDL_Renderer* r = sdl ? SDL_GetRenderer(sdl) : nullptr)
             SDL_RenderGetLogicalSize(r, &pictureW, &pictureH);
+        // The editor's menu bar stands above the picture.
+        const int top = MenuBarHeight();
+        if (pictureH > 0) pictureH = std::max(1, pictureH - top);
         const auto clampX = [&](int x) { return pictureW > 0 ? std::clamp(x, 0, pictureW - 1) : x; };
-        const auto clampY = [&](int y) { return pictureH > 0 ? std::clamp(y, 0, pictureH - 1) : y; };
+        const auto clampY = [&](int y) {
+            y -= top;
+            return pictureH > 0 ? std::clamp(y, 0, pictureH - 1) : std::max(y, 0);
+        };
         bool moved = false;
         while (SDL_PollEvent(&ev)) {
             if (!main) continue;
@@ -708,9 +714,11 @@ void ReleaseScriptedModifiers(HWND window, int modifiers) {
 void RunInputStep(HWND main, const InputStep& step) {
     // Scripted input meets the editor's menus and dialogs as a person's would.
     if (ImGuiTakesScriptedStep(step)) return;
+    // A step's point is the window's, as a person's pointer is: under a menu bar the picture
+    // starts lower.
     RawInputEvent e;
     e.x = step.x;
-    e.y = step.y;
+    e.y = std::max(0, step.y - MenuBarHeight());
     switch (step.kind) {
     case InputStep::Move:
     case InputStep::Click:

@@ -256,18 +256,44 @@ TEST_F(EditorStageRoundTripTest, EveryTableCommandOpensItsTableOverItsList) {
     EXPECT_EQ(troops->Records()->First(), firstOfficer);
 }
 
-TEST_F(EditorStageRoundTripTest, ANewStageDropsTheOldStageWholeSoThatOpeningAgainDoublesNothing) {
+// A New stage left with Cancel keeps the stage and its edits; one given a size drops the old stage
+// whole, so that opening a stage again doubles nothing.
+TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASizeDropsItWhole) {
     QueueFileDialogAnswer("stage01.stg");
     Choose(kCmdOpen);
-    ASSERT_NE(TheBattleMap->stageSet, nullptr);
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    ASSERT_NE(stage, nullptr);
     const int cities = TheBattleMap->scenario->stageCities.GetCount();
     const int records = TheBattleMap->scenario->stageRecords.GetCount();
     ASSERT_GT(cities, 0);
+    City* city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    const int32_t edited = city->Int(CityLayout::kGold) + 77;
+    city->SetInt(CityLayout::kGold, edited);
 
-    Choose(kCmdNewStage); // its size dialog cancelled
+    for (const int button : {IDCANCEL, IDOK}) { // OK with nothing typed: no size either
+        SCOPED_TRACE(button);
+        QueueModalDialogScript([button](HWND dialog) { ClickDlgItem(dialog, button); });
+        Choose(kCmdNewStage);
+        EXPECT_EQ(TheBattleMap->stageSet, stage);
+        EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), cities);
+        EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), records);
+        ASSERT_EQ(FirstStageCity(), city);
+        EXPECT_EQ(city->Int(CityLayout::kGold), edited);
+    }
+
+    ASSERT_NE(TheStageEditor->toolView, nullptr);
+    QueueModalDialogScript([](HWND dialog) {
+        TypeDlgItemText(dialog, 1093, "1");
+        TypeDlgItemText(dialog, 1094, "1");
+        ClickDlgItem(dialog, IDOK);
+    });
+    Choose(kCmdNewStage);
     EXPECT_EQ(TheBattleMap->stageSet, nullptr);
     EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), 0);
     EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), 0);
+    EXPECT_EQ(TheBattleMap->width, 20);
+    EXPECT_EQ(TheBattleMap->rows, 60);
 
     QueueFileDialogAnswer("stage01.stg");
     Choose(kCmdOpen);

@@ -1,11 +1,21 @@
-// A modder opens the editor: the stage it starts is drawn in the editor's view.
+// A modder opens the editor: the stage it starts is drawn in the editor's view; the stage is saved,
+// opened, edited in a table and saved again through the window's own menu, file picker, table and
+// message box, driven as a person drives them.
 #include "PlayerRun.h"
 
+#include "support/DemoCopy.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 
 namespace {
 
 using namespace player;
+namespace fs = std::filesystem;
 
 TEST(PlayerEditor, TheEditorsStageIsDrawnInPlaceOfTheMenu) {
     const player::Run run = Play("editor_view", 400, 200, "KARDOL_EDITOR=1");
@@ -36,6 +46,108 @@ TEST(PlayerEditor, ThePointerLeavesNoCursorBehindOutsideThePicture) {
         for (int x = y < 600 ? 800 : 0; x < back.width; ++x)
             if (back.At(x, y) != Rgb{}) ++lit;
     EXPECT_EQ(lit, 0) << "pixels left in the margin";
+}
+
+// The editor in a real window (SDL's window-less video driver): the scripted clicks, keys and
+// text reach its menu bar, file picker, table and message box as the window's events do. The
+// picture's points lie under the menu bar, which is 16 pixels high.
+class PlayerEditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(KARDOL_BINARY_DIR) / "player" / "editor_window";
+        fs::remove_all(root);
+        fs::create_directories(root / "run");
+        fs::create_directories(root / "dumps");
+        ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    }
+
+    // One start of the program in the game folder, its steps after the editor's stage is up.
+    int Start(const std::string& name, const std::string& steps) {
+        const std::string script = "await scene=0;10:click 400,526;await mode=1;" + steps + ";20:close";
+        const std::string command =
+            "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
+            " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+            " KARDOL_EDITOR=1 KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=0 SDL_VIDEODRIVER=dummy "
+            "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy KARDOL_FRAMES=6000 KARDOL_INPUT='" +
+            script + "' timeout -s KILL 120 " + KARDOL_BINARY_DIR + "/Kardol > " +
+            (root / (name + ".txt")).string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output(const std::string& name) const {
+        std::ifstream in(root / (name + ".txt"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Dump(const std::string& name) const { return "10:dump " + (root / "dumps" / name).string(); }
+    Census State(const std::string& name) const { return Census(root / "dumps" / (name + ".txt")); }
+    std::string Bytes(const std::string& file) const {
+        std::ifstream in(root / "game" / file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root;
+};
+
+// The menu's items, at the window's points of the menu bar and its pop-ups.
+constexpr const char* kOpenStage = "20:click 22,8;30:click 30,43"; // 檔案 > 開啟舊檔
+constexpr const char* kSave = "20:click 22,8;30:click 30,59";      // 檔案 > Save
+constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > Save as..
+constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
+// The file picker has the keyboard once it is up: a name typed and Enter.
+std::string Pick(const std::string& name) {
+    return "await picker=1;300ms:text " + name + ";600ms:key 13;await picker=0";
+}
+
+TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSavedAndFoundAgain) {
+    // The set of files a stage is kept in.
+    const char* kSet[] = {".stg", ".m",      ".spr", ".evt", ".dor", ".dead",
+                          ".itm", ".castle", ".cmb", ".csm", ".x"};
+
+    // F2 saves; the stage has no file yet, so it asks for a name as Save as does.
+    ASSERT_EQ(Start("save_as", "20:key 113;" + Pick("mine01.stg") + ";" + Dump("started.bmp")), 0)
+        << Output("save_as");
+    for (const char* ext : kSet)
+        EXPECT_FALSE(Bytes(std::string("mine01") + ext).empty()) << "mine01" << ext << " was not written";
+    const std::string before = State("started.bmp").City(1)["gold"];
+    ASSERT_FALSE(before.empty()) << "the editor's stage has a city 1";
+    const std::string edited = std::to_string(std::stoi(before) + 4321);
+
+    // Opened again after a new start; its first city's gold typed over in the city table (the cell
+    // of row 1 under "金", all its text chosen first), OK, and Save: "Save OK!" answered with Enter.
+    ASSERT_EQ(Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") +
+                                ";" + kCityTable +
+                                ";await dialogs=1;10:click 430,286;20:key ctrl+65;30:text " + edited +
+                                ";40:click 204,466;await dialogs=0;" + kSave +
+                                ";await box=1;300ms:key 13;await box=0"),
+              0)
+        << Output("edit");
+    EXPECT_EQ(State("opened.bmp").City(1)["gold"], before) << "the saved stage was read back";
+    EXPECT_EQ(Output("edit").find("Could not"), std::string::npos) << Output("edit");
+
+    // A third start finds the change, and the set read back is the set written again.
+    ASSERT_EQ(Start("reopen", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" +
+                                  Dump("reopened.bmp") + ";" + kSaveAs + ";" + Pick("mine02.stg")),
+              0)
+        << Output("reopen");
+    const Census opened = State("opened.bmp"), reopened = State("reopened.bmp");
+    EXPECT_EQ(reopened.City(1)["gold"], edited);
+    // The editor's world goes on between the open and the save (sight marks, the calendar), so the
+    // bytes may move; what each file holds must all come back: every file as long as before, the
+    // same troops with the same people and owners, the same cities with the same generals.
+    for (const char* ext : kSet) {
+        const std::string first = Bytes(std::string("mine01") + ext),
+                          again = Bytes(std::string("mine02") + ext);
+        EXPECT_FALSE(first.empty()) << ext;
+        EXPECT_EQ(first.size(), again.size()) << "mine" << ext << " lost or gained records on its way back";
+    }
+    EXPECT_FALSE(opened.Roster().empty());
+    EXPECT_EQ(reopened.Roster(), opened.Roster());
+    for (int city = 1; city <= 4; ++city) {
+        SCOPED_TRACE(city);
+        EXPECT_EQ(reopened.City(city)["owner"], opened.City(city)["owner"]);
+        EXPECT_EQ(reopened.City(city)["generals"], opened.City(city)["generals"]);
+        EXPECT_EQ(reopened.City(city)["units"], opened.City(city)["units"]);
+    }
 }
 
 } // namespace

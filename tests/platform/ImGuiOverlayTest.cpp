@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -500,21 +501,37 @@ TEST_F(ImGuiOverlay, AModalDialogRunsItsOwnLoopUntilItsButtonIsClicked) {
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
 }
 
-TEST_F(ImGuiOverlay, FilePickersAnswerWithThePathTypedOrNothingWhenLeft) {
-    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
-    std::ofstream(folder.path() / "pick.stg") << "stage";
-    std::ofstream(folder.path() / "other.map") << "map";
+// The game reads and writes by names in its own folder (the working folder): the picker answers
+// with that name, whether the person typed it or the picker's list made it whole, and takes no file
+// outside the folder.
+TEST_F(ImGuiOverlay, FilePickersAnswerWithTheGameFoldersNameOrNothingWhenLeft) {
+    testsupport::TempFolder game; // entered: the game's folder
+    testsupport::TempFolder elsewhere(testsupport::TempFolder::Stay);
+    std::filesystem::create_directories(game.path() / "maps");
+    std::ofstream(game.path() / "pick.stg") << "stage";
+    std::ofstream(game.path() / "maps" / "deep.stg") << "stage";
+    std::ofstream(game.path() / "other.map") << "map";
+    std::ofstream(elsewhere.path() / "away.stg") << "stage";
+    const std::string gameDir = game.path().string(), awayDir = elsewhere.path().string();
     struct Case {
         const char* what;
         bool save;
-        const char* typed; // then Enter; null: Escape
+        std::string typed; // then Enter; empty: Escape only
+        const char* initialDir;
+        bool escapeAfter; // the picker stays after Enter: Escape then leaves it
         BOOL answer;
         std::string file, title;
     } cases[] = {
-        {"open a file that is there", false, "pick.stg", 1, (folder.path() / "pick.stg").string(),
-         "pick.stg"},
-        {"save takes the default extension", true, "new", 1, (folder.path() / "new.stg").string(), "new.stg"},
-        {"escape leaves", false, nullptr, 0, "", ""},
+        {"open a file that is there", false, "pick.stg", nullptr, false, 1, "pick.stg", "pick.stg"},
+        {"a whole path in the game folder", false, (game.path() / "maps" / "deep.stg").string(), nullptr,
+         false, 1, "maps/deep.stg", "deep.stg"},
+        {"the list's folder is the game's, given whole", false, "pick.stg", gameDir.c_str(), false, 1,
+         "pick.stg", "pick.stg"},
+        {"save takes the default extension", true, "new", nullptr, false, 1, "new.stg", "new.stg"},
+        {"a file outside the game folder is not taken", false, "away.stg", awayDir.c_str(), true, 0, "", ""},
+        {"nor is one saved there by its whole path", true, (elsewhere.path() / "made").string(), nullptr,
+         true, 0, "", ""},
+        {"escape leaves", false, "", nullptr, false, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,15 +544,17 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithThePathTypedOrNothingWhenLeft) {
         ofn.maxFile = sizeof file;
         ofn.fileTitle = title;
         ofn.maxFileTitle = sizeof title;
-        const std::string dir = folder.path().string();
-        ofn.initialDir = dir.c_str();
+        ofn.initialDir = c.initialDir;
         ofn.defaultExtension = "stg";
         std::vector<SDL_Event> typing;
-        if (c.typed) {
-            typing.push_back(TextEvent(c.typed));
+        if (!c.typed.empty()) {
+            // A long path comes in several text events, as typing it would.
+            for (size_t at = 0; at < c.typed.size(); at += 16)
+                typing.push_back(TextEvent(c.typed.substr(at, 16).c_str()));
             typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
             typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN));
-        } else {
+        }
+        if (c.typed.empty() || c.escapeAfter) {
             typing.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
             typing.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
         }
@@ -551,6 +570,7 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithThePathTypedOrNothingWhenLeft) {
         }
         Frames(1);
     }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "made.stg"));
     Dispatch();
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
 }
