@@ -320,6 +320,7 @@ void GameController::EndBattle(uint32_t message) {
 }
 
 void GameController::ClearAndFree() {
+    ForgetWorld();
     if (!TheBattleMap) return;
     if (TheBattleMap->scenario) TheBattleMap->scenario->Clear();
     TheBattleMap->FreeObjectLists();
@@ -354,6 +355,7 @@ void GameController::TearDownBattle() {
     }
     groupCommandMode = 0;
     if (gameScreen) gameScreen->DeselectAll();
+    ForgetWorld();
     TheInfoText.Clear();
     if (TheBattleMap) TheBattleMap->ResetStage();
     if (auxPanel) {

@@ -73,6 +73,9 @@ public:
     bool WriteStageRecords();
 
     void TearDownBattle();
+    // Every pointer and mark into the battle's world let go, for the world is freed or replaced:
+    // the next battle starts as the first of a fresh run does.
+    void ForgetWorld();
     void ResetBattleState();
     void FreeResources();
 

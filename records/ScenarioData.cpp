@@ -180,6 +180,7 @@ void ScenarioData::Clear() {
     // Let go first: what the records delete (gate pieces forgetting their pursuers) must not walk a
     // stage record that is already gone.
     TheBattleMap->stageSet = nullptr;
+    if (TheGameController) TheGameController->ForgetWorld();
     DeleteAll<Zu_StageSet>(stageRecords);
     TheBattleMap->FreeObjectLists();
     if (TheGameController && TheGameController->gameScreen) {

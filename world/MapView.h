@@ -106,6 +106,8 @@ public:
     void SelectUnit(Troop* troop);
     void BoxSelect();
     void DeselectAll();
+    // The world the view pointed into is gone: nothing hovered, opened or being placed stays.
+    void ForgetWorld();
     void IssueRightClickOrder(int32_t px, int32_t py);
 
     // Everything standing on the terrain, in painter's order.

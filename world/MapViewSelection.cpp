@@ -299,3 +299,16 @@ bool MapView::IsEnemyTarget(const Troop* t) const {
     if (t->drawingMode == 6) return false;
     return t->owner != PlayerKingdom();
 }
+
+void MapView::ForgetWorld() {
+    currentCity = nullptr;
+    currentSubCastle = nullptr;
+    hoveredObject = nullptr;
+    hoverClass = 0;
+    hoverCandidate = 0;
+    hoverCalls = 0;
+    hoverLocated = 0;
+    buildingSelected = 0;
+    placingBuilding = 0;
+    commandMode = 0;
+}

@@ -1,4 +1,5 @@
 #include "DemoCampaign.h"
+#include "DemoActOpenings.h"
 #include "DemoBytes.h"
 
 #include "DemoPictures.h"
@@ -134,16 +135,18 @@ void SetTitles(Bytes& row, const std::array<const char*, 6>& titles) {
         SetText(row, kAt[i], titles[i]);
 }
 
-// The campaign profiles: record k is campaign number 11 + k; only stages 23 and 24 are filled.
+// The campaign profiles: record k is campaign number 11 + k; stages 23 and 24 are filled here, the
+// first and third act's openings by their own writer.
 // Stage 23's camp gets 1500 gold, eight spearmen and six archers, and needs two generals; stage
 // 24's camp, the one carried from stage 23, 700 gold and four archers more.
 Bytes AgeTable() {
-    constexpr int kRows = kNextStage - kFirstAgeEntry + 1;
+    constexpr int kRows = demoacts::kLastOpening - kFirstAgeEntry + 1;
     Bytes b;
     Put32(b, kRows);
     Put32(b, kAgeBlockBytes);
     for (int k = 0; k < kRows; ++k) {
         Bytes row(kAgeBlockBytes, 0);
+        demoacts::FillOpeningProfile(row, k + kFirstAgeEntry);
         if (k + kFirstAgeEntry == kCampaignStage) {
             SetTitles(row, {"THE RIVER FORTS", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
                             "SPRING 190"});

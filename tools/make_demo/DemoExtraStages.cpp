@@ -1,5 +1,6 @@
 #include "DemoExtraStages.h"
 
+#include "DemoActOpenings.h"
 #include "DemoCapture.h"
 #include "DemoRaid.h"
 #include "DemoStage.h"
@@ -22,10 +23,10 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
                                                              : nullptr))
             return false;
     }
-    // An act opens on its first stage until the player has won it.
-    for (int n : {11, 35}) {
+    // An act opens on its first stage until the player has won it, then on its second.
+    for (int n : demoacts::kOpenings) {
         std::snprintf(base, sizeof base, "stage%02d", n);
-        if (!WriteDemoStageAs(folder, base, n, nullptr, error)) return false;
+        if (!WriteDemoStageAs(folder, base, n, demoacts::kOpeningGeneral, error)) return false;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "DemoStage.h"
+#include "DemoRulers.h"
 
 #include "DemoArmies.h"
 #include "DemoBytes.h"
@@ -134,7 +135,7 @@ bool WriteDataTables(std::string& error) {
             block = FollowerTemplate("Archer", kArchers, row);
         else if (row == demorecruit::kRecruitRow)
             block = FollowerTemplate("Recruit", kSpearmen, row);
-        else
+        else if (!demorulers::RulerTemplate(row, block))
             DemoGeneratedGeneral(row, block);
         generals.insert(generals.end(), block.begin(), block.end());
     }
@@ -325,6 +326,7 @@ private:
         k->SetText(KingdomLayout::kName, 20, name);
         k->SetInt(KingdomLayout::kNation, side);
         k->SetInt(KingdomLayout::kNationKind, kind);
+        k->SetInt(KingdomLayout::kPersonNumber, demorulers::RulerRow(side));
         k->relations[side] = 1;
         k->targetCityId = -1;
         stage->AddKingdom(k);

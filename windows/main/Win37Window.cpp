@@ -254,9 +254,14 @@ void Win37Window::BuildRows(int p) {
             std::vector<City*> held;
             for (City* c : ListValues<City>(k->cities))
                 if (c->Kind() == 0 || c->Kind() == 6 || c->Kind() == 1) held.push_back(c);
+            // A city's units shown on its formation cells stand in the field list as well: each
+            // officer is listed once.
+            const size_t onField = rows.officers.size();
             for (City* c : held)
                 for (Troop* t : ListValues<Troop>(c->units))
-                    if (Listed(t)) rows.officers.push_back(t);
+                    if (Listed(t) && std::find(rows.officers.begin(), rows.officers.begin() + onField, t) ==
+                                         rows.officers.begin() + onField)
+                        rows.officers.push_back(t);
             for (City* c : held)
                 for (int kind : {4, 5})
                     if (SubCastle* sub = c->FindSubCastleOfKind(kind)) {
