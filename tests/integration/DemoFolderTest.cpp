@@ -4,6 +4,7 @@
 #include "Program/CampaignWindows.h"
 #include "Program/FrontEndScreens.h"
 #include "Program/SaveLoadScreen.h"
+#include "Program/SoundEffects.h"
 #include "Program/StageListWindow.h"
 #include "Program/Startup.h"
 #include "engine/KeyedTable37.h"
@@ -371,20 +372,44 @@ TEST(DemoFolderRunTest, TheGameShowsTheMainMenuHeadless) {
         EXPECT_TRUE(run.ShowsMenu(x, y)) << x << "," << y;
 }
 
-// A scripted pointer move over the first button: the dumped frame shows the arrow there, its
-// white inside and its dark rim over the button's picture.
+// A scripted pointer move over the first button, once the opening movie has given way to the
+// menu: the dumped frame shows the arrow there, its white inside and its dark rim over the button's
+// picture.
 TEST(DemoFolderRunTest, ThePointerIsDrawnWhereTheMouseIs) {
     testsupport::TempFolder folder;
-    DemoRun run("KARDOL_POINTER=420,345,5");
+    DemoRun run("KARDOL_POINTER=420,345,30");
     ASSERT_TRUE(run.ok()) << run.log();
+    // The arrow's two frames are white and cream ({b, g, r} at least {200, 240, 248}).
     const auto inside = run.Pixel(422, 352);
+    const int least[3] = {200, 236, 244};
     for (int k = 0; k < 3; ++k)
-        EXPECT_GE(inside[k], 240) << "channel " << k;
+        EXPECT_GE(inside[k], least[k]) << "channel " << k;
     const auto rim = run.Pixel(420, 346);
     for (int k = 0; k < 3; ++k)
         EXPECT_LE(rim[k], 24) << "channel " << k;
     EXPECT_TRUE(run.ShowsMenu(100, 100)) << "the rest of the menu is untouched";
     EXPECT_FALSE(run.ShowsMenu(422, 352));
+}
+
+// The demo folder holds every file a start asks for: the opening movie, the start-up music and the
+// menu's pictures; the run's log names no file it could not open.
+TEST(DemoFolderRunTest, AStartFindsEveryFileItAsksFor) {
+    testsupport::TempFolder folder;
+    DemoRun run("");
+    ASSERT_TRUE(run.ok()) << run.log();
+    for (const char* says : {"cannot open", "Could not read", "Missing data file", "missing"})
+        EXPECT_EQ(run.log().find(says), std::string::npos) << run.log();
+    // The files the start and a battle's end ask for by name.
+    for (const char* name :
+         {"open.avi", "Track10.mp3", "Track01.mp3", "Track07.mp3", "Victory.avi", "Victory_a.avi",
+          "Victory-1.avi", "Failure.avi", "Failure_a.avi", "Failure_2.avi"})
+        EXPECT_TRUE(std::filesystem::exists(std::string("demo/") + name)) << name;
+    for (int id = 1; id < kSoundEffectCount; ++id) {
+        std::string name = SoundEffectPath(id);
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        EXPECT_TRUE(std::filesystem::exists("demo/" + name.substr(2))) << name;
+    }
 }
 
 } // namespace

@@ -128,11 +128,17 @@ TEST_F(DemoUnitItemsTest, TheMapAndTheSlotsDrawAnItemFromItsOwnPicturesOfTheIcon
     ASSERT_TRUE(mapPicture && mapPicture->surface);
     EXPECT_EQ(item->icon, mapPicture);
     const auto [x, y] = OnScreen(item);
-    // A point inside the picture's frame, off its number.
-    const int dx = 3 - mapPicture->width / 2, dy = 3 - mapPicture->height / 2;
-    EXPECT_EQ(pixel(x + dx, y + dy), mapPicture->surface->PixelAt(3, 3));
-    // Not the picture of the next icon number.
-    EXPECT_NE(pixel(x + dx, y + dy), icons->elements[n]->surface->PixelAt(3, 3));
+    // A point of the item's drawing where the next icon number's picture differs from it.
+    const GuiImage* next = icons->elements[n];
+    ASSERT_TRUE(next && next->surface);
+    int px = -1, py = -1;
+    for (int v = 2; v < mapPicture->height - 2 && px < 0; ++v)
+        for (int u = 2; u < mapPicture->width - 2 && px < 0; ++u)
+            if (mapPicture->surface->PixelAt(u, v) != next->surface->PixelAt(u, v)) px = u, py = v;
+    ASSERT_GE(px, 0) << "the item's picture is the next icon's";
+    const int dx = px - mapPicture->width / 2, dy = py - mapPicture->height / 2;
+    EXPECT_EQ(pixel(x + dx, y + dy), mapPicture->surface->PixelAt(px, py));
+    EXPECT_NE(pixel(x + dx, y + dy), next->surface->PixelAt(px, py));
 
     // The charm in his boots slot, on the equipment page.
     Box(zhao);

@@ -16,8 +16,9 @@ constexpr int kKeep = 1;
 constexpr int kSoldierPrice = 120, kSoldierPeople = 40, kCampPrice = 100;
 constexpr int kRecruitRow = 415; // the soldiers' officer row
 
-// Faces of the recruiting window's SPEAR, open and closed, and the recruits' icon in the stock.
-constexpr Rgb kOpenFace{107, 69, 41}, kClosedFace{132, 130, 132}, kRecruitIcon{214, 178, 231};
+// Faces of the recruiting window's SPEAR, open and closed, and the red coat of the recruits' icon
+// (a soldier) in the stock.
+constexpr Rgb kOpenFace{107, 69, 41}, kClosedFace{132, 130, 132}, kRecruitIcon{206, 40, 24};
 
 int Spear(const Frame& f, Rgb face) {
     return f.Count(270, 175, 310, 211, face);
@@ -83,7 +84,7 @@ TEST(PlayerRecruit, ACampBoughtOnAPlotLetsSpearRecruitSoldiersWhoWaitInTheKeepsS
     for (int slot = 0; slot < 3; ++slot) {
         const int x = 356 + 28 * slot;
         if (slot < 2)
-            EXPECT_GT(window.Count(x, 125, x + 28, 153, kRecruitIcon), 600) << "slot " << slot;
+            EXPECT_GT(window.Count(x, 125, x + 28, 153, kRecruitIcon), 60) << "slot " << slot;
         else
             EXPECT_EQ(window.Count(x, 125, x + 28, 153, kRecruitIcon), 0) << "slot " << slot;
     }
@@ -91,7 +92,7 @@ TEST(PlayerRecruit, ACampBoughtOnAPlotLetsSpearRecruitSoldiersWhoWaitInTheKeepsS
 
     // The command panel's queue strip showed the two queued and is clear again once they are trained,
     // drawn as before the queue (its entries stand taller than the strip).
-    EXPECT_GT(run.Dump("queued").Count(505, 500, 600, 545, kRecruitIcon), 500);
+    EXPECT_GT(run.Dump("queued").Count(505, 500, 600, 545, kRecruitIcon), 100);
     EXPECT_EQ(Changed(run.Dump("open"), window, 505, 500, 600, 545), 0) << "the emptied queue strip";
 }
 

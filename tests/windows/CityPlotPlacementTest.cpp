@@ -1,6 +1,8 @@
 // Buying a building on the demo battle: the keep's command panel, its building window and a click
 // on the game screen, as the player makes them; a camp built so recruits soldiers for the keep.
 #include "DemoBattleFixture.h"
+#include "DemoCastle.h"
+#include "DemoConstruct.h"
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenSettings.h"
@@ -8,6 +10,7 @@
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/ToggleButton.h"
+#include "platform/Present.h"
 #include "platform/Surface.h"
 #include "records/City.h"
 #include "records/InfoText.h"
@@ -22,6 +25,7 @@
 #include "world/MapView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -34,6 +38,8 @@ constexpr int kInfantryLine = 0x508, kInfantry = 0x500;
 constexpr int kCampKind = 6, kRecruitRow = 415;
 // The command panel's recruit queue, the stock window's soldier slots.
 constexpr int kQueueButton = 0x400, kSoldierSlot = 0x410, kHandOut = 0x105;
+// The demo's layer cells of a building site: staked earth, foundation stones, timber.
+constexpr uint16_t kSiteTiles = 3;
 
 class CityPlotPlacement : public DemoBattleFixture {
 protected:
@@ -111,6 +117,18 @@ protected:
         return slot && slot->table != nullptr;
     }
 
+    // With KARDOL_SCREEN_DUMPS naming a folder, the frame over the plot is kept there as a BMP for a
+    // person to look at; the keep's panel is opened again afterwards.
+    void KeepFrame(const SavedRecord& plot, const char* name) {
+        const char* folder = std::getenv("KARDOL_SCREEN_DUMPS");
+        if (!folder) return;
+        View()->SetViewOrigin(std::max(plot.x - 10, 0), std::max(plot.y - 28, 0) & ~1);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        platform::DumpLastFrame(std::string(folder) + "/" + name + ".bmp");
+        View()->SelectBuilding(keep);
+    }
+
     City* keep = nullptr;
 };
 
@@ -182,7 +200,29 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     ASSERT_EQ(Plots()[0]->kind, kCampKind);
     EXPECT_EQ(keep->Int(CityLayout::kGold), gold - MapView::BuildingPrice(kCampKind));
     ClickControl(command->building->Find(kClose));
+    // Halfway, the plot shows the site's work: staked earth, foundations and timber.
+    ASSERT_TRUE(RunDaysUntil(15, [&] { return Plots()[0]->shownStage >= 2; })) << "the work goes on";
+    int site = 0;
+    for (int y = Plots()[0]->y; y < Plots()[0]->y + 12; ++y)
+        for (int x = Plots()[0]->x - 6; x < Plots()[0]->x + 6; ++x)
+            if (const MapCell* cell = TheBattleMap->CellAt(x, y))
+                site += cell->layerTile >= kSiteTiles && cell->layerTile < kSiteTiles + 3;
+    EXPECT_GE(site, 20) << "cells of the plot showing the site";
+    KeepFrame(*Plots()[0], "camp-site");
     ASSERT_TRUE(RunDaysUntil(15, [&] { return keep->buildings[kCampKind] > 1000; })) << "the camp stands";
+    // It stands on the map as its picture: one cell of its footprint, by the plot, carries the camp's
+    // sprite, and the resource store has a picture for it.
+    const uint16_t campSprite = uint16_t(democastle::kSpriteCount + kCampKind - 1);
+    int carrying = 0;
+    for (int y = Plots()[0]->y - 4; y < Plots()[0]->y + 24; ++y)
+        for (int x = Plots()[0]->x - 6; x < Plots()[0]->x + 6; ++x)
+            if (const MapCell* cell = TheBattleMap->CellAt(x, y)) carrying += cell->overlayTile == campSprite;
+    EXPECT_EQ(carrying, 1);
+    const std::vector<democonstruct::BuildingSprite> sprites = democonstruct::BuildingSprites();
+    const democonstruct::BuildingSprite& camp = sprites[kCampKind - 1];
+    EXPECT_GT(camp.picture.width, 40);
+    EXPECT_GT(camp.picture.height, 40);
+    KeepFrame(*Plots()[0], "camp");
 
     ClickControl(command->Find(kRecruit));
     Win16Window* recruiting = command->recruiting;

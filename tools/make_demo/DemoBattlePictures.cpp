@@ -2,6 +2,7 @@
 
 #include "DemoBytes.h"
 #include "DemoCastle.h"
+#include "DemoConstruct.h"
 #include "DemoGround.h"
 #include "DemoPictures.h"
 #include "DemoPlots.h"
@@ -92,7 +93,10 @@ Bytes KingdomCells() {
     Put32(b, uint32_t(fields.size()));
     for (const std::vector<uint16_t>& cell : fields)
         CellEntry(b, cell);
-    const std::vector<democastle::Sprite> sprites = democastle::Sprites();
+    std::vector<democastle::Sprite> sprites = democastle::Sprites();
+    // The finished buildings after the castle's pieces.
+    for (democonstruct::BuildingSprite& s : democonstruct::BuildingSprites())
+        sprites.push_back({s.word0, s.word1, std::move(s.picture)});
     Put32(b, uint32_t(sprites.size()));
     for (size_t n = 0; n < sprites.size(); ++n) {
         if (n == 0) {
@@ -165,6 +169,8 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
     if (ec) return error = "ani", false;
     return Put(root / "kingdom.cel", KingdomCells(), error) &&
            Put(root / "farm.code", demoplots::FarmCode(), error) &&
+           Put(root / "construction.code", democonstruct::ConstructionCode(democastle::kSpriteCount),
+               error) &&
            Put(root / "ani" / "001.anm", SoldierFrames(40, false), error) &&
            Put(root / "ani" / "001.act", SoldierActions(), error) &&
            Put(root / "ani" / "002.anm", SoldierFrames(170, true), error) &&

@@ -11,13 +11,23 @@ namespace {
 
 using namespace demopanel;
 
-// Captions of the host's pictures: the building window's buttons (0..26) and the recruiting
-// window's soldiers (27..43).
+// Captions of the host's pictures: the building window's buttons (0..26: the farm, market and
+// temple, the three scale rises, granary, guild, altar, the status commit, the three military
+// lines of three grades and the four special lines of two) and the recruiting window's soldiers
+// (27..43).
 const char* const kPictures[44] = {
-    "FARM",  "MARKET", "TEMPLE", "SCALE1", "SCALE2", "SCALE3", "GRAIN", "GUILD", "ALTAR", "FLAGS",  "INF1",
-    "INF2",  "INF3",   "CAV1",   "CAV2",   "CAV3",   "ARC1",   "ARC2",  "ARC3",  "SEA1",  "SEA2",   "VINE1",
-    "VINE2", "OX1",    "OX2",    "BAND1",  "BAND2",  "SPEAR",  "PIKE",  "GUARD", "HORSE", "LANCE",  "KNIGHT",
-    "BOW",   "XBOW",   "SNIPE",  "SAIL",   "MARINE", "VINE",   "THORN", "OX",    "ELEPH", "BANDIT", "RIDER"};
+    "FARM",           "MARKET",         "TEMPLE",         "RAISE\nSCALE 2",  "RAISE\nSCALE 3",
+    "RAISE\nSCALE 4", "GRANARY",        "GUILD",          "ALTAR",           "COMMIT\nORDERS",
+    "FOOT\nCAMP",     "DRILL\nFIELD",   "BLADE\nFORGE",   "HORSE\nCAMP",     "STABLES",
+    "FINE\nFORGE",    "BOW\nCAMP",      "ARCHERY\nRANGE", "CROSSBOW\nWORKS", "MARINE\nCAMP",
+    "GUNBOAT\nYARD",  "RATTAN\nCAMP",   "RATTAN\nWORKS",  "OX\nCAMP",        "ELEPHANT\nFIELD",
+    "BANDIT\nCAMP",   "RIDING\nCOURSE", "FOOTMEN",        "SWORDSMEN",       "GUARDS",
+    "RIDERS",         "LANCERS",        "KNIGHTS",        "BOWMEN",          "CROSSBOW\nMEN",
+    "SNIPERS",        "MARINES",        "GUNBOAT",        "RATTAN\nMEN",     "RATTAN\nGUARD",
+    "OX\nRIDERS",     "ELEPHANTS",      "BANDITS",        "HORSE\nARCHERS"};
+
+// The host's pictures and the building and recruiting windows' buttons share one size.
+constexpr int kPictureWidth = 68, kPictureHeight = 40;
 
 // The main panel's chat channel button takes its pictures from here (images 44-46): the public
 // channel, an unused one and the alliance's, the size of that button.
@@ -28,9 +38,9 @@ void ChannelPictures(UnitLayout& u) {
 
 Bytes Host() {
     UnitLayout u;
-    u.frame = {0, 0, 40, 40};
+    u.frame = {0, 0, kPictureWidth, kPictureHeight};
     for (int k = 0; k < 44; ++k)
-        u.buttons.push_back({Box(0, 0, 40, 40), kPictures[k]});
+        u.buttons.push_back({Box(0, 0, kPictureWidth, kPictureHeight), kPictures[k]});
     ChannelPictures(u);
     return u.Write();
 }
@@ -44,13 +54,20 @@ void ButtonGrid(UnitLayout& u, const std::vector<std::string>& captions, int x, 
              captions[n]});
 }
 
+// Each number of the status bar under its heading.
 Bytes StatusBar() {
+    static const char* const kHeadings[11] = {"SCALE",   "TROOPS", "PEOPLE",  "GOLD",    "FOOD",   "DEVELOP",
+                                              "DEV AID", "TRADE",  "TRD AID", "SUPPORT", "LOY AID"};
     UnitLayout u;
-    u.frame = {0, 0, 800, 26};
-    u.labels.push_back({Box(4, 6, 14, 14), kBar});
-    u.labels.push_back({Box(22, 4, 120, 18), kText});
-    for (int i = 2; i < 13; ++i)
-        u.labels.push_back({Box(146 + 59 * (i - 2), 4, 56, 18), kText});
+    u.frame = {0, 0, 800, 36};
+    u.labels.push_back({Box(4, 11, 14, 14), kBar});
+    u.labels.push_back({Box(22, 9, 120, 18), kText});
+    for (int i = 2; i < 13; ++i) {
+        // Over the right end of its number, which the game sets flush right.
+        const int width = DemoPicture::TextWidth(kHeadings[i - 2], 1);
+        u.headings.push_back({Box(146 + 59 * (i - 2) + 56 - width, 3, width, 8), kHeadings[i - 2]});
+        u.labels.push_back({Box(146 + 59 * (i - 2), 14, 56, 18), kText});
+    }
     return u.Write();
 }
 
@@ -72,7 +89,7 @@ Bytes BuildingWindow() {
     u.title = "BUILD";
     ButtonGrid(u, {"?", "CLOSE"}, 150, 4, 2, 68, 18);
     for (int n = 0; n < 12; ++n)
-        u.plain.push_back(Box(10 + (n % 6) * 47, 40 + (n / 6) * 60, 40, 40));
+        u.plain.push_back(Box(6 + (n % 4) * 72, 30 + (n / 4) * 50, kPictureWidth, kPictureHeight));
     return u.Write();
 }
 
@@ -82,7 +99,7 @@ Bytes RecruitingWindow() {
     u.title = "RECRUIT";
     ButtonGrid(u, {"?", "CLOSE"}, 150, 4, 2, 68, 18);
     for (int n = 0; n < 11; ++n)
-        u.plain.push_back(Box(20 + (n % 4) * 60, 34 + (n / 4) * 48, 40, 40));
+        u.plain.push_back(Box(6 + (n % 4) * 72, 30 + (n / 4) * 50, kPictureWidth, kPictureHeight));
     return u.Write();
 }
 

@@ -1,6 +1,7 @@
 #include "DemoFolder.h"
 
 #include "DemoBytes.h"
+#include "DemoConstruct.h"
 #include "DemoGround.h"
 #include "DemoMainPanel.h"
 #include "DemoOverviewLayouts.h"
@@ -191,10 +192,13 @@ void MenuScreens(Writer& out) {
     }
     {
         DemoPicture back = Backdrop(800, 600, "SINGLE PLAY");
-        const char* captions[4] = {"CAMPAIGN", "BATTLE", "BACK", "-"};
+        const char* captions[3] = {"CAMPAIGN", "BATTLE", "BACK"};
         std::vector<DemoButton> buttons;
-        for (int n = 0; n < 4; ++n)
+        for (int n = 0; n < 3; ++n)
             buttons.push_back({Box(290, 200 + n * 60, 220, 44), captions[n]});
+        // The fourth choice leads nowhere in single play: its record stays, of no size, so no
+        // button shows for it.
+        buttons.push_back({});
         out.Put("Single.gui", Layout({0, 0, 800, 600}, back, buttons, {}));
     }
     {
@@ -454,6 +458,7 @@ bool WriteDemoFolder(const std::string& folder, std::string& error) {
         out.Put(name, bytes);
     LobbyArchive(out);
     out.Put("Pause.ani", PausePicture());
+    out.Put("construct.ani", democonstruct::ConstructAnimation());
     if (!out.ok()) error = out.failed();
     return out.ok();
 }

@@ -11,6 +11,7 @@ constexpr int kTableWidth = 700;
 constexpr int kHeaderHeight = 20;
 constexpr int kRowHeight = 20;
 constexpr int kTableHeight = kHeaderHeight + 10 * kRowHeight + 6;
+constexpr int kCellInset = 4;
 
 // A table of ten rows: header buttons 0x100 + c over the columns, cells 0x200 + columns * r + c.
 Bytes Table(const std::vector<std::pair<const char*, int>>& columns) {
@@ -23,7 +24,10 @@ Bytes Table(const std::vector<std::pair<const char*, int>>& columns) {
     for (int r = 0; r < 10; ++r) {
         x = 2;
         for (const auto& column : columns) {
-            p.labels.push_back(Box(x, kHeaderHeight + 2 + kRowHeight * r, column.second - 2, kRowHeight - 2));
+            // Inset from the column's edges: a number set flush right stays clear of the next
+            // column's text.
+            p.labels.push_back(Box(x + kCellInset, kHeaderHeight + 2 + kRowHeight * r,
+                                   column.second - 2 - 2 * kCellInset, kRowHeight - 2));
             x += column.second;
         }
     }

@@ -34,13 +34,23 @@ struct UnitLayout {
     // Art that shows its picture buttons' normal faces on the background (the game draws a button
     // only when its state changes), but for the buttons of these indexes, which the window hides.
     bool facesOnBackground = false;
+    // Headings drawn on the background, so a number shown beside one says what it is.
+    std::vector<std::pair<LayoutBox, std::string>> headings;
     std::vector<size_t> hiddenButtons;
 
     // A picture button's face: normal, pressed, hover, disabled.
     static DemoPicture Face(const LayoutBox& box, const std::string& caption, int face) {
         DemoPicture p(box.Width(), box.Height());
         p.pixels = gamefiles::ButtonFaces(box.Width(), box.Height(), kFace)[size_t(face)];
-        p.CentredText(0, 0, p.width, p.height, caption, 1, face == 3 ? Rgb565(70, 70, 70) : kInk);
+        // A caption of two lines breaks at its newline.
+        const size_t split = caption.find('\n');
+        const uint16_t ink = face == 3 ? Rgb565(70, 70, 70) : kInk;
+        if (split == std::string::npos) {
+            p.CentredText(0, 0, p.width, p.height, caption, 1, ink);
+        } else {
+            p.CentredText(0, 0, p.width, p.height / 2 + 2, caption.substr(0, split), 1, ink);
+            p.CentredText(0, p.height / 2 - 2, p.width, p.height, caption.substr(split + 1), 1, ink);
+        }
         return p;
     }
 
@@ -49,6 +59,8 @@ struct UnitLayout {
         back.Gradient(Rgb565(36, 30, 58), Rgb565(58, 30, 24));
         back.Frame(0, 0, back.width, back.height, 2, kGold);
         if (!title.empty()) back.Text(6, 4, title, 1, kGold);
+        for (const auto& [box, text] : headings)
+            back.Text(box.left, box.top + (box.Height() - 7) / 2, text, 1, kGold);
         // Slots and bars show as dark wells on the background.
         for (const LayoutBox& t : toggles)
             back.Fill(t.left, t.top, t.right, t.bottom, Rgb565(20, 16, 24));

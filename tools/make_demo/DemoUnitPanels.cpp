@@ -1,5 +1,6 @@
 #include "DemoUnitPanels.h"
 
+#include "DemoIcons.h"
 #include "DemoPanelLayout.h"
 #include "DemoPictures.h"
 #include "tools/gamefiles/GameFileWriters.h"
@@ -51,21 +52,30 @@ Bytes UnitRow() {
 }
 
 // The information block of a page: side bar, name, class, portrait, level, experience, strength,
-// skill points, attack, defence, then (full) the six values.
+// skill points, attack, defence, then (full) the six values; each number beside its heading.
 void InfoBlock(UnitLayout& u, int x, int y, bool full) {
     u.labels.push_back({Box(x, y, 140, 4), kBar});
     u.labels.push_back({Box(x + 44, y + 6, 96, 20), kText});
     u.labels.push_back({Box(x + 44, y + 26, 96, 20), kText});
     u.labels.push_back({Box(x, y + 6, 40, 40), kPicture});
-    u.labels.push_back({Box(x + 144, y + 6, 30, 20), kText});
-    u.labels.push_back({Box(x, y + 50, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 66, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 82, 170, 14), kBarText});
-    u.labels.push_back({Box(x, y + 98, 80, 14), kText});
-    u.labels.push_back({Box(x + 90, y + 98, 80, 14), kText});
+    u.headings.push_back({Box(x + 142, y + 6, 12, 20), "LV"});
+    u.labels.push_back({Box(x + 156, y + 6, 30, 20), kText});
+    const char* bars[3] = {"EXP", "HP", "SP"};
+    for (int n = 0; n < 3; ++n) {
+        u.headings.push_back({Box(x, y + 50 + 16 * n, 24, 14), bars[n]});
+        u.labels.push_back({Box(x + 26, y + 50 + 16 * n, 144, 14), kBarText});
+    }
+    u.headings.push_back({Box(x, y + 98, 24, 14), "ATK"});
+    u.labels.push_back({Box(x + 26, y + 98, 54, 14), kText});
+    u.headings.push_back({Box(x + 90, y + 98, 24, 14), "DEF"});
+    u.labels.push_back({Box(x + 116, y + 98, 54, 14), kText});
     if (!full) return;
-    for (int n = 0; n < 6; ++n)
-        u.labels.push_back({Box(x + (n % 3) * 58, y + 114 + (n / 3) * 16, 54, 14), kText});
+    const char* values[6] = {"STR", "INT", "PHY", "CHA", "AGI", "LOY"};
+    for (int n = 0; n < 6; ++n) {
+        const int vx = x + (n % 3) * 58, vy = y + 114 + (n / 3) * 16;
+        u.headings.push_back({Box(vx, vy, 20, 14), values[n]});
+        u.labels.push_back({Box(vx + 22, vy, 28, 14), kText});
+    }
 }
 
 // The equipment page: information, ten item slots, carried-troop grid, eight skills, order caption.
@@ -169,23 +179,22 @@ Bytes BeltRow() {
     return u.Write();
 }
 
-// An icon: a framed tile in the colour with its number.
-std::vector<uint16_t> IconFace(int size, uint16_t colour, int number, int face) {
-    DemoPicture p(size, size);
-    const uint16_t fill = face == 3 ? Rgb565(80, 80, 80) : colour;
-    p.Fill(1, 1, size - 1, size - 1, fill);
-    p.Frame(0, 0, size, size, 1, face == 2 ? Rgb565(255, 255, 255) : kGold);
-    p.CentredText(0, 0, size, size, std::to_string(number), 1, Rgb565(20, 20, 20));
+// An icon's face: the picture, lit with a white frame under the pointer, greyed when disabled.
+std::vector<uint16_t> IconFace(DemoPicture p, int face) {
+    if (face == 2) p.Frame(0, 0, p.width, p.height, 1, Rgb565(255, 255, 255));
+    if (face == 3)
+        for (uint16_t& px : p.pixels) {
+            const int grey = (((px >> 11) << 3) + (((px >> 5) & 0x3F) << 2) + ((px & 0x1F) << 3)) / 4;
+            px = Rgb565(grey, grey, grey);
+        }
     return p.pixels;
 }
 
 // An icon set: icon k is the four pictures from element 4 (k - 1) + 1. Item icons on the map take
 // element n - 1 for icon number n: the demo's item icons (30 and up) have their map picture there.
-Bytes IconSet(int icons, int size, int firstMapIcon, int mapIcons) {
+template <class Picture>
+Bytes IconSet(int icons, int size, int firstMapIcon, int mapIcons, Picture picture) {
     gamefiles::LayoutWriter w;
-    auto colourOf = [](int k) {
-        return Rgb565(60 + (k * 53) % 180, 60 + (k * 97) % 180, 60 + (k * 31) % 180);
-    };
     auto mapIconAt = [&](int element) {
         const int n = element + 1;
         return n >= firstMapIcon && n < firstMapIcon + mapIcons ? n : 0;
@@ -193,10 +202,10 @@ Bytes IconSet(int icons, int size, int firstMapIcon, int mapIcons) {
     auto element = [&](int e, int k, int face) {
         const int n = mapIconAt(e);
         w.ElementPixels(0, 0, size, size, size, size, 0,
-                        n ? IconFace(size, colourOf(n), n, 0) : IconFace(size, colourOf(k), k, face));
+                        n ? IconFace(picture(n, size), 0) : IconFace(picture(k, size), face));
     };
     w.Block(0, 1);
-    element(0, 0, 0);
+    element(0, 1, 0);
     w.Block(1, uint32_t(icons));
     for (int k = 1; k <= icons; ++k)
         for (int face = 0; face < 4; ++face)
@@ -222,8 +231,8 @@ bool WriteDemoUnitPanels(const std::string& folder, std::string& error) {
         {"Win31.gui", SkillRow()},
         {"Win34.gui", SidePage("BELT")},
         {"Win33.gui", BeltRow()},
-        {"Win97.gui", IconSet(kDemoIconCount, 32, kDemoFirstItemIcon, kDemoItemIcons)},
-        {"Win99.gui", IconSet(120, 26, 0, 0)},
+        {"Win97.gui", IconSet(kDemoIconCount, 32, kDemoFirstItemIcon, kDemoItemIcons, demoicons::ItemIcon)},
+        {"Win99.gui", IconSet(120, 26, 0, 0, demoicons::SkillIcon)},
     };
     for (const auto& [name, bytes] : files)
         if (!gamefiles::WriteBytes((std::filesystem::path(folder) / name).string(), bytes)) {

@@ -239,7 +239,11 @@ std::vector<std::pair<std::string, Bytes>> NetworkLayouts() {
             s.buttons.push_back(Box(20 + (n % 4) * 92, 90 + (n / 4) * 50, 84, 36));
         s.buttons.push_back(Box(60, 240, 120, 40));
         s.buttons.push_back(Box(220, 240, 120, 40));
-        s.labels = {Box(20, 20, 360, 22), Box(20, 50, 360, 22)};
+        // The two fields a click makes editable: the room's name, which the room list shows, and a
+        // note beside it.
+        s.labels = {Box(110, 20, 270, 22), Box(110, 50, 270, 22)};
+        s.headings.push_back({Box(20, 27, 0, 7), "ROOM NAME"});
+        s.headings.push_back({Box(20, 57, 0, 7), "NOTE"});
         // Game type, the room's level, the join mode: the words the room list shows for them.
         s.captions = {lobbytext::kContestNames[0],  lobbytext::kContestNames[1], lobbytext::kLevelNames[0],
                       lobbytext::kLevelNames[1],    lobbytext::kLevelNames[2],   lobbytext::kLevelNames[3],

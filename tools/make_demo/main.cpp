@@ -6,6 +6,7 @@
 #include "DemoExtraStages.h"
 #include "DemoFolder.h"
 #include "DemoGenerator.h"
+#include "DemoMedia.h"
 #include "DemoNetworkBattles.h"
 #include "DemoStage.h"
 #include "DemoUnitPanels.h"
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
         !WriteDemoStage(argv[1], error) || !WriteDemoBattlePictures(argv[1], error) ||
         !WriteDemoUnitPanels(argv[1], error) || !WriteDemoCampaign(argv[1], error) ||
         !WriteDemoCityPanels(argv[1], error) || !WriteDemoExtraStages(argv[1], error) ||
-        !WriteDemoEditorStage(argv[1], error) || !WriteDemoNetworkBattles(argv[1], error)) {
+        !WriteDemoEditorStage(argv[1], error) || !WriteDemoNetworkBattles(argv[1], error) ||
+        !demomedia::WriteMedia(argv[1], error)) {
         std::fprintf(stderr, "make_demo: cannot write %s\n", error.c_str());
         return 1;
     }

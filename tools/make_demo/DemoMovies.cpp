@@ -1,0 +1,99 @@
+#include "DemoMovies.h"
+
+#include "DemoAviWriter.h"
+#include "DemoPictures.h"
+
+#include <algorithm>
+
+namespace demomovies {
+
+namespace {
+
+constexpr uint32_t kFrames = 12, kRate = 8; // a second and a half: short, for every start
+constexpr int32_t kWidth = 160, kHeight = 96;
+// The opening is shown doubled at (140, 130): this size centres it on the screen.
+constexpr int32_t kOpeningWidth = 260, kOpeningHeight = 170;
+// The opening plays before every start, scripted runs too: a title card of a quarter second.
+constexpr uint32_t kOpeningFrames = 2, kOpeningRate = 8;
+
+uint32_t Rgb888(uint16_t p) {
+    const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 0x3F) << 2, b = (p & 0x1F) << 3;
+    return r << 16 | g << 8 | b;
+}
+
+// A movie whose frame f shows the picture the drawing function makes for it.
+template <class Draw>
+std::vector<uint8_t> Movie(int32_t width, int32_t height, Draw draw, uint32_t count = kFrames,
+                           uint32_t rate = kRate) {
+    std::vector<DemoPicture> frames;
+    for (uint32_t f = 0; f < count; ++f) {
+        DemoPicture p(width, height);
+        draw(p, int(f));
+        frames.push_back(std::move(p));
+    }
+    return demoavi::UncompressedClip(width, height, count, rate, [&](uint32_t f, int32_t x, int32_t y) {
+        return Rgb888(frames[f].pixels[size_t(y) * size_t(width) + size_t(x)]);
+    });
+}
+
+// The banner that victory and failure unroll from the middle: the matte is white where it has
+// unrolled, so the battle shows around it.
+void Banner(DemoPicture& p, int f, uint16_t cloth, uint16_t ink, const char* word, bool matte) {
+    const int half = std::min(p.width / 2, 12 + f * p.width / (2 * int(kFrames - 4)));
+    const int left = p.width / 2 - half, right = p.width / 2 + half;
+    if (matte) {
+        p.Fill(left, 8, right, p.height - 8, Rgb565(255, 255, 255));
+        return;
+    }
+    p.Fill(left, 8, right, p.height - 8, cloth);
+    p.Frame(left, 8, right, p.height - 8, 3, ink);
+    p.Fill(left, 4, right, 10, Rgb565(110, 70, 30)); // the rods
+    p.Fill(left, p.height - 10, right, p.height - 4, Rgb565(110, 70, 30));
+    if (half >= p.width / 2) p.CentredText(0, 8, p.width, p.height - 8, word, 3, ink);
+}
+
+// After the banner: the word again over a field of sparks (victory) or of falling ash (failure).
+void Sky(DemoPicture& p, int f, bool victory) {
+    p.Gradient(victory ? Rgb565(30, 20, 60) : Rgb565(30, 30, 30),
+               victory ? Rgb565(120, 50, 20) : Rgb565(60, 20, 20));
+    for (int k = 0; k < 24; ++k) {
+        const int x = (k * 53 + 17) % p.width;
+        const int y = victory ? (k * 29 + 200 - f * 9) % p.height : (k * 31 + f * 6) % p.height;
+        p.Disc(x, y, victory ? 2 : 1, victory ? Rgb565(255, 220, 90) : Rgb565(150, 150, 150));
+    }
+    p.CentredText(0, 0, p.width, p.height, victory ? "VICTORY" : "DEFEAT", 3,
+                  victory ? Rgb565(255, 220, 90) : Rgb565(200, 60, 50));
+}
+
+// The opening: dusk over hills, the sun rising behind them and the game's name.
+void Opening(DemoPicture& p, int f) {
+    p.Gradient(Rgb565(24, 28, 60), Rgb565(200, 90, 40));
+    p.Disc(p.width / 2, 110 - f * 5, 24, Rgb565(255, 210, 90));
+    for (int x = 0; x < p.width; ++x) {
+        const int hill = 120 + (x % 60 < 30 ? x % 30 : 30 - x % 30);
+        p.Fill(x, hill, x + 1, p.height, Rgb565(30, 50, 30));
+    }
+    p.CentredText(0, 10, p.width, 60, "KARDOL", 5, Rgb565(230, 190, 90));
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Movies() {
+    const uint16_t red = Rgb565(170, 30, 30), gold = Rgb565(240, 200, 80);
+    const uint16_t grey = Rgb565(60, 60, 70), pale = Rgb565(210, 210, 210);
+    return {
+        {"open.avi", Movie(kOpeningWidth, kOpeningHeight, Opening, kOpeningFrames, kOpeningRate)},
+        {"Victory.avi",
+         Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, red, gold, "VICTORY", false); })},
+        {"Victory_a.avi",
+         Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, red, gold, "", true); })},
+        {"Victory-1.avi", Movie(kWidth, kHeight, [](DemoPicture& p, int f) { Sky(p, f, true); })},
+        {"Failure.avi",
+         Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, grey, pale, "DEFEAT", false); })},
+        {"Failure_a.avi",
+         Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, grey, pale, "", true); })},
+        {"Failure_2.avi", Movie(kWidth, kHeight, [](DemoPicture& p, int f) { Sky(p, f, false); })},
+    };
+}
+
+} // namespace demomovies
