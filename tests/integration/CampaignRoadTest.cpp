@@ -162,13 +162,6 @@ TEST_F(CampaignRoadTest, TheChosenGeneralsGoToTheBattleAndTheOthersLeaveTheMap) 
     }
     EXPECT_EQ(c->selectedCity, camp);
     EXPECT_EQ(TheBattleMap->cities[camp->Int(CityLayout::kIndex)], camp);
-    // The camp's market keeps a merchant, made from the demo's merchant row, with goods to sell.
-    ASSERT_NE(c->selectedSubCastle, nullptr);
-    const Troop* merchant = c->selectedSubCastle->keeper;
-    ASSERT_NE(merchant, nullptr) << "no merchant in the camp's market";
-    EXPECT_EQ(merchant->OfficerValue(OfficerLayout::kPersonNumber), 444);
-    ASSERT_NE(merchant->carried, nullptr);
-    EXPECT_GT(merchant->carried->GetCount(), 0) << "the merchant has nothing to sell";
     const int slot = camp->Int(CityLayout::kIndex);
 
     // One general must appear; the quota of two is not met until the player picks another.

@@ -105,7 +105,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xe50e6382ced65448ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xf80d62ab2fb4564bull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

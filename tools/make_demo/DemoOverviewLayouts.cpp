@@ -11,10 +11,12 @@ constexpr int kTableWidth = 700;
 constexpr int kHeaderHeight = 20;
 constexpr int kRowHeight = 20;
 constexpr int kTableHeight = kHeaderHeight + 10 * kRowHeight + 6;
+// The cities' cells are inset from their columns' edges: a number set flush right (the size)
+// stays clear of the next column's text (the kingdom).
 constexpr int kCellInset = 4;
 
 // A table of ten rows: header buttons 0x100 + c over the columns, cells 0x200 + columns * r + c.
-Bytes Table(const std::vector<std::pair<const char*, int>>& columns) {
+Bytes Table(const std::vector<std::pair<const char*, int>>& columns, int inset = 0) {
     Plan p({0, 0, kTableWidth, kTableHeight}, "");
     int x = 2;
     for (const auto& [caption, width] : columns) {
@@ -24,10 +26,8 @@ Bytes Table(const std::vector<std::pair<const char*, int>>& columns) {
     for (int r = 0; r < 10; ++r) {
         x = 2;
         for (const auto& column : columns) {
-            // Inset from the column's edges: a number set flush right stays clear of the next
-            // column's text.
-            p.labels.push_back(Box(x + kCellInset, kHeaderHeight + 2 + kRowHeight * r,
-                                   column.second - 2 - 2 * kCellInset, kRowHeight - 2));
+            p.labels.push_back(Box(x + inset, kHeaderHeight + 2 + kRowHeight * r,
+                                   column.second - 2 - 2 * inset, kRowHeight - 2));
             x += column.second;
         }
     }
@@ -79,7 +79,8 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
                                            {"SOLD", 45},
                                            {"GEN", 35},
                                            {"K", 25},
-                                           {"G", 25}}));
+                                           {"G", 25}},
+                                          kCellInset));
     // The diplomacy list: eight rows of nine columns with the row's alliance, peace, war and gift
     // buttons, the scroll bar beside them, close and apply below.
     {

@@ -94,51 +94,6 @@ std::array<uint8_t, OfficerLayout::kSize> FollowerTemplate(const char* name, int
     return block;
 }
 
-// The keeps' four garrison generals are the people of the template rows 420 to 423: a keep posts
-// the people of rows 421 to 423 to its walls. Their rows give them what the stage gives them.
-constexpr int kFirstGarrisonRow = 420;
-struct GarrisonGeneral {
-    const char* name;
-    int type;
-};
-constexpr GarrisonGeneral kGarrisons[] = {
-    {"Wen Li", kSpearmen}, {"Gao Lan", kArchers}, {"Bo Han", kArchers}, {"Qiu Rong", kSpearmen}};
-// The people who carry goods: the convoy a city sends (row 441) and the camp's merchant (row 444);
-// both belong to whoever holds the ground they stand on. The stage's other people are numbered
-// from 500, clear of every row the game gives a meaning.
-constexpr int kConvoyRow = 441, kMerchantRow = 444, kLastTemplateRow = kMerchantRow;
-constexpr int kFirstStagePerson = 500;
-constexpr int kCarrierKind = 5, kGeneralKind = 1;
-constexpr int kConvoySoldiers = 32;
-
-std::array<uint8_t, OfficerLayout::kSize> WithKind(std::array<uint8_t, OfficerLayout::kSize> block, int kind,
-                                                   int type, int cls) {
-    OfficerRecord o(0, -1);
-    std::memcpy(o.block, block.data(), block.size());
-    o.Set(OfficerLayout::kAttribute, kind);
-    o.Set(OfficerLayout::kSoldierType, type);
-    o.Set(OfficerLayout::kClass, cls);
-    std::memcpy(block.data(), o.block, block.size());
-    return block;
-}
-
-std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
-    if (row >= kFirstGarrisonRow && row < kFirstGarrisonRow + int(std::size(kGarrisons))) {
-        const GarrisonGeneral& g = kGarrisons[row - kFirstGarrisonRow];
-        return WithKind(FollowerTemplate(g.name, g.type, row), kGeneralKind, g.type,
-                        g.type == kArchers ? kArcherClass : kSpearmanClass);
-    }
-    if (row == kConvoyRow || row == kMerchantRow) {
-        std::array<uint8_t, OfficerLayout::kSize> block =
-            WithKind(FollowerTemplate(row == kConvoyRow ? "Convoy" : "Merchant", kSpearmen, row),
-                     kCarrierKind, kSpearmen, kSpearmanClass);
-        // A convoy takes up to 32 waiting soldiers along.
-        demobytes::Set32(block, OfficerLayout::kTroopCapacity, kConvoySoldiers);
-        return block;
-    }
-    return {};
-}
-
 // The two soldier types' records.
 std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     const struct {
@@ -170,9 +125,9 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
 // and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
-    Put32(generals, kLastTemplateRow);
+    Put32(generals, kSpearmanRow);
     Put32(generals, OfficerLayout::kSize);
-    for (int row = 1; row <= kLastTemplateRow; ++row) {
+    for (int row = 1; row <= kSpearmanRow; ++row) {
         std::array<uint8_t, OfficerLayout::kSize> block{};
         if (row == kSpearmanRow)
             block = FollowerTemplate("Spearman", kSpearmen, row);
@@ -180,8 +135,6 @@ bool WriteDataTables(std::string& error) {
             block = FollowerTemplate("Archer", kArchers, row);
         else if (row == demorecruit::kRecruitRow)
             block = FollowerTemplate("Recruit", kSpearmen, row);
-        else if (row > kSpearmanRow)
-            block = TemplateRow(row);
         else if (!demorulers::RulerTemplate(row, block))
             DemoGeneratedGeneral(row, block);
         generals.insert(generals.end(), block.begin(), block.end());
@@ -280,10 +233,10 @@ public:
         City* blueFerry = AddCity(blue, 4, "Blue Ferry", 34, 100, 2);
 
         // Garrisons: generals waiting in the cities.
-        Garrison(redCapital, 0, 6);
-        Garrison(redCapital, 1, 3); // person 421: the keep's wall captain
-        Garrison(blueFort, 2, 6);
-        Garrison(blueFerry, 3, 4);
+        Garrison(redCapital, "Wen Li", kSpearmen, 6);
+        Garrison(redCapital, "Gao Lan", kArchers, 3); // person 421: the keep's wall captain
+        Garrison(blueFort, "Bo Han", kArchers, 6);
+        Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
         democitystock::Furnish(*redCapital);
         if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
@@ -427,13 +380,8 @@ private:
         return o;
     }
 
-    // Garrison general n of the table, as the person of his template row.
-    void Garrison(City* city, int n, int level) {
-        const int stagePerson = nextPerson;
-        nextPerson = kFirstGarrisonRow + n;
-        city->generals.Add(
-            uintptr_t(Officer(city->ownerSide, kGarrisons[n].name, kGarrisons[n].type, 1, level)));
-        nextPerson = stagePerson;
+    void Garrison(City* city, const char* name, int type, int level) {
+        city->generals.Add(uintptr_t(Officer(city->ownerSide, name, type, 1, level)));
     }
 
     // A general standing at (x, y) in his kingdom's field army; the battle's start gives him his
@@ -497,9 +445,9 @@ private:
 
     Zu_StageSet* stage = nullptr;
     std::array<std::array<uint8_t, SoldierTypeRecord::kSize>, 3> typeBlocks{};
-    // The stage's people are numbered past the template rows (but the garrisons): a person number
-    // that names a template row takes that row's kind, class and soldier type when the stage is read.
-    int nextPerson = kFirstStagePerson;
+    // The stage's people are numbered past the template rows: a person number that names a template
+    // row takes that row's record when the stage is read.
+    int nextPerson = kSpearmanRow + 1;
 };
 
 } // namespace
