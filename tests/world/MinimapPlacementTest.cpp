@@ -158,6 +158,35 @@ TEST_F(Minimap, CityMarksAreCutAtAllFourEdges) {
     EXPECT_EQ(Pixel(2, 47, 50), 0x0777);
 }
 
+// A castle's mark stays while the sight of troops passing it is plotted, in sight or fogged; once
+// the mark is taken off, the cells below it are plotted again, and a new map forgets old marks.
+TEST_F(Minimap, SightPlottedUnderACitysMarkLeavesTheMark) {
+    City city(4);
+    city.SetInt(CityLayout::kKind, 1);
+    city.SetInt(CityLayout::kX, 50);
+    city.SetInt(CityLayout::kY, 50);
+    city.markedCity = 1;
+    SetPixel(0, 48, 52, 0x0777);
+    SetPixel(0, 60, 52, 0x0777);
+    view->MarkObjectCell(&city, 0);
+    for (const int mode : {1, 2, 0}) {
+        view->PlotMinimap(48, 52, mode);
+        view->PlotMinimap(60, 52, mode);
+        EXPECT_EQ(Pixel(2, 48, 52), 0x1234) << "mode " << mode;
+    }
+    EXPECT_EQ(Pixel(2, 60, 52), kUnseen) << "a cell beside the mark is plotted";
+    view->MarkObjectCell(&city, 2);
+    view->PlotMinimap(48, 52, 1);
+    EXPECT_EQ(Pixel(2, 48, 52), 0x0777);
+
+    view->MarkObjectCell(&city, 0);
+    view->FitMinimap();
+    view->minimapTop = 0; // the fixture's one pixel a cell again
+    view->minimapBottom = 120;
+    view->PlotMinimap(48, 52, 1);
+    EXPECT_EQ(Pixel(2, 48, 52), 0x0777) << "the last map's mark held the pixel";
+}
+
 TEST_F(Minimap, AnOddFullCityMarkIsDrawnOneLarger) {
     // A width of 160 / 12 * ... : a 12-wide footprint on a 320-wide map gives n = 6; on 274 it is 7.
     view->mapWidth = 274;
