@@ -1,6 +1,6 @@
 // A person saves a battle from the game menu, leaves for the main menu and loads the slot there:
 // the slot is written, listed by the load screen, and the loaded world holds the same troops; it
-// opens paused on a lit view and goes on once P is typed.
+// opens paused on a lit view, with the minimap it had, and goes on once P is typed.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,20 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
     ASSERT_TRUE(shown.Valid());
     EXPECT_LT(shown.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4)
         << "the loaded view is dark";
+
+    // The minimap comes back as it was saved: the grey bands beside this wide map's part and the
+    // player's castles' marks, which the sight restored over them must not wear away.
+    const Frame saved = run.Dump("saved"), resumedFrame = run.Dump("resumed");
+    ASSERT_TRUE(saved.Valid() && resumedFrame.Valid());
+    const Box minimap{625, 457, 785, 577};
+    constexpr Rgb kBand{66, 65, 66}, kPlayerMark{231, 40, 24};
+    EXPECT_GT(saved.Count(minimap, kBand), 6000) << "the fresh battle's bands";
+    EXPECT_EQ(resumedFrame.Count(minimap, kBand), saved.Count(minimap, kBand));
+    EXPECT_EQ(Changed(saved, resumedFrame, minimap.x0, minimap.y0, minimap.x1, minimap.y0 + 20), 0);
+    const int marks = saved.Count(minimap, kPlayerMark);
+    EXPECT_GT(marks, 600) << "both castles' marks before the save";
+    EXPECT_GT(resumedFrame.Count(minimap, kPlayerMark), marks * 9 / 10)
+        << "the castles' marks after the load";
 
     // P lets the loaded battle go on: troops move and fight, the date turns, the view stays lit.
     const Census resumed = run.State("resumed"), later = run.State("later");
