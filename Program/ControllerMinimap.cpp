@@ -3,7 +3,9 @@
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "engine/PixelFormat.h"
+#include "engine/ResourceStore.h"
 #include "platform/Surface.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
@@ -141,4 +143,21 @@ void GameController::DrawMiniMap(platform::Surface* surface) {
         }
     }
     surface->Unlock(nullptr);
+}
+
+void GameController::ClearMinimapMarks() {
+    uint8_t* marks = minimapImages[1];
+    if (!marks) return;
+    const uint16_t background = TheResourceStore ? TheResourceStore->darkest : 0;
+    for (int p = 0; p < kLine * kLines; ++p)
+        std::memcpy(marks + 2 * p, &background, 2);
+}
+
+void GameController::PlotCityMarks() {
+    Zu_StageSet* stage = CurrentStageSet();
+    if (!gameScreen || !stage || !stage->kingdoms) return;
+    for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            if (city != groupTargetA) gameScreen->MarkObjectCell(city, 0);
+    if (groupTargetA) gameScreen->MarkObjectCell(static_cast<City*>(groupTargetA), 1);
 }

@@ -327,6 +327,11 @@ public:
     // 0 shows the third minimap picture, 1 the second.
     uint8_t minimapToggle = 0;
     void DrawMiniMap(platform::Surface* surface);
+    // The second minimap picture cleared to the store's background colour.
+    void ClearMinimapMarks();
+    // Every discovered city's mark drawn again over the minimap: the sight plotted over a city's
+    // cells covers its mark with the ground.
+    void PlotCityMarks();
     // False when nothing was written.
     bool ExportBigMap();
 

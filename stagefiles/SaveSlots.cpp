@@ -111,6 +111,8 @@ void RestoreSight() {
     for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
         if (k == player || (BattleMap::ValidSide(k->nationIndex) && player->relations[k->nationIndex] == 1))
             TheBattleMap->RefreshSight(k, 1);
+    // The sight just plotted lays the ground over the cities' marks that the binding drew.
+    if (TheGameController) TheGameController->PlotCityMarks();
 }
 
 } // namespace

@@ -25,7 +25,7 @@ constexpr char kMagic[8] = {'M', 'o', 'r', 'v', 'e', 'k', '1', '0'};
 constexpr uint16_t kGateFootTiles[8] = {0x0AC3, 0x0AD6, 0x12C7, 0x12DA, 0x13AB, 0x13BE, 0x148F, 0x14A2};
 // The dark grey outside the map's part of the picture, by the display's pixel layout.
 uint16_t OutsideGrey() {
-    return PixelFormat == 555 ? 0x2108 : 0x4208;
+    return PixelFormat == 555 ? 0x2108 : kMinimapOutside565;
 }
 // The fog layers of a saved game start covered with the store's fog colour: a black that the
 // minimap's colour key does not take for transparent.

@@ -23,6 +23,9 @@ struct MinimapRect {
     int32_t left = 0, top = 0, right = kMinimapWidth, bottom = kMinimapHeight;
 };
 MinimapRect FitMinimapRect(int32_t width, int32_t rows);
+// The minimap outside a map's area, in the files' 5-6-5 pixels: a saved game's fog layers are
+// filled with it there, and a map's own layers show the same.
+constexpr uint16_t kMinimapOutside565 = 0x4208;
 
 // A ".m" file read and checked: sizes within the caps and a cell record for every position.
 struct MapGrid {

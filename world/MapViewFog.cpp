@@ -59,6 +59,8 @@ void MapView::FitMinimap() {
         map->occupancyView.right = w;
         map->occupancyView.bottom = h / 2;
     }
+    // A new map's picture holds no marks yet.
+    minimapMarked.fill(0);
     minimapLeft = 0;
     minimapTop = 0;
     minimapRight = 160;

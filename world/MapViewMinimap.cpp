@@ -1,6 +1,7 @@
 #include "world/MapView.h"
 
 #include "Program/GameController.h"
+#include "Program/Startup.h"
 #include "engine/PixelFormat.h"
 #include "engine/ResourceStore.h"
 #include "records/City.h"
@@ -45,9 +46,12 @@ uint16_t Grey(uint16_t pixel) {
 
 constexpr int kFootprintSize[11] = {12, 7, 6, 6, 7, 7, 7, 7, 5, 6, 6};
 
-// Small stages and network games that ask for it show every mark at one size.
+// Small stages and network games that ask for it show every mark at one size. A battle's marks
+// are first drawn while its stage is started or loaded from the front end: they take the battle's
+// size then too, or the marks of one battle would change size as they are drawn again.
 bool FixedSizeMarks(const GameController& c) {
-    return (c.mode == 1 && c.campaignStage < 10) || (c.networked && c.netOptions[1] == 0);
+    const bool battle = c.mode == 1 || (c.mode == 0 && GameModeFlag != 0);
+    return (battle && c.campaignStage < 10) || (c.networked && c.netOptions[1] == 0);
 }
 
 } // namespace
@@ -69,7 +73,7 @@ void MapView::PlotMinimap(int32_t x, int32_t y, int32_t mode) {
             // A block never spills into the next line.
             if (col0 + col >= kLine) break;
             const int32_t p = p0 + kLine * r + col;
-            if (p < 0 || p >= kPixels) continue;
+            if (p < 0 || p >= kPixels || minimapMarked[size_t(p)]) continue;
             const uint16_t b = Get(base, p);
             uint16_t v = unseen;
             if (mode == 1)
@@ -126,6 +130,7 @@ void MapView::PlotObjectOnMinimap(City* city, uint16_t colour) {
     auto plot = [&](int32_t x, int32_t y) {
         if (x < 0 || x >= kLine || y < 0 || y >= kLines) return;
         const int p = y * kLine + x;
+        minimapMarked[size_t(p)] = colour != 0;
         if (colour == 0) {
             Put(out, p, Get(base, p));
             Put(objects, p, unseen);

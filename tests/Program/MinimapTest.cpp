@@ -4,6 +4,7 @@
 #include "Program/Bmp16File.h"
 #include "engine/ByteReader.h"
 #include "gui/GuiMessage.h"
+#include "records/City.h"
 #include "support/TempFolder.h"
 #include "support/seams/SurfaceProbe.h"
 #include "troops/TroopWorld.h"
@@ -340,6 +341,34 @@ TEST(BigMapExport, AThirtyColumnMapExportsOneScreenColumnIntoTheNamedFile) {
     EXPECT_EQ(view->viewY, 0);
     c->gameScreen = battle.view;
     delete view;
+}
+
+} // namespace
+
+namespace {
+
+int CountColour(const uint8_t* image, uint16_t colour) {
+    int n = 0;
+    for (int p = 0; p < 160 * 120; ++p)
+        n += uint16_t(image[2 * p] | (image[2 * p + 1] << 8)) == colour;
+    return n;
+}
+
+// The controller's clear-and-plot pair: the marks picture cleared to the store's background, and
+// the marks of discovered cities alone drawn again over both pictures, in their owners' colours.
+TEST_F(Minimap, TheMarksAreClearedAndEveryDiscoveredCityPlottedAgain) {
+    City* own = battle.b.AddCity(battle.player, 10, 40);
+    own->markedCity = 1;
+    battle.b.AddCity(battle.enemy, 30, 40); // not discovered
+    c->ClearMinimapMarks();
+    const uint16_t background = TheResourceStore ? TheResourceStore->darkest : 0;
+    EXPECT_EQ(CountColour(c->minimapImages[1], background), 160 * 120);
+    c->PlotCityMarks();
+    // A small stage's castle: the fixed six-pixel diamond.
+    EXPECT_EQ(CountColour(c->minimapImages[2], kOwn), 24);
+    EXPECT_EQ(CountColour(c->minimapImages[1], kOwn), 24);
+    EXPECT_EQ(CountColour(c->minimapImages[2], kEnemy), 0);
+    EXPECT_EQ(CountColour(c->minimapImages[1], background), 160 * 120 - 24);
 }
 
 } // namespace

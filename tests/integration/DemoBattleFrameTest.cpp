@@ -94,7 +94,7 @@ protected:
 
 // 2000 frames in, the battle is under way below the red capital, by its gate: its owner-coloured roofs and
 // walls, troops of both sides with their names, the item lying in the grass beside the keep, the
-// map's river and the panels. The drawing may get faster, never different: the pixels are those
+// map's river, the panels and the minimap. The drawing may get faster, never different: the pixels are those
 // the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
 // here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
@@ -105,7 +105,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x0fe3eb04d86a25e7ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xaf975927cb5c0a9full);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

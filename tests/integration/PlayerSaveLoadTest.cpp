@@ -1,6 +1,6 @@
 // A person saves a battle from the game menu, leaves for the main menu and loads the slot there:
 // the slot is written, listed by the load screen, and the loaded world holds the same troops; it
-// opens paused on a lit view and goes on once P is typed.
+// opens paused on a lit view, with the minimap it had, and goes on once P is typed.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,23 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
 
 // The map view's part of the screen, above the panels.
 constexpr int kViewRight = 600, kViewBottom = 390;
+
+// The minimap of the battle before a save and after its load: the grey bands beside this wide map's
+// part alike, and the player's two castles marked at one size in the same places (a troop's dot of
+// the same colour may stand on a mark).
+void ExpectTheSameMinimap(const Frame& saved, const Frame& loaded) {
+    ASSERT_TRUE(saved.Valid() && loaded.Valid());
+    const Box minimap{625, 457, 785, 577};
+    constexpr Rgb kBand{66, 65, 66}, kPlayerMark{231, 40, 24};
+    EXPECT_EQ(saved.Count(minimap, kBand), 2 * 160 * 20) << "the fresh battle's bands";
+    EXPECT_EQ(loaded.Count(minimap, kBand), 2 * 160 * 20) << "the loaded battle's bands";
+    for (const Box castle : {Box{631, 492, 639, 500}, Box{666, 501, 674, 509}}) {
+        EXPECT_GE(saved.Count(castle, kPlayerMark), 24) << "a castle's mark before the save";
+        EXPECT_LE(saved.Count(castle, kPlayerMark), 24 + 9);
+        EXPECT_GE(loaded.Count(castle, kPlayerMark), 24) << "a castle's mark after the load";
+        EXPECT_LE(loaded.Count(castle, kPlayerMark), 24 + 9);
+    }
+}
 
 TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameTroops) {
     const player::Run run = Play("save_load", 12000, 400);
@@ -54,6 +71,9 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
     EXPECT_LT(shown.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4)
         << "the loaded view is dark";
 
+    // The minimap comes back as it was saved.
+    ExpectTheSameMinimap(run.Dump("saved"), run.Dump("resumed"));
+
     // P lets the loaded battle go on: troops move and fight, the date turns, the view stays lit.
     const Census resumed = run.State("resumed"), later = run.State("later");
     EXPECT_EQ(resumed.mode, 1);
@@ -64,6 +84,14 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
     ASSERT_TRUE(after.Valid());
     EXPECT_GT(Changed(before, after, 118, 561, 358, 579), 10) << "the date did not turn";
     EXPECT_LT(after.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4);
+}
+
+// The playtest's way: MENU, SAVE and MENU, LOAD inside the battle.
+TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
+    const player::Run run = Play("save_load_minimap", 3000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.State("resumed").mode, 1);
+    ExpectTheSameMinimap(run.Dump("saved"), run.Dump("resumed"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "troops/TroopFixture.h"
 
 #include "Program/GameParameters.h"
+#include "Program/Startup.h"
 #include "engine/ByteReader.h"
 #include "engine/PixelFormat.h"
 #include "net/CommandLookups.h"
@@ -48,6 +49,8 @@ struct Minimap : testing::Test {
         view->scrollMaxX = 160;
         view->scrollMaxY = 120;
         owner->ownColour = 0x1234;
+        // A stage numbered 10 or more: marks to the map's scale.
+        TheGameController->campaignStage = 10;
         PixelFormat = 565;
         b.store = std::make_unique<ResourceStore>();
         TheResourceStore = b.store.get();
@@ -156,6 +159,69 @@ TEST_F(Minimap, CityMarksAreCutAtAllFourEdges) {
     city.markedCity = 0;
     view->MarkObjectCell(&city, 1);
     EXPECT_EQ(Pixel(2, 47, 50), 0x0777);
+}
+
+// A castle's mark stays while the sight of troops passing it is plotted, in sight or fogged; once
+// the mark is taken off, the cells below it are plotted again, and a new map forgets old marks.
+TEST_F(Minimap, SightPlottedUnderACitysMarkLeavesTheMark) {
+    City city(4);
+    city.SetInt(CityLayout::kKind, 1);
+    city.SetInt(CityLayout::kX, 50);
+    city.SetInt(CityLayout::kY, 50);
+    city.markedCity = 1;
+    SetPixel(0, 48, 52, 0x0777);
+    SetPixel(0, 60, 52, 0x0777);
+    view->MarkObjectCell(&city, 0);
+    for (const int mode : {1, 2, 0}) {
+        view->PlotMinimap(48, 52, mode);
+        view->PlotMinimap(60, 52, mode);
+        EXPECT_EQ(Pixel(2, 48, 52), 0x1234) << "mode " << mode;
+    }
+    EXPECT_EQ(Pixel(2, 60, 52), kUnseen) << "a cell beside the mark is plotted";
+    view->MarkObjectCell(&city, 2);
+    view->PlotMinimap(48, 52, 1);
+    EXPECT_EQ(Pixel(2, 48, 52), 0x0777);
+
+    view->MarkObjectCell(&city, 0);
+    view->FitMinimap();
+    view->minimapTop = 0; // the fixture's one pixel a cell again
+    view->minimapBottom = 120;
+    view->PlotMinimap(48, 52, 1);
+    EXPECT_EQ(Pixel(2, 48, 52), 0x0777) << "the last map's mark held the pixel";
+}
+
+// A small stage's castle mark has one size in its battle, whether drawn while the stage is started
+// from the front end or loaded in the battle; the editor draws it to the map's scale.
+TEST_F(Minimap, ASmallStagesMarkHasOneSizeFromItsStartOn) {
+    view->mapWidth = 64; // a 12-wide footprint to scale would be 30 pixels across
+    TheGameController->campaignStage = 3;
+    City city(4);
+    city.SetInt(CityLayout::kKind, 0);
+    city.SetInt(CityLayout::kX, 30);
+    city.SetInt(CityLayout::kY, 60);
+    city.markedCity = 1;
+    auto markPixels = [&] {
+        view->MarkObjectCell(&city, 0);
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                n += Pixel(2, x, y) == 0x1234;
+        view->MarkObjectCell(&city, 2);
+        return n;
+    };
+    const int oldFlag = GameModeFlag;
+    const struct {
+        int mode, gameFlag, pixels;
+    } cases[] = {{0, 1, 24},
+                 {1, 1, 24},
+                 {0, 0, 2 * (2 + 4 + 6 + 8 + 10 + 12 + 14 + 16 + 18 + 20 + 22 + 24 + 26 + 28 + 30)}};
+    for (const auto& c : cases) {
+        TheGameController->mode = uint8_t(c.mode);
+        GameModeFlag = c.gameFlag;
+        EXPECT_EQ(markPixels(), c.pixels) << "mode " << c.mode << " game " << c.gameFlag;
+    }
+    GameModeFlag = oldFlag;
+    TheGameController->mode = 0;
 }
 
 TEST_F(Minimap, AnOddFullCityMarkIsDrawnOneLarger) {

@@ -53,21 +53,22 @@ void LayRiver(BattleMap& map) {
 
 void PaintMinimap(const BattleMap& map, uint8_t* image) {
     if (!image) return;
-    // The map fills the part of the picture the game fits it to; the bands beside it stay land, as
-    // a black pixel would let the map view show through the minimap panel.
+    // The map fills the part of the picture the game fits it to; the bands beside it are the grey a
+    // loaded game's minimap shows there (never black: the minimap panel takes 0 for see-through).
     const MinimapRect fit = FitMinimapRect(map.width, map.rows);
     const int32_t w = fit.right - fit.left, h = fit.bottom - fit.top;
     const std::span<uint8_t> pixels(image, 2 * size_t(kMinimapWidth) * kMinimapHeight);
     for (int32_t py = 0; py < kMinimapHeight; ++py)
         for (int32_t px = 0; px < kMinimapWidth; ++px) {
+            const bool inside = px >= fit.left && px < fit.right && py >= fit.top && py < fit.bottom;
             bool water = false;
-            if (w > 0 && h > 0 && px >= fit.left && px < fit.right && py >= fit.top && py < fit.bottom) {
+            if (w > 0 && h > 0 && inside) {
                 const int32_t x = (px - fit.left) * map.width / w, y = (py - fit.top) * map.rows / h;
                 const MapCell* cell = map.CellAt(x, y);
                 water = cell && cell->groundTile >= kRiverGround &&
                         cell->groundTile < kRiverGround + kRiverGrounds;
             }
-            const uint16_t colour = water ? kWaterColour : kLandColour;
+            const uint16_t colour = !inside ? kMinimapOutside565 : water ? kWaterColour : kLandColour;
             demobytes::Set16(pixels, 2 * (size_t(py) * kMinimapWidth + size_t(px)), colour);
         }
 }
