@@ -82,6 +82,8 @@ Zu_StageSet::~Zu_StageSet() {
         delete k;
     }
     delete kingdoms;
+    // The troops of the cities below look for the kingdoms' lists as they go: there are none now.
+    kingdoms = nullptr;
     // The cities no kingdom holds any more go with the stage they belonged to.
     if (TheBattleMap && TheBattleMap->stageSet == this) TheBattleMap->unownedCities.Clear();
 }
