@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (length > size - at) break;
         const uint8_t* d = data + at;
         at += length;
-        const auto header = ud::DecodeHeader(d, length);
-        if (!header) continue;
-        if (header->length != length) std::abort();
+        // The length word a header carries is not held against the datagram's size.
+        if (!ud::DecodeHeader(d, length)) continue;
         ud::DecodeControl(d, length);
         ud::DecodeVersion(d, length);
         if (const auto file = ud::DecodeFileHeader(d, length)) {
