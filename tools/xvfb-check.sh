@@ -3,6 +3,7 @@
 # with a scripted pointer move and checks that the pointer is drawn. With a file name as argument it
 # also keeps the window up for a moment and saves a screenshot of the X screen there (needs
 # ImageMagick's `import`; without it the presented frame is written as a BMP dump instead).
+# The move comes once the opening movie has given way to the menu.
 # Usage: tools/xvfb-check.sh [build-dir] [screenshot.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +31,8 @@ check_pointer() {
   work=$(mktemp -d)
   "$build/tools/make_demo/make_demo" "$work/game" >/dev/null || { rm -rf "$work"; return 1; }
   status=0
-  (cd "$work/game" && XDG_RUNTIME_DIR="$work" KARDOL_REGISTRY="$work/registry.ini" KARDOL_FRAMES=40 \
-     KARDOL_POINTER=420,345,5 KARDOL_DUMP="$work/frame.bmp" "$game" >"$work/run.log" 2>&1) || status=$?
+  (cd "$work/game" && XDG_RUNTIME_DIR="$work" KARDOL_REGISTRY="$work/registry.ini" KARDOL_FRAMES=120 \
+     KARDOL_POINTER=420,345,90 KARDOL_DUMP="$work/frame.bmp" "$game" >"$work/run.log" 2>&1) || status=$?
   if [ "$status" -eq 0 ] && python3 - "$work/frame.bmp" <<'PY'
 import struct, sys
 d = open(sys.argv[1], 'rb').read()
@@ -40,7 +41,8 @@ h = struct.unpack_from('<i', d, 22)[0]
 x, y = 422, 352
 row = 599 - y if h > 0 else y
 b, g, r = d[off + row * 2400 + x * 3: off + row * 2400 + x * 3 + 3]
-sys.exit(0 if min(b, g, r) >= 240 else 1)
+# The arrow's inside is white or cream.
+sys.exit(0 if b >= 200 and g >= 236 and r >= 244 else 1)
 PY
   then
     echo "the pointer shows in the game's window"
