@@ -1,5 +1,6 @@
 // Stage saving, save slots and the ".castle" listing.
 #include "stagefiles/SaveSlots.h"
+#include "events/EventManager.h"
 #include "events/EventRecord.h"
 #include "stagefiles/StageSave.h"
 #include "support/TempFolder.h"
