@@ -239,7 +239,10 @@ void MapView::SelectSubCastle(SubCastle* sc) {
     const int32_t x = sc->Int(SubCastleLayout::kX), y = sc->Int(SubCastleLayout::kY);
     Stamp(x, y, sc->Kind() == 4 ? 13 : 25);
     GameController* c = TheGameController;
-    if (c) c->currentGroup = -1;
+    if (c) {
+        c->currentGroup = -1;
+        RefreshGroupRows();
+    }
     sc->RelocateUnit(false);
     if (c) {
         c->selectedSubCastle = sc;

@@ -1,6 +1,7 @@
 #include "windows/unit/Win05Window.h"
 #include "world/MapView.h"
 
+#include "Program/BannerWindow.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
@@ -84,7 +85,10 @@ void MapView::SelectUnit(Troop* t) {
         list.Add(uintptr_t(t));
         c->selectionActive = 1;
     }
-    if (!c->selectionActive) c->currentGroup = -1;
+    if (!c->selectionActive) {
+        c->currentGroup = -1;
+        RefreshGroupRows();
+    }
     if (t->selected) AttachToCarrier(t);
     if (t->selected) c->currentTroop = t;
     PlaySelectionSound(QuietKind(t));
@@ -130,6 +134,7 @@ void MapView::BoxSelect() {
         c->groupCommandMode = 0;
         if (c->selectedCity) c->attachPending = 1;
     }
+    if (c->auxPanel) c->auxPanel->NoOpGroupHook(-1);
     c->lastOrderX = c->lastOrderY = -1;
     if (Win05Window* panel = UnitPanel(); panel && list.GetCount() > 0 && !c->selectedCity)
         panel->ShowUnits(c->selection, 0, 0, 0, 0);

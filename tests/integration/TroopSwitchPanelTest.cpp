@@ -4,6 +4,7 @@
 
 #include "engine/LinkList.h"
 #include "net/StateCommands.h"
+#include "platform/Window.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "windows/WindowHosts.h"
@@ -70,6 +71,42 @@ TEST_F(TroopSwitchPanelTest, ASelectedGroupedTroopThatChangesSidesLeavesThePanel
     EXPECT_EQ(c.groups[0]->GetCount(), 0);
     EXPECT_STREQ(rows->rowText[0], "");
     EXPECT_EQ(c.groupHeaders[0]->b1, 5);
+}
+
+// The group of the selected general is the current one, its row lit; a Ctrl click that takes the
+// last unit out of the selection leaves no group current, and the row says so at once.
+TEST_F(TroopSwitchPanelTest, EmptyingTheSelectionByCtrlClickPutsOutTheCurrentGroupsRow) {
+    Troop* lu = General("Lu Min");
+    ASSERT_NE(lu, nullptr);
+    GameController& c = *TheGameController;
+    c.CentreViewOnTroop(lu, false);
+    Frames(2);
+    BoxAround(lu);
+    Frames(2);
+    ASSERT_TRUE(lu->selected);
+    c.GroupKey(0, true);
+    Win11Window* rows = TheWin01Host ? TheWin01Host->groupList : nullptr;
+    ASSERT_NE(rows, nullptr);
+    rows->RefreshGroupRows();
+    ASSERT_EQ(c.currentGroup, 0);
+    ASSERT_EQ(rows->rows[0].r, 255);
+    ASSERT_EQ(rows->rows[0].g, 0);
+
+    auto press = [](bool down) {
+        platform::RawInputEvent e;
+        e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
+        e.virtualKey = platform::VK_CONTROL;
+        platform::HandleRawInput(nullptr, e);
+    };
+    press(true);
+    const auto [x, y] = OnScreen(lu);
+    Click(x, y);
+    press(false);
+    Frames(1);
+
+    EXPECT_FALSE(lu->selected);
+    EXPECT_EQ(c.currentGroup, -1);
+    EXPECT_EQ(rows->rows[0].r, 254) << "the emptied selection's group row still reads as current";
 }
 
 } // namespace
