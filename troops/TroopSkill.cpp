@@ -1,11 +1,11 @@
 #include "Program/GameController.h"
 #include "engine/LinkList.h"
-#include "engine/Random.h"
 #include "net/StateCommands.h"
 #include "net/SubCommands.h"
 #include "net/TroopCommands.h"
 #include "net/TroopFateCommands.h"
 #include "net/TroopValueCommand.h"
+#include "platform/CRand.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "troops/DiamondRing.h"
@@ -166,7 +166,8 @@ void Troop::ApplySkillAtCell(Zu_SkillEffect*, int32_t skillNumber, int32_t dx, i
             break;
         case 10:
             if (!war || (t->flags & 0x40) || IsPiece(tKind) || tKind == 1) break;
-            if (GameRandom() % 100 < Column(s, kChance)) NetCmdSkillEffect(t, owner, 4);
+            // Only the deciding station draws, so the draw stays out of the peers' shared sequence.
+            if (platform::rand() % 100 < Column(s, kChance)) NetCmdSkillEffect(t, owner, 4);
             break;
         default:
             break;

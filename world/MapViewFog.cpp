@@ -56,8 +56,7 @@ void MapView::FitMinimap() {
             map->rows = h;
         }
         map->validBounds = {0, 0, w, h};
-        map->occupancyView.right = w;
-        map->occupancyView.bottom = h / 2;
+        map->occupancyView = {scrollMinX, scrollMinY / 2, w, h / 2};
     }
     // A new map's picture holds no marks yet.
     minimapMarked.fill(0);

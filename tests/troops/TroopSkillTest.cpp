@@ -142,6 +142,18 @@ TEST(TroopSkill, HealingTrapsAndTurningSkills) {
     EXPECT_FALSE(Listed(f.foe, soldiers));
     EXPECT_EQ(soldiers->order->orderState, 12);
     EXPECT_EQ(general->owner, 2);
+
+    // On a network host the turning draw is the host's own: the random sequence the stations
+    // share moves only where every station draws alike.
+    TheGameController->networked = 1;
+    TheGameController->isHost = 1;
+    TheGameController->syncRandom = 0x1234567u;
+    Troop* more = f.Add(f.foe, 24, 10, 2);
+    Land(caster, 62, 24, 10);
+    EXPECT_EQ(more->owner, 1);
+    EXPECT_EQ(TheGameController->syncRandom, 0x1234567u);
+    TheGameController->networked = 0;
+    TheGameController->isHost = 0;
 }
 
 namespace {

@@ -204,6 +204,33 @@ TEST(TerrainFog, EditorOverlaysFillEveryOtherRowOfTheDiamond) {
     Palette16[90] = saved[2];
 }
 
+// The one tile buffer serves every cell: a cell without a ground picture must not show the ground,
+// the overlay stripes or the shading of the cell composed before it.
+TEST(TerrainFog, ACellWithoutGroundShowsNothingOfTheCellBefore) {
+    World world;
+    TileStore s;
+    const uint16_t saved = Palette16[90];
+    Palette16[90] = 0x0090;
+    TheGameController->markOverlay = 1;
+    MapCell marked;
+    marked.groundTile = 0;
+    marked.layerTile = MapCell::kNoTile;
+    marked.spare13 = 5;
+    MapCell bare;
+    bare.groundTile = MapCell::kNoTile;
+    bare.layerTile = MapCell::kNoTile;
+    uint16_t tile[40 * 20] = {};
+    ComposeTile(marked, tile);
+    ASSERT_EQ(tile[1 * 40 + 20], 0x0090);
+    ASSERT_EQ(tile[10 * 40 + 20], 0x1111);
+    ComposeTile(bare, tile);
+    for (int r = 0; r < 20; ++r)
+        for (int x = 1; x < 39; ++x)
+            EXPECT_EQ(tile[r * 40 + x], 0) << "row " << r << " x " << x;
+    TheGameController->markOverlay = 0;
+    Palette16[90] = saved;
+}
+
 // A small map drawn headless: 8 columns by 12 rows, owners and sight given per cell.
 class SmallMapRender : public ::testing::TestWithParam<int> {
 protected:
@@ -360,6 +387,10 @@ TEST(TerrainFog, MinimapFitKeepsTheMapsProportions) {
         MapView view;
         view.mapWidth = c.w;
         view.mapHeight = c.h;
+        // The occupancy bounds start at the view's scroll minimums, whatever the last map left.
+        view.scrollMinX = 4;
+        view.scrollMinY = 10;
+        TheBattleMap->occupancyView = {9, 9, 1, 1};
         view.FitMinimap();
         EXPECT_EQ(view.minimapLeft, c.left) << c.w << "x" << c.h;
         EXPECT_EQ(view.minimapTop, c.top) << c.w << "x" << c.h;
@@ -369,6 +400,9 @@ TEST(TerrainFog, MinimapFitKeepsTheMapsProportions) {
         EXPECT_EQ(view.minimapBlockY, c.blockY) << c.w << "x" << c.h;
         EXPECT_EQ(TheBattleMap->validBounds.right, c.w);
         EXPECT_EQ(TheBattleMap->validBounds.bottom, c.h);
+        EXPECT_EQ(TheBattleMap->occupancyView.left, 4);
+        EXPECT_EQ(TheBattleMap->occupancyView.top, 5);
+        EXPECT_EQ(TheBattleMap->occupancyView.right, c.w);
         EXPECT_EQ(TheBattleMap->occupancyView.bottom, c.h / 2);
     }
 }
