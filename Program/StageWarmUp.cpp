@@ -1,5 +1,6 @@
 #include "Program/StageWarmUp.h"
 
+#include "Program/GameRules.h"
 #include "Program/StageSet.h"
 #include "engine/AviClipManager.h"
 #include "engine/EffectAnimationCache.h"
@@ -17,6 +18,7 @@
 #include "records/SubCastle.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
 #include "world/RandomMapTables.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr int kCopiesAtMost = 3;
 // Walks nested in one another, and the values each holds, that the kept walk buffers make room for.
 constexpr size_t kWalkDepths = 8, kWalkValues = 2048;
+// Arrows and stones in flight at once that the start makes room for.
+constexpr size_t kMissilesInFlight = 1024;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -105,6 +109,9 @@ void WarmUpStage(Zu_StageSet& stage) {
     KeptValues<City>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<Kingdom>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<SubCastle>::Reserve(kWalkDepths, kWalkValues);
+    TroopListCopy::Reserve(kWalkValues);
+    if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
+    ReserveLootDraws();
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
     platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)

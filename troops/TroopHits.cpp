@@ -306,7 +306,7 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
             PlayDeathSound(*this);
             // A record that asks for a quiet rout (1) shows no line.
             if (officer && OfficerValue(kRetreatStory) == 0)
-                ShowStatusText((std::string(officer->Name()) + RoutedText).c_str());
+                ShowStatusText(RoutedLine(officer->Name()).c_str());
             if (TroopKingdom(owner)) {
                 if (garrison == 0) {
                     if (Controller()) Controller()->DeselectTroop(this);

@@ -287,6 +287,15 @@ void BattleMap::Update() {
     }
 }
 
+void BattleMap::ReserveUpdateBuffers(size_t values, size_t missilesInFlight) {
+    for (auto* v : {&updateVisited_, &updatePending_, &updateListed_})
+        v->reserve(values);
+    updateKingdoms_.reserve(values);
+    updateGates_.reserve(values);
+    updateMissiles_.reserve(missilesInFlight);
+    SpareNodes<Missile>::Reserve(missilesInFlight);
+}
+
 void BattleMap::Tick() {
     ScreenSettings* s = TheScreenSettings;
     GameController* c = TheGameController;
