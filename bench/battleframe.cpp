@@ -5,7 +5,7 @@
 //
 // The demo folder is written by make_demo's own writers into a temporary folder, its stage is
 // started the way the autoplay start does it, and bands are added to both kingdoms with the game's
-// own troop objects. Allocations made while the frame is drawn are counted per frame.
+// own troop objects. Allocations made in the world step and in the drawing are counted per frame.
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
 #include "DemoFolder.h"
@@ -156,7 +156,7 @@ public:
     struct CityWatch {
         int32_t owner[BattleMap::kCities] = {};
         int32_t underAttack[BattleMap::kCities] = {};
-        int attacked = 0, taken = 0;
+        int attacked = 0, taken = 0, playersAttacked = 0;
         void Look(bool count) {
             for (int i = 0; i < BattleMap::kCities; ++i) {
                 const City* c = TheBattleMap->cities[i];
@@ -164,6 +164,7 @@ public:
                 if (count) {
                     taken += o != owner[i] ? 1 : 0;
                     attacked += a && !underAttack[i] ? 1 : 0;
+                    playersAttacked += a && !underAttack[i] && o == PlayerKingdom() ? 1 : 0;
                 }
                 owner[i] = o;
                 underAttack[i] = a;
@@ -339,6 +340,9 @@ BENCHMARK(ThreeFrameCopies)->Unit(benchmark::kMicrosecond);
 // from run to run, so a repetition measures later frames with fewer troops (the troop counters say
 // how many stand at the first and the last frame). x_copies is the frame's mean time over the time of three
 // plain frame copies, the median of blocks of copies run just before and just after the frames.
+// The 4000 frames take the battle to the cities: cities_attacked and cities_taken count the cities
+// struck (player_cities_attacked those of the player's side, whose status line is made) and the
+// ones that changed hands.
 void DemoBattleFrame(benchmark::State& state) {
     DemoBattle& battle = TheDemoBattle();
     state.counters["troops_first"] = battle.Standing(false);
@@ -384,6 +388,7 @@ void DemoBattleFrame(benchmark::State& state) {
     state.counters["update_allocs"] = double(updateAllocations) / n;
     state.counters["cities_attacked"] = cities.attacked;
     state.counters["cities_taken"] = cities.taken;
+    state.counters["player_cities_attacked"] = cities.playersAttacked;
 }
 BENCHMARK(DemoBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
