@@ -86,6 +86,20 @@ LootStage LootStageFor(const GameRulesEnv& env, const GameParameters& params, in
     return r;
 }
 
+namespace {
+// The items a drop draws among, kept from drop to drop and given room at a stage's start: a fall
+// in battle asks the heap for nothing.
+thread_local std::vector<int> lootCandidates;
+} // namespace
+
+void ReserveLootDraws(const GameRulesEnv& env) {
+    lootCandidates.reserve(size_t(std::max(env.ItemCount(), 0)));
+}
+
+void ReserveLootDraws() {
+    if (GameRulesEnv* env = GetGameRulesEnv()) ReserveLootDraws(*env);
+}
+
 void DropLoot(GameRulesEnv& env, const GameParameters& params, int x, int y, int sourceKind) {
     const LootStage ls = LootStageFor(env, params, sourceKind);
     const int32_t* row = params.stageTreasure[ls.stage];
@@ -104,8 +118,7 @@ void DropLoot(GameRulesEnv& env, const GameParameters& params, int x, int y, int
         }
     };
     const bool anyLevel = env.GameKind() == 2;
-    // Kept from drop to drop: a fall in battle asks the heap for nothing.
-    static thread_local std::vector<int> candidates;
+    std::vector<int>& candidates = lootCandidates;
     auto collect = [&](int classLo, int classHi, int32_t level, bool levelsOneToTen) {
         candidates.clear();
         const int count = env.ItemCount();

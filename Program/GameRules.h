@@ -66,6 +66,9 @@ int PlaceItemObject(int x, int y, int item);
 // Loot of a destroyed camp (kind 0 or 1), captain (2) or house (3).
 void DropLoot(GameRulesEnv& env, const GameParameters& params, int x, int y, int sourceKind);
 void DropLoot(int x, int y, int sourceKind);
+// Makes the drops' draw room for every item of the table, at a stage's start.
+void ReserveLootDraws(const GameRulesEnv& env);
+void ReserveLootDraws();
 
 // The row of the stage treasure table a loot roll uses, and the kind after the network remap.
 struct LootStage {

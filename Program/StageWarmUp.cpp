@@ -1,19 +1,24 @@
 #include "Program/StageWarmUp.h"
 
+#include "Program/GameRules.h"
 #include "Program/StageSet.h"
 #include "engine/AviClipManager.h"
 #include "engine/EffectAnimationCache.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFormats.h"
+#include "platform/MmTimer.h"
 #include "platform/RasterFont.h"
 #include "records/City.h"
 #include "records/CityTroopLists.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/StatusTexts.h"
+#include "records/SubCastle.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "troops/TroopListCopy.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
 #include "world/RandomMapTables.h"
@@ -27,6 +32,8 @@ namespace {
 constexpr int kCopiesAtMost = 3;
 // Walks nested in one another, and the values each holds, that the kept walk buffers make room for.
 constexpr size_t kWalkDepths = 8, kWalkValues = 2048;
+// Arrows and stones in flight at once that the start makes room for.
+constexpr size_t kMissilesInFlight = 1024;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -89,7 +96,7 @@ void WarmUpStage(Zu_StageSet& stage) {
                 cities.push_back(reinterpret_cast<City*>(c));
             for (City* c : cities) {
                 CountSkills(c->units, generals);
-                platform::RasterFont::PrepareText(UnderAttackText(*c));
+                platform::RasterFont::PrepareText(UnderAttackText(*c).c_str());
             }
         }
         PrepareBuildingColours(kingdoms);
@@ -98,6 +105,15 @@ void WarmUpStage(Zu_StageSet& stage) {
     citylists::Snapshot<Troop>::Reserve(kWalkDepths, kWalkValues);
     citylists::Snapshot<City>::Reserve(kWalkDepths, kWalkValues);
     citylists::Snapshot<CastleGate>::Reserve(kWalkDepths, kWalkValues);
+    KeptValues<Troop>::Reserve(kWalkDepths, kWalkValues);
+    KeptValues<City>::Reserve(kWalkDepths, kWalkValues);
+    KeptValues<Kingdom>::Reserve(kWalkDepths, kWalkValues);
+    KeptValues<SubCastle>::Reserve(kWalkDepths, kWalkValues);
+    TroopListCopy::Reserve(kWalkValues);
+    if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
+    ReserveLootDraws();
+    // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
+    platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)
         if (generals[skill] > 0)
             TheAviClipManager.PrepareSkillClip(skill, std::min(generals[skill], kCopiesAtMost));

@@ -5,7 +5,7 @@
 //
 // The demo folder is written by make_demo's own writers into a temporary folder, its stage is
 // started the way the autoplay start does it, and bands are added to both kingdoms with the game's
-// own troop objects. Allocations made while the frame is drawn are counted per frame.
+// own troop objects. Allocations made in the world step and in the drawing are counted per frame.
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
 #include "DemoFolder.h"
@@ -33,12 +33,15 @@
 #include "engine/SurfaceText.h"
 #include "gui/GuiRoot.h"
 #include "platform/Surface.h"
+#include "platform/Time.h"
 #include "records/GameDataLoader.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/StageEditor.h"
 #include "records/TemplateTables.h"
 #include "troops/Troop.h"
+#include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 
@@ -96,6 +99,8 @@ const DemoFolder& TheDemoFolder() {
     return folder;
 }
 
+platform::ManualClock* FrameClock = nullptr;
+
 class DemoBattle {
 public:
     DemoBattle() {
@@ -111,6 +116,10 @@ public:
             !WriteDemoStage(where, error) || !WriteDemoBattlePictures(where, error))
             Fail("cannot write the demo folder: " + error);
         std::filesystem::current_path(folder);
+        // The frames are not paced by the frame timer here: the clocks the game reads (the skill
+        // movies' among them) follow the world steps, as on the autoplay start, so a movie lasts
+        // as many steps as it does on the screen.
+        FrameClock = new platform::ManualClock(0, 1);
         if (!StartDemoGame(error)) Fail(error);
         StartStage();
         AddBands();
@@ -127,7 +136,12 @@ public:
 
     // The frame: the world step, then the view and the objects drawn as the battle frame draws
     // them into the back surface.
-    static void Update() { TheBattleMap->Update(); }
+    // The frame timer's ticks between two world steps pass on the clock first.
+    static void Update() {
+        const ScreenSettings* s = TheScreenSettings;
+        FrameClock->Advance(uint32_t(FramePeriodMs * GameParams().WorldUpdatePeriod(s->gameSpeed)));
+        TheBattleMap->Update();
+    }
     static void DrawView() {
         TheGameController->gameScreen->DrawTerrain();
         TheResourceStore->DrawMapMarkers();
@@ -136,6 +150,27 @@ public:
         TheResourceStore->StepFirstEffectList();
         TheGameController->gameScreen->DrawObjects();
     }
+
+    // The cities' owners and their under-attack marks, to count the attacks and captures the
+    // measured frames make.
+    struct CityWatch {
+        int32_t owner[BattleMap::kCities] = {};
+        int32_t underAttack[BattleMap::kCities] = {};
+        int attacked = 0, taken = 0, playersAttacked = 0;
+        void Look(bool count) {
+            for (int i = 0; i < BattleMap::kCities; ++i) {
+                const City* c = TheBattleMap->cities[i];
+                const int32_t o = c ? c->ownerSide : -1, a = c ? c->underAttack : 0;
+                if (count) {
+                    taken += o != owner[i] ? 1 : 0;
+                    attacked += a && !underAttack[i] ? 1 : 0;
+                    playersAttacked += a && !underAttack[i] && o == PlayerKingdom() ? 1 : 0;
+                }
+                owner[i] = o;
+                underAttack[i] = a;
+            }
+        }
+    };
 
     // Troops on the map that have lost hit points.
     int Wounded() const {
@@ -305,6 +340,9 @@ BENCHMARK(ThreeFrameCopies)->Unit(benchmark::kMicrosecond);
 // from run to run, so a repetition measures later frames with fewer troops (the troop counters say
 // how many stand at the first and the last frame). x_copies is the frame's mean time over the time of three
 // plain frame copies, the median of blocks of copies run just before and just after the frames.
+// The 4000 frames take the battle to the cities: cities_attacked and cities_taken count the cities
+// struck (player_cities_attacked those of the player's side, whose status line is made) and the
+// ones that changed hands.
 void DemoBattleFrame(benchmark::State& state) {
     DemoBattle& battle = TheDemoBattle();
     state.counters["troops_first"] = battle.Standing(false);
@@ -313,6 +351,8 @@ void DemoBattleFrame(benchmark::State& state) {
     copies.Time(copyRuns);
     uint64_t drawAllocations = 0, updateAllocations = 0;
     double ns[3] = {};
+    DemoBattle::CityWatch cities;
+    cities.Look(false);
     InMeasuredFrame = true;
     for (auto _ : state) {
         const uint64_t a0 = Allocations.load(std::memory_order_relaxed);
@@ -329,6 +369,7 @@ void DemoBattleFrame(benchmark::State& state) {
         ns[0] += t1 - t0;
         ns[1] += t2 - t1;
         ns[2] += t3 - t2;
+        cities.Look(true);
     }
     InMeasuredFrame = false;
     copies.Time(copyRuns);
@@ -345,7 +386,10 @@ void DemoBattleFrame(benchmark::State& state) {
     state.counters["x_copies"] = (ns[0] + ns[1] + ns[2]) / n / copyNs;
     state.counters["draw_allocs"] = double(drawAllocations) / n;
     state.counters["update_allocs"] = double(updateAllocations) / n;
+    state.counters["cities_attacked"] = cities.attacked;
+    state.counters["cities_taken"] = cities.taken;
+    state.counters["player_cities_attacked"] = cities.playersAttacked;
 }
-BENCHMARK(DemoBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(DemoBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
 } // namespace

@@ -22,6 +22,17 @@ public:
         spare = s->next;
         return s;
     }
+    // Makes spare nodes until `n` wait, so that a battle's high-water mark is there from its start.
+    static void Reserve(std::size_t n) {
+        std::size_t have = 0;
+        for (Spare* s = spare; s && have < n; s = s->next)
+            ++have;
+        for (; have < n; have += kBlock) {
+            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(T)));
+            for (std::size_t i = 0; i < kBlock; ++i)
+                Give(block + i * sizeof(T));
+        }
+    }
     static void Give(void* p) noexcept {
         if (p) spare = new (p) Spare{spare};
     }

@@ -22,4 +22,9 @@ MMRESULT timeSetEvent(uint32_t delayMs, uint32_t resolution, LPTIMECALLBACK call
 // that is running; called from inside the timer's own callback it returns at once.
 MMRESULT timeKillEvent(MMRESULT timerId);
 
+// Timers run on a pool of threads, and a timer that ends gives its thread back. Makes threads
+// until `idle` of them wait for a timer, so that timers started later (a clip's, in a battle)
+// start none.
+void ReserveTimerThreads(int idle);
+
 } // namespace platform

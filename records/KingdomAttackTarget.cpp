@@ -1,3 +1,4 @@
+#include "engine/KeptValues.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -144,7 +145,7 @@ void City::ChooseStagingCity() {
 }
 
 void Kingdom::RecallTroopsTargeting(int cityId) {
-    for (Troop* t : ListValues<Troop>(fieldUnits)) {
+    for (Troop* t : KeptValues<Troop>(fieldUnits)) {
         if (t->OfficerValue(OfficerLayout::kClass) == 6 || t->state == 13 || t->hidden) continue;
         if (!t->order || t->order->orderState == 0 || t->order->targetCityId != cityId) continue;
         t->ReturnHome(0, false);

@@ -1,5 +1,6 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "engine/Random.h"
 #include "net/TroopCommands.h"
@@ -143,9 +144,7 @@ void Troop::SendHotKeyGroup(int32_t group) {
     if (!TroopActive(enemy) || !c || group < 0 || group > 9 || !c->groups[group]) return;
     LinkList& members = *c->groups[group];
     // Walked on a kept copy: the group list keeps its cursor.
-    static std::vector<Troop*> walk;
-    ListValuesInto(members, walk);
-    for (Troop* t : walk) {
+    for (Troop* t : KeptValues<Troop>(members)) {
         if (t == this || t->state != 10 || t->actionCode == 14 || (t->flags & 0x0A)) continue;
         if (NetCmdTargetTroop(t, enemy)) t->MarkOrderEngaged();
     }

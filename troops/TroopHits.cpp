@@ -3,6 +3,7 @@
 #include "Program/GameParameters.h"
 #include "Program/GameRules.h"
 #include "Program/SoundEffects.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "net/StateCommands.h"
 #include "net/TroopFateCommands.h"
@@ -305,7 +306,7 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
             PlayDeathSound(*this);
             // A record that asks for a quiet rout (1) shows no line.
             if (officer && OfficerValue(kRetreatStory) == 0)
-                ShowStatusText((std::string(officer->Name()) + RoutedText).c_str());
+                ShowStatusText(RoutedLine(officer->Name()).c_str());
             if (TroopKingdom(owner)) {
                 if (garrison == 0) {
                     if (Controller()) Controller()->DeselectTroop(this);
@@ -427,17 +428,13 @@ void Troop::ReleaseFollowers() {
         }
     };
     if (followers) {
-        // The buffer of the last release is taken over (a release inside this one starts its own).
-        static std::vector<Troop*> kept;
-        std::vector<Troop*> list;
-        list.swap(kept);
-        ListValuesInto(*followers, list);
+        // Walked on a kept copy: the list goes before its troops are released.
+        KeptValues<Troop> list(*followers);
         followers->RemoveAll();
         delete followers;
         followers = nullptr;
         for (Troop* f : list)
             if (f != this) release(f);
-        kept.swap(list);
     }
     if (pairedTroop && pairedTroop != this) release(pairedTroop);
 }

@@ -3,6 +3,7 @@
 #include "engine/LinkList.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
     ~TroopListCopy() { --depth_; }
     TroopListCopy(const TroopListCopy&) = delete;
     TroopListCopy& operator=(const TroopListCopy&) = delete;
+    // Room for `n` troops in each kept copy, at a stage's start.
+    static void Reserve(size_t n) {
+        for (auto& copy : kept_)
+            copy.reserve(n);
+    }
     auto begin() const { return list_.begin(); }
     auto end() const { return list_.end(); }
 

@@ -106,6 +106,9 @@ public:
 
     // The world step (BattleMapUpdate.cpp).
     void Update();
+    // Gives the copies an update walks room for `values` each, and the missiles spare memory for
+    // `missilesInFlight`, at a stage's start.
+    void ReserveUpdateBuffers(size_t values, size_t missilesInFlight);
     void Tick();
     void CheckCityEntry(Troop* troop);
     void CaptureCity(Troop* troop, City* city);

@@ -4,6 +4,7 @@
 #include "Program/StageCalendar.h"
 #include "Program/StageSet.h"
 #include "Program/Startup.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "events/EventManager.h"
@@ -182,31 +183,22 @@ void BattleMap::ForgetTroop(Troop* troop) {
         LinkList& kingdoms = *stageSet->kingdoms;
         const uintptr_t cursor = kingdoms.Current();
         // The walks' copies are kept from troop to troop: a fall in the battle asks the heap for
-        // nothing once they have their size.
-        static std::vector<Kingdom*> kingdomWalk;
-        static std::vector<Troop*> fieldWalk, unitWalk;
-        static std::vector<City*> cityWalk;
-        static std::vector<SubCastle*> subCastleWalk;
-        ListValuesInto(kingdoms, kingdomWalk);
-        for (Kingdom* k : kingdomWalk) {
+        // nothing.
+        for (Kingdom* k : KeptValues<Kingdom>(kingdoms)) {
             RemoveAll(&k->fieldUnits, troop);
-            ListValuesInto(k->fieldUnits, fieldWalk);
-            for (Troop* t : fieldWalk)
+            for (Troop* t : KeptValues<Troop>(k->fieldUnits))
                 ForgetIn(t, troop);
-            ListValuesInto(k->cities, cityWalk);
-            for (City* city : cityWalk) {
+            for (City* city : KeptValues<City>(k->cities)) {
                 RemoveAll(&city->units, troop);
                 RemoveAll(&city->reserve, troop);
-                ListValuesInto(city->units, unitWalk);
-                for (Troop* t : unitWalk)
+                for (Troop* t : KeptValues<Troop>(city->units))
                     ForgetIn(t, troop);
                 if (city->currentUnit == troop) city->currentUnit = nullptr;
                 for (Troop*& slot : city->garrison)
                     if (slot == troop) slot = nullptr;
                 for (Troop*& slot : city->towers)
                     if (slot == troop) slot = nullptr;
-                ListValuesInto(city->subCastles, subCastleWalk);
-                for (SubCastle* sc : subCastleWalk) {
+                for (SubCastle* sc : KeptValues<SubCastle>(city->subCastles)) {
                     if (sc->leader == troop) sc->leader = nullptr;
                     if (sc->keeper == troop) sc->keeper = nullptr;
                     RemoveAll(&sc->secondUnits, troop);
@@ -293,6 +285,15 @@ void BattleMap::Update() {
             }
         }
     }
+}
+
+void BattleMap::ReserveUpdateBuffers(size_t values, size_t missilesInFlight) {
+    for (auto* v : {&updateVisited_, &updatePending_, &updateListed_})
+        v->reserve(values);
+    updateKingdoms_.reserve(values);
+    updateGates_.reserve(values);
+    updateMissiles_.reserve(missilesInFlight);
+    SpareNodes<Missile>::Reserve(missilesInFlight);
 }
 
 void BattleMap::Tick() {
@@ -391,7 +392,7 @@ void BattleMap::ApplyCityEntry(Troop* troop, City* city) {
     if (Kingdom* k = FindKingdom(troop->owner)) k->TakeCity(troop, city);
     if (stageSet && stageSet->kingdoms) {
         LinkList& kingdoms = *stageSet->kingdoms;
-        for (Kingdom* k : ListValues<Kingdom>(kingdoms))
+        for (Kingdom* k : KeptValues<Kingdom>(kingdoms))
             k->RecallTroopsTargeting(city->id);
     }
     city->emptyFlag = 0;
@@ -552,13 +553,13 @@ void BattleMap::RestorePlayerUnits() {
 
 void BattleMap::RefreshSight(Kingdom* kingdom, int32_t whole) {
     if (!kingdom) return;
-    for (Troop* t : ListValues<Troop>(kingdom->fieldUnits)) {
+    for (Troop* t : KeptValues<Troop>(kingdom->fieldUnits)) {
         if (t->state == 13) continue;
         if (whole == 0)
             t->UpdateSightInView();
         else
             t->UpdateSight();
     }
-    for (City* city : ListValues<City>(kingdom->cities))
+    for (City* city : KeptValues<City>(kingdom->cities))
         city->DrawMapMarker(whole);
 }

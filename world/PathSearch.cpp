@@ -362,10 +362,14 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
     st.enclosure.reserve(words);
     // Every cell once, and the start cell once more.
     st.pending.reserve(cells + 1);
-    st.open.reserve(size_t(1) << 14);
-    st.ancestors.reserve(4096);
-    st.chunks.reserve(16);
-    if (st.chunks.empty()) st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));
+    st.open.reserve(std::max(size_t(1) << 14, cells + 1));
+    st.ancestors.reserve(std::max(size_t(4096), cells + 1));
+    // A search reaches each cell once at most, and a path is made of two searches at most before
+    // the reset (a leg and the leg joined to it): the nodes are all there before the battle runs.
+    const size_t chunks = std::max<size_t>(1, (2 * (cells + 1) + SearchState::kChunk - 1) / SearchState::kChunk);
+    st.chunks.reserve(chunks);
+    while (st.chunks.size() < chunks)
+        st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));
     // The kept path points reach a battle's height now: every troop's path, detours cell by cell
     // among them, comes from them once the battle runs.
     static std::vector<PathWaypoint*> warm;

@@ -3,6 +3,9 @@
 #include "tests/support/seams/TimerSeams.h"
 
 #include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <chrono>
 #include <thread>
 
@@ -97,4 +100,63 @@ TEST(MmTimerTest, CreationFailureGivesZero) {
     EXPECT_EQ(timeSetEvent(5, 0, Callback, reinterpret_cast<uintptr_t>(&p), TIME_PERIODIC), 0u);
     SetTimerCreationFailsForTests(false);
     EXPECT_EQ(timeSetEvent(5, 0, nullptr, 0, TIME_PERIODIC), 0u);
+}
+
+namespace {
+
+int ThreadsOfProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+struct ThreadProbe {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::atomic<int> calls{0};
+};
+
+void RecordThread(uint32_t, uint32_t, uintptr_t user, uintptr_t, uintptr_t) {
+    auto* p = reinterpret_cast<ThreadProbe*>(user);
+    {
+        std::lock_guard lock(p->mutex);
+        p->threads.insert(std::this_thread::get_id());
+    }
+    ++p->calls;
+}
+
+} // namespace
+
+// Threads made ahead wait for timers: starting as many timers as were reserved makes no thread,
+// and timers started after those were killed run on the same threads again.
+TEST(MmTimerTest, ReservedThreadsRunLaterTimersAndAreGivenBack) {
+    constexpr int kTimers = 4;
+    ReserveTimerThreads(kTimers);
+    const int before = ThreadsOfProcess();
+    std::set<std::thread::id> first;
+    for (int round = 0; round < 2; ++round) {
+        ThreadProbe probes[kTimers];
+        MMRESULT ids[kTimers];
+        for (int i = 0; i < kTimers; ++i) {
+            ids[i] = timeSetEvent(1, 0, RecordThread, reinterpret_cast<uintptr_t>(&probes[i]), TIME_PERIODIC);
+            ASSERT_NE(ids[i], 0u);
+        }
+        for (ThreadProbe& p : probes)
+            ASSERT_TRUE(WaitFor([&] { return p.calls >= 2; }));
+        EXPECT_EQ(ThreadsOfProcess(), before) << "round " << round;
+        for (MMRESULT id : ids)
+            EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+        // One thread a timer, each its own.
+        std::set<std::thread::id> used;
+        for (ThreadProbe& p : probes) {
+            EXPECT_EQ(p.threads.size(), 1u);
+            used.insert(p.threads.begin(), p.threads.end());
+        }
+        EXPECT_EQ(used.size(), size_t(kTimers));
+        if (round == 0)
+            first = used;
+        else
+            EXPECT_EQ(used, first) << "the later timers ran on other threads";
+    }
 }

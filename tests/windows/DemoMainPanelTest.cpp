@@ -60,7 +60,7 @@ TEST_F(DemoMainPanel, ABlowAtThePlayersCityIsReportedOnTheStatusLine) {
         for (int y = 0; y < 16; ++y)
             before.push_back(line->surface->PixelAt(x, y));
     keep->OnAttacked(blue);
-    EXPECT_EQ(std::string(MainPanel()->lineText), UnderAttackText(*keep));
+    EXPECT_EQ(std::string(MainPanel()->lineText), UnderAttackText(*keep).c_str());
     EXPECT_EQ(std::string(MainPanel()->lineText), "Red Keep\xbe\x44\xa8\xfc\xbc\xc4\xa4\x48\xa7\xf0\xc0\xbb");
     int changed = 0, i = 0;
     for (int x = 0; x < 120; ++x)

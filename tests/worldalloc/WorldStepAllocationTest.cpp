@@ -17,6 +17,7 @@
 #include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
+#include "records/StatusTexts.h"
 #include "troops/Troop.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
@@ -28,14 +29,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <set>
 #include <vector>
 
 namespace {
 
-// What is standing on the field, and the missiles and effects in flight. A captured troop drops
-// its loot; every other step, the shots, the falls and the skills' launches among them (their
-// movies were opened at the stage's start), must ask the heap for nothing.
+// What is standing on the field, and the missiles and effects in flight. Every step, the shots,
+// the falls, the captures and the skills' launches among them (their movies were opened at the
+// stage's start), must ask the heap for nothing.
 struct Field {
     int active = 0;
     int captured = 0;
@@ -102,7 +105,9 @@ protected:
         if (!CurrentStageSet()) return s;
         s.before = LookAtField();
         const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        InMeasuredFrame = true; // a breakpoint on AllocationInFrame shows who asks
         TheBattleMap->Update();
+        InMeasuredFrame = false;
         s.allocations = Allocations.load(std::memory_order_relaxed) - made;
         s.after = LookAtField();
         return s;
@@ -128,10 +133,8 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
         const Field& before = step.before;
         const Field& after = step.after;
         const uint64_t allocations = step.allocations;
-        // More missiles in flight than ever before grow the kept blocks once.
-        const bool newHigh = after.missiles.size() > mostInFlight;
+        // A new high of missiles in flight and a capture's loot take what the stage's start made.
         mostInFlight = std::max(mostInFlight, after.missiles.size());
-        if (newHigh || after.captured > before.captured) continue;
         ++looked;
         const bool launched = FirstLaunchOfASkill(before, after, skillsCast);
         firstLaunches += launched ? 1 : 0;
@@ -458,4 +461,87 @@ TEST_F(WorldStepAllocationTest, ABandGoingIntoItsCityAsksTheHeapForNothing) {
         }
         ASSERT_TRUE(entered) << "general " << n << " did not reach his city";
     }
+}
+
+// Each side's generals are sent at the other's nearest city, through the order the computer
+// gives: blue's until the status line names the red city they strike, then red's until the blue
+// city falls. The steps in which walls are struck, the line is made, guards come out, the city
+// changes hands and its attackers are recalled ask the heap for nothing.
+TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapForNothing) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* blue = KingdomNamed("Blue River");
+    ASSERT_TRUE(red && blue);
+    ASSERT_EQ(CurrentStageSet()->playerSide, red->nationIndex);
+    auto leaders = [](Kingdom* k) {
+        std::vector<Troop*> out;
+        for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            if (TroopActive(t) && t->leaderFlag && !t->hidden && t->OfficerKind() == 1) out.push_back(t);
+        return out;
+    };
+    // The city of `k` nearest to the generals.
+    auto nearestCity = [](Kingdom* k, const std::vector<Troop*>& generals) {
+        City* nearest = nullptr;
+        int64_t best = INT64_MAX;
+        for (City* c : ListValues<City>(k->cities)) {
+            int64_t d = 0;
+            for (const Troop* t : generals)
+                d += std::abs(c->CellX() - t->cellX) + std::abs(c->CellY() / 2 - t->cellY);
+            if (d < best) {
+                best = d;
+                nearest = c;
+            }
+        }
+        return nearest;
+    };
+    const std::vector<Troop*> blueGenerals = leaders(blue), redGenerals = leaders(red);
+    ASSERT_FALSE(blueGenerals.empty());
+    ASSERT_FALSE(redGenerals.empty());
+    City* redCity = nearestCity(red, blueGenerals);
+    City* blueCity = nearestCity(blue, redGenerals);
+    ASSERT_TRUE(redCity && blueCity);
+    const std::string attackedLine = UnderAttackText(*redCity).c_str();
+    bool lineShown = false;
+    int taken = -1, looked = 0, allocating = 0, captures = 0;
+    size_t mostInFlight = LookAtField().missiles.size();
+    for (int i = 0; i < 3000 && CurrentStageSet() && (taken < 0 || i < taken + 100); ++i) {
+        // The attackers are ordered again whenever the computer has turned them.
+        auto send = [](const std::vector<Troop*>& generals, City* city) {
+            for (Troop* t : generals)
+                if (TroopActive(t) && t->targetObject != city) NetCmd09(t, city, -1);
+        };
+        if (!lineShown)
+            send(blueGenerals, redCity);
+        else if (taken < 0)
+            send(redGenerals, blueCity);
+        const Step s = CountedStep();
+        if (!CurrentStageSet()) break;
+        if (!lineShown && std::string(MainPanel()->lineText) == attackedLine) {
+            lineShown = true;
+            EXPECT_NE(redCity->underAttack, 0);
+            for (Troop* t : blueGenerals)
+                if (TroopActive(t)) NetCmdHalt(t);
+        }
+        if (taken < 0 && blueCity->ownerSide == red->nationIndex) taken = i;
+        // Every step is looked at: the missiles' memory and the loot's draw were made at the
+        // stage's start, so a new high of missiles in flight and a capture ask for nothing too.
+        mostInFlight = std::max(mostInFlight, s.after.missiles.size());
+        captures += s.after.captured > s.before.captured ? 1 : 0;
+        ++looked;
+        if (s.allocations != 0) {
+            ++allocating;
+            std::printf("world step %d (%s) allocated %llu times\n", i,
+                        !lineShown ? "red city attacked" : taken < 0 ? "blue city attacked" : "blue city taken",
+                        static_cast<unsigned long long>(s.allocations));
+        }
+    }
+    ASSERT_NE(CurrentStageSet(), nullptr) << "the stage ended";
+    EXPECT_TRUE(lineShown) << "the status line did not name the attacked red city";
+    ASSERT_GE(taken, 0) << "the blue city did not fall";
+    EXPECT_GT(looked, 100);
+    std::printf("%d steps looked at, %zu missiles in flight at most, %d with a capture\n", looked,
+                mostInFlight, captures);
+    EXPECT_EQ(allocating, 0);
 }
