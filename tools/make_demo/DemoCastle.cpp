@@ -100,20 +100,21 @@ void Pennant(DemoPicture& p, int x, int top, int height) {
     for (int y = top; y < top + height; ++y)
         for (int dx = 0; dx < 2; ++dx)
             p.pixels[size_t(y) * size_t(p.width) + size_t(x + dx)] = kPole;
-    constexpr int kFlagRows = 9, kFlagLength = 20;
+    constexpr int kFlagRows = 7, kFlagLength = 17;
     for (int r = 0; r < kFlagRows; ++r) {
         // The cloth narrows to the notch in its fly end.
-        const int notch = kFlagLength - 6 + std::abs(r - kFlagRows / 2);
+        const int notch = kFlagLength - 4 + std::abs(r - kFlagRows / 2);
         for (int c = 0; c < notch && x + 2 + c < p.width; ++c)
             p.pixels[size_t(top + r) * size_t(p.width) + size_t(x + 2 + c)] =
                 (c / 4 + r / 3) % 2 ? kPennantFold : kPennant;
     }
 }
 
-// A corner tower flies the holder's pennant above its roof.
+// A corner tower flies the holder's pennant above its roof. The pennant takes the rows the canvas
+// leaves above the roof: a taller picture would catch clicks meant for the ground behind it.
 Sprite Tower() {
-    constexpr int a = 24, h = 34, rise = 18, pole = 22;
-    Sprite s = Canvas(a, h + rise + pole, 0, 0);
+    constexpr int a = 24, h = 34, rise = 18, pole = 14;
+    Sprite s = Canvas(a, h + rise + pole - a / 2, 0, 0);
     const double cx = BaseX(s), by = BaseY(s, a);
     Block(s.picture, cx, by, a, h, kStoneLeft, kStoneRight);
     const double ridge = by - h - rise;
