@@ -217,6 +217,11 @@ void RetagArea(City& n, int32_t side, int32_t campaignStage) {
     MapCell* under = TheBattleMap->CellAt(n.CellX(), n.CellY() + 2);
     if (!under) return;
     const auto own = static_cast<uint8_t>(side + 100);
+    // The list's stages share one map, whose castles carry the marks of the stage it was drawn
+    // for: a city another kingdom holds in this stage takes its whole area over, not only the cell
+    // under it.
+    if (campaignStage < 10 && under->ownerMark != own && under->ownerMark != 0)
+        n.ReassignCellOwner(under->ownerMark, own);
     if (campaignStage < 10 && under->ownerMark != own) under->ownerMark = own;
     n.ReassignCellOwner(under->ownerMark, kPassingMark);
     n.ReassignCellOwnerAndTag(kPassingMark, own, static_cast<uint8_t>(n.id));

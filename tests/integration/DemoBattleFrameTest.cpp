@@ -92,8 +92,8 @@ protected:
     testsupport::TempFolder folder;
 };
 
-// 2000 frames in, the battle is under way below the red capital, by its gate: its owner-coloured roofs and
-// walls, troops of both sides with their names, the item lying in the grass beside the keep, the
+// 2000 frames in, the battle is under way below the red capital, by its gate: its owner-coloured roofs,
+// pennants and walls, troops of both sides with their names, the item lying in the grass beside the keep, the
 // map's river, the panels and the minimap. The drawing may get faster, never different: the pixels are those
 // the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
 // here after looking at it.
@@ -103,9 +103,9 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_TRUE(frame.Read("frame.bmp"));
     ASSERT_EQ(frame.width, 800);
     ASSERT_EQ(frame.height, 600);
-    EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300) << "the capital's roofs are in view";
+    EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xaf975927cb5c0a9full);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xab0d375c9fcf1afeull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's
@@ -129,7 +129,7 @@ TEST_F(DemoBattleFrameTest, TheOpeningFrameShowsTheSpeechAndTheCapital) {
     // The speech box's first line, in the box's light text colour (palette entry 240).
     EXPECT_GT(frame.Count(200, 270, 290, 305, {250, 240, 200}), 40);
     // The capital's corner towers and keep under their red roofs, and its grey walls.
-    EXPECT_GT(frame.Count(140, 80, 660, 230, {176, 70, 44}), 300);
+    EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {150, 142, 126}), 300);
     // The map's first column, on the view's left edge, is open country: no courtyard paving of a
     // castle drawn for another view.

@@ -1,7 +1,10 @@
 // A person takes a city: from the main menu into a battle of the stage list, the view moved over
 // the river by the minimap, a company picked where it is drawn and sent at the enemy's keep with a
-// right click; the census beside each dump shows the city change hands.
+// right click; the census beside each dump shows the city change hands, and the keep's roofs take
+// the colours of the new owner.
 #include "PlayerRun.h"
+
+#include "DemoNationRamps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,21 @@ namespace {
 using namespace player;
 
 constexpr int kFerry = 4; // blue's city across the river
+constexpr int kRed = 1, kBlue = 2;
+// The ferry's keep in the view the minimap gives: its roofs, walls and courtyard.
+constexpr Box kFerryKeep{300, 220, 500, 420};
+
+// A colour of the nation's ramp as the frame dump shows it: through the display's 5-6-5 pixel.
+Rgb Shown(int nation, int entry) {
+    const uint16_t p = demoramps::Pixel(nation, entry);
+    auto widen = [](int v, int bits) { return uint8_t((v << (8 - bits)) | (v >> (2 * bits - 8))); };
+    return {widen(p >> 11, 5), widen((p >> 5) & 63, 6), widen(p & 31, 5)};
+}
+
+// Pixels of the keep's two roof shades in the nation's colours.
+int RoofPixels(const Frame& f, int nation) {
+    return f.Count(kFerryKeep, Shown(nation, 5)) + f.Count(kFerryKeep, Shown(nation, 6));
+}
 
 TEST(PlayerCaptureCity, ACompanySentAtAnEmptiedEnemyCityTakesIt) {
     const player::Run run = Play("capture_city", 2400, 400);
@@ -51,6 +69,15 @@ TEST(PlayerCaptureCity, ACompanySentAtAnEmptiedEnemyCityTakesIt) {
     const Frame frame = run.Dump("taken");
     ASSERT_TRUE(frame.Valid());
     EXPECT_GT(frame.Count(0, 555, 800, 600, kGoldFrame) + frame.Count(0, 555, 800, 600, kButton), 100);
+
+    // The keep is drawn in its holder's colours: blue roofs while blue holds it, red ones once red
+    // has taken it, though the castle's pictures are the same.
+    const Frame held = run.Dump("before");
+    ASSERT_TRUE(held.Valid());
+    EXPECT_GT(RoofPixels(held, kBlue), 1000);
+    EXPECT_EQ(RoofPixels(held, kRed), 0);
+    EXPECT_GT(RoofPixels(frame, kRed), 1000);
+    EXPECT_EQ(RoofPixels(frame, kBlue), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/stagefiles/MainStageFixture.h"
 #include "troops/CastleGate.h"
 #include "world/BattleMap.h"
+#include "world/DiamondWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,49 @@ TEST(StageBinding, WorldPostsAnchorsCampsAndUnfinishedUnits) {
     EXPECT_EQ(std::count(units.begin(), units.end(), staying), 1);
     EXPECT_FALSE(w.battle.OnCell(leaving, 5, 5));
     EXPECT_TRUE(w.battle.OnCell(staying, 6, 5));
+}
+
+// A fresh stage of the stage list plays on the list's shared map, whose castles carry the marks of
+// the stage the map was drawn for. A castle another kingdom holds in this stage passes to it whole:
+// every cell of its area carries the holder's mark and the city's id, and the neighbouring castle
+// of the map's old holder keeps its mark.
+TEST(StageBinding, AFreshListStagesCityTakesItsWholeAreaWhateverTheSharedMapGaveIt) {
+    const struct {
+        int campaignStage;
+        uint8_t mapMark; // what the map's cells of the castle carry
+    } cases[] = {{3, 102}, {3, 101}, {3, 103}, {23, 102}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.campaignStage);
+        SCOPED_TRACE(int(c.mapMark));
+        BindWorld w;
+        TheGameController->freshStage = 1;
+        TheGameController->campaignStage = uint8_t(c.campaignStage);
+        constexpr int kSide = 6;
+        City* held = w.battle.AddCity(w.r, 10, 20, 0);
+        City* neighbour = w.battle.AddCity(w.q, 26, 40, 0);
+        int area = 0;
+        WalkDiamond(10, 20, kSide, [&](int32_t x, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+            TheBattleMap->CellAt(x, row)->ownerMark = c.mapMark;
+            ++area;
+        });
+        int neighbourArea = 0;
+        WalkDiamond(26, 40, kSide, [&](int32_t x, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+            TheBattleMap->CellAt(x, row)->ownerMark = 102;
+            ++neighbourArea;
+        });
+
+        w.tables.BindStageWorld();
+
+        int holders = 0, neighbours = 0;
+        WalkDiamond(10, 20, kSide, [&](int32_t x, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+            const MapCell* cell = TheBattleMap->CellAt(x, row);
+            holders += cell->ownerMark == 103 && cell->fogMark == held->id;
+        });
+        WalkDiamond(26, 40, kSide, [&](int32_t x, int32_t row, int32_t, int32_t, int32_t, int32_t) {
+            const MapCell* cell = TheBattleMap->CellAt(x, row);
+            neighbours += cell->ownerMark == 102 && cell->fogMark == neighbour->id;
+        });
+        EXPECT_EQ(holders, area);
+        EXPECT_EQ(neighbours, neighbourArea);
+    }
 }

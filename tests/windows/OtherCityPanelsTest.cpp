@@ -1,4 +1,4 @@
-// The player's own cities that have no command panel, on the demo stages that make Red Mill a town
+// The player's own cities that have no command panel, on the demo stages that make the mill a town
 // (kind 1) or a camp (kind 6): selecting the city on the game screen opens its panel with its name,
 // and the camp's panel its general, gold, food and special soldiers.
 #include "DemoBattleFixture.h"
@@ -22,7 +22,8 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteDemoExtraStages(where, error)) << error;
     }
-    City* Mill() { return CityNamed("Red Mill"); }
+    City* Mill() { return CityNamed(MillName()); }
+    virtual const char* MillName() const { return "Red Mill"; }
 };
 
 class TownStage : public OtherCityPanels {
@@ -33,6 +34,7 @@ protected:
 class CampStage : public OtherCityPanels {
 protected:
     const char* StageFile() const override { return "stage06.stg"; }
+    const char* MillName() const override { return "Wolf Camp"; }
 };
 
 TEST_F(TownStage, SelectingTheTownOpensItsPanelInsteadOfTheCommandPanel) {
@@ -54,7 +56,7 @@ TEST_F(CampStage, SelectingTheCampShowsItsGeneralGoldFoodAndSpecialSoldiers) {
     TheGameController->gameScreen->SelectBuilding(camp);
     Win15_1Window* panel = TheWin98->campPanel;
     ASSERT_TRUE(panel && panel->IsOpen());
-    EXPECT_EQ(panel->name, "Red Mill");
+    EXPECT_EQ(panel->name, "Wolf Camp");
     EXPECT_EQ(panel->texts[1], std::to_string(camp->Int(CityLayout::kGold)));
     EXPECT_EQ(panel->texts[2], std::to_string(camp->Int(CityLayout::kFood)));
     EXPECT_EQ(panel->texts[3], "\xa4\x73\xb8\xe9 3"); // "山賊 3"

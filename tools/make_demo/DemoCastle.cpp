@@ -1,5 +1,7 @@
 #include "DemoCastle.h"
 
+#include "DemoNationRamps.h"
+
 #include "world/BattleMap.h"
 #include "world/DiamondWalk.h"
 #include "world/MapCell.h"
@@ -19,8 +21,13 @@ const uint16_t kStoneLeft = Rgb565(112, 106, 96);
 const uint16_t kStoneRight = Rgb565(150, 142, 126);
 const uint16_t kPlasterLeft = Rgb565(176, 164, 140);
 const uint16_t kPlasterRight = Rgb565(222, 212, 188);
-const uint16_t kRoofLeft = Rgb565(128, 44, 32);
-const uint16_t kRoofRight = Rgb565(176, 70, 44);
+// Roofs and the keep's pennant are painted in the marks of owner row 1: the game draws them in the
+// colours of whoever holds the castle's ground.
+const uint16_t kRoofLeft = demoramps::Mark(5);
+const uint16_t kRoofRight = demoramps::Mark(6);
+const uint16_t kPennant = demoramps::Mark(demoramps::kHueEntry);
+const uint16_t kPennantFold = demoramps::Mark(9);
+const uint16_t kPole = Rgb565(70, 58, 44);
 const uint16_t kDoor = Rgb565(46, 30, 22);
 
 // A flat diamond of half width a and half height a / 2 centred at (cx, cy); pixels left of the
@@ -88,11 +95,30 @@ Sprite Wall(bool gate) {
     return s;
 }
 
+// A pole standing on (x, top + height) with a swallow-tailed flag at its head, flying right.
+void Pennant(DemoPicture& p, int x, int top, int height) {
+    for (int y = top; y < top + height; ++y)
+        for (int dx = 0; dx < 2; ++dx)
+            p.pixels[size_t(y) * size_t(p.width) + size_t(x + dx)] = kPole;
+    constexpr int kFlagRows = 7, kFlagLength = 17;
+    for (int r = 0; r < kFlagRows; ++r) {
+        // The cloth narrows to the notch in its fly end.
+        const int notch = kFlagLength - 4 + std::abs(r - kFlagRows / 2);
+        for (int c = 0; c < notch && x + 2 + c < p.width; ++c)
+            p.pixels[size_t(top + r) * size_t(p.width) + size_t(x + 2 + c)] =
+                (c / 4 + r / 3) % 2 ? kPennantFold : kPennant;
+    }
+}
+
+// A corner tower flies the holder's pennant above its roof. The pennant takes the rows the canvas
+// leaves above the roof: a taller picture would catch clicks meant for the ground behind it.
 Sprite Tower() {
-    constexpr int a = 24, h = 34, rise = 18;
-    Sprite s = Canvas(a, h + rise, 0, 0);
+    constexpr int a = 24, h = 34, rise = 18, pole = 14;
+    Sprite s = Canvas(a, h + rise + pole - a / 2, 0, 0);
     const double cx = BaseX(s), by = BaseY(s, a);
     Block(s.picture, cx, by, a, h, kStoneLeft, kStoneRight);
+    const double ridge = by - h - rise;
+    Pennant(s.picture, int(cx) - 1, int(ridge) - pole + 1, pole + 2);
     Roof(s.picture, cx, by - h, a + 2, rise);
     return s;
 }

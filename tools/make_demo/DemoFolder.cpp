@@ -4,6 +4,7 @@
 #include "DemoConstruct.h"
 #include "DemoGround.h"
 #include "DemoMainPanel.h"
+#include "DemoNationRamps.h"
 #include "DemoOverviewLayouts.h"
 #include "DemoPause.h"
 #include "DemoPictures.h"
@@ -145,19 +146,13 @@ void LobbyArchive(Writer& out) {
 // n's hue, entry 7 being the nation's own colour. Row 0 belongs to no nation and stays grey; the
 // demo's kingdoms are nations 1 (red) and 2 (blue).
 Bytes NationRamps() {
-    constexpr int kHues[16][3] = {{160, 160, 160}, {230, 40, 30},  {40, 90, 235},  {40, 190, 60},
-                                  {235, 210, 40},  {160, 60, 210}, {40, 200, 210}, {240, 130, 30},
-                                  {235, 90, 170},  {140, 100, 60}, {20, 120, 110}, {120, 200, 40},
-                                  {100, 40, 140},  {200, 60, 90},  {90, 140, 230}, {210, 200, 150}};
     uint8_t rgb[256][3];
-    for (int n = 0; n < 16; ++n)
-        for (int e = 0; e < 16; ++e)
-            for (int k = 0; k < 3; ++k) {
-                // From near black up to the hue at its own entry, then towards white.
-                const int hue = kHues[n][k];
-                const int v = e <= 7 ? hue * (e + 1) * (e + 1) / 64 : hue + (255 - hue) * (e - 7) / 12;
-                rgb[16 * n + e][k] = uint8_t(v);
-            }
+    for (int n = 0; n < demoramps::kNations; ++n)
+        for (int e = 0; e < demoramps::kEntries; ++e) {
+            const auto c = demoramps::Rgb(n, e);
+            for (int k = 0; k < 3; ++k)
+                rgb[16 * n + e][k] = c[size_t(k)];
+        }
     return gamefiles::PaletteFile(rgb);
 }
 

@@ -16,6 +16,7 @@
 #include "DemoRecruit.h"
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
+#include "DemoStageLooks.h"
 #include "DemoTowers.h"
 #include "DemoUnitItems.h"
 #include "DemoWallPosts.h"
@@ -208,8 +209,9 @@ public:
     DemoWorld& operator=(const DemoWorld&) = delete;
 
     void Build() {
+        const demostagelooks::Look& look = demostagelooks::LookOf(stageNumber);
         Map();
-        stage->SetText(StageBlockLayout::kName, 20, "River Forts");
+        stage->SetText(StageBlockLayout::kName, 20, look.stage);
         stage->SetColumn(StageBlockLayout::kStageNumber, stageNumber);
         stage->SetColumn(StageBlockLayout::kPlayerSide, kRed);
         stage->SetColumn(StageBlockLayout::kStartYear, 190);
@@ -221,34 +223,50 @@ public:
         stage->SetColumn(StageBlockLayout::kOpeningTalk, kOpeningTalk);
         stage->playerSide = kRed;
 
-        Kingdom* red = AddKingdom(kRed, "Red Banner", 0);
-        Kingdom* blue = AddKingdom(kBlue, "Blue River", 1);
+        Kingdom* red = AddKingdom(kRed, look.kingdoms[0], 0);
+        Kingdom* blue = AddKingdom(kBlue, look.kingdoms[1], 1);
         red->relations[kBlue] = blue->relations[kRed] = 3;
         stage->playerKingdom = red;
+        // A lord far off in the hills, wary of red: peace yes, alliance not yet.
+        Kingdom* jade = AddKingdom(kJade, look.kingdoms[2], 1);
+        jade->SetInt(KingdomLayout::kDiplomacy, 1);
+        Kingdom* const sides[] = {nullptr, red, blue, jade};
 
-        City* redCapital = AddCity(red, 1, "Red Keep", 10, 30, 3);
+        // The four castles of the map, north of the river and south of it; the first is red's
+        // capital in every stage.
+        constexpr struct {
+            int x, y, scale;
+        } kCastles[demostagelooks::kSites] = {{10, 30, 3}, {24, 44, 2}, {48, 90, 3}, {34, 100, 2}};
+        City* cities[demostagelooks::kSites] = {};
+        for (int i = 0; i < demostagelooks::kSites; ++i) {
+            const demostagelooks::Site& site = look.sites[i];
+            cities[i] = AddCity(sides[site.side], i + 1, site.name, kCastles[i].x, kCastles[i].y,
+                                kCastles[i].scale, site.index);
+        }
+        City* redCapital = cities[0];
         demoplots::LayPlots(*redCapital);
-        AddCity(red, 2, "Red Mill", 24, 44, 2);
-        City* blueFort = AddCity(blue, 3, "Blue Fort", 48, 90, 3);
-        City* blueFerry = AddCity(blue, 4, "Blue Ferry", 34, 100, 2);
 
         // Garrisons: generals waiting in the cities.
-        Garrison(redCapital, "Wen Li", kSpearmen, 6);
-        Garrison(redCapital, "Gao Lan", kArchers, 3); // person 421: the keep's wall captain
-        Garrison(blueFort, "Bo Han", kArchers, 6);
-        Garrison(blueFerry, "Qiu Rong", kSpearmen, 4);
+        Garrison(redCapital, look.garrison[0], kSpearmen, 6);
+        Garrison(redCapital, look.garrison[1], kArchers, 3); // person 421: the keep's wall captain
+        Garrison(cities[2], look.garrison[2], kArchers, 6);
+        Garrison(cities[3], look.garrison[3], kSpearmen, 4);
         democitystock::Furnish(*redCapital);
         if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
         // The field armies meet in the middle: red's bands against blue's two outpost captains, too
         // junior to lead a band.
-        demounititems::Equip(*Band(red, "Zhao Feng", kSpearmen, 14, 30, 6));
-        demoskills::Teach(*Band(red, "Lu Min", kArchers, 12, 28, 5));
-        Band(blue, "Ma Tai", kSpearmen, 16, 32, 1);
-        demoskills::Teach(*Band(blue, "Sun Ye", kArchers, 15, 34, 1));
+        const char* const* names = look.bands;
+        demounititems::Equip(*Band(red, names[0], kSpearmen, 14, 30, 6));
+        demoskills::Teach(*Band(red, names[1], kArchers, 12, 28, 5));
+        Band(blue, names[2], kSpearmen, 16, 32, 1);
+        demoskills::Teach(*Band(blue, names[3], kArchers, 15, 34, 1));
         // Scouts that roam the middle of the map.
-        for (const auto& [name, x, y] :
-             {std::tuple{"Xu Ping", 40, 36}, {"Gao Shun", 30, 42}, {"Fei Yan", 52, 40}}) {
+        const struct {
+            const char* name;
+            int x, y;
+        } scouts[] = {{names[4], 40, 36}, {names[5], 30, 42}, {names[6], 52, 40}};
+        for (const auto& [name, x, y] : scouts) {
             Band(blue, name, kSpearmen, x, y, 1);
             demoroutes::MakeScout(*blue);
         }
@@ -257,22 +275,25 @@ public:
         // company can take a city.
         if (stageNumber == democapture::kStageNumber) Company(red, "Spearmen", kSpearmen, 32, 47, 3);
 
-        // A lord far off in the hills, wary of red: peace yes, alliance not yet.
-        Kingdom* jade = AddKingdom(kJade, "Jade Hills", 1);
-        jade->SetInt(KingdomLayout::kDiplomacy, 1);
-        Band(jade, "Yu Lan", kSpearmen, 60, 6, 2);
+        Band(jade, names[7], kSpearmen, 60, 6, 2);
+        for (const demostagelooks::ExtraBand& b : look.extra)
+            if (b.side != 0) Band(sides[b.side], b.name, b.archers ? kArchers : kSpearmen, b.x, b.y, b.level);
 
-        Events(blueFort, blueFerry);
+        Events(cities[2], cities[3]);
         demopanelkeys::Furnish(*TheBattleMap, *stage->events);
         demounititems::LayGroundItem(*TheBattleMap);
-        // A tower on each side's castle, on the corner by which the enemy's storm passes but away
-        // from the open ground above the keep where the opening is clicked away. Where blue storms
-        // Red Keep first, its stormers climb the keep's upper right wall and stand inside its top
-        // corner, out of the right tower's reach: there red's tower is the top one.
+        // A tower on red's capital and on blue's first castle, on the corner by which the enemy's
+        // storm passes but away from the open ground above the keep where the opening is clicked
+        // away. Where blue storms Red Keep first, its stormers climb the keep's upper right wall and
+        // stand inside its top corner, out of the right tower's reach: there red's tower is the top one.
         const auto redCorner =
             stageNumber == demoraid::kStageNumber ? demotowers::Corner::kTop : demotowers::Corner::kRight;
         demotowers::RaiseTower(*red, *redCapital, redCorner, nextPerson++, kArchers);
-        demotowers::RaiseTower(*blue, *blueFort, demotowers::Corner::kRight, nextPerson++, kArchers);
+        for (City* c : cities)
+            if (c->ownerSide == kBlue) {
+                demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, nextPerson++, kArchers);
+                break;
+            }
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {
@@ -334,11 +355,11 @@ private:
         return k;
     }
 
-    City* AddCity(Kingdom* k, int id, const char* name, int x, int y, int scale) {
+    City* AddCity(Kingdom* k, int id, const char* name, int x, int y, int scale, int index) {
         auto* c = new City(k->nationIndex);
         c->id = id;
         c->SetText(CityLayout::kName, 20, name);
-        c->SetInt(CityLayout::kIndex, id);
+        c->SetInt(CityLayout::kIndex, index);
         c->SetInt(CityLayout::kKind, 0);
         c->SetInt(CityLayout::kScale, scale);
         c->SetInt(CityLayout::kX, x);
@@ -430,8 +451,9 @@ private:
         Step(opening, 0, {0, 0, kMapWidth, kMapRows});
         Step(opening, 2, {kOpeningTalk, 0, 0, 0});
         events::EventRecord* victory = Event(2, 37, "Victory");
-        victory->SetInt(EventLayout::kGeneral, fort->id);
-        victory->SetParam(1, ferry->id);
+        // The events find a city by its index.
+        victory->SetInt(EventLayout::kGeneral, fort->Int(CityLayout::kIndex));
+        victory->SetParam(1, ferry->Int(CityLayout::kIndex));
         Step(victory, 7, {0, 0, 0, 0});
         Step(Event(3, 21, "Fallen"), 4, {0, 0, 0, 0});
         Step(Event(4, 22, "Season over"), 4, {0, 0, 0, 0});

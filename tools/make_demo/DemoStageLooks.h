@@ -1,0 +1,42 @@
+#pragma once
+
+// What makes each battle of the stage list its own: its name, the names of its kingdoms, which of
+// the four castles of the list's shared map each kingdom holds and under what name and city index,
+// the names of its generals and the bands it adds. The list's stages 1 to 6 all play on the map
+// "stage01", so their castles stand where the demo stage's stand; the map's cells name each
+// castle's city by its place in the stage file, kingdom by kingdom, so a stage gives the castles
+// to its kingdoms in the castles' order (red's, then blue's, then the hills').
+namespace demostagelooks {
+
+constexpr int kSites = 4;
+// The field generals the demo stage places, in the order it places them.
+constexpr int kBands = 8;
+constexpr int kExtraBands = 3;
+
+struct Site {
+    const char* name = nullptr;
+    int index = 0; // "都市索引": the stage list's picture and the events find the city by it
+    int side = 0;  // 1 red, 2 blue, 3 jade
+};
+
+struct ExtraBand {
+    int side = 0; // 0: no band
+    const char* name = nullptr;
+    bool archers = false;
+    int x = 0, y = 0, level = 1;
+};
+
+struct Look {
+    const char* stage;
+    const char* kingdoms[3];
+    Site sites[kSites];
+    // The generals waiting in the castles: two in the first, one in the third and in the fourth.
+    const char* garrison[4];
+    const char* bands[kBands];
+    ExtraBand extra[kExtraBands];
+};
+
+// The look of that stage number; the demo stage's own for every stage but the list's third to sixth.
+const Look& LookOf(int stageNumber);
+
+} // namespace demostagelooks
