@@ -45,4 +45,35 @@ TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {
     EXPECT_LT(field.Count(100, 0, 600, 390, kBlack), 250 * 390 / 2) << "most of the view is lit";
 }
 
+// The camp's waiting soldiers are what the chosen generals lead into the battle: DEAL in the
+// preparation's STOCK hands them out, and each chosen general then stands in the field with the
+// band he was dealt, every soldier of it on the field beside him.
+TEST(PlayerCampaignRoad, SoldiersDealtInThePreparationMarchWithTheirGenerals) {
+    const player::Run run = Play("campaign_band", 1500, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const Frame stock = run.Dump("stock"), dealt = run.Dump("dealt");
+    ASSERT_TRUE(stock.Valid());
+    ASSERT_TRUE(dealt.Valid());
+    EXPECT_GT(Changed(stock, dealt, 356, 124, 584, 190), 2000) << "the soldier slots emptied by DEAL";
+
+    const Census battle = run.State("battle");
+    ASSERT_EQ(battle.mode, 1);
+    int led = 0, soldiers = 0, generals = 0;
+    for (const std::string& l : battle.lines) {
+        if (l.rfind("field of 1 ", 0) != 0) continue;
+        const int person = std::stoi(l.substr(l.find(" person ") + 8));
+        const int followers = std::stoi(l.substr(l.find(" followers ") + 11));
+        // Soldiers are officers of the recruits' templates, leading nobody.
+        if (person >= 415 && person <= 431 && followers == 0) ++soldiers;
+        if (followers > 0) {
+            ++generals;
+            led += followers;
+        }
+    }
+    EXPECT_EQ(generals, 2) << "Zhao Feng and Lu Min each lead a band";
+    EXPECT_GT(led, 0);
+    EXPECT_EQ(soldiers, led) << "every soldier led stands in the field";
+}
+
 } // namespace
