@@ -33,12 +33,12 @@ std::vector<std::pair<std::string, Bytes>> MainPanelLayouts() {
         files.emplace_back("Win11.gui", p.Build());
     }
     // Chat pages of two to five rows above the strip, clear of the hot-key groups on the left; the
-    // network rooms show the four-row page inside the room chat window ("Win212.gui"), left of its
+    // network rooms show the four-row page inside the room chat window ("Win212.gui"), right of its
     // scroll buttons and clear of the general picker on the right.
     for (int rows = 2; rows <= 5; ++rows) {
-        Plan p({110, 548 - 18 * rows, 390, 556}, "");
+        Plan p({110, 548 - 18 * rows, 420, 556}, "");
         for (int r = 0; r < rows; ++r)
-            p.labels.push_back(Box(6, 4 + 18 * r, 268, 18));
+            p.labels.push_back(Box(6, 4 + 18 * r, 298, 18));
         files.emplace_back("Win01_" + std::to_string(rows) + ".gui", p.Build());
     }
     {
