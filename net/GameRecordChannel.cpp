@@ -21,6 +21,7 @@
 #include "world/BattleMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -235,6 +236,22 @@ CommandOutcome ApplyAdmitUnit(City* city, uint32_t unit) {
 }
 
 // The gate is named by its kingdom and the unit id of its first piece.
+// A spawned person is named by the day it came and its template: a record that comes again (an
+// echo, a resend after a hand-over) finds it and makes nobody twice.
+bool HoldsSpawnedPerson(SubCastle* sub, int32_t stamp, const uint8_t* tmpl) {
+    int32_t number = 0;
+    std::memcpy(&number, tmpl + OfficerLayout::kPersonNumber, sizeof number);
+    auto same = [&](const Troop* t) {
+        return t && t->officer && t->officer->dateStamp == stamp &&
+               t->officer->Get(OfficerLayout::kPersonNumber) == number;
+    };
+    if (same(sub->leader) || same(sub->keeper)) return true;
+    for (LinkList* list : {&sub->secondUnits, &sub->units})
+        for (const Troop* t : ListValues<Troop>(*list))
+            if (same(t)) return true;
+    return false;
+}
+
 CommandOutcome ApplyGateStrength(const std::vector<uint32_t>& v) {
     // kingdom, unit, value, mode
     if (v[3] > 1) return O::Drop;
@@ -469,10 +486,12 @@ CommandOutcome GameRecordChannel::ApplyRecord(std::span<const uint8_t> record) {
     case kRecordCityDestroy:
         return ApplyCityDestroy(city, v);
     case kRecordSpawnPerson: {
-        // city, stamp, place kind, template
-        SubCastle* sub = PlaceSubCastle(city, v[2]);
-        if (!GeneralTemplate(static_cast<int32_t>(v[3]))) return O::Drop;
-        if (sub) SpawnPersonFromCommand(sub, static_cast<int32_t>(v[1]), static_cast<int32_t>(v[3]));
+        // city, the person's day stamp, two values of which the second is the template
+        const uint8_t* tmpl = GeneralTemplate(static_cast<int32_t>(v[3]));
+        if (!tmpl) return O::Drop;
+        SubCastle* sub = city->FindSubCastleOfKind(4);
+        if (!sub || HoldsSpawnedPerson(sub, static_cast<int32_t>(v[1]), tmpl)) return O::Relay;
+        SpawnPersonFromCommand(sub, static_cast<int32_t>(v[1]), static_cast<int32_t>(v[3]));
         return O::Relay;
     }
     case kRecordTroopEntry:

@@ -196,6 +196,7 @@ BOOL DestroyWindow(HWND window) {
         std::lock_guard lock(TheWindowTable().lock);
         if (WindowRecord* w = Find(window)) sdl = w->sdl;
         TheWindowTable().windows.erase(window);
+        if (TheWindowTable().foreground == window) TheWindowTable().foreground = nullptr;
         if (TheWindowTable().mainWindow == window) {
             TheWindowTable().mainWindow = nullptr;
             lastMainDestroyed = true;
@@ -232,7 +233,10 @@ BOOL ShowWindow(HWND window, int command) {
         rec->visible = command != SW_HIDE;
         rec->minimized = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
         firstShow = rec->visible && !rec->shownOnce;
-        if (firstShow) rec->shownOnce = true;
+        if (firstShow) {
+            rec->shownOnce = true;
+            TheWindowTable().foreground = window;
+        }
         w = rec->width;
         h = rec->height;
         x = rec->x;
@@ -282,7 +286,31 @@ BOOL SetForegroundWindow(HWND window) {
     if (!rec) return 0;
     if (rec->remote) return SignalRunningInstance(rec->className, InstanceRequest::Raise) ? 1 : 0;
     if (rec->sdl) SDL_RaiseWindow(rec->sdl);
+    TheWindowTable().foreground = window;
     return 1;
+}
+
+HWND GetForegroundWindow() {
+    std::lock_guard lock(TheWindowTable().lock);
+    return TheWindowTable().foreground;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        SDL_Rect desktop;
+        if (IsHeadless() || !StartSdlVideo() || SDL_GetDisplayBounds(0, &desktop) != 0) return 0;
+        return index == SM_CXSCREEN ? desktop.w : desktop.h;
+    }
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CYCAPTION:
+        return 19;
+    default:
+        return 0;
+    }
 }
 
 HWND FindWindowA(const char* className, const char* title) {
@@ -481,6 +509,13 @@ void HandleRawInput(HWND window, const RawInputEvent& e) {
         if (!on)
             for (auto& k : TheWindowTable().keyDown)
                 k = false;
+        {
+            std::lock_guard lock(TheWindowTable().lock);
+            if (on)
+                TheWindowTable().foreground = window;
+            else if (TheWindowTable().foreground == window)
+                TheWindowTable().foreground = nullptr;
+        }
         PostMessage(window, WM_ACTIVATEAPP, on, 0);
         PostMessage(window, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
         break;

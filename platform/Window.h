@@ -96,6 +96,18 @@ BOOL ShowWindow(HWND window, int command);
 BOOL IsWindow(HWND window);
 BOOL IsIconic(HWND window);
 BOOL SetForegroundWindow(HWND window);
+// The window last brought forward: by its first show, a raise, or the display's focus; null when
+// none of this program's windows has it.
+HWND GetForegroundWindow();
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+// The first display's size (0 without a display) and the frame and caption sizes of a dialog-framed
+// window.
+int GetSystemMetrics(int index);
 // A window of this process, or one standing for the copy of the game that holds the class's
 // single-instance lock (restore and raise requests then go to that copy).
 HWND FindWindowA(const char* className, const char* title);

@@ -49,6 +49,7 @@ struct WindowTable {
     std::map<std::string, ClassRecord> classes; // by folded name
     std::map<HWND, WindowRecord> windows;
     HWND mainWindow = nullptr;
+    HWND foreground = nullptr;
     std::array<std::atomic<bool>, 256> keyDown{};
     bool framesClosePosted = false;
     PointerRest pointerRest;

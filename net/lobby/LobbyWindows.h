@@ -180,6 +180,12 @@ public:
 };
 
 // The chat of the lobby and the room: a ring of 20 lines and the input field.
+// The chat log's page: "Win01_1.gui" .. "Win01_5.gui", one label 0x200+i a row.
+class Win212Page : public ScreenWindow {
+public:
+    Win212Page(const char* layoutFile, Widget* parent);
+};
+
 class Win212Window : public LobbyWindow {
 public:
     struct Entry {
@@ -188,6 +194,11 @@ public:
     };
     Win212Window(Widget* parent, Zu_LocalSet* session);
     ~Win212Window() override;
+    // Takes the log's page away with the window.
+    int Close(int result) override;
+    // The page of the visible rows, none for 0 rows.
+    void BuildPage();
+    void RemovePage();
     // source 0 own line, 1 room, 2 lobby.
     void AddChatRecord(const lobby::ChatRecord& record, int source);
     void DrawLog();
@@ -199,6 +210,7 @@ public:
     uint32_t filled = 0;
     int32_t scroll = 0;
     int8_t rows = 4;
+    Win212Page* page = nullptr;
     char field[36] = {};
     bool editing = false;
     std::vector<std::string> history;

@@ -7,6 +7,7 @@
 #include "net/lobby/SlotFields.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -25,13 +26,37 @@ bool SplitWhisper(const std::string& text, std::string* name, std::string* rest)
 }
 } // namespace
 
+Win212Page::Win212Page(const char* layoutFile, Widget* parent) : ScreenWindow(layoutFile, parent, nullptr) {
+    AddToDrawList();
+}
+
 Win212Window::Win212Window(Widget* parent, Zu_LocalSet* owner) : LobbyWindow("Win212.gui", parent, owner) {
     AddToDrawList();
+    BuildPage();
     DrawLog();
 }
 
 Win212Window::~Win212Window() {
+    RemovePage();
     if (Zu_Tools::Global().GetBuffer() == field) Zu_Tools::Global().AttachBuffer(nullptr, 0, 0);
+}
+
+int Win212Window::Close(int result) {
+    RemovePage();
+    return LobbyWindow::Close(result);
+}
+
+void Win212Window::BuildPage() {
+    RemovePage();
+    if (rows < 1 || rows > 5) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "Win01_%d.gui", int(rows));
+    page = new Win212Page(name, parentWidget);
+}
+
+void Win212Window::RemovePage() {
+    if (page) page->Close(1);
+    page = nullptr;
 }
 
 void Win212Window::AddChatRecord(const lobby::ChatRecord& incoming, int source) {
@@ -61,10 +86,10 @@ void Win212Window::AddChatRecord(const lobby::ChatRecord& incoming, int source) 
 }
 
 void Win212Window::DrawLog() {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; page && i < rows; ++i) {
         const uint32_t at = uint32_t(scroll + i);
         std::string line;
-        if (i < rows && at < total && total - at <= ring.size()) {
+        if (at < total && total - at <= ring.size()) {
             const Entry& e = ring[at % ring.size()];
             const std::string name = e.record.Name(), text = e.record.Text();
             switch (e.kind) {
@@ -82,7 +107,10 @@ void Win212Window::DrawLog() {
                 break;
             }
         }
-        SetText(0x200 + i, 255, 255, 255, 2, line);
+        Widget* label = page->Control(0x200 + i);
+        // Unchanged rows are not drawn again.
+        if (const LabelText* shown = page->labels.TextOf(label); label && (!shown || shown->text != line))
+            page->labels.SetText(label, 255, 255, 255, 16, 2, line);
     }
     std::string shown(field, strnlen(field, sizeof field));
     if (editing && (frame / 2) % 2 == 0) shown += "_";
@@ -152,7 +180,10 @@ void Win212Window::OnControlClick(Widget* control, Point*) {
     if (!control) return;
     if (control->id == 0x100 && scroll > 0 && scroll > int32_t(total) - 20) --scroll;
     if (control->id == 0x101 && scroll < int32_t(total) - 1) ++scroll;
-    if (control->id == 0x500) rows = rows ? 0 : 4;
+    if (control->id == 0x500) {
+        rows = rows ? 0 : 4;
+        BuildPage();
+    }
     if (control->id >= 0x600 && control->id < 0x610 && !editing) {
         editing = true;
         Zu_Tools::Global().AttachBuffer(field, Zu_Tools::kFieldSize, Zu_Tools::kInputOn);

@@ -1,5 +1,6 @@
 #include "LobbyLayouts.h"
 
+#include "tools/make_demo/DemoMainPanel.h"
 #include "tools/make_demo/NetworkLayouts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@ void WriteLobbyLayouts() {
     // The demo folder's own network layouts.
     for (const auto& [name, bytes] : NetworkLayouts())
         ASSERT_TRUE(gamefiles::WriteBytes(name, bytes)) << name;
+    // The room chat's log pages.
+    for (const auto& [name, bytes] : MainPanelLayouts())
+        if (name.rfind("Win01_", 0) == 0) ASSERT_TRUE(gamefiles::WriteBytes(name, bytes)) << name;
 }
 
 } // namespace lobbyfixture

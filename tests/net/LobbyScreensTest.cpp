@@ -4,6 +4,8 @@
 #include "Program/ScreenTestSupport.h"
 #include "RoomLoopback.h"
 #include "engine/DisplayDevice.h"
+#include "engine/ResourceStore.h"
+#include "gui/GuiPanel.h"
 #include "engine/Tools.h"
 #include "fuzz/seeds/builders/ArchiveFixtures.h"
 #include "gui/ScreenBackdrop.h"
@@ -466,6 +468,72 @@ TEST_F(LobbyScreensTest, NetworkScreensAreDrawnOverTheLobbyPictureUntilTheGameSt
         EXPECT_EQ(ScreenBackdropFlag, 0);
         EXPECT_EQ(FullScreenPanelSurface, nullptr);
     }
+}
+
+// The room chat shows its log on the page of its rows ("Win01_4.gui"), drawn over the chat window;
+// its page button takes the page away and brings it back with the log.
+TEST_F(LobbyScreensTest, RoomChatLogLiesOnItsFourRowPageWhichThePageButtonToggles) {
+    session->state = 33;
+    auto* chat = new Win212Window(TheRootWidget, session);
+    session->win212 = chat;
+    for (int n = 0; n < 5; ++n) {
+        lobby::ChatRecord r;
+        r.SetName("TIGER");
+        r.SetText("line " + std::to_string(n));
+        chat->AddChatRecord(r, 2);
+    }
+    auto rowText = [&](int row) {
+        const LabelText* shown =
+            chat->page ? chat->page->labels.TextOf(chat->page->Control(0x200 + row)) : nullptr;
+        return shown ? shown->text : std::string("-");
+    };
+    ASSERT_NE(chat->page, nullptr);
+    EXPECT_EQ(chat->page->Control(0x204), nullptr); // four rows
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(rowText(row), "TIGER:line " + std::to_string(row + 1));
+    const Rect place = chat->page->panel->rect;
+    const int pageWidth = place.right - place.left;
+    // Pixel (x, y) of the screen, and of a layout's picture at the same screen point.
+    auto screen = [](int x, int y) { return platform::LastPresentedFrame().pixels[size_t(y) * 800 + size_t(x)]; };
+    auto pictureAt = [](const char* file, int width, int left, int top, int x, int y) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const size_t at = 36 + 2 * (size_t(y - top) * size_t(width) + size_t(x - left));
+        return bytes.size() < at + 2 ? uint16_t(0) : uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+    };
+    const int px = place.left + 1, py = place.top + 1;
+    Dump("room-chat-page.bmp");
+    EXPECT_EQ(screen(px, py), pictureAt("Win01_4.gui", pageWidth, place.left, place.top, px, py));
+    EXPECT_NE(screen(px, py), pictureAt("Win212.gui", 420, 0, 440, px, py));
+    // Row 0's text is drawn in its well.
+    EXPECT_GT(Marks(place.left + 6, place.top + 4, place.right - 6, place.top + 22), 20);
+    GuiPanel* shownPage = chat->page->panel;
+    EXPECT_TRUE(TheResourceStore->drawList->Contains(reinterpret_cast<uintptr_t>(shownPage)));
+
+    // The page button, clicked in the window: no page, and the chat window's own picture shows.
+    Click(400, 580);
+    EXPECT_EQ(chat->rows, 0);
+    EXPECT_EQ(chat->page, nullptr);
+    EXPECT_FALSE(TheResourceStore->drawList->Contains(reinterpret_cast<uintptr_t>(shownPage)));
+    FlushDeferredDeletes();
+    Dump("room-chat-no-page.bmp");
+    for (const auto& [x, y] : {std::pair{px, py}, std::pair{place.left + 40, place.top + 12}})
+        EXPECT_EQ(screen(x, y), pictureAt("Win212.gui", 420, 0, 440, x, y)) << x << "," << y;
+
+    // Again: the page comes back with the same rows.
+    Click(400, 580);
+    ASSERT_NE(chat->page, nullptr);
+    EXPECT_EQ(chat->rows, 4);
+    EXPECT_EQ(rowText(3), "TIGER:line 4");
+    Dump("room-chat-page-again.bmp");
+    EXPECT_EQ(screen(px, py), pictureAt("Win01_4.gui", pageWidth, place.left, place.top, px, py));
+
+    // The window's close takes its page with it.
+    shownPage = chat->page->panel;
+    session->win212 = nullptr;
+    chat->Close(1);
+    EXPECT_FALSE(TheResourceStore->drawList->Contains(reinterpret_cast<uintptr_t>(shownPage)));
+    FlushDeferredDeletes();
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(RoomMessagesTest, ChatKeepsOnlyWhispersForThisStationAndTheLast20Lines) {
     ASSERT_EQ(chat->total, 1u);
     EXPECT_EQ(chat->ring[0].kind, 1u);
     EXPECT_EQ(chat->ring[0].record.Text(), "psst");
-    const LabelText* shown = chat->labels.TextOf(chat->Control(0x200));
+    ASSERT_NE(chat->page, nullptr);
+    const LabelText* shown = chat->page->labels.TextOf(chat->page->Control(0x200));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, "[FROM]HOSTPC:psst");
     for (int n = 0; n < 20; ++n)

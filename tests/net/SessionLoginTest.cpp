@@ -237,7 +237,8 @@ TEST_F(SessionLoginTest, LobbyChatGoesToTheLobbyServerUnderTheIdAndComesBackInto
     server.SendTo(station, {line.bytes.begin(), line.bytes.end()});
     ASSERT_TRUE(RunUntil([&] { return chat->total == 2; }, 20));
     EXPECT_EQ(chat->ring[1].record.Text(), "welcome");
-    const LabelText* shown = chat->labels.TextOf(chat->Control(0x201));
+    ASSERT_NE(chat->page, nullptr);
+    const LabelText* shown = chat->page->labels.TextOf(chat->page->Control(0x201));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, "TIGER:welcome");
 }

@@ -16,6 +16,7 @@
 #include "records/CityRecordSenders.h"
 #include "records/CityWorks.h"
 #include "records/ItemRecord.h"
+#include "records/Persons.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
 #include "stagefiles/SavedRecord.h"
@@ -235,6 +236,8 @@ TEST(StateCommandRelay, AScriptedMixLeavesBothStationsWithOneWorld) {
 // What both stations hold besides the shared start: two plots of the city, a general its spawned
 // troops copy, gold, a keeper's place, and the client's troop standing where it picks items up.
 constexpr int kBuiltX = 20, kPlotX = 22, kSiteY = 50;
+constexpr int kOtherTemplate = kTemplate + 1;
+constexpr uint32_t kSpawnStamp = 68412;
 constexpr int kItemX = 9, kItemY = 8;
 
 void AddCityWorks(StationBattle& w) {
@@ -270,13 +273,15 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
     RelayPair pair;
     auto& host = pair.host;
     auto& client = pair.client;
-    std::array<uint8_t, OfficerLayout::kSize> templateBlock{};
+    std::array<uint8_t, OfficerLayout::kSize> templateBlock{}, otherBlock{};
     {
         StationBattle hw(host->session, true);
         StationBattle cw(client->session, false);
         templateBlock[OfficerLayout::kPersonNumber] = kTemplate;
+        otherBlock[OfficerLayout::kPersonNumber] = kOtherTemplate;
         GeneralTemplateTable[kTemplate] = templateBlock.data();
-        GeneralTemplateCount = kTemplate + 1;
+        GeneralTemplateTable[kOtherTemplate] = otherBlock.data();
+        GeneralTemplateCount = kOtherTemplate + 1;
         In(*host, hw.globals, [&] { return AddCityWorks(hw), 0; });
         In(*client, cw.globals, [&] { return AddCityWorks(cw), 0; });
         ReceiveInto(*host, hw);
@@ -317,6 +322,16 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
             NetCmdCheckAndSend(hw.city, 1, hw.wall);
             NetCmdPlaceMapObject(1, 1, kItemX, kItemY);
             hw.city->FindSubCastleOfKind(4)->RequestTroopEntry(hw.foe2);
+            // A person who comes of age in the keeper's place; the record arrives twice, as an
+            // echo would bring it, and a second person of the same day with another template.
+            SpawnPersonFromCommand(hw.city->FindSubCastleOfKind(4), kSpawnStamp, kTemplate);
+            hw.channel->SendSpawnPerson(hw.city, kSpawnStamp, 4, kTemplate);
+            hw.channel->SendSpawnPerson(hw.city, kSpawnStamp, 4, kTemplate);
+            SpawnPersonFromCommand(hw.city->FindSubCastleOfKind(4), kSpawnStamp, kOtherTemplate);
+            hw.channel->SendSpawnPerson(hw.city, kSpawnStamp, 4, kOtherTemplate);
+            EXPECT_EQ(hw.channel->ApplyRecord(PackGameRecord(kRecordSpawnPerson,
+                                                             {0, kSpawnStamp, 4, kTemplate})),
+                      CommandOutcome::Relay);
             return 0;
         });
         auto settled = [&] {
@@ -325,6 +340,7 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
                           return cw.city->Int(CityLayout::kGold) == 40 && Site(cw.city, kPlotX)->kind == 5 &&
                                  TheBattleMap->GetCellObject(kItemX, kItemY) != nullptr &&
                                  cw.city->FindSubCastleOfKind(4)->units.GetCount() == 1 &&
+                                 cw.city->FindSubCastleOfKind(4)->secondUnits.GetCount() == 2 &&
                                  cw.city->reserve.GetCount() == 2;
                       }) &&
                    Digest(*client, cw) == Digest(*host, hw);
@@ -350,6 +366,13 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
                 EXPECT_EQ(w.city->FindSubCastleOfKind(4)->units.GetAt(0),
                           reinterpret_cast<uintptr_t>(w.foe2));
                 EXPECT_EQ(w.foe2->hidden, 1);
+                // One person of each template came of age, however often the record arrived.
+                std::vector<int32_t> persons;
+                for (Troop* t : ListValues<Troop>(w.city->FindSubCastleOfKind(4)->secondUnits)) {
+                    EXPECT_EQ(t->officer->dateStamp, kSpawnStamp);
+                    persons.push_back(t->officer->Get(OfficerLayout::kPersonNumber));
+                }
+                EXPECT_EQ(persons, (std::vector<int32_t>{kTemplate, kOtherTemplate}));
                 return 0;
             });
         }
@@ -385,6 +408,7 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
 
         pair.CloseSessions();
     }
+    GeneralTemplateTable[kOtherTemplate] = nullptr;
 }
 
 } // namespace

@@ -55,14 +55,17 @@ for who in GUESTA GUESTB; do
     grep '^host watch:' "$dir/$who/out.txt" || true
     # The watch checks every 101 frames: unreachable once the balance is below -90, the election
     # below -360. The check that first sees the host silent may still reset a balance of -6..-89 to 0,
-    # so the counts may run 89 frames beyond the thresholds plus the check's period.
+    # so the counts may run 89 frames beyond the thresholds plus the check's period. The balance the
+    # host's last heartbeat left may lie below 0 too (a loaded host beats slower than its guests count
+    # frames), though not below -90, or the host would have been found unreachable while it was there:
+    # the counts of silent frames may fall short of the thresholds by up to 89.
     n=$(grep -m1 '^host watch: host unreachable' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
     m=$(grep -m1 '^host watch: elected' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
-    if [ -z "$m" ] || [ "$m" -le 360 ] || [ "$m" -gt 560 ]; then
+    if [ -z "$m" ] || [ "$m" -le 270 ] || [ "$m" -gt 560 ]; then
         echo "$who did not elect a new host within the watch's frame counts"
         exit 1
     fi
-    if [ -z "$n" ] || [ "$n" -le 90 ] || [ "$n" -gt 290 ]; then
+    if [ -z "$n" ] || [ "$n" -le 0 ] || [ "$n" -gt 290 ]; then
         echo "$who did not find the host unreachable within the watch's frame counts"
         exit 1
     fi

@@ -105,4 +105,56 @@ TEST(ClientShellTest, ASecondStartOnlyBringsTheFirstWindowForward) {
     ReleaseInstances();
 }
 
+// The window stands centred with its frame and caption; a screen too small for that, but not for
+// the log, gets a pop-up of the log's size at the top left.
+TEST(ClientShellTest, TheWindowIsCentredOrAPopUpOnASmallScreen) {
+    const struct {
+        int w, h;
+        ClientShell::Place place;
+    } cases[] = {
+        {1024, 768, {(1024 - 326) / 2, (768 - 265) / 2, false}},
+        {326, 265, {0, 0, false}},
+        {325, 300, {0, 0, true}},
+        {320, 240, {0, 0, true}},
+        {319, 240, {(319 - 326) / 2, (240 - 265) / 2, false}},
+    };
+    for (const auto& c : cases) {
+        const ClientShell::Place p = ClientShell::PlaceWindow(c.w, c.h, 3, 3, 19);
+        EXPECT_EQ(p.x, c.place.x) << c.w << "x" << c.h;
+        EXPECT_EQ(p.y, c.place.y) << c.w << "x" << c.h;
+        EXPECT_EQ(p.popup, c.place.popup) << c.w << "x" << c.h;
+    }
+}
+
+// The session starts only once the client's window is the one in front.
+TEST(ClientShellTest, AnActivationCountsOnlyForTheWindowInFront) {
+    TempFolder folder;
+    setenv("XDG_RUNTIME_DIR", folder.str().c_str(), 1);
+    setenv("KARDOL_HEADLESS", "1", 1);
+    ResetWindowsForTest();
+    ClientShell shell;
+    ASSERT_TRUE(shell.ClientCreateWindow(SW_SHOW));
+    EXPECT_TRUE(shell.active);
+    EXPECT_EQ(GetForegroundWindow(), shell.window);
+    // Another window comes to the front: an activation of the client's own is not enough.
+    WNDCLASSA other;
+    other.lpfnWndProc = DefWindowProcA;
+    other.lpszClassName = "OtherWindow";
+    ASSERT_TRUE(RegisterClassA(&other));
+    HWND front = CreateWindowExA(0, "OtherWindow", "other", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(front, nullptr);
+    ShowWindow(front, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), front);
+    SendMessageA(shell.window, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_FALSE(shell.active);
+    SetForegroundWindow(shell.window);
+    SendMessageA(shell.window, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_TRUE(shell.active);
+    SendMessageA(shell.window, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_FALSE(shell.active);
+    DestroyWindow(front);
+    ReleaseInstances();
+}
+
 } // namespace

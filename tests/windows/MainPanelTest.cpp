@@ -312,12 +312,17 @@ TEST_F(MainPanel, TheChatLogKeepsTwentyLinesAndShowsTheNewestAtTheBottom) {
 
 TEST_F(MainPanel, EnterSendsTheTypedLineAsCommand28AndKeepsItInTheHistory) {
     Win01Window* panel = Open(true);
-    // Enter starts the input; the typed text goes out on the next Enter.
+    // The line shows a report of the game; Enter starts the input on an empty line, and a report
+    // that comes while the player types leaves the typed words alone. The typed text goes out on
+    // the next Enter.
+    ShowStatusText("Red Mill under attack");
     Type("\r");
     Refresh();
     ASSERT_EQ(panel->inputActive, 1);
     EXPECT_EQ(Zu_Tools::Global().GetBuffer(), panel->lineText);
-    Type("hello");
+    Type("hel");
+    ShowStatusText("Blue Fort under attack");
+    Type("lo");
     Refresh();
     Refresh(); // the cursor blinks in
     EXPECT_EQ(std::string(panel->lineText), "hello_");

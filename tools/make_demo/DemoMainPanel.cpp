@@ -32,11 +32,13 @@ std::vector<std::pair<std::string, Bytes>> MainPanelLayouts() {
             p.labels.push_back(Box(6, 5 + 15 * n, 98, 15));
         files.emplace_back("Win11.gui", p.Build());
     }
-    // Chat pages of two to five rows above the strip.
+    // Chat pages of two to five rows above the strip, clear of the hot-key groups on the left; the
+    // network rooms show the four-row page inside the room chat window ("Win212.gui"), right of its
+    // scroll buttons and clear of the general picker on the right.
     for (int rows = 2; rows <= 5; ++rows) {
-        Plan p({200, 548 - 18 * rows, 600, 556}, "");
+        Plan p({110, 548 - 18 * rows, 420, 556}, "");
         for (int r = 0; r < rows; ++r)
-            p.labels.push_back(Box(10, 4 + 18 * r, 380, 18));
+            p.labels.push_back(Box(6, 4 + 18 * r, 298, 18));
         files.emplace_back("Win01_" + std::to_string(rows) + ".gui", p.Build());
     }
     {

@@ -342,10 +342,10 @@ std::vector<std::pair<std::string, Bytes>> NetworkLayouts() {
     }
     {
         ScreenPlan s = Plan({0, 440, 420, 600});
-        s.buttons = {Box(390, 10, 20, 20), Box(390, 100, 20, 20)};
+        s.buttons = {Box(80, 36, 20, 20), Box(80, 96, 20, 20)};
         s.plain = {Box(390, 130, 20, 20)};
-        for (int n = 0; n < 5; ++n)
-            s.labels.push_back(Box(10, 10 + n * 22, 370, 20));
+        // The log's rows lie on their own page ("Win01_4.gui" with four rows) over the middle.
+        s.headings.push_back({Box(14, 14, 0, 7), "CHAT"});
         s.textButtons = {Box(10, 124, 370, 26)};
         files.emplace_back("Win212.gui", Build(s));
     }

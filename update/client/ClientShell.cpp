@@ -76,15 +76,34 @@ bool ClientShell::ClientCreateWindow(int show) {
         MessageBoxA(nullptr, "RegisterClass Error", kTitle, MB_OK);
         return false;
     }
+    const Place place =
+        PlaceWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CXDLGFRAME),
+                    GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CYCAPTION));
     // The window layer adds its own frame and caption: it is given the client area.
-    window = CreateWindowExA(0, kTitle, kTitle, WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX, 0, 0,
-                             ClientLog::kWidth, ClientLog::kHeight, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0, kTitle, kTitle, place.popup ? WS_POPUP | WS_VISIBLE : WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX,
+                             place.x, place.y, ClientLog::kWidth, ClientLog::kHeight, nullptr, nullptr, nullptr,
+                             nullptr);
     if (!window) {
         MessageBoxA(nullptr, "Create Window Error", kTitle, MB_OK);
         return false;
     }
     ShowWindow(window, show);
     return true;
+}
+
+ClientShell::Place ClientShell::PlaceWindow(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
+                                            int caption) {
+    const int width = ClientLog::kWidth + 2 * frameWidth;
+    const int height = ClientLog::kHeight + 2 * frameHeight + caption;
+    Place place;
+    if ((screenWidth < width || screenHeight < height) && screenWidth >= ClientLog::kWidth &&
+        screenHeight >= ClientLog::kHeight) {
+        place.popup = true;
+        return place;
+    }
+    place.x = (screenWidth - width) / 2;
+    place.y = (screenHeight - height) / 2;
+    return place;
 }
 
 void ClientShell::PumpOneMessage() {
@@ -106,7 +125,8 @@ LRESULT ClientShell::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 1;
     case WM_ACTIVATEAPP:
         if (shell) {
-            shell->active = wParam == 1;
+            // Only the window in front starts the session.
+            shell->active = wParam == 1 && GetForegroundWindow() == window;
             shell->log.MarkDirty();
         }
         break;

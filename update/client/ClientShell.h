@@ -25,6 +25,13 @@ public:
     // `words` are the command-line words after the program's name. 0 when another copy runs or the
     // window could not be made, else 1 after the session.
     int ClientMain(const std::vector<std::string>& words, int show);
+    // Where the window goes on a screen of that size: centred with its frame and caption; on a
+    // screen too small for that but at least the client area, a pop-up of the client area at (0, 0).
+    struct Place {
+        int x = 0, y = 0;
+        bool popup = false;
+    };
+    static Place PlaceWindow(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int caption);
     bool ClientCreateWindow(int show);
     // Handles at most one waiting message.
     void PumpOneMessage();

@@ -169,6 +169,8 @@ void Win01Window::ShowDateLine() {
 }
 
 void Win01Window::SetStatusText(const char* text) {
+    // The line is the player's while the player types in it: a report does not write over the words.
+    if (inputActive) return;
     CopyBig5Bounded(lineText, sizeof lineText, text);
     RedrawStatusLine();
 }
@@ -231,6 +233,8 @@ void Win01Window::OnControlClick(Widget* control, Point*) {
     if (GameIsNetworked()) {
         if (inputActive) DropCursorMark();
         if (id == kStatusLine && control->parent == chatPanel) {
+            // The last report the line showed is not part of what the player types.
+            if (!inputActive) std::memset(lineText, 0, sizeof lineText);
             AttachInput();
             inputActive = 1;
             blinkCounter = 0;
@@ -466,6 +470,8 @@ void Win01Window::OnUpdate(uint32_t, uint32_t) {
     stepping_ = true;
     Zu_Tools& input = Zu_Tools::Global();
     if (!inputActive && (input.GetFlags() & Zu_Tools::kEnterPressed)) {
+        // The line held the last report: the player's line starts empty.
+        std::memset(lineText, 0, sizeof lineText);
         AttachInput();
         inputActive = 1;
         blinkCounter = 0;

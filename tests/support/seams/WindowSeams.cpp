@@ -28,6 +28,7 @@ void ResetWindowsForTest() {
     table.windows.clear();
     table.classes.clear();
     table.mainWindow = nullptr;
+    table.foreground = nullptr;
     table.framesClosePosted = false;
     table.pointerRest = {};
     for (auto& k : table.keyDown)
