@@ -14,6 +14,7 @@
 #include "Program/FrontEndScreens.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "Program/Startup.h"
 #include "engine/LinkList.h"
 #include "gui/DeferredDelete.h"
 #include "gui/MouseCursor.h"
@@ -76,6 +77,7 @@ void AddMerchantRow(const std::filesystem::path& where) {
 class CampMerchantDemo : public ::testing::Test {
 protected:
     void SetUp() override {
+        startupState = StartupState;
         ASSERT_EQ(testsupport::StartGameInDemoFolder(
                       folder.path(),
                       {WriteDemoBattlePictures, WriteDemoUnitPanels, WriteDemoCampaign, WriteDemoCityPanels},
@@ -95,7 +97,12 @@ protected:
         ASSERT_NE(prep, nullptr);
         ASSERT_NE(PlayerCamp(), nullptr);
     }
-    void TearDown() override { TearDownProgram(); }
+    void TearDown() override {
+        TearDownProgram();
+        // The start-up's state is the program's: the suites after this one start from the front
+        // end's.
+        StartupState = startupState;
+    }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -171,6 +178,7 @@ protected:
     testsupport::TempFolder folder;
     GameController* c = nullptr;
     Win80Window* prep = nullptr;
+    int32_t startupState = 0;
 };
 
 TEST_F(CampMerchantDemo, TheCampsMerchantSellsTheProfilesGoodsThroughTheMarketWindow) {
