@@ -81,7 +81,20 @@ void RefreshCityFields(City* city, int mask) {
 }
 
 void RefreshCityLists(City* city) {
-    if (!TheWin98 || !city) return;
+    if (!city) return;
+    // The camp of the preparation shows its stock and its merchant's goods in the preparation's own
+    // windows.
+    if (Win80Window* prep = PreparationWindow(); prep && prep->city == city) {
+        if (auto* stock = dynamic_cast<Win14Window*>(prep->stockWindow); stock && stock->city == city) {
+            stock->ScrollItemList(-2);
+            stock->ScrollTroopList(-2, stock->mode == 2);
+        }
+        if (auto* trade = dynamic_cast<Win22Window*>(prep->itemWindow); trade && trade->city == city) {
+            trade->ShowTroopItems(-2);
+            trade->ShowCityItems(-2);
+        }
+    }
+    if (!TheWin98) return;
     if (Win13Window* panel = TheWin98->command) {
         if (Win14Window* stock = panel->stock; stock && stock->city == city) {
             stock->ScrollItemList(-2);

@@ -1,0 +1,221 @@
+// The campaign camp's market as the player meets it: the demo's campaign walked by clicks from the
+// main menu to the preparation, ITEMS opens the camp's market, whose merchant brings the goods the
+// stage's profile promises, and a good dragged onto the camp's stock is bought: the camp's gold,
+// the goods and the stock move by it and the window's slots show the goods and the stock anew.
+// The demo's tables stop short of the merchant's template row: the suite adds it.
+#include "DemoBattlePictures.h"
+#include "DemoCampaign.h"
+#include "DemoCityPanels.h"
+#include "DemoUnitPanels.h"
+
+#include "support/DemoGameStart.h"
+#include "support/TempFolder.h"
+
+#include "Program/FrontEndScreens.h"
+#include "Program/GameController.h"
+#include "Program/MainWindow.h"
+#include "Program/Startup.h"
+#include "engine/LinkList.h"
+#include "gui/DeferredDelete.h"
+#include "gui/MouseCursor.h"
+#include "gui/ToggleButton.h"
+#include "platform/Messages.h"
+#include "records/City.h"
+#include "records/ItemRecord.h"
+#include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
+#include "troops/Troop.h"
+#include "windows/city/PlayerCamp.h"
+#include "windows/city/Win22Window.h"
+#include "windows/city/Win80Window.h"
+#include "windows/unit/Win99Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 0x102;
+constexpr int kGoods = 0x400, kStock = 0x404; // the first slot of each half
+constexpr int32_t kIronSword = 1;             // the profile's good "besides"
+
+// Rows up to the merchant's (444) appended to "general.ini": blank rows between, the merchant a
+// carrier (kind 5) on foot.
+void AddMerchantRow(const std::filesystem::path& where) {
+    const std::filesystem::path path = where / "general.ini";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GE(bytes.size(), 8u);
+    auto put32 = [](uint8_t* at, int32_t v) { std::memcpy(at, &v, 4); };
+    uint32_t rows = 0, size = 0;
+    std::memcpy(&rows, bytes.data(), 4);
+    std::memcpy(&size, bytes.data() + 4, 4);
+    constexpr uint32_t kMerchantRow = 444;
+    ASSERT_EQ(size, uint32_t(OfficerLayout::kSize));
+    ASSERT_EQ(bytes.size(), 8 + size_t(rows) * size);
+    ASSERT_LT(rows, kMerchantRow);
+    bytes.resize(8 + size_t(kMerchantRow) * size, 0);
+    uint8_t* merchant = bytes.data() + 8 + size_t(kMerchantRow - 1) * size;
+    std::memcpy(merchant + OfficerLayout::kName, "Merchant", 8);
+    put32(merchant + OfficerLayout::kPersonNumber, int32_t(kMerchantRow));
+    put32(merchant + OfficerLayout::kAttribute, 5);
+    put32(merchant + OfficerLayout::kSoldierType, 1);
+    put32(merchant + OfficerLayout::kClass, 1);
+    put32(merchant + OfficerLayout::kLevel, 1);
+    put32(bytes.data(), int32_t(kMerchantRow));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class CampMerchantDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startupState = StartupState;
+        ASSERT_EQ(testsupport::StartGameInDemoFolder(
+                      folder.path(),
+                      {WriteDemoBattlePictures, WriteDemoUnitPanels, WriteDemoCampaign, WriteDemoCityPanels},
+                      [this] { AddMerchantRow(folder.path()); }),
+                  "");
+        c = TheGameController;
+        InstallFrontEndScreens();
+        Frames(2);
+        Click(400, 360); // SINGLE PLAY
+        Click(400, 222); // CAMPAIGN
+        Click(400, 400); // ACT II
+        Click(520, 520); // START
+        ASSERT_EQ(c->scene, 4);
+        Click(690, 520); // START the marked stage
+        ASSERT_EQ(c->scene, 16);
+        prep = PreparationWindow();
+        ASSERT_NE(prep, nullptr);
+        ASSERT_NE(PlayerCamp(), nullptr);
+    }
+    void TearDown() override {
+        TearDownProgram();
+        // The start-up's state is the program's: the suites after this one start from the front
+        // end's.
+        StartupState = startupState;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            GameTimerProc(0, 0, 0, 0, 0);
+            c->Frame(platform::WM_USER);
+        }
+    }
+    void MoveTo(std::pair<int, int> p) {
+        c->mouseX = p.first;
+        c->mouseY = p.second;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+    }
+    void Click(int x, int y) {
+        MoveTo({x, y});
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        c->OnMouse(platform::WM_LBUTTONUP);
+        // Long enough for the double-click timer to run out: each click is a single one.
+        Frames(12);
+    }
+    static std::pair<int, int> Middle(const Widget* w) {
+        int x = (w->rect.left + w->rect.right) / 2, y = (w->rect.top + w->rect.bottom) / 2;
+        for (const Widget* p = w->parent; p; p = p->parent) {
+            x += p->rect.left;
+            y += p->rect.top;
+        }
+        return {x, y};
+    }
+    // The player's drag: pressed on one slot, the pointer pulled off it, then a click on the other.
+    void Drag(const Widget* from, const Widget* to) {
+        ASSERT_TRUE(from && to);
+        const auto start = Middle(from);
+        // The first move leaves the control the last click held, the second comes over the slot.
+        MoveTo(start);
+        MoveTo(start);
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        MoveTo({start.first + 2, start.second + 1});
+        // The drop comes later than a double click would.
+        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
+            GameTimerProc(0, 0, 0, 0, 0);
+        MoveTo(Middle(to));
+        c->OnMouse(platform::WM_LBUTTONDOWN);
+        c->OnMouse(platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
+    }
+    static std::vector<int32_t> Items(LinkList* list) {
+        std::vector<int32_t> out;
+        if (list)
+            for (int i = 0; i < list->GetCount(); ++i)
+                out.push_back(int32_t(list->GetAt(i)));
+        return out;
+    }
+    // The picture table a slot shows: the item's icon, or none for an empty slot.
+    static GuiImage** SlotPicture(Win22Window& w, int slot) {
+        auto* b = dynamic_cast<ToggleButton*>(w.Find(slot));
+        return b ? b->table : nullptr;
+    }
+    static GuiImage** ItemPicture(int32_t item) {
+        return IconTable(TheWin99 ? TheWin99->GetIconLayout() : nullptr, ItemIconNumber(item));
+    }
+    // The first four slots of a half (its top row) against the list's first four items.
+    static void ExpectRow(Win22Window& w, int first, const std::vector<int32_t>& items, const char* what) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::string(what) + " slot " + std::to_string(i));
+            if (size_t(i) < items.size()) {
+                ASSERT_NE(ItemPicture(items[size_t(i)]), nullptr);
+                EXPECT_EQ(SlotPicture(w, first + i), ItemPicture(items[size_t(i)]));
+            } else {
+                EXPECT_EQ(SlotPicture(w, first + i), nullptr);
+            }
+        }
+    }
+
+    testsupport::TempFolder folder;
+    GameController* c = nullptr;
+    Win80Window* prep = nullptr;
+    int32_t startupState = 0;
+};
+
+TEST_F(CampMerchantDemo, TheCampsMerchantSellsTheProfilesGoodsThroughTheMarketWindow) {
+    prep->OnControlClick(prep->Control(kItems), nullptr);
+    FlushDeferredDeletes();
+    auto* trade = dynamic_cast<Win22Window*>(prep->itemWindow);
+    ASSERT_NE(trade, nullptr);
+    City* camp = trade->city;
+    ASSERT_EQ(camp, PlayerCamp());
+    Troop* merchant = trade->merchant;
+    ASSERT_NE(merchant, nullptr) << "the camp's market has no merchant";
+    EXPECT_EQ(merchant->OfficerValue(OfficerLayout::kPersonNumber), 444);
+
+    // The profile's goods: two items of level 1 and one iron sword besides.
+    const std::vector<int32_t> goods = Items(merchant->carried);
+    ASSERT_EQ(goods.size(), 3u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(ItemColumn(goods[i], ItemLayout::kLevel), 1) << goods[i];
+    EXPECT_EQ(goods[2], kIronSword);
+    ExpectRow(*trade, kGoods, goods, "goods");
+    const std::vector<int32_t> stock = Items(&camp->ItemStock());
+    ExpectRow(*trade, kStock, stock, "stock");
+
+    // The sword dragged onto the stock is bought at its price.
+    const int32_t gold = camp->Int(CityLayout::kGold), price = ItemColumn(kIronSword, ItemLayout::kPrice);
+    ASSERT_GT(price, 0);
+    ASSERT_GE(gold, price);
+    Drag(trade->Find(kGoods + 2), trade->Find(kStock));
+    EXPECT_EQ(camp->Int(CityLayout::kGold), gold - price);
+    EXPECT_EQ(trade->texts[0], std::to_string(gold - price));
+    EXPECT_EQ(Items(merchant->carried), (std::vector<int32_t>{goods[0], goods[1]}));
+    std::vector<int32_t> bought = stock;
+    bought.push_back(kIronSword);
+    EXPECT_EQ(Items(&camp->ItemStock()), bought);
+    ExpectRow(*trade, kGoods, Items(merchant->carried), "goods after the trade");
+    ExpectRow(*trade, kStock, Items(&camp->ItemStock()), "stock after the trade");
+    EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+}
+
+} // namespace
