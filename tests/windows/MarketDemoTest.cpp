@@ -6,6 +6,7 @@
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
+#include "Program/ScreenSettings.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "records/ItemRecord.h"
@@ -433,6 +434,10 @@ TEST_F(MarketDemo, AMarketsCommanderIsHeldInsideWithHisEscortsThroughASaveAndSen
     ASSERT_NE(keep, nullptr);
     market = MarketOf(keep);
     ASSERT_NE(market, nullptr);
+    // The loaded game waits behind its pause picture until P.
+    Frame();
+    TheGameController->OnChar('p');
+    ASSERT_EQ(TheGameController->pauseScreen.load(), 0);
     Troop* loaded = market->leader;
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->officer->Name(), "Gao Lan");
@@ -448,11 +453,15 @@ TEST_F(MarketDemo, AMarketsCommanderIsHeldInsideWithHisEscortsThroughASaveAndSen
     EXPECT_EQ(FieldListings(loadedEscorts), int(loadedEscorts.size()));
     FramesUntil([] { return false; }, 20);
 
-    // In again, and left inside when the battle ends.
+    // In again, and left inside when the battle ends as a played one does: the world goes, and
+    // he and his escort are freed once, with the market.
     ASSERT_TRUE(market->RequestTroopEntry(loaded));
     EXPECT_EQ(market->leader, loaded);
     EXPECT_EQ(FieldListings(loaded), 0);
     EXPECT_EQ(FieldListings(loadedEscorts), 0);
+    TheScreenSettings->battleEnded = 1;
+    EXPECT_TRUE(FramesUntil([] { return TheGameController->mode == 0; }, 600));
+    EXPECT_EQ(TheBattleMap->stageSet, nullptr);
 }
 
 // A general of the keep who marched out comes back on a right click on the keep's ground: he walks
