@@ -140,6 +140,9 @@ GameController::~GameController() {
     BindSyncRandom(nullptr, nullptr);
     FreeAniFrame(MaskFrame);
     MaskFrame = nullptr;
+    // A game closed while paused still holds the pause picture.
+    FreeAniFrame(PausePicture);
+    PausePicture = nullptr;
     EmptyAndDelete(selection);
     selection = nullptr;
     for (int i = 0; i < 300; ++i) {

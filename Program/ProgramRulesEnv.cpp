@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kContestGameType = 1;
 // The finished game's record words at the front of the login datagram: games played, wins and
 // points come first.
-constexpr size_t kRecordWords = 12, kRecordOffset = 16;
+constexpr size_t kRecordWords = 12, kRecordOffset = lobby::LoginDatagram::kRecordOffset;
 
 Zu_LocalSet* Session() {
     return TheLocalSet;
@@ -103,9 +103,10 @@ void ProgramRulesEnv::ForEachStageEntry(const std::function<void(uintptr_t, int3
             visit(reinterpret_cast<uintptr_t>(city), city->Kind());
 }
 
-// The session control's fields carry no base points word: a match is worth no points of its own.
+// The base points the lobby server's login answer gave the player.
 int32_t ProgramRulesEnv::BasePoints() const {
-    return 0;
+    const Zu_LocalSet* session = Session();
+    return session ? int32_t(session->login.BasePoints()) : 0;
 }
 
 int32_t ProgramRulesEnv::PlayerSlotTeam(int slot) const {

@@ -2,6 +2,7 @@
 
 #include "platform/UdpSocket.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,13 @@ struct LoginDatagram {
     void SetPassword(const std::string& pw) { PutText(bytes.data(), 104, 36, pw); }
     uint32_t ReplyCode() const { return GetU32(bytes.data(), 12); }
     void SetKind(uint8_t kind) { bytes[1] = kind; }
+    // The player's record words (16..63) and base points (64), as the lobby server's answer gave them.
+    static constexpr size_t kRecordOffset = 16, kBasePointsOffset = 64;
+    uint32_t BasePoints() const { return GetU32(bytes.data(), kBasePointsOffset); }
+    void TakeRecordFrom(const LoginDatagram& reply) {
+        std::copy(reply.bytes.begin() + kRecordOffset, reply.bytes.begin() + kBasePointsOffset + 4,
+                  bytes.begin() + kRecordOffset);
+    }
 };
 
 // Login reply codes.

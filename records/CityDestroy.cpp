@@ -5,6 +5,7 @@
 #include "records/City.h"
 #include "records/CityTroopLists.h"
 #include "records/Kingdom.h"
+#include "records/SubCastle.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
@@ -20,6 +21,8 @@ void City::ApplyDestroy(uint32_t seed, uint32_t multiplier, int32_t destroyerSid
     ReleaseGarrison();
     // Units shown around it go back inside: the ruin's list alone holds them from now on.
     RemoveUnitFromMap();
+    for (uintptr_t v = subCastles.First(); v != 0; v = subCastles.Next())
+        reinterpret_cast<SubCastle*>(v)->RemoveUnitFromMap();
     // Every peer goes on with the same draws.
     RandomSeed = seed;
     RandomMultiplier = multiplier;

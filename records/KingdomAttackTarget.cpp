@@ -146,7 +146,9 @@ void City::ChooseStagingCity() {
 
 void Kingdom::RecallTroopsTargeting(int cityId) {
     for (Troop* t : KeptValues<Troop>(fieldUnits)) {
-        if (t->OfficerValue(OfficerLayout::kClass) == 6 || t->state == 13 || t->hidden) continue;
+        // Mode 6 marks the troops drawn in their kingdom's colours for every nation, which the map
+        // view never offers as targets either: they keep their way.
+        if (t->drawingMode == 6 || t->state == 13 || t->hidden) continue;
         if (!t->order || t->order->orderState == 0 || t->order->targetCityId != cityId) continue;
         t->ReturnHome(0, false);
     }

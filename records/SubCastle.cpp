@@ -31,6 +31,10 @@ void DeleteTroops(LinkList& list) {
         delete At<Troop>(v);
     }
 }
+
+void DeleteTroops(LinkList* list) {
+    if (list) DeleteTroops(*list);
+}
 } // namespace
 
 const char* const SubCastleColumnNames[6] = {
@@ -55,7 +59,13 @@ SubCastle::~SubCastle() {
     if (TheGameController && TheGameController->gameScreen &&
         TheGameController->gameScreen->currentSubCastle == this)
         TheGameController->gameScreen->currentSubCastle = nullptr;
-    // Shown units stand on the map, which owns them then; the leader is always its kingdom's.
+    // Escorts never leave with their leader shown: they are the sub-castle's wherever he stands.
+    // Shown units stand on the map, which owns them then; hidden inside, they are the sub-castle's.
+    if (leader) {
+        DeleteTroops(leader->followers);
+        if (!unitsShown) delete leader;
+        leader = nullptr;
+    }
     if (!unitsShown) DeleteUnits();
     units.RemoveAll();
     DeleteTroops(secondUnits);

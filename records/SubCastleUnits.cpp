@@ -170,8 +170,11 @@ void SubCastle::RemoveUnitFromMap() {
         t->arranged = 2;
         t->hidden = 1;
     };
-    // The leader is nobody else's: it stays in its kingdom's field list.
-    if (leader) takeOff(leader);
+    // Back inside, the sub-castle holds them all again, the governor's unit too.
+    if (leader) {
+        takeOff(leader);
+        LeaveFieldList(leader);
+    }
     for (Troop* t : Troops(units)) {
         takeOff(t);
         LeaveFieldList(t);
@@ -229,13 +232,8 @@ int SubCastle::ApplyTroopEntry(Troop* troop) {
         } else {
             units.Add(reinterpret_cast<uintptr_t>(troop));
         }
-        if (!unitsShown || !PlaceUnitOnFormation(troop)) {
-            // The leader stays in its kingdom's field list; only the unit list is held here.
-            if (becomesLeader)
-                citylists::WaitInside(troop, 2);
-            else
-                HideInside(troop);
-        }
+        // Hidden inside, the leader is the sub-castle's as its other units are.
+        if (!unitsShown || !PlaceUnitOnFormation(troop)) HideInside(troop);
         RefreshSubCastlePanel(this, true);
     }
     if (Kind() == 5 && troop->officer && troop->officer->Get(OfficerLayout::kFamous) == 0) {

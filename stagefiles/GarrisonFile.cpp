@@ -65,10 +65,8 @@ bool ReadSubCastle(StageReader& in, const UnitRecordSizes& sizes, Kingdom& kingd
         if (!t) return false;
         t->garrison = kInSubCastle;
         t->ledUnit = 1;
+        // Inside, the sub-castle holds its leader and his escorts, as it holds its other units.
         sub.leader = t;
-        // The sub-castle only points at its leader; the kingdom's troop list owns it.
-        kingdom.fieldUnits.Add(uintptr_t(t));
-        AdoptFollowers(kingdom.fieldUnits, *t);
     }
     bool keeper = false;
     if (!ReadFlag(in, keeper)) return false;

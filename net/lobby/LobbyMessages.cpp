@@ -504,7 +504,10 @@ void Zu_LocalSet::HandleLobbyDatagram(const platform::SocketAddress& sender, con
             link.SendTo(l.bytes.data(), sender, 0);
             break;
         }
-        if (link.mode == 0 && onlineFlag) lobbyReplyCode = int32_t(l.ReplyCode());
+        if (link.mode == 0 && onlineFlag) {
+            lobbyReplyCode = int32_t(l.ReplyCode());
+            login.TakeRecordFrom(l);
+        }
         break;
     }
     case lobby::KindPlayer: {

@@ -123,8 +123,7 @@ protected:
         FreeAniFrame(BeginPicture);
         BeginPicture = nullptr;
         BeginPictureCount = 0;
-        FreeAniFrame(PausePicture);
-        PausePicture = nullptr;
+        // A paused frame's picture is the controller's to let go of when it goes.
         MapView* screen = c->gameScreen;
         c->gameScreen = nullptr;
         world.reset(); // closes the banner, deletes the controller

@@ -115,14 +115,15 @@ TEST_F(BattleRecordScreenTest, RowsScoresMarksAndTheWonStageRecord) {
     Add(city->units, OfficerUnit());
     Add(city->units, new Troop(-1, 0, 0, 0, 0, 0, 0, nullptr));
     auto* governed = new SubCastle(0);
-    auto governor = std::make_unique<Troop>(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    // Each sub-castle holds its leader inside and frees him with itself.
+    auto* governor = new Troop(-1, 0, 0, 0, 0, 0, 0, nullptr);
     governor->owner = city->ownerSide;
-    governed->leader = governor.get();
+    governed->leader = governor;
     Add(city->subCastles, governed);
     auto* foreignHeld = new SubCastle(0);
-    auto intruder = std::make_unique<Troop>(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    auto* intruder = new Troop(-1, 0, 0, 0, 0, 0, 0, nullptr);
     intruder->owner = 4;
-    foreignHeld->leader = intruder.get();
+    foreignHeld->leader = intruder;
     Add(city->subCastles, foreignHeld);
     // Kind 1 with losses: negative score.
     SetKind(*k[1], 1);

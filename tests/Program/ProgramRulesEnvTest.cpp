@@ -113,3 +113,46 @@ TEST(ProgramRulesEnv, AMatchResultCountsInTheSessionsRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// The lobby server's login answer carries the player's record and base points; the session keeps
+// both, a won match is worth ten times those points and goes into the record that is sent back.
+TEST(ProgramRulesEnv, TheLoginAnswersBasePointsPriceAMatch) {
+    trooptest::Battle b;
+    Zu_LocalSet session(TheGameController);
+    session.onlineFlag = 1;
+    session.login.SetPlayerId("good");
+    lobby::LoginDatagram answer;
+    answer.SetKind(lobby::KindLogin);
+    answer.SetPlayerId("good");
+    uint8_t* a = answer.bytes.data();
+    lobby::PutU32(a, 12, lobby::kLoginAccepted);
+    lobby::PutU32(a, 16, 4);  // games played
+    lobby::PutU32(a, 20, 1);  // wins
+    lobby::PutU32(a, 24, 70); // points
+    lobby::PutU32(a, 60, 9);  // the record's last word
+    lobby::PutU32(a, 64, 30); // base points
+    // The server's answer may end after the base points.
+    lobby::PutU16(a, 2, uint16_t(lobby::kLoginReplyMinSize));
+    session.HandleLobbyDatagram({0x7F000001, 9999}, a, lobby::kLoginReplyMinSize, true);
+    EXPECT_EQ(session.lobbyReplyCode, int32_t(lobby::kLoginAccepted));
+    EXPECT_EQ(session.login.PlayerId(), "good");
+    ProgramRulesEnv& env = TheProgramRulesEnv();
+    EXPECT_EQ(env.BasePoints(), 30);
+    EXPECT_EQ(env.LocalRecord().gamesPlayed, 4);
+    EXPECT_EQ(env.LocalRecord().points, 70);
+    // Alone on the winning side with two stations beaten: 300 and a bonus of 300 / 2 / 2.
+    EXPECT_EQ(MatchScore(env, true, 2, env.LocalTeam()), 375);
+    ReportMatchResult(env, true, 2);
+    const uint8_t* kept = session.login.bytes.data();
+    EXPECT_EQ(lobby::GetU32(kept, 16), 5u);
+    EXPECT_EQ(lobby::GetU32(kept, 20), 2u);
+    EXPECT_EQ(lobby::GetU32(kept, 24), 445u);
+    EXPECT_EQ(lobby::GetU32(kept, 60), 9u);
+    EXPECT_EQ(lobby::GetU32(kept, 64), 30u);
+    // A lost match without a beaten station is worth nothing.
+    EXPECT_EQ(MatchScore(env, false, 0, env.LocalTeam()), 0);
+}
+
+} // namespace

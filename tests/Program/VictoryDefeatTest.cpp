@@ -92,10 +92,7 @@ TEST(VictoryDefeatTest, CityTroopsOrGovernorKeepAKingdomStanding) {
     EXPECT_EQ(b->beaten, 0);
     EXPECT_EQ(b->noCity, 1);
     EXPECT_EQ(c->beaten, 1);
-    // The governor stand-in is not the sub-castle's to delete.
-    auto* sub = reinterpret_cast<SubCastle*>(reinterpret_cast<City*>(b->cities.First())->subCastles.First());
-    delete sub->leader;
-    sub->leader = nullptr;
+    // The sub-castle holds its governor inside and frees him with itself.
     reinterpret_cast<City*>(a->cities.First())->garrison[0] = nullptr;
 }
 

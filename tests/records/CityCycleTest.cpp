@@ -398,6 +398,29 @@ TEST(KingdomAttackTarget, OnlyTroopsOrderedAgainstTheTakenCityAreRecalled) {
     EXPECT_EQ(inside->order->orderState, 9);
 }
 
+// Taking a city calls home every troop still ordered against it, save those drawn in their
+// kingdom's colours for every nation (drawing mode 6); a general's profession plays no part.
+TEST(KingdomAttackTarget, TakingACityRecallsItsAttackersButTheTroopsOfDrawingModeSix) {
+    TargetWorld w;
+    TheBattleMap->sideActive[1] = 0; // run by a player: a recalled troop stops
+    City* taken = w.Add(w.foe, 20, 20);
+    Troop* taker = w.b.AddTroop(w.own, 20, 22);
+    Troop* plain = w.b.AddTroop(w.own, 3, 3);
+    Troop* painted = w.b.AddTroop(w.own, 5, 5);
+    Troop* sixth = w.b.AddTroop(w.own, 7, 7);
+    for (Troop* t : {plain, painted, sixth}) {
+        t->order->orderState = 9;
+        t->order->targetCityId = taken->id;
+    }
+    painted->drawingMode = 6;
+    sixth->officer->Set(OfficerLayout::kClass, 6);
+    TheBattleMap->ApplyCityEntry(taker, taken);
+    EXPECT_EQ(taken->ownerSide, 1);
+    EXPECT_EQ(plain->order->orderState, 0);
+    EXPECT_EQ(sixth->order->orderState, 0);
+    EXPECT_EQ(painted->order->orderState, 9);
+}
+
 // ---- Sub-castle units --------------------------------------------------------------------
 
 struct PostWorld {
@@ -447,8 +470,8 @@ TEST(SubCastleUnits, EntryMakesALeaderHidesUnitsAndRefusesASecondLeader) {
         EXPECT_EQ(t->homeCity, w.city->id);
         EXPECT_FALSE(w.b.OnCell(t, t->cellX, t->cellY));
     }
-    // The leader stays its kingdom's; units and escorts inside are the sub-castle's.
-    EXPECT_TRUE(InList(w.own->fieldUnits, governor));
+    // The leader, the units and the escorts inside are the sub-castle's, in no field list.
+    EXPECT_FALSE(InList(w.own->fieldUnits, governor));
     EXPECT_FALSE(InList(w.foe->fieldUnits, captive));
     EXPECT_FALSE(InList(w.foe->fieldUnits, escort));
     EXPECT_TRUE(InList(w.own->fieldUnits, second));
@@ -510,7 +533,7 @@ TEST(SubCastleUnits, ShownUnitsStandOnTheFormationAndTheEighthStaysHidden) {
     EXPECT_EQ(w.post->unitsShown, 0);
     EXPECT_FALSE(w.b.OnCell(governor, 11, 14));
     EXPECT_FALSE(InList(w.foe->fieldUnits, first));
-    EXPECT_TRUE(InList(w.own->fieldUnits, governor));
+    EXPECT_FALSE(InList(w.own->fieldUnits, governor));
 }
 
 TEST(SubCastleUnits, ExitTakesTheFirstFreeOffsetOrWalksTheDiagonalWithinTheMap) {

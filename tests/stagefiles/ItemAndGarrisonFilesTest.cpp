@@ -162,12 +162,11 @@ protected:
         city1->units.Add(uintptr_t(lead));
         city1->units.Add(uintptr_t(Inside(a, 10, 6, 1)));
         sub1->units.Add(uintptr_t(Inside(a, 11, 6, 2)));
+        // The sub-castle holds its leader and his escort, as the reader leaves them.
         sub1->leader = Inside(a, 12, 6, 2);
-        a->fieldUnits.Add(uintptr_t(sub1->leader));
         subFollower = Inside(a, 16, 6, 2);
         subFollower->leader = sub1->leader;
         sub1->leader->followers->Add(uintptr_t(subFollower));
-        a->fieldUnits.Add(uintptr_t(subFollower)); // as the reader leaves it
         sub1->keeper = Inside(a, 13, 6, 2);
         sub1->keeper->carried = new LinkList;
         ItemTable[3] = item.data();
@@ -191,9 +190,7 @@ protected:
             for (uintptr_t v = s->units.First(); v != 0; v = s->units.Next())
                 delete reinterpret_cast<Troop*>(v);
             s->units.RemoveAll();
-            if (s->leader) a->fieldUnits.RemoveValue(uintptr_t(s->leader));
-            if (s->leader) b->fieldUnits.RemoveValue(uintptr_t(s->leader));
-            delete s->leader;
+            if (s->leader) DeleteGroup(s->leader);
             s->leader = nullptr;
             delete s->keeper;
             s->keeper = nullptr;
@@ -245,10 +242,11 @@ TEST_F(GarrisonFileTest, RestoredGarrisonsWriteBackTheSameBytes) {
     EXPECT_EQ(reinterpret_cast<Troop*>(sub1->units.First())->garrison, 2);
     ASSERT_NE(sub1->leader, nullptr);
     EXPECT_EQ(sub1->leader->garrison, 2);
-    // The single unit's follower stays inside and belongs to the kingdom's troop list.
+    // The leader and his follower stay inside, the sub-castle's, in no kingdom's troop list.
+    EXPECT_EQ(a->fieldUnits.Find(uintptr_t(sub1->leader)), 0u);
     ASSERT_EQ(sub1->leader->followers->GetCount(), 1);
     const uintptr_t follower = sub1->leader->followers->First();
-    EXPECT_NE(a->fieldUnits.Find(follower), 0u);
+    EXPECT_EQ(a->fieldUnits.Find(follower), 0u);
     EXPECT_EQ(reinterpret_cast<Troop*>(follower)->garrison, 2);
     ASSERT_NE(sub1->keeper, nullptr);
     ASSERT_NE(sub1->keeper->carried, nullptr);

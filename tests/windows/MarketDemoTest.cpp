@@ -6,6 +6,7 @@
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenControls.h"
+#include "Program/ScreenSettings.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "records/ItemRecord.h"
@@ -370,6 +371,97 @@ TEST_F(MarketDemo, AKeepGeneralSentToTheMarketCommandsItAndItsGoodsOpen) {
     FramesUntil([] { return false; }, 5);
     EXPECT_EQ(panel->market, trade);
     EXPECT_EQ(market->leader, gao);
+}
+
+// How often each kingdom's field list names the troop: once while he stands on the map, never
+// while a place holds him inside.
+int FieldListings(const Troop* t) {
+    int n = 0;
+    for (Kingdom* k : ListValues<Kingdom>(*TheBattleMap->stageSet->kingdoms))
+        for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
+            n += v == uintptr_t(t);
+    return n;
+}
+
+int FieldListings(const std::vector<Troop*>& troops) {
+    int n = 0;
+    for (const Troop* t : troops)
+        n += FieldListings(t);
+    return n;
+}
+
+std::vector<Troop*> EscortsOf(Troop* t) {
+    return t && t->followers ? ListValues<Troop>(*t->followers) : std::vector<Troop*>{};
+}
+
+// The market's commander leaves the field list with his escorts when he goes in: the market holds
+// them, shows him on its ground while it is open, keeps them through a save, and sends them out
+// together; the battle's end frees each of them once (the sanitizer sees to that).
+TEST_F(MarketDemo, AMarketsCommanderIsHeldInsideWithHisEscortsThroughASaveAndSentOutWithThem) {
+    Troop* gao = SendOutKeepGeneral("Gao Lan");
+    ASSERT_NE(gao, nullptr);
+    // An escort joins him on the field, as a city's soldier handed to a general does.
+    int32_t soldier = 1;
+    while (soldier < GeneralTemplateCount && !GeneralTemplate(soldier))
+        ++soldier;
+    ASSERT_NE(gao->CreateEscort(soldier, TheBattleMap->nextUnitId++), nullptr);
+    const std::vector<Troop*> escorts = EscortsOf(gao);
+    ASSERT_EQ(escorts.size(), 1u);
+    ASSERT_EQ(FieldListings(escorts), 1);
+    MapClick(PointOnTroop(gao), false);
+    MapClick(PointOnGround(104, market), true);
+    ASSERT_TRUE(FramesUntil([&] { return market->leader == gao; }, 3000)) << "never stationed";
+    EXPECT_EQ(FieldListings(gao), 0);
+    EXPECT_EQ(FieldListings(escorts), 0);
+    EXPECT_EQ(gao->hidden, 1);
+
+    // Opened, the market shows him on its ground, a troop of the field; closed, he is inside again.
+    TheGameController->gameScreen->DeselectAll();
+    MapClick(PointOnGround(104, market), false);
+    ASSERT_EQ(TheGameController->selectedSubCastle, market);
+    ASSERT_EQ(market->unitsShown, 1);
+    EXPECT_EQ(FieldListings(gao), 1);
+    EXPECT_EQ(gao->hidden, 0);
+    EXPECT_EQ(FieldListings(escorts), 0);
+    TheGameController->gameScreen->DeselectSubCastle(market);
+    EXPECT_EQ(FieldListings(gao), 0);
+    FramesUntil([] { return false; }, 20);
+    EXPECT_EQ(market->leader, gao);
+
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
+    keep = CityNamed("Red Keep");
+    ASSERT_NE(keep, nullptr);
+    market = MarketOf(keep);
+    ASSERT_NE(market, nullptr);
+    // The loaded game waits behind its pause picture until P.
+    Frame();
+    TheGameController->OnChar('p');
+    ASSERT_EQ(TheGameController->pauseScreen.load(), 0);
+    Troop* loaded = market->leader;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->officer->Name(), "Gao Lan");
+    const std::vector<Troop*> loadedEscorts = EscortsOf(loaded);
+    EXPECT_EQ(loadedEscorts.size(), escorts.size());
+    EXPECT_EQ(FieldListings(loaded), 0);
+    EXPECT_EQ(FieldListings(loadedEscorts), 0);
+
+    // Sent out, he and his escorts are the field's, once each.
+    ASSERT_EQ(market->RequestDeployUnit(loaded), 1);
+    EXPECT_EQ(market->leader, nullptr);
+    EXPECT_EQ(FieldListings(loaded), 1);
+    EXPECT_EQ(FieldListings(loadedEscorts), int(loadedEscorts.size()));
+    FramesUntil([] { return false; }, 20);
+
+    // In again, and left inside when the battle ends as a played one does: the world goes, and
+    // he and his escort are freed once, with the market.
+    ASSERT_TRUE(market->RequestTroopEntry(loaded));
+    EXPECT_EQ(market->leader, loaded);
+    EXPECT_EQ(FieldListings(loaded), 0);
+    EXPECT_EQ(FieldListings(loadedEscorts), 0);
+    TheScreenSettings->battleEnded = 1;
+    EXPECT_TRUE(FramesUntil([] { return TheGameController->mode == 0; }, 600));
+    EXPECT_EQ(TheBattleMap->stageSet, nullptr);
 }
 
 // A general of the keep who marched out comes back on a right click on the keep's ground: he walks

@@ -97,7 +97,9 @@ struct KeepStation {
         merchant->carried->Add(uintptr_t(kShield));
         merchant->officer->Set(OfficerLayout::kMp, 5000);
         market->keeper = merchant;
+        // The market's commander is held inside, out of the field list, as an entering unit is.
         market->leader = battle->AddTroop(own, 25, 45);
+        own->fieldUnits.RemoveValue(uintptr_t(market->leader));
         if (!host) battle->Animations({1});
         globals = TakeStationGlobals(session, host);
     }
