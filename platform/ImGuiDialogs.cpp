@@ -238,10 +238,12 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float titleH = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
     const ImVec2 outer(clientW + (vBar ? kScrollBar : 0), clientH + titleH + (hBar ? kScrollBar : 0));
-    // New dialogs open centred, each later one a little lower and to the right.
-    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, (display.x - outer.x) / 2 + float(stacked) * 24),
-                                   std::max(0.0f, (display.y - outer.y) / 2 + float(stacked) * 24)),
-                            ImGuiCond_Appearing);
+    // New dialogs open centred, each later one a little lower and to the right, but never past the
+    // window's right or bottom edge, where their scroll bars and close box would be lost.
+    const auto place = [&](float room, float size) {
+        return std::clamp((room - size) / 2 + float(stacked) * 24, 0.0f, std::max(0.0f, room - size));
+    };
+    ImGui::SetNextWindowPos(ImVec2(place(display.x, outer.x), place(display.y, outer.y)), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
     if (dialog.modal && !blocked) ImGui::SetNextWindowFocus();
     char title[600];

@@ -665,3 +665,26 @@ TEST_F(ImGuiOverlay, ClosingTheWindowEndsAModalBoxFirst) {
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CLOSE), 1);
     EXPECT_FALSE(IsWindow(main_));
 }
+
+// Dialogs opened one after another step down and to the right, but each stays whole in the
+// window: its scroll bar and close box never leave it.
+TEST_F(ImGuiOverlay, ManyDialogsStepAsideYetEachStaysInsideTheWindow) {
+    std::vector<HWND> dialogs;
+    for (int i = 0; i < 10; ++i)
+        dialogs.push_back(OpenDialog());
+    Frames(2);
+    const float scrollBar = 16;
+    float lastX = -1;
+    for (HWND d : dialogs) {
+        ImGuiDialogPlacement p;
+        ASSERT_TRUE(ImGuiDialogPlace(d, &p));
+        EXPECT_GE(p.x, lastX);
+        lastX = p.x;
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x + 180 * p.unitX + scrollBar, float(kWidth));
+        EXPECT_LE(p.y + 90 * p.unitY, float(kHeight));
+    }
+    EXPECT_GT(lastX, 0);
+    for (HWND d : dialogs)
+        DestroyWindow(d);
+}
