@@ -254,6 +254,9 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     const bool closeBox = !layout || layout->systemMenu;
+    // A dialog waiting behind a modal one takes no input but stays opaque, as on the desktop: a
+    // dimmed one lets the dialogs under it show through its cells.
+    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
     ImGui::BeginDisabled(blocked);
     // The template's positions count from the client area's corner.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -274,6 +277,7 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
     }
     ImGui::End();
     ImGui::EndDisabled();
+    ImGui::PopStyleVar();
     // The close box asks as the desktop's close does: the dialog hears IDCANCEL.
     if (!open) QueueAction(Action{Action::Cancel, dialog.handle, IDCANCEL, {}, 0, 0, 0});
 }
