@@ -274,6 +274,20 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
         }
         if (vBar) DrawScrollBar(dialog, SB_VERT, ImVec2(origin.x + clientW, origin.y), clientH);
         if (hBar) DrawScrollBar(dialog, SB_HORZ, ImVec2(origin.x, origin.y + clientH), clientW);
+        // The keyboard of a modal dialog, as on the desktop: Esc cancels, Enter presses the default
+        // button.
+        if (dialog.modal && !blocked) {
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+                QueueAction(Action{Action::Cancel, dialog.handle, IDCANCEL, {}, 0, 0, 0});
+            } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) {
+                for (const DialogControlView& c : dialog.controls)
+                    if (c.control.kind == ControlKind::DefaultButton) {
+                        QueueAction(Action{Action::Click, dialog.handle, c.control.id, {}, 0, 0, 0});
+                        break;
+                    }
+            }
+        }
     }
     ImGui::End();
     ImGui::EndDisabled();

@@ -688,3 +688,34 @@ TEST_F(ImGuiOverlay, ManyDialogsStepAsideYetEachStaysInsideTheWindow) {
     for (HWND d : dialogs)
         DestroyWindow(d);
 }
+
+// A modal dialog that ends on either of its buttons.
+static LRESULT EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = DialogProc(dialog, message, wParam, lParam);
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kCancel) EndDialog(dialog, kCancel);
+    return r;
+}
+
+// A modal dialog's keyboard is the desktop's: Esc cancels it, Enter presses its default button.
+TEST_F(ImGuiOverlay, EscCancelsAModalDialogAndEnterPressesItsDefaultButton) {
+    RegisterDialogTemplate("IDD_IMGUI_TEST", TestTemplate());
+    Frames(1);
+    const struct {
+        SDL_Scancode key;
+        intptr_t result;
+    } cases[] = {{SDL_SCANCODE_ESCAPE, kCancel}, {SDL_SCANCODE_RETURN, kOk}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        dialogHeard.clear();
+        intptr_t result = 0;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            LaterInput person({KeyEvent(SDL_KEYDOWN, c.key), KeyEvent(SDL_KEYUP, c.key)});
+            result = DialogBoxParamA("IDD_IMGUI_TEST", main_, EndingProc, 0);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_TRUE(DialogHeardCommand(int(c.result), BN_CLICKED));
+        EXPECT_EQ(result, c.result);
+        Frames(1);
+    }
+}
