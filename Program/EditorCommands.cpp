@@ -201,15 +201,16 @@ void NewStage(HWND window) {
 }
 
 void NewMap(HWND window) {
-    ClearScenario();
-    EnsureMapView();
     MapSizeFrame size;
     if (StageEditor* e = TheStageEditor) {
         e->newWidth = 0;
         e->newHeight = 0;
-        RunDialog(window, "IDD_MAPXY", kCmdNewStage);
+        // Cancel leaves the stage and its edits as they were; only an answered dialog clears them.
+        if (RunDialog(window, "IDD_MAPXY", kCmdNewStage) != IDOK) return;
         size = TakeNewMapSize(kCmdNewMap);
     }
+    ClearScenario();
+    EnsureMapView();
     MakeEmptyMap(size);
 }
 
