@@ -116,7 +116,7 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
     // of row 1 under "金", all its text chosen first), OK, and Save: "Save OK!" answered with Enter.
     ASSERT_EQ(Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") +
                                 ";" + kCityTable +
-                                ";await dialogs=1;10:click 430,286;20:key ctrl+65;30:text " + edited +
+                                ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
                                 ";40:click 204,466;await dialogs=0;" + kSave +
                                 ";await box=1;300ms:key 13;await box=0"),
               0)
