@@ -171,6 +171,12 @@ void MakeEmptyMap(const MapSizeFrame& size) {
     TheBattleMap->AllocGrid();
     if (TheStageEditor) TheStageEditor->selectedKingdom = 0;
     ClearBattleMapTables();
+    // The view shows the new map from its corner, not the picture of the map it replaced.
+    if (MapView* v = TheGameController ? TheGameController->gameScreen : nullptr) {
+        if (TheBattleMap->HasCells()) v->SetView(0, 0, TheBattleMap->width, TheBattleMap->rows);
+        v->SetViewOrigin(0, 0);
+        v->Redraw();
+    }
 }
 
 // The size the New dialog asked for; the minimap frame follows it.
