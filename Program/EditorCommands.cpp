@@ -169,6 +169,13 @@ void MakeEmptyMap(const MapSizeFrame& size) {
         TheBattleMap->SetCells(std::make_unique<MapCell[]>(size_t(size.width) * size_t(size.height)),
                                size.width, size.height);
     TheBattleMap->AllocGrid();
+    // New stage has let the old ground go: a map without ground would leave every frame's pointer
+    // drawn on the view, so the map keeps its own size, blank.
+    if (!TheBattleMap->HasCells() && TheBattleMap->width > 0 && TheBattleMap->rows > 0 &&
+        int64_t(TheBattleMap->width) * TheBattleMap->rows <= StageEditor::kMaxEditingCells)
+        TheBattleMap->SetCells(
+            std::make_unique<MapCell[]>(size_t(TheBattleMap->width) * size_t(TheBattleMap->rows)),
+            TheBattleMap->width, TheBattleMap->rows);
     if (TheStageEditor) TheStageEditor->selectedKingdom = 0;
     ClearBattleMapTables();
     // The view shows the new map from its corner, not the picture of the map it replaced.

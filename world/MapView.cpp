@@ -211,18 +211,10 @@ void MapView::StoreViewBounds() {
 }
 
 void MapView::Redraw() {
+    if (!TheBattleMap || !TheBattleMap->HasCells()) return;
     ring.ringColumn = 0;
     ring.ringRow = 0;
     PixelArea area;
-    if (!TheBattleMap || !TheBattleMap->HasCells()) {
-        // A map without ground shows nothing, not the ground of the map before it.
-        if (LockRing(area)) {
-            for (int32_t y = 0; y < TerrainRing::kHeight; ++y)
-                std::fill_n(area.pixels + y * area.pitch, TerrainRing::kWidth, uint16_t(0));
-            UnlockRing();
-        }
-        return;
-    }
     if (LockRing(area)) {
         for (int k = 0; k < TerrainRing::kBands; ++k) {
             ring.RenderBand(*TheBattleMap, viewX, viewY + 2 * k);
@@ -352,14 +344,10 @@ void MapView::CopyRingToBack() {
 
 void MapView::DrawTerrain() {
     GameController* c = TheGameController;
-    if (!c) return;
+    if (!c || !TheBattleMap || !TheBattleMap->HasCells()) return;
     if (c->selectionActive && (!c->selection || c->selection->GetCount() == 0)) c->selectionActive = 0;
     PixelArea area;
-    // The ring goes to the back surface even for a map without ground: the view's part of the
-    // picture is drawn anew every frame, or the pointer of every frame before stays on it.
-    if (!TheBattleMap || !TheBattleMap->HasCells()) {
-        FreeTileRedraws();
-    } else if (LockRing(area)) {
+    if (LockRing(area)) {
         if (!c->fogRefreshOff) RefreshFog(area);
         PatchRedraws(area);
         UnlockRing();

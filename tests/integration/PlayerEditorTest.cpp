@@ -101,8 +101,8 @@ std::string Pick(const std::string& name) {
 }
 
 // After New stage or New map answered with a size, each frame draws the map's picture anew: where
-// the pointer stood one frame, the next frame shows the map again, not the pointer. A size too large
-// to make leaves a map without ground, which shows nothing rather than every pointer drawn over it.
+// the pointer stood one frame, the next frame shows the blank map again, not the pointer. A size too
+// large to make keeps the map's own size, blank, rather than a map without ground to draw.
 TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
     const struct {
         const char* name;
@@ -111,8 +111,8 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
     } kCases[] = {{"new_map", kNewMap, "2"}, {"new_stage", kNewStage, "1"}, {"no_ground", kNewStage, "999"}};
     // Window points; the dumped frames are the picture, whose points lie 16 pixels higher.
     constexpr int kFirstX = 250, kFirstY = 190, kSecondX = 450, kSecondY = 340;
-    // The arrow stands at the pointer and reaches down and to the right; a blank map is black
-    // (its cells never seen), and a map without ground shows nothing.
+    // The arrow stands at the pointer and reaches down and to the right; a blank map is black, its
+    // cells never seen.
     constexpr int kLeft = 10, kRight = 30, kUp = 6, kDown = 34;
     const auto lit = [](const Frame& f, int x, int y) {
         return (kLeft + kRight) * (kUp + kDown) - f.Count(x - kLeft, y - 16 - kUp, x + kRight, y - 16 + kDown, Rgb{});
