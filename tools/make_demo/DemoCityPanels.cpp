@@ -105,16 +105,18 @@ Bytes RecruitingWindow() {
 
 Bytes StockWindow(int top) {
     UnitLayout u;
-    u.frame = {200, top, 600, top + 250};
+    // Every slot holds a whole 32-pixel icon: a smaller slot would leave the icon's edge drawn
+    // beyond what the game repaints when the slot empties.
+    u.frame = {180, top, 620, top + 250};
     u.title = "TROOPS AND STOCK";
-    ButtonGrid(u, {"SORT", "CLOSE", "^", "v", "POST", "DEAL", "SORT", "^", "v"}, 4, 20, 9, 40, 18);
+    ButtonGrid(u, {"SORT", "CLOSE", "^", "v", "POST", "DEAL", "SORT", "^", "v"}, 4, 20, 9, 44, 18);
     u.labels.push_back({Box(8, 226, 90, 18), kText});
     u.labels.push_back({Box(200, 226, 90, 18), kText});
-    u.bars = {Box(140, 44, 10, 134), Box(386, 44, 10, 134)};
+    u.bars = {Box(140, 44, 10, 134), Box(424, 44, 10, 134)};
     for (int i = 0; i < 16; ++i)
         u.toggles.push_back(Box(6 + (i % 4) * 33, 44 + (i / 4) * 34, 32, 32));
     for (int i = 0; i < 32; ++i)
-        u.toggles.push_back(Box(156 + (i % 8) * 28, 44 + (i / 8) * 34, 27, 32));
+        u.toggles.push_back(Box(156 + (i % 8) * 33, 44 + (i / 8) * 34, 32, 32));
     for (int i = 0; i < 4; ++i)
         u.toggles.push_back(Box(100 + i * 36, 182, 32, 32));
     return u.Write();
@@ -151,18 +153,18 @@ Bytes MarketWindow(bool food) {
 // on the right inside label 0x200.
 Bytes TransportWindow() {
     UnitLayout u;
-    u.frame = {0, 40, 640, 340};
+    u.frame = {0, 40, 720, 340};
     u.title = "CONVOY";
     ButtonGrid(u, {"ITEMS", "MEN", "GOLD", "FOOD", "SEND", "CANCEL"}, 4, 20, 6, 36, 18);
-    u.labels.push_back({Box(236, 44, 400, 250), kText});
+    u.labels.push_back({Box(276, 44, 440, 250), kText});
     u.labels.push_back({Box(8, 276, 90, 18), kText});
     u.labels.push_back({Box(110, 276, 90, 18), kText});
     for (int i = 0; i < 10; ++i)
         u.toggles.push_back(Box(6 + (i % 5) * 33, 44 + (i / 5) * 34, 32, 32));
     for (int i = 0; i < 32; ++i)
-        u.toggles.push_back(Box(6 + (i % 8) * 28, 114 + (i / 8) * 34, 27, 32));
+        u.toggles.push_back(Box(6 + (i % 8) * 33, 114 + (i / 8) * 34, 32, 32));
     for (int i = 0; i < 4; ++i)
-        u.toggles.push_back(Box(180 + (i % 2) * 26, 44 + (i / 2) * 34, 24, 32));
+        u.toggles.push_back(Box(180 + (i % 2) * 34, 44 + (i / 2) * 34, 32, 32));
     return u.Write();
 }
 
