@@ -103,15 +103,18 @@ Bytes RecruitingWindow() {
     return u.Write();
 }
 
-Bytes StockWindow(int top) {
+Bytes StockWindow(int top, bool food) {
     UnitLayout u;
     // Every slot holds a whole 32-pixel icon: a smaller slot would leave the icon's edge drawn
     // beyond what the game repaints when the slot empties.
     u.frame = {180, top, 620, top + 250};
     u.title = "TROOPS AND STOCK";
     ButtonGrid(u, {"SORT", "CLOSE", "^", "v", "POST", "DEAL", "SORT", "^", "v"}, 4, 20, 9, 44, 18);
-    u.labels.push_back({Box(8, 226, 90, 18), kText});
-    u.labels.push_back({Box(200, 226, 90, 18), kText});
+    // Gold and (in the window that shows it) food, each beside its heading.
+    u.headings.push_back({Box(8, 226, 30, 18), "GOLD"});
+    u.labels.push_back({Box(42, 226, 90, 18), kText});
+    if (food) u.headings.push_back({Box(200, 226, 30, 18), "FOOD"});
+    u.labels.push_back({Box(234, 226, 90, 18), kText});
     u.bars = {Box(140, 44, 10, 134), Box(424, 44, 10, 134)};
     for (int i = 0; i < 16; ++i)
         u.toggles.push_back(Box(6 + (i % 4) * 33, 44 + (i / 4) * 34, 32, 32));
@@ -177,8 +180,8 @@ bool WriteDemoCityPanels(const std::string& folder, std::string& error) {
         {"Win13.gui", CommandPanel()},
         {"Win18.gui", BuildingWindow()},
         {"Win16.gui", RecruitingWindow()},
-        {"Win14.gui", StockWindow(60)},
-        {"Win14_1.gui", StockWindow(80)},
+        {"Win14.gui", StockWindow(60, true)},
+        {"Win14_1.gui", StockWindow(80, false)},
         {"Win20.gui", PagePanel({"CITY", "MARKET", "POST", "RAID", "WATCH", "<", ">", "SORTIE", "BUY"}, 1)},
         {"Win21.gui", PagePanel({"CITY", "MARKET", "POST", "TRADE", "<", ">", "BUY", "GOODS"}, 1)},
         {"Win15.gui", PagePanel({"<", ">"}, 1)},
