@@ -140,8 +140,13 @@ Bytes MarketWindow(bool food) {
     u.frame = {150, 100, 650, 360};
     u.title = food ? "MARKET" : "MERCHANT";
     ButtonGrid(u, {"CLOSE", "SORT", "^", "^", "v", "v"}, 4, 20, 6, 50, 18);
-    for (int i = 0; i < 3; ++i)
-        u.labels.push_back({Box(10 + 160 * i, 236, 120, 18), kText});
+    // Gold, food and the merchant's store, each beside its heading; the merchant's own window
+    // shows only the gold.
+    const char* headings[3] = {"GOLD", "FOOD", "STORE"};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0 || food) u.headings.push_back({Box(10 + 160 * i, 236, 30, 18), headings[i]});
+        u.labels.push_back({Box(46 + 160 * i, 236, 104, 18), kText});
+    }
     u.bars = {Box(140, 46, 10, 134), Box(480, 46, 10, 134)};
     for (int n = 0; n < 32; ++n) {
         const int col = n % 8, row = n / 8;
