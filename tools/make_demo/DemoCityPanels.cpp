@@ -163,10 +163,13 @@ Bytes TransportWindow() {
     UnitLayout u;
     u.frame = {0, 40, 720, 340};
     u.title = "CONVOY";
-    ButtonGrid(u, {"ITEMS", "MEN", "GOLD", "FOOD", "SEND", "CANCEL"}, 4, 20, 6, 36, 18);
+    ButtonGrid(u, {"ITEMS", "MEN", "GOLD", "FOOD", "SEND", "CANCEL"}, 4, 20, 6, 40, 18);
     u.labels.push_back({Box(276, 44, 440, 250), kText});
-    u.labels.push_back({Box(8, 276, 90, 18), kText});
-    u.labels.push_back({Box(110, 276, 90, 18), kText});
+    // The packed gold and food, each beside its heading.
+    u.headings.push_back({Box(8, 276, 30, 18), "GOLD"});
+    u.labels.push_back({Box(40, 276, 80, 18), kText});
+    u.headings.push_back({Box(136, 276, 30, 18), "FOOD"});
+    u.labels.push_back({Box(168, 276, 80, 18), kText});
     for (int i = 0; i < 10; ++i)
         u.toggles.push_back(Box(6 + (i % 5) * 33, 44 + (i / 5) * 34, 32, 32));
     for (int i = 0; i < 32; ++i)
