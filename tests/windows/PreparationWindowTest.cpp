@@ -143,6 +143,14 @@ TEST_F(PreparationWindow_, AChosenGeneralShowsHisBattleMark) {
     Click(at.left + 50, at.top + 52 + 32 * r); // the row's select button
     ASSERT_NE(general->OfficerValue(OfficerLayout::kMustAppear), 0);
     EXPECT_GT(redInMark(), 40);
+    // The pointer passing over the mark and away leaves it shown.
+    for (const int x : {at.left + 268, at.left + 150}) {
+        c->mouseX = x;
+        c->mouseY = at.top + 52 + 32 * r;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        Frames(2);
+    }
+    EXPECT_GT(redInMark(), 40) << "after the pointer passed over it";
     Click(at.left + 50, at.top + 52 + 32 * r);
     ASSERT_EQ(general->OfficerValue(OfficerLayout::kMustAppear), 0);
     EXPECT_EQ(redInMark(), 0);
