@@ -3,6 +3,7 @@
 #include "DemoBattleFixture.h"
 #include "DemoCastle.h"
 #include "DemoConstruct.h"
+#include "DemoNationRamps.h"
 #include "DemoUnitPanels.h"
 
 #include "Program/ScreenSettings.h"
@@ -223,6 +224,38 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     EXPECT_GT(camp.picture.width, 40);
     EXPECT_GT(camp.picture.height, 40);
     KeepFrame(*Plots()[0], "camp");
+
+    // The camp flies its owner's pennant. Its cell carries the keep's owner mark; when the keep's
+    // land passes to another owner, as a capture passes it, the pennant takes that owner's colours.
+    int spriteX = 0, spriteY = 0;
+    for (int y = Plots()[0]->y - 4; y < Plots()[0]->y + 24; ++y)
+        for (int x = Plots()[0]->x - 6; x < Plots()[0]->x + 6; ++x)
+            if (const MapCell* cell = TheBattleMap->CellAt(x, y); cell && cell->overlayTile == campSprite)
+                spriteX = x, spriteY = y;
+    const auto ownMark = uint8_t(keep->ownerSide + 100);
+    ASSERT_EQ(TheBattleMap->CellAt(spriteX, spriteY)->ownerMark, ownMark);
+    const int other = keep->ownerSide == 2 ? 3 : 2;
+    auto pennantPixels = [&](int nation) {
+        View()->SetViewOrigin(std::max(Plots()[0]->x - 10, 0), std::max(Plots()[0]->y - 28, 0) & ~1);
+        for (int i = 0; i < 6; ++i)
+            Frame();
+        const platform::PresentedFrame f = platform::LastPresentedFrame();
+        const uint16_t hue = demoramps::Pixel(nation, demoramps::kHueEntry);
+        const int sx = (spriteX - View()->viewX) * 40, sy = (spriteY - View()->viewY) * 10;
+        int n = 0;
+        for (int y = std::max(sy - 140, 0); y < std::min(sy, f.height); ++y)
+            for (int x = std::max(sx - 80, 0); x < std::min(sx + 80, f.width); ++x)
+                n += f.pixels[size_t(y) * size_t(f.width) + size_t(x)] == hue;
+        return n;
+    };
+    EXPECT_GT(pennantPixels(keep->ownerSide), 40);
+    EXPECT_EQ(pennantPixels(other), 0);
+    keep->ReassignCellOwner(ownMark, uint16_t(other + 100));
+    ASSERT_EQ(TheBattleMap->CellAt(spriteX, spriteY)->ownerMark, other + 100) << "the plot is the keep's land";
+    EXPECT_GT(pennantPixels(other), 40);
+    EXPECT_EQ(pennantPixels(keep->ownerSide), 0);
+    keep->ReassignCellOwner(uint16_t(other + 100), ownMark);
+    View()->SelectBuilding(keep);
 
     ClickControl(command->Find(kRecruit));
     Win16Window* recruiting = command->recruiting;

@@ -12,14 +12,18 @@
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
 #include "gui/DeferredDelete.h"
+#include "gui/GuiPanel.h"
 #include "net/CityValueCommand.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "records/City.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
 #include "windows/city/PlayerCamp.h"
 #include "windows/city/Win14Window.h"
 #include "windows/city/Win22Window.h"
 #include "windows/city/Win80Window.h"
+#include "windows/unit/Win05Window.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,43 @@ TEST_F(PreparationWindow_, TheCampsGoldAndFoodReachItsStockWindow) {
     ASSERT_EQ(stock->texts[0], std::to_string(gold));
     NetCmdAddCityValue(camp, 250, 1);
     EXPECT_EQ(stock->texts[0], std::to_string(gold + 250));
+}
+
+// A general pressed in the unit panel's list is marked for the battle, and the mark shows beside
+// his row as the demo draws it (a red banner); pressing him again takes the mark away.
+TEST_F(PreparationWindow_, AChosenGeneralShowsHisBattleMark) {
+    Win05Window* units = UnitPanel();
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->panel, nullptr);
+    int r = 0;
+    while (r < 6 && (!units->rows[r] || units->rows[r]->OfficerValue(OfficerLayout::kMustAppear) != 0))
+        ++r;
+    ASSERT_LT(r, 6) << "a general not yet chosen";
+    Troop* general = units->rows[r];
+    // The mark's box in the demo's panel, beside row r.
+    auto redInMark = [&] {
+        int red = 0;
+        for (int y = 40 + 32 * r; y < 66 + 32 * r; ++y)
+            for (int x = 257; x < 279; ++x)
+                red += units->panel->surface->PixelAt(x, y) == 0xD8E3; // (220, 30, 30)
+        return red;
+    };
+    EXPECT_EQ(redInMark(), 0);
+    const Rect& at = units->panel->rect;
+    Click(at.left + 50, at.top + 52 + 32 * r); // the row's select button
+    ASSERT_NE(general->OfficerValue(OfficerLayout::kMustAppear), 0);
+    EXPECT_GT(redInMark(), 40);
+    // The pointer passing over the mark and away leaves it shown.
+    for (const int x : {at.left + 268, at.left + 150}) {
+        c->mouseX = x;
+        c->mouseY = at.top + 52 + 32 * r;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        Frames(2);
+    }
+    EXPECT_GT(redInMark(), 40) << "after the pointer passed over it";
+    Click(at.left + 50, at.top + 52 + 32 * r);
+    ASSERT_EQ(general->OfficerValue(OfficerLayout::kMustAppear), 0);
+    EXPECT_EQ(redInMark(), 0);
 }
 
 } // namespace

@@ -103,18 +103,23 @@ Bytes RecruitingWindow() {
     return u.Write();
 }
 
-Bytes StockWindow(int top) {
+Bytes StockWindow(int top, bool food) {
     UnitLayout u;
-    u.frame = {200, top, 600, top + 250};
+    // Every slot holds a whole 32-pixel icon: a smaller slot would leave the icon's edge drawn
+    // beyond what the game repaints when the slot empties.
+    u.frame = {180, top, 620, top + 250};
     u.title = "TROOPS AND STOCK";
-    ButtonGrid(u, {"SORT", "CLOSE", "^", "v", "POST", "DEAL", "SORT", "^", "v"}, 4, 20, 9, 40, 18);
-    u.labels.push_back({Box(8, 226, 90, 18), kText});
-    u.labels.push_back({Box(200, 226, 90, 18), kText});
-    u.bars = {Box(140, 44, 10, 134), Box(386, 44, 10, 134)};
+    ButtonGrid(u, {"SORT", "CLOSE", "^", "v", "POST", "DEAL", "SORT", "^", "v"}, 4, 20, 9, 44, 18);
+    // Gold and (in the window that shows it) food, each beside its heading.
+    u.headings.push_back({Box(8, 226, 30, 18), "GOLD"});
+    u.labels.push_back({Box(42, 226, 90, 18), kText});
+    if (food) u.headings.push_back({Box(200, 226, 30, 18), "FOOD"});
+    u.labels.push_back({Box(234, 226, 90, 18), kText});
+    u.bars = {Box(140, 44, 10, 134), Box(424, 44, 10, 134)};
     for (int i = 0; i < 16; ++i)
         u.toggles.push_back(Box(6 + (i % 4) * 33, 44 + (i / 4) * 34, 32, 32));
     for (int i = 0; i < 32; ++i)
-        u.toggles.push_back(Box(156 + (i % 8) * 28, 44 + (i / 8) * 34, 27, 32));
+        u.toggles.push_back(Box(156 + (i % 8) * 33, 44 + (i / 8) * 34, 32, 32));
     for (int i = 0; i < 4; ++i)
         u.toggles.push_back(Box(100 + i * 36, 182, 32, 32));
     return u.Write();
@@ -135,8 +140,13 @@ Bytes MarketWindow(bool food) {
     u.frame = {150, 100, 650, 360};
     u.title = food ? "MARKET" : "MERCHANT";
     ButtonGrid(u, {"CLOSE", "SORT", "^", "^", "v", "v"}, 4, 20, 6, 50, 18);
-    for (int i = 0; i < 3; ++i)
-        u.labels.push_back({Box(10 + 160 * i, 236, 120, 18), kText});
+    // Gold, food and the merchant's store, each beside its heading; the merchant's own window
+    // shows only the gold.
+    const char* headings[3] = {"GOLD", "FOOD", "STORE"};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0 || food) u.headings.push_back({Box(10 + 160 * i, 236, 30, 18), headings[i]});
+        u.labels.push_back({Box(46 + 160 * i, 236, 104, 18), kText});
+    }
     u.bars = {Box(140, 46, 10, 134), Box(480, 46, 10, 134)};
     for (int n = 0; n < 32; ++n) {
         const int col = n % 8, row = n / 8;
@@ -151,18 +161,21 @@ Bytes MarketWindow(bool food) {
 // on the right inside label 0x200.
 Bytes TransportWindow() {
     UnitLayout u;
-    u.frame = {0, 40, 640, 340};
+    u.frame = {0, 40, 720, 340};
     u.title = "CONVOY";
-    ButtonGrid(u, {"ITEMS", "MEN", "GOLD", "FOOD", "SEND", "CANCEL"}, 4, 20, 6, 36, 18);
-    u.labels.push_back({Box(236, 44, 400, 250), kText});
-    u.labels.push_back({Box(8, 276, 90, 18), kText});
-    u.labels.push_back({Box(110, 276, 90, 18), kText});
+    ButtonGrid(u, {"ITEMS", "MEN", "GOLD", "FOOD", "SEND", "CANCEL"}, 4, 20, 6, 40, 18);
+    u.labels.push_back({Box(276, 44, 440, 250), kText});
+    // The packed gold and food, each beside its heading.
+    u.headings.push_back({Box(8, 276, 30, 18), "GOLD"});
+    u.labels.push_back({Box(40, 276, 80, 18), kText});
+    u.headings.push_back({Box(136, 276, 30, 18), "FOOD"});
+    u.labels.push_back({Box(168, 276, 80, 18), kText});
     for (int i = 0; i < 10; ++i)
         u.toggles.push_back(Box(6 + (i % 5) * 33, 44 + (i / 5) * 34, 32, 32));
     for (int i = 0; i < 32; ++i)
-        u.toggles.push_back(Box(6 + (i % 8) * 28, 114 + (i / 8) * 34, 27, 32));
+        u.toggles.push_back(Box(6 + (i % 8) * 33, 114 + (i / 8) * 34, 32, 32));
     for (int i = 0; i < 4; ++i)
-        u.toggles.push_back(Box(180 + (i % 2) * 26, 44 + (i / 2) * 34, 24, 32));
+        u.toggles.push_back(Box(180 + (i % 2) * 34, 44 + (i / 2) * 34, 32, 32));
     return u.Write();
 }
 
@@ -175,8 +188,8 @@ bool WriteDemoCityPanels(const std::string& folder, std::string& error) {
         {"Win13.gui", CommandPanel()},
         {"Win18.gui", BuildingWindow()},
         {"Win16.gui", RecruitingWindow()},
-        {"Win14.gui", StockWindow(60)},
-        {"Win14_1.gui", StockWindow(80)},
+        {"Win14.gui", StockWindow(60, true)},
+        {"Win14_1.gui", StockWindow(80, false)},
         {"Win20.gui", PagePanel({"CITY", "MARKET", "POST", "RAID", "WATCH", "<", ">", "SORTIE", "BUY"}, 1)},
         {"Win21.gui", PagePanel({"CITY", "MARKET", "POST", "TRADE", "<", ">", "BUY", "GOODS"}, 1)},
         {"Win15.gui", PagePanel({"<", ">"}, 1)},

@@ -1,5 +1,6 @@
 #include "DemoConstruct.h"
 
+#include "DemoNationRamps.h"
 #include "DemoPictures.h"
 
 #include <algorithm>
@@ -42,7 +43,18 @@ void House(DemoPicture& p, int a, int wall, uint16_t roof, uint16_t roofLight) {
     }
 }
 
-DemoPicture Building(int kind) {
+// A pennant on a pole over the roof's peak, in the owner-mark colours: the game paints it in the
+// colours of whoever holds the building.
+void OwnerFlag(DemoPicture& p, int peak) {
+    const int top = peak - 20;
+    p.Fill(kBaseX, top, kBaseX + 2, peak + 1, Rgb565(70, 45, 25));
+    p.Fill(kBaseX + 2, top, kBaseX + 18, top + 5, demoramps::Mark(demoramps::kHueEntry));
+    p.Fill(kBaseX + 2, top + 5, kBaseX + 14, top + 9, demoramps::Mark(demoramps::kHueEntry - 2));
+}
+
+// A building as it stands finished; the construction frames leave out the owner's flag, which the
+// game does not recolour there.
+DemoPicture Building(int kind, bool flag = false) {
     DemoPicture p(kWidth, kHeight);
     if (kind == 0) {
         // A farm: furrowed fields and a hut.
@@ -60,6 +72,8 @@ DemoPicture Building(int kind) {
                                       {Rgb565(40, 110, 60), Rgb565(70, 160, 90)},
                                       {Rgb565(90, 50, 110), Rgb565(140, 80, 160)}};
         House(p, 44, 34, roofs[line][0], roofs[line][1]);
+        // The roof's highest row: eaves 34 + 22 above the base, then 24 steps and one of depth.
+        if (flag) OwnerFlag(p, kBaseY - 34 - 22 - 25);
     }
     // The sign over the door.
     const int w = DemoPicture::TextWidth(kSigns[kind], 1) + 6;
@@ -77,7 +91,7 @@ constexpr int kFootprint = 4;
 std::vector<BuildingSprite> BuildingSprites() {
     std::vector<BuildingSprite> sprites;
     for (int kind = 1; kind < kKinds; ++kind) {
-        const DemoPicture full = Building(kind);
+        const DemoPicture full = Building(kind, true);
         // Cropped to what is drawn; its base's bottom corner stands on the footprint's.
         int left = kWidth, top = kHeight, right = 0, bottom = 0;
         for (int y = 0; y < kHeight; ++y)

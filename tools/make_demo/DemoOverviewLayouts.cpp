@@ -50,7 +50,8 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
         p.bars = {Box(724, 92, 24, 204)};
         files.emplace_back("Win37.gui", p.Build());
     }
-    // WHERE holds a city's name; CLASS leaves a gap after the carried-troop count.
+    // WHERE holds a city's name. The cells are inset like the cities' ones: the carried-troop
+    // count, set flush right, stays clear of the class name beside it.
     files.emplace_back("Win38.gui", Table({{"NAME", 80},
                                            {"LV", 30},
                                            {"STR", 36},
@@ -65,7 +66,8 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
                                            {"MP", 60},
                                            {"TRP", 34},
                                            {"CLASS", 52},
-                                           {"WHERE", 86}}));
+                                           {"WHERE", 86}},
+                                          kCellInset));
     files.emplace_back("Win39.gui", Table({{"CITY", 90},
                                            {"SZ", 40},
                                            {"KINGDOM", 100},

@@ -37,6 +37,31 @@ struct UnitLayout {
     // Headings drawn on the background, so a number shown beside one says what it is.
     std::vector<std::pair<LayoutBox, std::string>> headings;
     std::vector<size_t> hiddenButtons;
+    // Mark buttons: invisible (the background under them) but pressed, which shows a banner.
+    std::vector<size_t> markButtons;
+
+    // A red banner on a pole in a gold-framed well: the pressed face of a mark button.
+    static DemoPicture MarkFace(const LayoutBox& box) {
+        DemoPicture p(box.Width(), box.Height(), Rgb565(20, 16, 24));
+        p.Frame(0, 0, p.width, p.height, 1, kGold);
+        const int pole = p.width / 4, top = 3, bottom = p.height - 3;
+        p.Fill(pole, top, pole + 2, bottom, kGold);
+        p.Fill(pole + 2, top + 1, p.width - 4, top + 1 + (bottom - top) / 2, Rgb565(220, 30, 30));
+        p.Fill(pole + 2, top + 1, p.width - 4, top + 3, Rgb565(255, 210, 80));
+        return p;
+    }
+
+    // The background's pixels under a box, so a face drawn there leaves the panel as it was.
+    static DemoPicture Under(const DemoPicture& back, const LayoutBox& box) {
+        DemoPicture p(box.Width(), box.Height());
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const int bx = box.left + x, by = box.top + y;
+                if (bx >= 0 && by >= 0 && bx < back.width && by < back.height)
+                    p.pixels[size_t(y) * p.width + x] = back.pixels[size_t(by) * back.width + bx];
+            }
+        return p;
+    }
 
     // A picture button's face: normal, pressed, hover, disabled.
     static DemoPicture Face(const LayoutBox& box, const std::string& caption, int face) {
@@ -73,6 +98,8 @@ struct UnitLayout {
             bool hidden = box.Width() <= 0 || box.Height() <= 0;
             for (size_t h : hiddenButtons)
                 hidden = hidden || h == b;
+            for (size_t m : markButtons)
+                hidden = hidden || m == b;
             if (hidden) continue;
             back.Paste(Face(box, caption, 0), box.left, box.top);
         }
@@ -81,7 +108,19 @@ struct UnitLayout {
                                     0, back.pixels);
         if (!buttons.empty()) {
             w.Block(1, uint32_t(buttons.size()));
-            for (const auto& [box, caption] : buttons) {
+            for (size_t b = 0; b < buttons.size(); ++b) {
+                const auto& [box, caption] = buttons[b];
+                bool mark = false;
+                for (size_t m : markButtons)
+                    mark = mark || m == b;
+                if (mark) {
+                    for (int face = 0; face < 4; ++face) {
+                        const DemoPicture p = face == 1 ? MarkFace(box) : Under(back, box);
+                        w.ElementPixels(box.left, box.top, box.right, box.bottom, p.width, p.height, 0,
+                                        p.pixels);
+                    }
+                    continue;
+                }
                 if (box.Width() <= 0 || box.Height() <= 0) {
                     for (int face = 0; face < 4; ++face)
                         w.Element(box.left, box.top, box.left, box.top, 0, 0);

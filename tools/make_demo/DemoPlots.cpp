@@ -5,6 +5,7 @@
 
 #include "records/City.h"
 #include "stagefiles/SavedRecord.h"
+#include "world/BattleMap.h"
 #include "world/TileGeometry.h"
 
 #include <algorithm>
@@ -44,6 +45,20 @@ void LayPlots(City& city) {
     for (const auto [px, py] :
          {std::pair{left, above}, std::pair{left + 10, above}, std::pair{x & ~1, below}})
         city.sites.Add(reinterpret_cast<uintptr_t>(new SavedRecord(px, py, kEmpty)));
+    // The plots and the ground joining them to the walls are the city's land: they carry its
+    // owner mark, so a building there shows the owner's colours and changes them with the city.
+    BattleMap* map = TheBattleMap;
+    if (!map || !map->HasCells()) return;
+    const auto mark = uint8_t(city.ownerSide + 100);
+    auto claim = [&](int left, int right, int top, int bottom) {
+        for (int row = top; row <= bottom; ++row)
+            for (int col = left; col <= right; ++col)
+                if (MapCell* cell = map->CellAt(col, row); cell && cell->ownerMark == 0) cell->ownerMark = mark;
+    };
+    // Above: both plots (a diamond of six reaches three columns either side of its top cell) down
+    // to the row over the walls' top tower; below: from under the walls' bottom corner down the plot.
+    claim(left - 3, left + 10 + 6, above, y - 1);
+    claim((x & ~1) - 3, (x & ~1) + 6, y + 2 * size - 1, below + 2 * kFarmWidth - 1);
 }
 
 std::vector<std::vector<uint16_t>> FieldCells() {

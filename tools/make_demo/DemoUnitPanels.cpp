@@ -15,8 +15,9 @@ using gamefiles::Bytes;
 using gamefiles::LayoutBox;
 using namespace demopanel;
 
-// The selected-unit panel: three page buttons, six rows (select button, portrait, row place) with
-// scroll buttons and bar.
+// The selected-unit panel: three page buttons, six rows (select button, portrait, row place, battle
+// mark) with scroll buttons and bar. The mark sits between the row and the bar so a general chosen
+// in the preparation shows it.
 Bytes UnitPanel(const std::string& title, bool field) {
     UnitLayout u;
     u.frame = {0, 330, 300, 560};
@@ -28,14 +29,15 @@ Bytes UnitPanel(const std::string& title, bool field) {
                  {Box(280, 16, 16, 18), "U"}};
     for (int r = 0; r < 6; ++r) {
         u.buttons.push_back({Box(40, 38 + 32 * r, 20, 30), ">"});
-        u.buttons.push_back({Box(280, 44 + 32 * r, 0, 0), ""});
+        u.markButtons.push_back(u.buttons.size());
+        u.buttons.push_back({Box(257, 40 + 32 * r, 22, 26), ""});
     }
     u.buttons.push_back({Box(280, 210, 16, 18), "D"});
     // A field selection holds at most six: its panel hides the scroll buttons.
     if (field) u.hiddenButtons = {3, u.buttons.size() - 1};
     for (int r = 0; r < 6; ++r) {
         u.labels.push_back({Box(6, 38 + 32 * r, 30, 30), kPicture});
-        u.labels.push_back({Box(64, 38 + 32 * r, 210, 30), kText});
+        u.labels.push_back({Box(64, 38 + 32 * r, 190, 30), kText});
     }
     u.bars = {Box(282, 38, 12, 168)};
     return u.Write();
@@ -44,10 +46,10 @@ Bytes UnitPanel(const std::string& title, bool field) {
 // One row of the panel: name, strength and skill-point bars, eight carried-troop marks.
 Bytes UnitRow() {
     UnitLayout u;
-    u.frame = {0, 0, 210, 30};
-    u.labels = {{Box(2, 1, 120, 14), kText}, {Box(2, 17, 120, 5), kBar}, {Box(2, 24, 120, 4), kBar}};
+    u.frame = {0, 0, 190, 30};
+    u.labels = {{Box(2, 1, 110, 14), kText}, {Box(2, 17, 110, 5), kBar}, {Box(2, 24, 110, 4), kBar}};
     for (int m = 0; m < 8; ++m)
-        u.labels.push_back({Box(128 + 10 * m, 18, 8, 8), kBar});
+        u.labels.push_back({Box(116 + 9 * m, 18, 7, 8), kBar});
     return u.Write();
 }
 

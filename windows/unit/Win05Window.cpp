@@ -184,6 +184,9 @@ void Win05Window::DrawRow(int r, Troop* t) {
     }
     if (PreparationWindow()) {
         Widget* mark = Find(kRowSelect + 1 + 2 * r);
+        // The mark only shows the choice: it takes no pointer, so passing over it cannot draw its
+        // other faces over it.
+        if (mark) mark->enabled = 0;
         if (t && t->OfficerValue(OfficerLayout::kMustAppear) != 0)
             ShowButtonPressed(mark);
         else if (auto* b = dynamic_cast<Button*>(mark))
