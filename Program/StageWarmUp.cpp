@@ -31,7 +31,7 @@ namespace {
 // Casts of one skill shown at once that the start prepares for.
 constexpr int kCopiesAtMost = 3;
 // Walks nested in one another, and the values each holds, that the kept walk buffers make room for.
-constexpr size_t kWalkDepths = 8, kWalkValues = 2048;
+constexpr size_t kWalkDepths = 16, kWalkValues = 2048;
 // Arrows and stones in flight at once that the start makes room for.
 constexpr size_t kMissilesInFlight = 1024;
 
@@ -101,10 +101,8 @@ void WarmUpStage(Zu_StageSet& stage) {
         }
         PrepareBuildingColours(kingdoms);
     }
-    // The kept buffers of nested walks over the troop, city and gate lists.
-    citylists::Snapshot<Troop>::Reserve(kWalkDepths, kWalkValues);
-    citylists::Snapshot<City>::Reserve(kWalkDepths, kWalkValues);
-    citylists::Snapshot<CastleGate>::Reserve(kWalkDepths, kWalkValues);
+    // The kept buffers of nested walks over the troop, city, gate, kingdom and sub-castle lists.
+    KeptValues<CastleGate>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<Troop>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<City>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<Kingdom>::Reserve(kWalkDepths, kWalkValues);

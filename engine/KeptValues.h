@@ -40,6 +40,15 @@ public:
             if (b.capacity() < n) b.reserve(n);
     }
 
+protected:
+    // An empty buffer of this depth, for a walk that fills it its own way.
+    KeptValues() : at_(Depth()++) { Buffer().clear(); }
+    std::vector<T*>& Buffer() {
+        auto& buffers = Buffers();
+        if (buffers.size() <= at_) buffers.resize(at_ + 1);
+        return buffers[at_];
+    }
+
 private:
     static std::vector<std::vector<T*>>& Buffers() {
         static thread_local std::vector<std::vector<T*>> buffers;
@@ -48,11 +57,6 @@ private:
     static size_t& Depth() {
         static thread_local size_t depth = 0;
         return depth;
-    }
-    std::vector<T*>& Buffer() {
-        auto& buffers = Buffers();
-        if (buffers.size() <= at_) buffers.resize(at_ + 1);
-        return buffers[at_];
     }
     const size_t at_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Program/GameController.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "records/Kingdom.h"
 #include "troops/Troop.h"
@@ -29,52 +30,16 @@ struct CompanyOf {
     Troop* troop;
 };
 
-// The troops (or other records) of a list as they stand now, to walk while the list changes. Its buffer is
-// kept from walk to walk, as the cities' calendar step and the world step walk lists every frame; walks
-// nested in one another each take a buffer of their own, so a snapshot outlives none started in it.
+// The troops (or other records) of a list as they stand now, to walk while the list changes, in the
+// kept buffers of `KeptValues`: the cities' calendar step and the world step walk lists every frame.
 template <class T = Troop>
-class Snapshot {
+class Snapshot : public KeptValues<T> {
 public:
-    explicit Snapshot(LinkList& list) : at(Depth()++) {
-        std::vector<T*>& out = Buffer();
-        out.clear();
-        for (uintptr_t v = list.First(); v != 0; v = list.Next())
-            out.push_back(reinterpret_cast<T*>(v));
-    }
+    explicit Snapshot(LinkList& list) : KeptValues<T>(list) {}
     // A unit's company, as `CompanyInto` gives it.
-    explicit Snapshot(CompanyOf company) requires std::is_same_v<T, Troop> : at(Depth()++) {
-        CompanyInto(company.troop, Buffer());
+    explicit Snapshot(CompanyOf company) requires std::is_same_v<T, Troop> {
+        CompanyInto(company.troop, this->Buffer());
     }
-    ~Snapshot() { --Depth(); }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-    // By index: a deeper walk may move the buffers when it adds one.
-    auto begin() const { return Buffers()[at].cbegin(); }
-    auto end() const { return Buffers()[at].cend(); }
-    // Makes the buffers of `depths` nested walks room for `n` values each, at a stage's start, so
-    // a walk in the running battle (a city's capture among them) does not grow one.
-    static void Reserve(size_t depths, size_t n) {
-        auto& buffers = Buffers();
-        if (buffers.size() < depths) buffers.resize(depths);
-        for (auto& b : buffers)
-            if (b.capacity() < n) b.reserve(n);
-    }
-
-private:
-    static std::vector<std::vector<T*>>& Buffers() {
-        static thread_local std::vector<std::vector<T*>> buffers;
-        return buffers;
-    }
-    static size_t& Depth() {
-        static thread_local size_t depth = 0;
-        return depth;
-    }
-    std::vector<T*>& Buffer() {
-        auto& buffers = Buffers();
-        if (buffers.size() <= at) buffers.resize(at + 1);
-        return buffers[at];
-    }
-    const size_t at;
 };
 
 inline std::vector<Troop*> Company(Troop* t) {
