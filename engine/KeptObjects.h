@@ -44,6 +44,8 @@ public:
         if (waiting < n) Grow(n - waiting);
     }
     static std::size_t Waiting() { return waiting; }
+    // Objects' storage made so far: all of it waits once every object is gone.
+    static std::size_t Made() { return made; }
 
 private:
     static constexpr std::size_t kBlock = 16;
@@ -53,6 +55,7 @@ private:
     static_assert(sizeof(Spare) <= sizeof(T));
     static void Grow(std::size_t n) {
         auto* block = static_cast<unsigned char*>(::operator new(n * sizeof(T)));
+        made += n;
         for (std::size_t i = n; i > 0; --i)
             Keep(block + (i - 1) * sizeof(T));
     }
@@ -75,4 +78,5 @@ private:
     }
     static inline Spare* spare = nullptr;
     static inline std::size_t waiting = 0;
+    static inline std::size_t made = 0;
 };

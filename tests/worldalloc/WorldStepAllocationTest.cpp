@@ -626,6 +626,11 @@ TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAl
     EXPECT_EQ(posted, 2);
     EXPECT_EQ(takingStep, 0u) << "the step that took the camp";
     EXPECT_EQ(allocating, 0);
+    // The battle's end gives every troop's storage back, the new guards' with the rest: the next
+    // battle starts with all of it waiting.
+    TearDownProgram();
+    EXPECT_GT(KeptObjects<Troop>::Made(), 0u);
+    EXPECT_EQ(KeptObjects<Troop>::Waiting(), KeptObjects<Troop>::Made());
 }
 
 } // namespace
