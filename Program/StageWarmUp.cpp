@@ -34,6 +34,9 @@ constexpr int kCopiesAtMost = 3;
 constexpr size_t kWalkDepths = 16, kWalkValues = 2048;
 // Arrows and stones in flight at once that the start makes room for.
 constexpr size_t kMissilesInFlight = 1024;
+// Troops, with their generals, that world steps may make before any goes (the guards a taken
+// camp or post puts at its gates).
+constexpr size_t kTroopsMadeInSteps = 32;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -110,6 +113,7 @@ void WarmUpStage(Zu_StageSet& stage) {
     TroopListCopy::Reserve(kWalkValues);
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
+    Troop::ReserveSpares(kTroopsMadeInSteps);
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
     platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)

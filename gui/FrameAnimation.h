@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
 #include "gui/RootObject.h"
 
 #include <cstdint>
@@ -75,6 +76,9 @@ public:
     struct FrameLink {
         FrameLink* next;
         FrameRecord* frame;
+        // A new troop's links come from those of troops gone before it.
+        static void* operator new(std::size_t size) { return SpareNodes<FrameLink>::Take(size); }
+        static void operator delete(void* p) noexcept { SpareNodes<FrameLink>::Give(p); }
     };
     FrameLink* frames = nullptr;
     FrameLink* spareLinks = nullptr;

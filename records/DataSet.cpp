@@ -7,7 +7,7 @@
 #include <vector>
 
 DataSet::~DataSet() {
-    delete[] block;
+    if (ownsBlock) delete[] block;
 }
 
 RootObject* DataSet::NewChild(int) {
@@ -26,12 +26,21 @@ RootObject* DataSet::CreateChild(int) {
     return nullptr;
 }
 
-void DataSet::InitRecord(const FieldSchema& recordSchema, const char* const* columnNames, uint32_t bytes) {
+void DataSet::InitRecord(const FieldSchema& recordSchema, const char* const* columnNames, uint32_t bytes,
+                         uint8_t* storage) {
     schema = recordSchema;
     names = columnNames;
-    blockBytes = std::max(bytes, recordSchema.BlockBytes());
-    delete[] block;
-    block = new uint8_t[blockBytes]();
+    const uint32_t want = std::max(bytes, recordSchema.BlockBytes());
+    if (ownsBlock) delete[] block;
+    if (storage && want <= bytes) {
+        block = storage;
+        std::memset(block, 0, want);
+        ownsBlock = false;
+    } else {
+        block = new uint8_t[want]();
+        ownsBlock = true;
+    }
+    blockBytes = want;
 }
 
 void DataSet::ClearBlock() {

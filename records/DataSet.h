@@ -72,10 +72,14 @@ public:
 protected:
     // Allocates the zeroed block the record owns (at least the schema's size) and sets the
     // descriptor.
-    void InitRecord(const FieldSchema& recordSchema, const char* const* columnNames, uint32_t bytes = 0);
+    // With `storage` (bytes long, owned by the record's class) the block is kept there when it
+    // fits.
+    void InitRecord(const FieldSchema& recordSchema, const char* const* columnNames, uint32_t bytes = 0,
+                    uint8_t* storage = nullptr);
 
 private:
     uint32_t blockBytes = 0;
+    bool ownsBlock = true;
 };
 
 // A Big5 text cut to at most max bytes without splitting a double-byte character.

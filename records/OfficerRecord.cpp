@@ -199,7 +199,7 @@ void SetLevelUpSender(LevelUpSender sender) {
 }
 
 OfficerRecord::OfficerRecord(int32_t side, int32_t templateNumber) : ownerSide(side) {
-    InitRecord(kOfficerSchema, OfficerColumnNames, L::kSize);
+    InitRecord(kOfficerSchema, OfficerColumnNames, L::kSize, ownBlock_);
     if (TheScreenSettings) serial = static_cast<uint32_t>(TheScreenSettings->serialCounter++);
     if (templateNumber >= 0) {
         // A number from a file that names no template leaves the block cleared.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeptObjects.h"
 #include "records/DataSet.h"
 
 #include <cstdint>
@@ -69,6 +70,10 @@ public:
     // template, leaves it cleared.
     OfficerRecord(int32_t ownerSide, int32_t templateNumber);
     ~OfficerRecord() override;
+    // Generals made in a world step (a taken city's new guards) take storage kept from the
+    // stage's start or from generals gone before them.
+    static void* operator new(std::size_t size) { return KeptObjects<OfficerRecord>::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { KeptObjects<OfficerRecord>::Give(p, size); }
 
     int32_t Get(uint32_t offset) const { return Int(offset); }
     void Set(uint32_t offset, int32_t value) { SetInt(offset, value); }
@@ -123,6 +128,10 @@ public:
     // ---- Persons (Persons.cpp) ----
     // The calendar day a person was made on.
     int32_t dateStamp = 0;
+
+private:
+    // The block lives in the object: a general is one piece of storage.
+    alignas(4) uint8_t ownBlock_[OfficerLayout::kSize] = {};
 };
 
 // How a level-up leaves the host: the record, the three pass-through values, extra and both seeds

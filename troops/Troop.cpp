@@ -181,6 +181,7 @@ Troop::~Troop() {
     delete order;
     delete carried;
     ClearFrames();
+    GiveRowFrames();
 }
 
 int32_t Troop::OfficerKind() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeptObjects.h"
 #include "gui/FrameAnimation.h"
 
 #include <cstdint>
@@ -36,6 +37,12 @@ public:
     ~Troop() override;
     Troop(const Troop&) = delete;
     Troop& operator=(const Troop&) = delete;
+    // Troops made in a world step (new guards of a taken city) take storage kept from the stage's
+    // start or from troops gone before them.
+    static void* operator new(std::size_t size) { return KeptObjects<Troop>::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { KeptObjects<Troop>::Give(p, size); }
+    // Storage for `troops` new troops, with their frame links, orders and frame rows.
+    static void ReserveSpares(std::size_t troops);
 
     // One animation step, called when the step delay runs out.
     virtual void Update();
@@ -492,4 +499,6 @@ private:
 
     // The frames of the current row, in the form the base draws.
     std::vector<FrameRecord> rowFrames_;
+    // Hands the frame row's room to the spare rows for a troop made later.
+    void GiveRowFrames();
 };

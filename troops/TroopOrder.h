@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SpareNodes.h"
+
 #include <cstdint>
 #include <span>
 
@@ -8,6 +10,9 @@ class ByteWriter;
 // A troop's standing order for its kingdom's campaign: 48 bytes on disk and in saves.
 struct TroopOrder {
     static constexpr uint32_t kSize = 48;
+    // A troop made in a world step takes a gone troop's order.
+    static void* operator new(std::size_t size) { return SpareNodes<TroopOrder>::Take(size); }
+    static void operator delete(void* p) noexcept { SpareNodes<TroopOrder>::Give(p); }
 
     int8_t alert = 0;   // how near an enemy must come before the troop takes it on
     uint8_t pursue = 0; // bits 0-5 distance, bit 6 post on a wall cell, bit 7 away pursuing

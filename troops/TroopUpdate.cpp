@@ -309,6 +309,37 @@ void Troop::ClearFrames() {
     rowFrames_.clear();
 }
 
+namespace {
+// Frame rows of troops gone, kept with their room for the troops made after them; a row has at
+// most 127 steps.
+constexpr size_t kRowSteps = 127;
+std::vector<std::vector<FrameRecord>>& SpareRows() {
+    static std::vector<std::vector<FrameRecord>> rows;
+    return rows;
+}
+} // namespace
+
+void Troop::ReserveSpares(size_t troops) {
+    KeptObjects<Troop>::Reserve(troops);
+    KeptObjects<OfficerRecord>::Reserve(troops);
+    SpareNodes<TroopOrder>::Reserve(troops);
+    // The links of a row of a few steps each; longer rows take more as they come.
+    SpareNodes<FrameLink>::Reserve(troops * 16);
+    std::vector<std::vector<FrameRecord>>& rows = SpareRows();
+    if (rows.capacity() < troops * 2) rows.reserve(troops * 2);
+    while (rows.size() < troops) {
+        rows.emplace_back();
+        rows.back().reserve(kRowSteps);
+    }
+}
+
+void Troop::GiveRowFrames() {
+    std::vector<std::vector<FrameRecord>>& rows = SpareRows();
+    if (rowFrames_.capacity() == 0 || rows.size() >= rows.capacity()) return;
+    rowFrames_.clear();
+    rows.push_back(std::move(rowFrames_));
+}
+
 void Troop::LoadActionFrames(int32_t row) {
     ClearFrames();
     if (!TheResourceStore) return;
@@ -321,6 +352,11 @@ void Troop::LoadActionFrames(int32_t row) {
     if (row < 0 || row >= UnitActionCounts[kind]) return;
     const SpriteAction& action = actions[row];
     const int count = action.stepCount > 0 ? action.stepCount : 0;
+    if (rowFrames_.capacity() < static_cast<size_t>(count) && !SpareRows().empty()) {
+        // A kept row with room for every step: the frames are copied into it.
+        rowFrames_.swap(SpareRows().back());
+        SpareRows().pop_back();
+    }
     rowFrames_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         FrameRecord r;

@@ -5,6 +5,7 @@
 // This program has an executable of its own because it replaces the global operator new.
 #include "bench/CountingNew.h"
 #include "windows/DemoBattleFixture.h"
+#include "DemoExtraStages.h"
 
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
@@ -98,8 +99,8 @@ struct Step {
 
 class WorldStepAllocationTest : public DemoBattleFixture {
 protected:
-    Step CountedStep() {
-        for (int j = 0; j < 3; ++j)
+    Step CountedStep(int framesBefore = 3) {
+        for (int j = 0; j < framesBefore; ++j)
             Frame();
         Step s;
         if (!CurrentStageSet()) return s;
@@ -545,3 +546,91 @@ TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapF
                 mostInFlight, captures);
     EXPECT_EQ(allocating, 0);
 }
+
+namespace {
+
+// The demo battle with red's mill made a bandits' camp ("Wolf Camp", kind 6).
+class CampStageAllocationTest : public WorldStepAllocationTest {
+protected:
+    void AddFiles(const std::string& where) override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoExtraStages(where, error)) << error;
+    }
+    const char* StageFile() const override { return "stage06.stg"; }
+    // A counted step whose frames before it step no world of their own: the one step that takes
+    // the camp is then the counted one.
+    Step OnlyCountedSteps() {
+        for (int j = 0; j < 3; ++j) {
+            TheScreenSettings->frameCounter100 = 0;
+            Frame();
+        }
+        TheScreenSettings->frameCounter100 = 0;
+        return CountedStep(0);
+    }
+};
+
+// Blue's generals are sent at the camp until they break in: the step that takes it posts new guards
+// at its gates (fresh generals and troops of the taker) and asks the heap for nothing, as no step of
+// the attack does.
+TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAllocating) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    City* camp = CityNamed("Wolf Camp");
+    Kingdom* blue = KingdomNamed("Blue River");
+    ASSERT_TRUE(camp && blue);
+    ASSERT_EQ(camp->Kind(), 6);
+    ASSERT_NE(camp->ownerSide, blue->nationIndex);
+    std::vector<Troop*> attackers;
+    for (Troop* t : ListValues<Troop>(blue->fieldUnits))
+        if (TroopActive(t) && t->leaderFlag && !t->hidden && t->OfficerKind() == 1) attackers.push_back(t);
+    ASSERT_FALSE(attackers.empty());
+    // By their generals' serials: the new guards may take the storage of the old.
+    std::vector<uint32_t> guardsBefore;
+    for (const Troop* g : camp->garrison)
+        if (g) guardsBefore.push_back(g->UnitId());
+    ASSERT_FALSE(guardsBefore.empty());
+    int taken = -1, looked = 0, allocating = 0;
+    uint64_t takingStep = 0;
+    for (int i = 0; i < 4000 && CurrentStageSet() && taken < 0; ++i) {
+        for (Troop* t : attackers)
+            if (TroopActive(t) && t->targetObject != camp) NetCmd09(t, camp, -1);
+        const Step s = OnlyCountedSteps();
+        if (!CurrentStageSet()) break;
+        ++looked;
+        if (camp->ownerSide == blue->nationIndex) {
+            taken = i;
+            takingStep = s.allocations;
+        }
+        if (s.allocations != 0) {
+            ++allocating;
+            std::printf("world step %d (%s) allocated %llu times\n", i, taken < 0 ? "camp attacked" : "camp taken",
+                        static_cast<unsigned long long>(s.allocations));
+        }
+    }
+    ASSERT_NE(CurrentStageSet(), nullptr) << "the stage ended";
+    ASSERT_GE(taken, 0) << "the camp did not fall";
+    std::printf("%d steps looked at, the camp taken at step %d\n", looked, taken);
+    // New guards at both gates, blue's, on blue's field list, with generals of their own.
+    int posted = 0;
+    for (Troop* g : camp->garrison) {
+        if (!g) continue;
+        ++posted;
+        ASSERT_NE(g->officer, nullptr);
+        EXPECT_EQ(std::find(guardsBefore.begin(), guardsBefore.end(), g->UnitId()), guardsBefore.end())
+            << "an old guard";
+        EXPECT_EQ(g->owner, blue->nationIndex);
+        EXPECT_EQ(g->officer->ownerSide, blue->nationIndex);
+        EXPECT_TRUE(blue->fieldUnits.Find(reinterpret_cast<uintptr_t>(g)));
+    }
+    EXPECT_EQ(posted, 2);
+    EXPECT_EQ(takingStep, 0u) << "the step that took the camp";
+    EXPECT_EQ(allocating, 0);
+    // The battle's end gives every troop's storage back, the new guards' with the rest: the next
+    // battle starts with all of it waiting.
+    TearDownProgram();
+    EXPECT_GT(KeptObjects<Troop>::Made(), 0u);
+    EXPECT_EQ(KeptObjects<Troop>::Waiting(), KeptObjects<Troop>::Made());
+}
+
+} // namespace
