@@ -243,7 +243,8 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
     const auto place = [&](float room, float size) {
         return std::clamp((room - size) / 2 + float(stacked) * 24, 0.0f, std::max(0.0f, room - size));
     };
-    ImGui::SetNextWindowPos(ImVec2(place(display.x, outer.x), place(display.y, outer.y)), ImGuiCond_Appearing);
+    ImGui::SetNextWindowPos(ImVec2(place(display.x, outer.x), place(display.y, outer.y)),
+                            ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
     if (dialog.modal && !blocked) ImGui::SetNextWindowFocus();
     char title[600];

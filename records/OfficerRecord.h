@@ -73,7 +73,9 @@ public:
     // Generals made in a world step (a taken city's new guards) take storage kept from the
     // stage's start or from generals gone before them.
     static void* operator new(std::size_t size) { return KeptObjects<OfficerRecord>::Take(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { KeptObjects<OfficerRecord>::Give(p, size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        KeptObjects<OfficerRecord>::Give(p, size);
+    }
 
     int32_t Get(uint32_t offset) const { return Int(offset); }
     void Set(uint32_t offset, int32_t value) { SetInt(offset, value); }

@@ -366,7 +366,8 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
     st.ancestors.reserve(std::max(size_t(4096), cells + 1));
     // A search reaches each cell once at most, and a path is made of two searches at most before
     // the reset (a leg and the leg joined to it): the nodes are all there before the battle runs.
-    const size_t chunks = std::max<size_t>(1, (2 * (cells + 1) + SearchState::kChunk - 1) / SearchState::kChunk);
+    const size_t chunks =
+        std::max<size_t>(1, (2 * (cells + 1) + SearchState::kChunk - 1) / SearchState::kChunk);
     st.chunks.reserve(chunks);
     while (st.chunks.size() < chunks)
         st.chunks.push_back(std::make_unique<PathNode[]>(SearchState::kChunk));

@@ -275,7 +275,8 @@ TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASize
         int command, button;
     };
     // OK on New stage with nothing typed gives no size either; New map answered is a new map.
-    for (const Case c : {Case{kCmdNewStage, IDCANCEL}, Case{kCmdNewStage, IDOK}, Case{kCmdNewMap, IDCANCEL}}) {
+    for (const Case c :
+         {Case{kCmdNewStage, IDCANCEL}, Case{kCmdNewStage, IDOK}, Case{kCmdNewMap, IDCANCEL}}) {
         SCOPED_TRACE(c.command);
         SCOPED_TRACE(c.button);
         QueueModalDialogScript([c](HWND dialog) { ClickDlgItem(dialog, c.button); });

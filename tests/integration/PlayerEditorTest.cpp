@@ -93,8 +93,8 @@ constexpr const char* kOpenStage = "20:click 22,8;30:click 30,43"; // 檔案 > �
 constexpr const char* kSave = "20:click 22,8;30:click 30,59";      // 檔案 > Save
 constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > Save as..
 constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
-constexpr const char* kNewStage = "20:click 22,8;30:click 30,27"; // 檔案 > 新檔
-constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";   // 檔案 > 新地圖
+constexpr const char* kNewStage = "20:click 22,8;30:click 30,27";  // 檔案 > 新檔
+constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";    // 檔案 > 新地圖
 // The file picker has the keyboard once it is up: a name typed and Enter.
 std::string Pick(const std::string& name) {
     return "await picker=1;300ms:text " + name + ";600ms:key 13;await picker=0";
@@ -115,7 +115,8 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
     // cells never seen.
     constexpr int kLeft = 10, kRight = 30, kUp = 6, kDown = 34;
     const auto lit = [](const Frame& f, int x, int y) {
-        return (kLeft + kRight) * (kUp + kDown) - f.Count(x - kLeft, y - 16 - kUp, x + kRight, y - 16 + kDown, Rgb{});
+        return (kLeft + kRight) * (kUp + kDown) -
+               f.Count(x - kLeft, y - 16 - kUp, x + kRight, y - 16 + kDown, Rgb{});
     };
     const auto changed = [](const Frame& a, const Frame& b, int x, int y) {
         int n = 0;
@@ -132,9 +133,9 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
         const std::string steps =
             std::string(c.command) + ";await dialogs=1;300ms:click 512,381;600ms:text " + c.pages +
             ";900ms:click 512,408;1200ms:text " + c.pages + ";1500ms:click 601,382;await dialogs=0;20:move " +
-            std::to_string(kFirstX) + "," + std::to_string(kFirstY) + ";40:dump " + first.string() + ";60:move " +
-            std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " + second.string() +
-            ";await dialogs=0";
+            std::to_string(kFirstX) + "," + std::to_string(kFirstY) + ";40:dump " + first.string() +
+            ";60:move " + std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
+            second.string() + ";await dialogs=0";
         ASSERT_EQ(Start(c.name, steps), 0) << Output(c.name);
         const Frame before(first), after(second);
         ASSERT_TRUE(before.Valid() && after.Valid());

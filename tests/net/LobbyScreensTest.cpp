@@ -5,9 +5,9 @@
 #include "RoomLoopback.h"
 #include "engine/DisplayDevice.h"
 #include "engine/ResourceStore.h"
-#include "gui/GuiPanel.h"
 #include "engine/Tools.h"
 #include "fuzz/seeds/builders/ArchiveFixtures.h"
+#include "gui/GuiPanel.h"
 #include "gui/ScreenBackdrop.h"
 #include "gui/TextButton.h"
 #include "net/MultiCast.h"
@@ -494,12 +494,15 @@ TEST_F(LobbyScreensTest, RoomChatLogLiesOnItsFourRowPageWhichThePageButtonToggle
     const Rect place = chat->page->panel->rect;
     const int pageWidth = place.right - place.left;
     // Pixel (x, y) of the screen, and of a layout's picture at the same screen point.
-    auto screen = [](int x, int y) { return platform::LastPresentedFrame().pixels[size_t(y) * 800 + size_t(x)]; };
+    auto screen = [](int x, int y) {
+        return platform::LastPresentedFrame().pixels[size_t(y) * 800 + size_t(x)];
+    };
     auto pictureAt = [](const char* file, int width, int left, int top, int x, int y) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         const size_t at = 36 + 2 * (size_t(y - top) * size_t(width) + size_t(x - left));
-        return bytes.size() < at + 2 ? uint16_t(0) : uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+        return bytes.size() < at + 2 ? uint16_t(0)
+                                     : uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
     };
     const int px = place.left + 1, py = place.top + 1;
     Dump("room-chat-page.bmp");

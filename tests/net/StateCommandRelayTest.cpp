@@ -329,9 +329,9 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
             hw.channel->SendSpawnPerson(hw.city, kSpawnStamp, 4, kTemplate);
             SpawnPersonFromCommand(hw.city->FindSubCastleOfKind(4), kSpawnStamp, kOtherTemplate);
             hw.channel->SendSpawnPerson(hw.city, kSpawnStamp, 4, kOtherTemplate);
-            EXPECT_EQ(hw.channel->ApplyRecord(PackGameRecord(kRecordSpawnPerson,
-                                                             {0, kSpawnStamp, 4, kTemplate})),
-                      CommandOutcome::Relay);
+            EXPECT_EQ(
+                hw.channel->ApplyRecord(PackGameRecord(kRecordSpawnPerson, {0, kSpawnStamp, 4, kTemplate})),
+                CommandOutcome::Relay);
             return 0;
         });
         auto settled = [&] {

@@ -633,8 +633,11 @@ TEST_F(ImGuiOverlay, ClosingTheWindowEndsAModalBoxFirst) {
     ofn.file = file;
     ofn.maxFile = sizeof file;
     const Case cases[] = {
-        {"a message box", [] { return intptr_t(MessageBoxA(nullptr, "\xBD\xD0\xB3\x5D\xA9\x77", "VelmoraII",
-                                                             MB_YESNO | MB_ICONQUESTION)); },
+        {"a message box",
+         [] {
+             return intptr_t(
+                 MessageBoxA(nullptr, "\xBD\xD0\xB3\x5D\xA9\x77", "VelmoraII", MB_YESNO | MB_ICONQUESTION));
+         },
          IDNO},
         {"a file picker", [&] { return intptr_t(GetOpenFileNameA(&ofn)); }, 0},
         {"a modal dialog", [&] { return DialogBoxParamA("IDD_IMGUI_TEST", main_, DialogProc, 0); }, kCancel},

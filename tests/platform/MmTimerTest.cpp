@@ -3,10 +3,10 @@
 #include "tests/support/seams/TimerSeams.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>

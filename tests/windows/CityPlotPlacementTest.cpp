@@ -251,7 +251,8 @@ TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPr
     EXPECT_GT(pennantPixels(keep->ownerSide), 40);
     EXPECT_EQ(pennantPixels(other), 0);
     keep->ReassignCellOwner(ownMark, uint16_t(other + 100));
-    ASSERT_EQ(TheBattleMap->CellAt(spriteX, spriteY)->ownerMark, other + 100) << "the plot is the keep's land";
+    ASSERT_EQ(TheBattleMap->CellAt(spriteX, spriteY)->ownerMark, other + 100)
+        << "the plot is the keep's land";
     EXPECT_GT(pennantPixels(other), 40);
     EXPECT_EQ(pennantPixels(keep->ownerSide), 0);
     keep->ReassignCellOwner(uint16_t(other + 100), ownMark);

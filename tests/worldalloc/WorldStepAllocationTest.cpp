@@ -3,9 +3,9 @@
 // reuses have reached their size by then.
 //
 // This program has an executable of its own because it replaces the global operator new.
+#include "DemoExtraStages.h"
 #include "bench/CountingNew.h"
 #include "windows/DemoBattleFixture.h"
-#include "DemoExtraStages.h"
 
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
@@ -31,8 +31,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -534,7 +534,9 @@ TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapF
         if (s.allocations != 0) {
             ++allocating;
             std::printf("world step %d (%s) allocated %llu times\n", i,
-                        !lineShown ? "red city attacked" : taken < 0 ? "blue city attacked" : "blue city taken",
+                        !lineShown  ? "red city attacked"
+                        : taken < 0 ? "blue city attacked"
+                                    : "blue city taken",
                         static_cast<unsigned long long>(s.allocations));
         }
     }
@@ -604,7 +606,8 @@ TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAl
         }
         if (s.allocations != 0) {
             ++allocating;
-            std::printf("world step %d (%s) allocated %llu times\n", i, taken < 0 ? "camp attacked" : "camp taken",
+            std::printf("world step %d (%s) allocated %llu times\n", i,
+                        taken < 0 ? "camp attacked" : "camp taken",
                         static_cast<unsigned long long>(s.allocations));
         }
     }

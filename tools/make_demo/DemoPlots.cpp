@@ -53,7 +53,8 @@ void LayPlots(City& city) {
     auto claim = [&](int left, int right, int top, int bottom) {
         for (int row = top; row <= bottom; ++row)
             for (int col = left; col <= right; ++col)
-                if (MapCell* cell = map->CellAt(col, row); cell && cell->ownerMark == 0) cell->ownerMark = mark;
+                if (MapCell* cell = map->CellAt(col, row); cell && cell->ownerMark == 0)
+                    cell->ownerMark = mark;
     };
     // Above: both plots (a diamond of six reaches three columns either side of its top cell) down
     // to the row over the walls' top tower; below: from under the walls' bottom corner down the plot.

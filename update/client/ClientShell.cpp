@@ -76,13 +76,13 @@ bool ClientShell::ClientCreateWindow(int show) {
         MessageBoxA(nullptr, "RegisterClass Error", kTitle, MB_OK);
         return false;
     }
-    const Place place =
-        PlaceWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CXDLGFRAME),
-                    GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CYCAPTION));
+    const Place place = PlaceWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                    GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
+                                    GetSystemMetrics(SM_CYCAPTION));
     // The window layer adds its own frame and caption: it is given the client area.
-    window = CreateWindowExA(0, kTitle, kTitle, place.popup ? WS_POPUP | WS_VISIBLE : WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX,
-                             place.x, place.y, ClientLog::kWidth, ClientLog::kHeight, nullptr, nullptr, nullptr,
-                             nullptr);
+    window = CreateWindowExA(
+        0, kTitle, kTitle, place.popup ? WS_POPUP | WS_VISIBLE : WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX,
+        place.x, place.y, ClientLog::kWidth, ClientLog::kHeight, nullptr, nullptr, nullptr, nullptr);
     if (!window) {
         MessageBoxA(nullptr, "Create Window Error", kTitle, MB_OK);
         return false;
@@ -91,8 +91,8 @@ bool ClientShell::ClientCreateWindow(int show) {
     return true;
 }
 
-ClientShell::Place ClientShell::PlaceWindow(int screenWidth, int screenHeight, int frameWidth, int frameHeight,
-                                            int caption) {
+ClientShell::Place ClientShell::PlaceWindow(int screenWidth, int screenHeight, int frameWidth,
+                                            int frameHeight, int caption) {
     const int width = ClientLog::kWidth + 2 * frameWidth;
     const int height = ClientLog::kHeight + 2 * frameHeight + caption;
     Place place;
