@@ -17,8 +17,9 @@ constexpr Rgb kWhite{255, 255, 255};
 // differ, their white letters not).
 int NameDiffers(const Frame& a, int rowA, const Frame& b, int rowB) {
     int n = 0;
+    // The cells are inset: past x 104 the next column's text begins.
     for (int y = 0; y < 20; ++y)
-        for (int x = 32; x < 110; ++x)
+        for (int x = 32; x < 104; ++x)
             n += (a.At(x, 180 + 20 * rowA + y) == kWhite) != (b.At(x, 180 + 20 * rowB + y) == kWhite);
     return n;
 }

@@ -82,13 +82,13 @@ TEST(PlayerRecruit, ACampBoughtOnAPlotLetsSpearRecruitSoldiersWhoWaitInTheKeepsS
     EXPECT_EQ(recruits, 2);
     const Frame window = run.Dump("stock");
     for (int slot = 0; slot < 3; ++slot) {
-        const int x = 356 + 28 * slot;
+        const int x = 336 + 33 * slot;
         if (slot < 2)
-            EXPECT_GT(window.Count(x, 125, x + 28, 153, kRecruitIcon), 60) << "slot " << slot;
+            EXPECT_GT(window.Count(x, 125, x + 32, 153, kRecruitIcon), 60) << "slot " << slot;
         else
-            EXPECT_EQ(window.Count(x, 125, x + 28, 153, kRecruitIcon), 0) << "slot " << slot;
+            EXPECT_EQ(window.Count(x, 125, x + 32, 153, kRecruitIcon), 0) << "slot " << slot;
     }
-    EXPECT_EQ(run.Dump("queued").Count(356, 125, 440, 153, kRecruitIcon), 0) << "no stock window yet";
+    EXPECT_EQ(run.Dump("queued").Count(336, 125, 435, 153, kRecruitIcon), 0) << "no stock window yet";
 
     // The command panel's queue strip showed the two queued and is clear again once they are trained,
     // drawn as before the queue (its entries stand taller than the strip).
