@@ -11,7 +11,6 @@
 #include "gui/InputQueue.h"
 #include "gui/Widget.h"
 #include "platform/Messages.h"
-#include "platform/Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
@@ -318,7 +317,7 @@ void MouseCursor::ClearImage() {
 }
 
 void MouseCursor::Draw() {
-    if (!visible || StartupState != 2 || !platform::PointerOverPicture()) return;
+    if (!visible || StartupState != 2) return;
     if (image) {
         int32_t dstX = x - hotX;
         int32_t dstY = y - hotY;
