@@ -1,5 +1,6 @@
 #include "Program/StageWarmUp.h"
 
+#include "Program/GameController.h"
 #include "Program/GameRules.h"
 #include "Program/StageSet.h"
 #include "engine/AviClipManager.h"
@@ -8,6 +9,8 @@
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFormats.h"
+#include "events/EventRecord.h"
+#include "events/EventStep.h"
 #include "platform/MmTimer.h"
 #include "platform/RasterFont.h"
 #include "records/City.h"
@@ -34,9 +37,14 @@ constexpr int kCopiesAtMost = 3;
 constexpr size_t kWalkDepths = 16, kWalkValues = 2048;
 // Arrows and stones in flight at once that the start makes room for.
 constexpr size_t kMissilesInFlight = 1024;
-// Troops, with their generals, that world steps may make before any goes (the guards a taken
-// camp or post puts at its gates).
+// Troops, with their generals, that world steps may make before any goes besides those the stage's
+// camps and events bring (the guards a taken camp or post puts at its gates, a skill's summons).
 constexpr size_t kTroopsMadeInSteps = 32;
+// Bands a camp keeps out at once: in the first game kind three, else one.
+constexpr size_t kCampBandsFirstKind = 3, kCampBands = 1;
+constexpr uint32_t kEscortFields = 8;
+// The event commands that bring a new general: to a kingdom's first city, and as an ambush.
+constexpr int32_t kAddGarrisonGeneral = 16, kAddAmbushGeneral = 26;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -84,12 +92,38 @@ void PrepareBuildingColours(const std::vector<Kingdom*>& kingdoms) {
         }
 }
 
+// The troops the stage's own rules may make in its world steps: the bands its camps send out
+// (their first general with his escorts), and a general for each step of its events that brings
+// one. More than this goes to the heap, as before.
+size_t TroopsTheStageMakes(Zu_StageSet& stage, const std::vector<Kingdom*>& kingdoms) {
+    size_t n = 0;
+    const size_t bands =
+        TheGameController && TheGameController->gameKind != 0 ? kCampBands : kCampBandsFirstKind;
+    for (Kingdom* k : kingdoms)
+        for (City* c : KeptValues<City>(k->cities)) {
+            const KeptValues<OfficerRecord> generals(c->generals);
+            if (c->Kind() != 7 || generals.empty()) continue;
+            const OfficerRecord* model = *generals.begin();
+            size_t band = 1;
+            for (uint32_t i = 0; i < kEscortFields; ++i)
+                band += model->Get(OfficerLayout::kEscorts + 4 * i) != 0 ? 1 : 0;
+            n += bands * band;
+        }
+    if (stage.events)
+        for (events::EventRecord* e : KeptValues<events::EventRecord>(*stage.events))
+            for (const EventStep* step : KeptValues<EventStep>(e->steps)) {
+                const int32_t code = step->Int(EventStepLayout::kCode);
+                n += code == kAddGarrisonGeneral || code == kAddAmbushGeneral ? 1 : 0;
+            }
+    return n;
+}
+
 } // namespace
 
 void WarmUpStage(Zu_StageSet& stage) {
     int generals[150] = {};
+    std::vector<Kingdom*> kingdoms;
     if (stage.kingdoms) {
-        std::vector<Kingdom*> kingdoms;
         for (uintptr_t k = stage.kingdoms->First(); k != 0; k = stage.kingdoms->Next())
             kingdoms.push_back(reinterpret_cast<Kingdom*>(k));
         for (Kingdom* k : kingdoms) {
@@ -113,7 +147,7 @@ void WarmUpStage(Zu_StageSet& stage) {
     TroopListCopy::Reserve(kWalkValues);
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
-    Troop::ReserveSpares(kTroopsMadeInSteps);
+    Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms));
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
     platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)

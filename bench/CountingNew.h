@@ -4,19 +4,10 @@
 // Replaces the global operator new: include it in one source file of a program only. Kept out of
 // line: inlined into a caller they confuse the compiler's pairing of allocation and release.
 
-#include <atomic>
-#include <cstdint>
+#include "bench/AllocationCount.h"
+
 #include <cstdlib>
 #include <new>
-
-inline std::atomic<uint64_t> Allocations{0};
-// Set while measured frames run: each allocation then passes through AllocationInFrame, where a
-// debugger's breakpoint shows who asked.
-inline std::atomic<bool> InMeasuredFrame{false};
-
-[[gnu::noinline]] inline void AllocationInFrame(std::size_t n) {
-    asm volatile("" : : "r"(n) : "memory");
-}
 
 [[gnu::noinline]] void* operator new(std::size_t n) {
     Allocations.fetch_add(1, std::memory_order_relaxed);

@@ -31,6 +31,19 @@ public:
         spare_ = new (p) Spare{spare_};
         busy_.clear(std::memory_order_release);
     }
+    // Makes blocks until `n` nodes wait.
+    void Reserve(size_t n) {
+        Lock();
+        size_t have = 0;
+        for (Spare* s = spare_; s && have < n; s = s->next)
+            ++have;
+        for (; have < n; have += kBlock) {
+            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(LinkNode)));
+            for (size_t i = 0; i < kBlock; ++i)
+                spare_ = new (block + i * sizeof(LinkNode)) Spare{spare_};
+        }
+        busy_.clear(std::memory_order_release);
+    }
 
 private:
     static constexpr size_t kBlock = 64;
@@ -58,6 +71,10 @@ void FreeNode(LinkNode* node) {
 }
 
 } // namespace
+
+void LinkList::ReserveNodes(size_t n) {
+    Spares.Reserve(n);
+}
 
 LinkList::LinkList() {
     head = MakeNode(0, nullptr, nullptr);

@@ -55,6 +55,9 @@ public:
     ~LinkList() override;
     LinkList(const LinkList&) = delete;
     LinkList& operator=(const LinkList&) = delete;
+    // Makes spare nodes, shared by every list, until `n` wait: a stage's start makes room for the
+    // lists its world steps grow.
+    static void ReserveNodes(size_t n);
 
     int Add(uintptr_t value) override;
     int Contains(uintptr_t value) override;

@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
+#include "engine/KeptValues.h"
 #include "events/EventManager.h"
 #include "events/EventRunner.h"
 #include "events/EventStep.h"
@@ -55,9 +56,12 @@ bool Networked() {
     return TheGameController && TheGameController->networked;
 }
 
-std::vector<Kingdom*> Kingdoms() {
+// The stage's kingdoms for one walk, in a buffer kept from walk to walk: the commands run in the
+// battle's frames.
+KeptValues<Kingdom> Kingdoms() {
+    static LinkList none;
     Zu_StageSet* stage = CurrentStageSet();
-    return stage && stage->kingdoms ? ListValues<Kingdom>(*stage->kingdoms) : std::vector<Kingdom*>{};
+    return KeptValues<Kingdom>(stage && stage->kingdoms ? *stage->kingdoms : none);
 }
 
 // Every troop of the stage: field units, city garrisons and sub-castle troops.

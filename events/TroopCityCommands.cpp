@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
 #include "Program/StageSet.h"
+#include "engine/KeptValues.h"
 #include "events/EventManager.h"
 #include "events/EventStep.h"
 #include "net/TroopCommands.h"
@@ -44,9 +45,12 @@ int32_t Person(const Troop* t) {
     return t && t->officer ? t->officer->Get(L::kPersonNumber) : 0;
 }
 
-std::vector<Kingdom*> Kingdoms() {
+// The stage's kingdoms for one walk, in a buffer kept from walk to walk: the commands run in the
+// battle's frames.
+KeptValues<Kingdom> Kingdoms() {
+    static LinkList none;
     Zu_StageSet* stage = CurrentStageSet();
-    return stage && stage->kingdoms ? ListValues<Kingdom>(*stage->kingdoms) : std::vector<Kingdom*>{};
+    return KeptValues<Kingdom>(stage && stage->kingdoms ? *stage->kingdoms : none);
 }
 
 int32_t PlayerSide() {

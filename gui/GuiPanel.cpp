@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "engine/DisplayDevice.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "gui/Button.h"
 #include "gui/GuiLayout.h"
@@ -16,20 +17,16 @@
 #include "records/StageEditor.h"
 #include "world/MapView.h"
 
-#include <vector>
-
 namespace {
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 
-// The children of a group as a snapshot: drawing a child may walk the same list.
-std::vector<Widget*> ChildrenOf(LinkList* list) {
-    std::vector<Widget*> out;
-    if (!list) return out;
-    for (uintptr_t v = list->First(); v != 0; v = list->Next())
-        out.push_back(reinterpret_cast<Widget*>(v));
-    return out;
+// The children of a group as a snapshot: drawing a child may walk the same list. The snapshot
+// lives in a buffer kept from walk to walk, as panels redraw in the battle's frames.
+KeptValues<Widget> ChildrenOf(LinkList* list) {
+    static LinkList none;
+    return KeptValues<Widget>(list ? *list : none);
 }
 
 } // namespace
@@ -177,7 +174,7 @@ void GuiPanel::RefreshChild(Widget* child) {
 }
 
 void GuiPanel::RefreshControl(int16_t group) {
-    const std::vector<Widget*> list = ChildrenOf(children);
+    const KeptValues<Widget> list = ChildrenOf(children);
     // Image-less toggles erase themselves first, so the pictures of the others stay on top.
     for (Widget* c : list) {
         if (!c->visible || c->groupWord != group) continue;

@@ -7,6 +7,7 @@
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -52,30 +53,32 @@ bool AtWar(const Kingdom* from, int32_t side) {
 
 void Kingdom::PickTargetCity() {
     if (NationKind() == 2 || NationKind() == 3 || !SideActive(nationIndex) || !TheBattleMap) return;
+    // The kingdoms' daily step runs in a battle frame: its walks and its table ask the heap for
+    // nothing.
+    static LinkList none;
     LinkList* stageKingdoms = StageKingdoms();
-    const std::vector<Kingdom*> kingdoms =
-        stageKingdoms ? ListValues<Kingdom>(*stageKingdoms) : std::vector<Kingdom*>{};
-    const std::vector<City*> own = ListValues<City>(cities);
+    const KeptValues<Kingdom> kingdoms(stageKingdoms ? *stageKingdoms : none);
+    const KeptValues<City> own(cities);
 
     struct Candidate {
         City* city = nullptr;
         int64_t score = 0;
     };
-    std::vector<Candidate> candidates;
-    size_t lastWalk = 0;
+    std::array<Candidate, kMostCandidates> candidates;
+    size_t weighed = 0, lastWalk = 0;
     for (City* c : own) {
         const Kingdom* ownerKingdom = TheBattleMap->FindKingdom(c->ownerSide);
         size_t k = 0;
         for (Kingdom* h : kingdoms) {
             if (h->nationIndex == c->ownerSide || !AtWar(ownerKingdom, h->nationIndex)) continue;
-            for (City* city : ListValues<City>(h->cities)) {
+            for (City* city : KeptValues<City>(h->cities)) {
                 if (city->dead || city->ownerSide == c->ownerSide) continue;
                 // Beyond the table's bound a hostile city is not weighed.
                 if (k >= kMostCandidates) continue;
                 const int32_t d = Distance(*c, *city);
                 const int64_t s = d + int64_t{d} * Weight(*city) / 100;
-                if (k >= candidates.size())
-                    candidates.push_back({city, s});
+                if (k >= weighed)
+                    candidates[weighed++] = {city, s};
                 else
                     candidates[k].score += s;
                 ++k;
@@ -87,7 +90,7 @@ void Kingdom::PickTargetCity() {
 
     City* target = nullptr;
     int64_t best = 0;
-    for (size_t i = 0; i < lastWalk && i < candidates.size(); ++i) {
+    for (size_t i = 0; i < lastWalk && i < weighed; ++i) {
         if (!target || candidates[i].score < best) {
             target = candidates[i].city;
             best = candidates[i].score;
@@ -128,7 +131,7 @@ void City::ChooseStagingCity() {
     const int32_t own = Distance(*this, *target);
     City* staging = nullptr;
     int32_t nearest = 0;
-    for (City* o : ListValues<City>(k->cities)) {
+    for (City* o : KeptValues<City>(k->cities)) {
         if (o == this || o->dead || Distance(*o, *target) >= own) continue;
         const int32_t d = std::abs(o->exitX - exitX) + std::abs(o->exitY - exitY);
         if (!staging || d < nearest) {

@@ -11,6 +11,7 @@
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
+#include "troops/FollowerList.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
@@ -60,7 +61,7 @@ Troop::Troop(int32_t mode, uint8_t stateArg, int16_t x, int16_t y, int8_t ownerA
     officerData = officer ? officer->block : nullptr;
     baseType = currentType = officer ? officer->Get(OfficerLayout::kSoldierType) : 0;
     sightRadius = static_cast<int16_t>(SoldierTypeValue(currentType, SoldierColumn::kSight));
-    if (OfficerKind() == 1) followers = new LinkList;
+    if (OfficerKind() == 1) followers = new FollowerList;
 
     cellX = previousX = x;
     cellY = previousY = y;

@@ -14,6 +14,7 @@
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
+#include "troops/FollowerList.h"
 #include "troops/MissileLaunch.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/SoldierTypesSeen.h"
@@ -313,6 +314,7 @@ namespace {
 // Frame rows of troops gone, kept with their room for the troops made after them; a row has at
 // most 127 steps.
 constexpr size_t kRowSteps = 127;
+constexpr size_t kListNodesPerTroop = 6;
 std::vector<std::vector<FrameRecord>>& SpareRows() {
     static std::vector<std::vector<FrameRecord>> rows;
     return rows;
@@ -322,7 +324,11 @@ std::vector<std::vector<FrameRecord>>& SpareRows() {
 void Troop::ReserveSpares(size_t troops) {
     KeptObjects<Troop>::Reserve(troops);
     KeptObjects<OfficerRecord>::Reserve(troops);
+    // Each could be a leader with a follower list.
+    KeptObjects<FollowerList>::Reserve(troops);
     SpareNodes<TroopOrder>::Reserve(troops);
+    // A list's two ends, and its place in its leader's, its kingdom's and the map's lists.
+    LinkList::ReserveNodes(troops * kListNodesPerTroop);
     // The links of a row of a few steps each; longer rows take more as they come.
     SpareNodes<FrameLink>::Reserve(troops * 16);
     std::vector<std::vector<FrameRecord>>& rows = SpareRows();

@@ -16,6 +16,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
+#include "troops/FollowerList.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 
@@ -520,7 +521,7 @@ void BattleMap::RebuildStageTroops() {
                 follower->groupId = nextUnitId;
                 follower->leaderFlag = 0;
                 follower->leader = unit;
-                if (!unit->followers) unit->followers = new LinkList;
+                if (!unit->followers) unit->followers = new FollowerList;
                 unit->followers->Add(reinterpret_cast<uintptr_t>(follower));
                 joined.push_back(follower);
             }
