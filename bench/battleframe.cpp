@@ -25,6 +25,7 @@
 #include "Program/StartupHooks.h"
 #include "engine/Blitter16.h"
 #include "engine/DisplayDevice.h"
+#include "engine/KeptObjects.h"
 #include "engine/KeyedTable37.h"
 #include "engine/LinkList.h"
 #include "engine/NumberFont.h"
@@ -40,6 +41,7 @@
 #include "records/OfficerRecord.h"
 #include "records/StageEditor.h"
 #include "records/TemplateTables.h"
+#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
@@ -353,6 +355,8 @@ void DemoBattleFrame(benchmark::State& state) {
     double ns[3] = {};
     DemoBattle::CityWatch cities;
     cities.Look(false);
+    const size_t troopsKept = KeptObjects<Troop>::Made(), generalsKept = KeptObjects<OfficerRecord>::Made(),
+                 listsKept = KeptObjects<FollowerList>::Made();
     InMeasuredFrame = true;
     for (auto _ : state) {
         const uint64_t a0 = Allocations.load(std::memory_order_relaxed);
@@ -386,6 +390,11 @@ void DemoBattleFrame(benchmark::State& state) {
     state.counters["x_copies"] = (ns[0] + ns[1] + ns[2]) / n / copyNs;
     state.counters["draw_allocs"] = double(drawAllocations) / n;
     state.counters["update_allocs"] = double(updateAllocations) / n;
+    // Troop, general and follower list storage the frames had to make beyond what waited: troops
+    // made in them (guards of a taken camp) take what the stage's start kept.
+    state.counters["kept_grown"] =
+        double(KeptObjects<Troop>::Made() - troopsKept + KeptObjects<OfficerRecord>::Made() - generalsKept +
+               KeptObjects<FollowerList>::Made() - listsKept);
     state.counters["cities_attacked"] = cities.attacked;
     state.counters["cities_taken"] = cities.taken;
     state.counters["player_cities_attacked"] = cities.playersAttacked;
