@@ -5,6 +5,7 @@
 #include "platform/ImGuiSdlRenderer.h"
 #include "platform/ImGuiUi.h"
 #include "platform/Menu.h"
+#include "platform/MessageBox.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Window.h"
 
@@ -150,8 +151,12 @@ void PostOverlayMarks(int dialogs) {
     SetScriptMark("dialogs", dialogs);
 }
 
-void DialogModalStep(HWND) {
+void DialogModalStep(HWND dialog) {
     imgui_ui::ModalLoopStep();
+    if (!imgui_ui::CloseWaiting()) return;
+    // As its close box: the dialog hears IDCANCEL; one that keeps itself up is ended all the same.
+    SendMessageA(dialog, WM_COMMAND, WPARAM(IDCANCEL), 0);
+    if (ModalDialogUp(dialog)) EndDialog(dialog, IDCANCEL);
 }
 const DialogBackend kDialogBackend{DialogModalStep};
 
@@ -169,6 +174,10 @@ void NoteWindowRect(float x0, float y0, float x1, float y1) {
 
 bool OverlayAttached() {
     return S().context != nullptr;
+}
+
+HWND OverlayMainWindow() {
+    return S().context ? S().main : nullptr;
 }
 
 bool OverlayCanDraw() {

@@ -226,8 +226,10 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save) {
     EnterFolder(start);
     std::snprintf(picker.path, sizeof picker.path, "%s", name.c_str());
     picker.open = true;
-    while (!picker.done && OverlayAttached())
+    while (!picker.done && OverlayAttached()) {
         ModalLoopStep();
+        if (CloseWaiting()) picker.done = true;
+    }
     picker.open = false;
     // The common part adds the default extension and the title; a path that does not fit is no
     // answer rather than another file's name.

@@ -36,8 +36,13 @@ void DrawFilePicker();
 BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
 // One step of a modal loop: events, a picture, a short wait.
 void ModalLoopStep();
+// True when a close of the main window (or the program's quit) waits behind the modal loops: each
+// of them ends as its own close box would, so that the window can close.
+bool CloseWaiting();
 // True while the main window's SDL window is there to draw into.
 bool OverlayAttached();
+// The window the overlay draws for (null when none).
+HWND OverlayMainWindow();
 // True once a picture was shown there with the overlay: a modal loop's repaint reaches the screen.
 bool OverlayCanDraw();
 // The message box over the picture (platform/ImGuiMessageBox.h), drawn last, above everything.
