@@ -144,11 +144,13 @@ void ApplyInput(ImGuiIO& io) {
     s.input.erase(s.input.begin(), s.input.begin() + long(used));
 }
 
-// What a scripted run can wait for: a file picker, a message box, how many dialogs show.
-void PostOverlayMarks(int dialogs) {
+// What a scripted run can wait for: a file picker, a message box, how many dialogs show, a text
+// field holding the keyboard (what is typed from then on reaches it).
+void PostOverlayMarks(int dialogs, bool typing) {
     SetScriptMark("picker", imgui_ui::FilePickerOpen() ? 1 : 0);
     SetScriptMark("box", imgui_ui::MessageBoxOpen() ? 1 : 0);
     SetScriptMark("dialogs", dialogs);
+    SetScriptMark("typing", typing ? 1 : 0);
 }
 
 void DialogModalStep(HWND dialog) {
@@ -473,7 +475,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
         s.modal = false;
         s.wantKeyboard = false;
         s.menuOpen = false;
-        PostOverlayMarks(0);
+        PostOverlayMarks(0, false);
         s.rects.clear();
         s.input.clear();
         // Keys and buttons let go while nothing was drawn would stay held in ImGui.
@@ -496,7 +498,7 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.drawingRects.clear();
     imgui_ui::DrawMenuAndDialogs(s.main);
     ImGui::Render();
-    PostOverlayMarks(imgui_ui::VisibleDialogCount());
+    PostOverlayMarks(imgui_ui::VisibleDialogCount(), io.WantTextInput);
     s.rects.swap(s.drawingRects);
     s.shown = true;
     s.modal = imgui_ui::ModalShowing();

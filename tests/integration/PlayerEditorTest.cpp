@@ -54,7 +54,10 @@ TEST(PlayerEditor, ThePointerLeavesNoCursorBehindOutsideThePicture) {
 class PlayerEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(KARDOL_BINARY_DIR) / "player" / "editor_window";
+        // A folder of the test's own: the tests of this fixture may run at once in different shards,
+        // and each start's single-instance lock lives in its folder.
+        root = fs::path(KARDOL_BINARY_DIR) / "player" /
+               (std::string("editor_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "run");
         fs::create_directories(root / "dumps");
@@ -95,9 +98,10 @@ constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > S
 constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
 constexpr const char* kNewStage = "20:click 22,8;30:click 30,27";  // 檔案 > 新檔
 constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";    // 檔案 > 新地圖
-// The file picker has the keyboard once it is up: a name typed and Enter.
+// The file picker gives its field the keyboard once it is up: then a name typed and Enter. Each
+// step waits for what the window shows, never for a time, so that a slow machine runs them alike.
 std::string Pick(const std::string& name) {
-    return "await picker=1;300ms:text " + name + ";600ms:key 13;await picker=0";
+    return "await picker=1;await typing=1;0:text " + name + ";0:key 13;await picker=0";
 }
 
 // After New stage or New map answered with a size, each frame draws the map's picture anew: where
@@ -129,10 +133,11 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
         SCOPED_TRACE(c.name);
         const fs::path first = root / "dumps" / (std::string(c.name) + "_first.bmp"),
                        second = root / "dumps" / (std::string(c.name) + "_second.bmp");
-        // The New dialog is modal: its steps are timed, the frames counted again once it is gone.
+        // The New dialog is modal: the game presents no frames while it is up, its steps follow one
+        // another in the order the dialog takes them; the frames count again once it is gone.
         const std::string steps =
-            std::string(c.command) + ";await dialogs=1;300ms:click 512,381;600ms:text " + c.pages +
-            ";900ms:click 512,408;1200ms:text " + c.pages + ";1500ms:click 601,382;await dialogs=0;20:move " +
+            std::string(c.command) + ";await dialogs=1;0:click 512,381;0:text " + c.pages +
+            ";0:click 512,408;0:text " + c.pages + ";0:click 601,382;await dialogs=0;20:move " +
             std::to_string(kFirstX) + "," + std::to_string(kFirstY) + ";40:dump " + first.string() +
             ";60:move " + std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
             second.string() + ";await dialogs=0";
@@ -167,7 +172,7 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
                                 ";" + kCityTable +
                                 ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
                                 ";40:click 204,466;await dialogs=0;" + kSave +
-                                ";await box=1;300ms:key 13;await box=0"),
+                                ";await box=1;0:key 13;await box=0"),
               0)
         << Output("edit");
     EXPECT_EQ(State("opened.bmp").City(1)["gold"], before) << "the saved stage was read back";

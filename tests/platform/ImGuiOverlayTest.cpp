@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
+#include "platform/ScriptMarks.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/DialogSeams.h"
@@ -445,16 +446,20 @@ TEST_F(ImGuiOverlay, EscPutsAnOpenMenuAwayAndIsNotTheGames) {
 namespace {
 
 // Input that comes while a modal loop runs: a person's, pushed from another thread after a while.
-// A person at the keys: waits until the modal loop shows its window and has drawn for a while (on
-// a busy machine the first frames come late, and text typed before the field takes the focus is
-// lost), then gives the events. A loop still running long after is left with Escape, so that the
-// test fails instead of hanging.
+// A person at the keys: waits until the modal loop shows its window and has drawn for a while, and
+// before typing until a field holds the keyboard (on a busy machine the first frames come late, and
+// text typed before the field takes the focus is lost), then gives the events. A loop still running
+// long after is left with Escape, so that the test fails instead of hanging.
 class LaterInput {
 public:
     explicit LaterInput(std::vector<SDL_Event> events)
         : thread_([this, events = std::move(events)] {
               using namespace std::chrono_literals;
               for (int i = 0; i < 1000 && !platform::imgui_ui::ModalShowing(); ++i)
+                  std::this_thread::sleep_for(10ms);
+              const bool types = std::any_of(events.begin(), events.end(),
+                                             [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT; });
+              for (int i = 0; types && i < 1000 && platform::ScriptMark("typing") != 1; ++i)
                   std::this_thread::sleep_for(10ms);
               std::this_thread::sleep_for(300ms);
               for (SDL_Event e : events) {
