@@ -56,8 +56,9 @@ protected:
     void SetUp() override {
         // A folder of the test's own: the tests of this fixture may run at once in different shards,
         // and each start's single-instance lock lives in its folder.
-        root = fs::path(KARDOL_BINARY_DIR) / "player" /
-               (std::string("editor_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            fs::path(KARDOL_BINARY_DIR) / "player" /
+            (std::string("editor_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "run");
         fs::create_directories(root / "dumps");
@@ -135,12 +136,12 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
                        second = root / "dumps" / (std::string(c.name) + "_second.bmp");
         // The New dialog is modal: the game presents no frames while it is up, its steps follow one
         // another in the order the dialog takes them; the frames count again once it is gone.
-        const std::string steps =
-            std::string(c.command) + ";await dialogs=1;0:click 512,381;0:text " + c.pages +
-            ";0:click 512,408;0:text " + c.pages + ";0:click 601,382;await dialogs=0;20:move " +
-            std::to_string(kFirstX) + "," + std::to_string(kFirstY) + ";40:dump " + first.string() +
-            ";60:move " + std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
-            second.string() + ";await dialogs=0";
+        const std::string steps = std::string(c.command) + ";await dialogs=1;0:click 512,381;0:text " +
+                                  c.pages + ";0:click 512,408;0:text " + c.pages +
+                                  ";0:click 601,382;await dialogs=0;20:move " + std::to_string(kFirstX) +
+                                  "," + std::to_string(kFirstY) + ";40:dump " + first.string() + ";60:move " +
+                                  std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
+                                  second.string() + ";await dialogs=0";
         ASSERT_EQ(Start(c.name, steps), 0) << Output(c.name);
         const Frame before(first), after(second);
         ASSERT_TRUE(before.Valid() && after.Valid());
@@ -168,12 +169,11 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
 
     // Opened again after a new start; its first city's gold typed over in the city table (the cell
     // of row 1 under "金", all its text chosen first), OK, and Save: "Save OK!" answered with Enter.
-    ASSERT_EQ(Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") +
-                                ";" + kCityTable +
-                                ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
-                                ";40:click 204,466;await dialogs=0;" + kSave +
-                                ";await box=1;0:key 13;await box=0"),
-              0)
+    ASSERT_EQ(
+        Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") + ";" +
+                          kCityTable + ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
+                          ";40:click 204,466;await dialogs=0;" + kSave + ";await box=1;0:key 13;await box=0"),
+        0)
         << Output("edit");
     EXPECT_EQ(State("opened.bmp").City(1)["gold"], before) << "the saved stage was read back";
     EXPECT_EQ(Output("edit").find("Could not"), std::string::npos) << Output("edit");
