@@ -53,6 +53,9 @@ struct State {
     bool wantKeyboard = false;
     bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
+    // A field was given the keyboard: typed text waits up to this many frames until one holds it.
+    int focusFrames = 0;
+    bool fieldHeld = false, fieldHeldNow = false; // the last frame's, and this frame's so far
     bool buttonOwned[8] = {};
     float mouseX = -1, mouseY = -1;
     uint64_t lastFrameTicks = 0;
@@ -113,6 +116,9 @@ void ApplyInput(ImGuiIO& io) {
     size_t used = 0;
     for (; used < s.input.size(); ++used) {
         const QueuedInput& e = s.input[used];
+        // Text typed while a field is still being given the keyboard would be lost: it waits, and
+        // what came after it with it.
+        if (e.kind == QueuedInput::Text && s.focusFrames > 0 && !s.fieldHeld) break;
         const bool transition = e.kind == QueuedInput::Button || e.kind == QueuedInput::Key;
         switch (e.kind) {
         case QueuedInput::Move:
@@ -172,6 +178,15 @@ void QueueAction(Action action) {
 
 void NoteWindowRect(float x0, float y0, float x1, float y1) {
     S().drawingRects.push_back(Rect{x0, y0, x1, y1});
+}
+
+void GiveNextFieldTheKeyboard() {
+    ImGui::SetKeyboardFocusHere();
+    S().focusFrames = 4;
+}
+
+void NoteFieldHeld(bool held) {
+    if (held) S().fieldHeldNow = true;
 }
 
 bool OverlayAttached() {
@@ -240,6 +255,8 @@ void DetachImGui(void* sdlWindow) {
     s.drawnOnce = false;
     s.windowTop = 0;
     s.modal = false;
+    s.focusFrames = 0;
+    s.fieldHeld = s.fieldHeldNow = false;
     s.wantKeyboard = false;
     s.menuOpen = false;
     for (bool& b : s.buttonOwned)
@@ -473,6 +490,8 @@ void DrawImGuiOverlay(void* sdlRenderer) {
         }
         s.shown = false;
         s.modal = false;
+        s.focusFrames = 0;
+        s.fieldHeld = s.fieldHeldNow = false;
         s.wantKeyboard = false;
         s.menuOpen = false;
         PostOverlayMarks(0, false);
@@ -498,6 +517,12 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.drawingRects.clear();
     imgui_ui::DrawMenuAndDialogs(s.main);
     ImGui::Render();
+    s.fieldHeld = s.fieldHeldNow;
+    s.fieldHeldNow = false;
+    if (s.fieldHeld)
+        s.focusFrames = 0;
+    else if (s.focusFrames > 0)
+        --s.focusFrames;
     PostOverlayMarks(imgui_ui::VisibleDialogCount(), io.WantTextInput);
     s.rects.swap(s.drawingRects);
     s.shown = true;

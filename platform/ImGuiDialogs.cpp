@@ -112,9 +112,10 @@ void DrawEdit(const DialogView& dialog, const DialogControlView& view, ImVec2 si
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad));
     ImGui::SetNextItemWidth(size.x);
     // SetFocus on the field gives it the keyboard once.
-    if (view.focused && !edit.focused) ImGui::SetKeyboardFocusHere();
+    if (view.focused && !edit.focused) GiveNextFieldTheKeyboard();
     edit.focused = view.focused;
     const bool typed = ImGui::InputText("##edit", edit.utf8, sizeof edit.utf8);
+    NoteFieldHeld(ImGui::IsItemActive());
     // A text longer than its field shows whole under the pointer.
     if (ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
         ImGui::CalcTextSize(edit.utf8).x > size.x - 2 * ImGui::GetStyle().FramePadding.x)

@@ -159,10 +159,12 @@ void DrawFilePicker() {
         ImGui::TextUnformatted(picker.folder.c_str());
         ImGui::SetNextItemWidth(-1);
         // The name field has the keyboard when the picker opens, as on the desktop.
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-        if (ImGui::InputText("##path", picker.path, sizeof picker.path,
-                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
-            Accept();
+        if (ImGui::IsWindowAppearing()) GiveNextFieldTheKeyboard();
+        const bool entered =
+            ImGui::InputText("##path", picker.path, sizeof picker.path,
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+        NoteFieldHeld(ImGui::IsItemActive());
+        if (entered) Accept();
         const float buttons = ImGui::GetFrameHeightWithSpacing() + 4 +
                               (picker.note.empty() ? 0 : ImGui::GetTextLineHeightWithSpacing());
         if (ImGui::BeginChild("##files", ImVec2(0, -buttons), true)) {

@@ -23,6 +23,12 @@ void QueueAction(Action action);
 // Inside a frame: the windows drawn so far this frame claim the mouse over their rectangles.
 void NoteWindowRect(float x0, float y0, float x1, float y1);
 
+// Inside a frame, before a text field: the field takes the keyboard. ImGui hands it over a frame
+// or two later, and drops the characters of the frame it does: typed text waits for it meanwhile.
+void GiveNextFieldTheKeyboard();
+// Inside a frame, right after a text field: whether it holds the keyboard.
+void NoteFieldHeld(bool held);
+
 // Inside a frame: the main window's menu bar, every showing dialog and the open file picker.
 // True when any of them is drawn.
 bool DrawMenuAndDialogs(HWND mainWindow);

@@ -450,21 +450,24 @@ namespace {
 // before typing until a field holds the keyboard (on a busy machine the first frames come late, and
 // text typed before the field takes the focus is lost), then gives the events. A loop still running
 // long after is left with Escape, so that the test fails instead of hanging.
+// A hasty person gives every event at once the moment the loop's window shows.
 class LaterInput {
 public:
-    explicit LaterInput(std::vector<SDL_Event> events)
-        : thread_([this, events = std::move(events)] {
+    enum Pace { Patient, Hasty };
+    explicit LaterInput(std::vector<SDL_Event> events, Pace pace = Patient)
+        : thread_([this, pace, events = std::move(events)] {
               using namespace std::chrono_literals;
               for (int i = 0; i < 1000 && !platform::imgui_ui::ModalShowing(); ++i)
-                  std::this_thread::sleep_for(10ms);
+                  std::this_thread::sleep_for(pace == Hasty ? 1ms : 10ms);
               const bool types = std::any_of(events.begin(), events.end(),
                                              [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT; });
-              for (int i = 0; types && i < 1000 && platform::ScriptMark("typing") != 1; ++i)
+              for (int i = 0; pace == Patient && types && i < 1000 && platform::ScriptMark("typing") != 1;
+                   ++i)
                   std::this_thread::sleep_for(10ms);
-              std::this_thread::sleep_for(300ms);
+              if (pace == Patient) std::this_thread::sleep_for(300ms);
               for (SDL_Event e : events) {
                   SDL_PushEvent(&e);
-                  std::this_thread::sleep_for(40ms);
+                  if (pace == Patient) std::this_thread::sleep_for(40ms);
               }
               for (int i = 0; i < 3000 && !over_; ++i)
                   std::this_thread::sleep_for(10ms);
@@ -580,6 +583,33 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithTheGameFoldersNameOrNothingWhenLeft) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "made.stg"));
     Dispatch();
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+}
+
+// A name typed the moment the picker shows, before its field has taken the keyboard, is not lost:
+// the typing waits for the field.
+TEST_F(ImGuiOverlay, ANameTypedAsThePickerShowsReachesItsField) {
+    testsupport::TempFolder game;
+    std::ofstream(game.path() / "pick.stg") << "stage";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        char file[260] = {};
+        OPENFILENAMEA ofn;
+        ofn.owner = main_;
+        ofn.filter = "Stage\0*.stg\0";
+        ofn.filterIndex = 1;
+        ofn.file = file;
+        ofn.maxFile = sizeof file;
+        BOOL answer = 0;
+        {
+            LaterInput person({TextEvent("pick.stg"), KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
+                               KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN)},
+                              LaterInput::Hasty);
+            answer = GetOpenFileNameA(&ofn);
+        }
+        EXPECT_EQ(answer, 1);
+        EXPECT_STREQ(file, "pick.stg");
+        Frames(1);
+    }
 }
 
 // The game draws its own pointer only while the real one stands over its picture: over a dialog,
