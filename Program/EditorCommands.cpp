@@ -169,8 +169,21 @@ void MakeEmptyMap(const MapSizeFrame& size) {
         TheBattleMap->SetCells(std::make_unique<MapCell[]>(size_t(size.width) * size_t(size.height)),
                                size.width, size.height);
     TheBattleMap->AllocGrid();
+    // New stage has let the old ground go: a map without ground would leave every frame's pointer
+    // drawn on the view, so the map keeps its own size, blank.
+    if (!TheBattleMap->HasCells() && TheBattleMap->width > 0 && TheBattleMap->rows > 0 &&
+        int64_t(TheBattleMap->width) * TheBattleMap->rows <= StageEditor::kMaxEditingCells)
+        TheBattleMap->SetCells(
+            std::make_unique<MapCell[]>(size_t(TheBattleMap->width) * size_t(TheBattleMap->rows)),
+            TheBattleMap->width, TheBattleMap->rows);
     if (TheStageEditor) TheStageEditor->selectedKingdom = 0;
     ClearBattleMapTables();
+    // The view shows the new map from its corner, not the picture of the map it replaced.
+    if (MapView* v = TheGameController ? TheGameController->gameScreen : nullptr) {
+        if (TheBattleMap->HasCells()) v->SetView(0, 0, TheBattleMap->width, TheBattleMap->rows);
+        v->SetViewOrigin(0, 0);
+        v->Redraw();
+    }
 }
 
 // The size the New dialog asked for; the minimap frame follows it.
@@ -201,15 +214,16 @@ void NewStage(HWND window) {
 }
 
 void NewMap(HWND window) {
-    ClearScenario();
-    EnsureMapView();
     MapSizeFrame size;
     if (StageEditor* e = TheStageEditor) {
         e->newWidth = 0;
         e->newHeight = 0;
-        RunDialog(window, "IDD_MAPXY", kCmdNewStage);
+        // Cancel leaves the stage and its edits as they were; only an answered dialog clears them.
+        if (RunDialog(window, "IDD_MAPXY", kCmdNewStage) != IDOK) return;
         size = TakeNewMapSize(kCmdNewMap);
     }
+    ClearScenario();
+    EnsureMapView();
     MakeEmptyMap(size);
 }
 

@@ -11,6 +11,7 @@
 #include "gui/InputQueue.h"
 #include "gui/Widget.h"
 #include "platform/Messages.h"
+#include "platform/Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
@@ -317,7 +318,7 @@ void MouseCursor::ClearImage() {
 }
 
 void MouseCursor::Draw() {
-    if (!visible || StartupState != 2) return;
+    if (!visible || StartupState != 2 || !platform::PointerOverPicture()) return;
     if (image) {
         int32_t dstX = x - hotX;
         int32_t dstY = y - hotY;

@@ -295,6 +295,12 @@ HWND CreateDialogParamA(int resourceId, HWND owner, DLGPROC proc, LPARAM param) 
     return dialog;
 }
 
+bool ModalDialogUp(HWND dialog) {
+    std::lock_guard lock(TheDialogStore().lock);
+    DialogRecord* d = FindDialog(dialog);
+    return d && d->modal && !d->modal->ended;
+}
+
 BOOL EndDialog(HWND dialog, intptr_t result) {
     std::lock_guard lock(TheDialogStore().lock);
     DialogRecord* d = FindDialog(dialog);
@@ -333,6 +339,17 @@ UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size) {
 
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
     return ReplaceText(dialog, id, text ? text : "", false);
+}
+
+BOOL MoveDlgItem(HWND dialog, int id, int x, int y, int width, int height) {
+    std::lock_guard lock(TheDialogStore().lock);
+    DialogControlRecord* c = FindControl(FindDialog(dialog), id);
+    if (!c || width < 0 || height < 0) return 0;
+    c->control.x = x;
+    c->control.y = y;
+    c->control.width = width;
+    c->control.height = height;
+    return 1;
 }
 
 HWND SetFocus(HWND window) {

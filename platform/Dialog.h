@@ -65,6 +65,8 @@ intptr_t DialogBoxParamA(const std::string& resourceName, HWND owner, DLGPROC pr
 // Modeless: made, WM_INITDIALOG sent, not shown until ShowWindow. Null when the resource does not
 // exist.
 HWND CreateDialogParamA(int resourceId, HWND owner, DLGPROC proc, LPARAM param);
+// True while a modal dialog is up and no EndDialog has ended it.
+bool ModalDialogUp(HWND dialog);
 // Ends a modal dialog's loop with the result; hides a modeless one (DestroyWindow frees it).
 BOOL EndDialog(HWND dialog, intptr_t result);
 // DestroyWindow of platform/Window.h also destroys dialogs.
@@ -73,6 +75,8 @@ UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size);
 // Sets the text as a program does: the edit control sends EN_UPDATE to the procedure, as Win32 does.
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
 HWND SetFocus(HWND window);
+// Moves and sizes one control of a dialog, in dialog units (what MoveWindow does to a control).
+BOOL MoveDlgItem(HWND dialog, int id, int x, int y, int width, int height);
 
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);

@@ -5,6 +5,7 @@
 #include "platform/ImGuiSdlRenderer.h"
 #include "platform/ImGuiUi.h"
 #include "platform/Menu.h"
+#include "platform/MessageBox.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Window.h"
 
@@ -52,6 +53,9 @@ struct State {
     bool wantKeyboard = false;
     bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
+    // A field was given the keyboard: typed text waits up to this many frames until one holds it.
+    int focusFrames = 0;
+    bool fieldHeld = false, fieldHeldNow = false; // the last frame's, and this frame's so far
     bool buttonOwned[8] = {};
     float mouseX = -1, mouseY = -1;
     uint64_t lastFrameTicks = 0;
@@ -112,6 +116,9 @@ void ApplyInput(ImGuiIO& io) {
     size_t used = 0;
     for (; used < s.input.size(); ++used) {
         const QueuedInput& e = s.input[used];
+        // Text typed while a field is still being given the keyboard would be lost: it waits, and
+        // what came after it with it.
+        if (e.kind == QueuedInput::Text && s.focusFrames > 0 && !s.fieldHeld) break;
         const bool transition = e.kind == QueuedInput::Button || e.kind == QueuedInput::Key;
         switch (e.kind) {
         case QueuedInput::Move:
@@ -143,15 +150,21 @@ void ApplyInput(ImGuiIO& io) {
     s.input.erase(s.input.begin(), s.input.begin() + long(used));
 }
 
-// What a scripted run can wait for: a file picker, a message box, how many dialogs show.
-void PostOverlayMarks(int dialogs) {
+// What a scripted run can wait for: a file picker, a message box, how many dialogs show, a text
+// field holding the keyboard (what is typed from then on reaches it).
+void PostOverlayMarks(int dialogs, bool typing) {
     SetScriptMark("picker", imgui_ui::FilePickerOpen() ? 1 : 0);
     SetScriptMark("box", imgui_ui::MessageBoxOpen() ? 1 : 0);
     SetScriptMark("dialogs", dialogs);
+    SetScriptMark("typing", typing ? 1 : 0);
 }
 
-void DialogModalStep(HWND) {
+void DialogModalStep(HWND dialog) {
     imgui_ui::ModalLoopStep();
+    if (!imgui_ui::CloseWaiting()) return;
+    // As its close box: the dialog hears IDCANCEL; one that keeps itself up is ended all the same.
+    SendMessageA(dialog, WM_COMMAND, WPARAM(IDCANCEL), 0);
+    if (ModalDialogUp(dialog)) EndDialog(dialog, IDCANCEL);
 }
 const DialogBackend kDialogBackend{DialogModalStep};
 
@@ -167,8 +180,21 @@ void NoteWindowRect(float x0, float y0, float x1, float y1) {
     S().drawingRects.push_back(Rect{x0, y0, x1, y1});
 }
 
+void GiveNextFieldTheKeyboard() {
+    ImGui::SetKeyboardFocusHere();
+    S().focusFrames = 4;
+}
+
+void NoteFieldHeld(bool held) {
+    if (held) S().fieldHeldNow = true;
+}
+
 bool OverlayAttached() {
     return S().context != nullptr;
+}
+
+HWND OverlayMainWindow() {
+    return S().context ? S().main : nullptr;
 }
 
 bool OverlayCanDraw() {
@@ -229,6 +255,8 @@ void DetachImGui(void* sdlWindow) {
     s.drawnOnce = false;
     s.windowTop = 0;
     s.modal = false;
+    s.focusFrames = 0;
+    s.fieldHeld = s.fieldHeldNow = false;
     s.wantKeyboard = false;
     s.menuOpen = false;
     for (bool& b : s.buttonOwned)
@@ -462,9 +490,11 @@ void DrawImGuiOverlay(void* sdlRenderer) {
         }
         s.shown = false;
         s.modal = false;
+        s.focusFrames = 0;
+        s.fieldHeld = s.fieldHeldNow = false;
         s.wantKeyboard = false;
         s.menuOpen = false;
-        PostOverlayMarks(0);
+        PostOverlayMarks(0, false);
         s.rects.clear();
         s.input.clear();
         // Keys and buttons let go while nothing was drawn would stay held in ImGui.
@@ -487,7 +517,13 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.drawingRects.clear();
     imgui_ui::DrawMenuAndDialogs(s.main);
     ImGui::Render();
-    PostOverlayMarks(imgui_ui::VisibleDialogCount());
+    s.fieldHeld = s.fieldHeldNow;
+    s.fieldHeldNow = false;
+    if (s.fieldHeld)
+        s.focusFrames = 0;
+    else if (s.focusFrames > 0)
+        --s.focusFrames;
+    PostOverlayMarks(imgui_ui::VisibleDialogCount(), io.WantTextInput);
     s.rects.swap(s.drawingRects);
     s.shown = true;
     s.modal = imgui_ui::ModalShowing();

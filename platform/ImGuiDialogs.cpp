@@ -112,9 +112,10 @@ void DrawEdit(const DialogView& dialog, const DialogControlView& view, ImVec2 si
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad));
     ImGui::SetNextItemWidth(size.x);
     // SetFocus on the field gives it the keyboard once.
-    if (view.focused && !edit.focused) ImGui::SetKeyboardFocusHere();
+    if (view.focused && !edit.focused) GiveNextFieldTheKeyboard();
     edit.focused = view.focused;
     const bool typed = ImGui::InputText("##edit", edit.utf8, sizeof edit.utf8);
+    NoteFieldHeld(ImGui::IsItemActive());
     // A text longer than its field shows whole under the pointer.
     if (ImGui::IsItemHovered() && !ImGui::IsItemActive() &&
         ImGui::CalcTextSize(edit.utf8).x > size.x - 2 * ImGui::GetStyle().FramePadding.x)
@@ -238,9 +239,12 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float titleH = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2;
     const ImVec2 outer(clientW + (vBar ? kScrollBar : 0), clientH + titleH + (hBar ? kScrollBar : 0));
-    // New dialogs open centred, each later one a little lower and to the right.
-    ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, (display.x - outer.x) / 2 + float(stacked) * 24),
-                                   std::max(0.0f, (display.y - outer.y) / 2 + float(stacked) * 24)),
+    // New dialogs open centred, each later one a little lower and to the right, but never past the
+    // window's right or bottom edge, where their scroll bars and close box would be lost.
+    const auto place = [&](float room, float size) {
+        return std::clamp((room - size) / 2 + float(stacked) * 24, 0.0f, std::max(0.0f, room - size));
+    };
+    ImGui::SetNextWindowPos(ImVec2(place(display.x, outer.x), place(display.y, outer.y)),
                             ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(outer, ImGuiCond_Always);
     if (dialog.modal && !blocked) ImGui::SetNextWindowFocus();
@@ -252,6 +256,9 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse;
     const bool closeBox = !layout || layout->systemMenu;
+    // A dialog waiting behind a modal one takes no input but stays opaque, as on the desktop: a
+    // dimmed one lets the dialogs under it show through its cells.
+    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
     ImGui::BeginDisabled(blocked);
     // The template's positions count from the client area's corner.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -269,9 +276,24 @@ void DrawDialog(const DialogView& dialog, int stacked, bool blocked) {
         }
         if (vBar) DrawScrollBar(dialog, SB_VERT, ImVec2(origin.x + clientW, origin.y), clientH);
         if (hBar) DrawScrollBar(dialog, SB_HORZ, ImVec2(origin.x, origin.y + clientH), clientW);
+        // The keyboard of a modal dialog, as on the desktop: Esc cancels, Enter presses the default
+        // button.
+        if (dialog.modal && !blocked) {
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+                QueueAction(Action{Action::Cancel, dialog.handle, IDCANCEL, {}, 0, 0, 0});
+            } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) {
+                for (const DialogControlView& c : dialog.controls)
+                    if (c.control.kind == ControlKind::DefaultButton) {
+                        QueueAction(Action{Action::Click, dialog.handle, c.control.id, {}, 0, 0, 0});
+                        break;
+                    }
+            }
+        }
     }
     ImGui::End();
     ImGui::EndDisabled();
+    ImGui::PopStyleVar();
     // The close box asks as the desktop's close does: the dialog hears IDCANCEL.
     if (!open) QueueAction(Action{Action::Cancel, dialog.handle, IDCANCEL, {}, 0, 0, 0});
 }

@@ -159,10 +159,12 @@ void DrawFilePicker() {
         ImGui::TextUnformatted(picker.folder.c_str());
         ImGui::SetNextItemWidth(-1);
         // The name field has the keyboard when the picker opens, as on the desktop.
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-        if (ImGui::InputText("##path", picker.path, sizeof picker.path,
-                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
-            Accept();
+        if (ImGui::IsWindowAppearing()) GiveNextFieldTheKeyboard();
+        const bool entered =
+            ImGui::InputText("##path", picker.path, sizeof picker.path,
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+        NoteFieldHeld(ImGui::IsItemActive());
+        if (entered) Accept();
         const float buttons = ImGui::GetFrameHeightWithSpacing() + 4 +
                               (picker.note.empty() ? 0 : ImGui::GetTextLineHeightWithSpacing());
         if (ImGui::BeginChild("##files", ImVec2(0, -buttons), true)) {
@@ -226,8 +228,10 @@ BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save) {
     EnterFolder(start);
     std::snprintf(picker.path, sizeof picker.path, "%s", name.c_str());
     picker.open = true;
-    while (!picker.done && OverlayAttached())
+    while (!picker.done && OverlayAttached()) {
         ModalLoopStep();
+        if (CloseWaiting()) picker.done = true;
+    }
     picker.open = false;
     // The common part adds the default extension and the title; a path that does not fit is no
     // answer rather than another file's name.

@@ -258,8 +258,10 @@ int RunImGuiMessageBox(const std::string& text, const std::string& caption, uint
     if (overlayBox.open || !imgui_ui::OverlayCanDraw()) return RunOwnWindow(box);
     if (!SomeoneCanAnswer()) return 0;
     overlayBox = box;
-    while (!overlayBox.answer && imgui_ui::OverlayAttached())
+    while (!overlayBox.answer && imgui_ui::OverlayAttached()) {
         imgui_ui::ModalLoopStep();
+        if (!overlayBox.answer && imgui_ui::CloseWaiting()) overlayBox.answer = LeaveAnswer(overlayBox.type);
+    }
     const int answer = overlayBox.answer;
     overlayBox = Box{};
     return answer;

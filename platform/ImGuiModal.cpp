@@ -12,4 +12,10 @@ void ModalLoopStep() {
     SDL_Delay(16);
 }
 
+bool CloseWaiting() {
+    const HWND main = OverlayMainWindow();
+    MSG waiting;
+    return main && PeekMessage(&waiting, main, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
+}
+
 } // namespace platform::imgui_ui

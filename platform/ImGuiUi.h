@@ -23,6 +23,12 @@ void QueueAction(Action action);
 // Inside a frame: the windows drawn so far this frame claim the mouse over their rectangles.
 void NoteWindowRect(float x0, float y0, float x1, float y1);
 
+// Inside a frame, before a text field: the field takes the keyboard. ImGui hands it over a frame
+// or two later, and drops the characters of the frame it does: typed text waits for it meanwhile.
+void GiveNextFieldTheKeyboard();
+// Inside a frame, right after a text field: whether it holds the keyboard.
+void NoteFieldHeld(bool held);
+
 // Inside a frame: the main window's menu bar, every showing dialog and the open file picker.
 // True when any of them is drawn.
 bool DrawMenuAndDialogs(HWND mainWindow);
@@ -36,8 +42,13 @@ void DrawFilePicker();
 BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
 // One step of a modal loop: events, a picture, a short wait.
 void ModalLoopStep();
+// True when a close of the main window (or the program's quit) waits behind the modal loops: each
+// of them ends as its own close box would, so that the window can close.
+bool CloseWaiting();
 // True while the main window's SDL window is there to draw into.
 bool OverlayAttached();
+// The window the overlay draws for (null when none).
+HWND OverlayMainWindow();
 // True once a picture was shown there with the overlay: a modal loop's repaint reaches the screen.
 bool OverlayCanDraw();
 // The message box over the picture (platform/ImGuiMessageBox.h), drawn last, above everything.

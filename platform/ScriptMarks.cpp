@@ -2,6 +2,7 @@
 
 #include "platform/Present.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <cstring>
@@ -10,20 +11,22 @@ namespace platform {
 
 namespace {
 
-// A handful of names, each a string literal of the game: a fixed table, nothing allocated.
+// A handful of names, each a string literal of the game: a fixed table, nothing allocated. Set on
+// the main thread; a test's helper thread may read them while it waits to give its input.
 struct Mark {
-    const char* name = nullptr;
-    int value = -1;
+    std::atomic<const char*> name{nullptr};
+    std::atomic<int> value{-1};
 };
 Mark marks[16];
 void (*dumpHook)(const char*) = nullptr;
 
 Mark* Find(const char* name, bool add) {
     for (Mark& m : marks) {
-        if (m.name && std::strcmp(m.name, name) == 0) return &m;
-        if (!m.name) {
+        const char* held = m.name.load();
+        if (held && std::strcmp(held, name) == 0) return &m;
+        if (!held) {
             if (!add) return nullptr;
-            m.name = name;
+            m.name.store(name);
             return &m;
         }
     }
@@ -33,12 +36,12 @@ Mark* Find(const char* name, bool add) {
 } // namespace
 
 void SetScriptMark(const char* name, int value) {
-    if (Mark* m = Find(name, true)) m->value = value;
+    if (Mark* m = Find(name, true)) m->value.store(value);
 }
 
 int ScriptMark(const char* name) {
     const Mark* m = Find(name, false);
-    return m ? m->value : -1;
+    return m ? m->value.load() : -1;
 }
 
 void SetScriptDumpHook(void (*hook)(const char* file)) {

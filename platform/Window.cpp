@@ -384,6 +384,10 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
     return 1;
 }
 
+bool PointerOverPicture() {
+    return !sdlVideoStarted || !TheWindowTable().pointerRest.away;
+}
+
 int ShowCursor(BOOL show) {
     const int count = show ? ++cursorCount : --cursorCount;
     if (sdlVideoStarted) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
@@ -595,7 +599,9 @@ void PumpWindowEvents() {
         while (SDL_PollEvent(&ev)) {
             if (!main) continue;
             // The editor's menus and dialogs keep what is theirs from the game.
-            if (ImGuiTakesEvent(&ev)) continue;
+            const bool taken = ImGuiTakesEvent(&ev);
+            if (ev.type == SDL_MOUSEMOTION) TheWindowTable().pointerRest.away = taken;
+            if (taken) continue;
             RawInputEvent e;
             switch (ev.type) {
             case SDL_MOUSEMOTION:
@@ -651,6 +657,7 @@ void PumpWindowEvents() {
                 case SDL_WINDOWEVENT_ENTER:
                 case SDL_WINDOWEVENT_LEAVE:
                     TheWindowTable().pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
+                    TheWindowTable().pointerRest.away = ev.window.event == SDL_WINDOWEVENT_LEAVE;
                     continue;
                 default:
                     continue;
@@ -748,7 +755,10 @@ void ReleaseScriptedModifiers(HWND window, int modifiers) {
 
 void RunInputStep(HWND main, const InputStep& step) {
     // Scripted input meets the editor's menus and dialogs as a person's would.
-    if (ImGuiTakesScriptedStep(step)) return;
+    const bool taken = ImGuiTakesScriptedStep(step);
+    if (step.kind == InputStep::Move || step.kind == InputStep::Click || step.kind == InputStep::RightClick)
+        TheWindowTable().pointerRest.away = taken;
+    if (taken) return;
     // A step's point is the window's, as a person's pointer is: under a menu bar the picture
     // starts lower.
     RawInputEvent e;

@@ -94,6 +94,10 @@ BOOL DestroyWindow(HWND window);
 // The first show of a top-level window activates it (WM_ACTIVATEAPP and WM_ACTIVATE, sent).
 BOOL ShowWindow(HWND window, int command);
 BOOL IsWindow(HWND window);
+// False while the real pointer stands over the editor's menu bar or a dialog, or has left the main
+// window: the game then draws no pointer of its own, which would stay behind where it left the
+// picture. Always true without a display.
+bool PointerOverPicture();
 BOOL IsIconic(HWND window);
 BOOL SetForegroundWindow(HWND window);
 // The window last brought forward: by its first show, a raise, or the display's focus; null when

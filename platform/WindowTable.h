@@ -42,6 +42,8 @@ struct PointerRest {
     // The frame shown when the last move went out: a held push repeats once a frame, so a loop
     // that drains the messages still finds them drained.
     uint64_t repeatedAt = 0;
+    // The last move went to the menus or dialogs, or the pointer left the window.
+    bool away = false;
 };
 
 struct WindowTable {

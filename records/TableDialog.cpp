@@ -38,6 +38,25 @@ const char kSecond[] = "\xab\xc8"; // 客
 
 constexpr int kCellWidth = 30, kCellHeight = 12, kRowStep = 14;
 constexpr int kGridLeft = 46, kGridTop = 4;
+constexpr int kDialogWidth = 509;
+// What the grid's fifteen columns may take across, and the least a number column keeps.
+constexpr int kGridRoom = kDialogWidth - kGridLeft - 3;
+constexpr int kNarrowestCell = 22;
+
+// Dialog units a text takes in a grid cell of the dialog's face: a Big5 character is as wide as
+// the face is high (8 units), a Latin letter at most five; and the field's frame.
+int TextUnits(const std::string& text) {
+    int units = 6;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (uint8_t(text[i]) >= 0x81 && i + 1 < text.size()) {
+            units += 8;
+            ++i;
+        } else {
+            units += 5;
+        }
+    }
+    return units;
+}
 
 // Captions of the kinds that name themselves; the rest take the owner's or keep the resource's.
 const char* KindCaption(int kind) {
@@ -134,7 +153,7 @@ void RegisterTableDialogTemplate() {
     t.caption = kCaption;
     t.font = kFont;
     t.pointSize = 10;
-    t.width = 509;
+    t.width = kDialogWidth;
     t.height = 178;
     t.horizontalScroll = true;
     t.verticalScroll = true;
@@ -276,7 +295,30 @@ void TableDialog::Fill() {
                      record && f < columns ? FieldText(*record, record->schema.Field(f)) : std::string());
         }
     }
+    LayOutColumns();
     filling = wasFilling;
+}
+
+void TableDialog::LayOutColumns() {
+    if (!dialog) return;
+    // Every name of the list, not only those in view, so that scrolling does not move the grid.
+    int name = kCellWidth;
+    const DataSet* source = ColumnSource();
+    if (source && source->names && ColumnCount() > 0 && source->names[0])
+        name = std::max(name, TextUnits(source->names[0]));
+    if (records && ColumnCount() > 0)
+        for (const DataSet* record : ListValues<DataSet>(*records))
+            if (record) name = std::max(name, TextUnits(FieldText(*record, record->schema.Field(0))));
+    name = std::min(name, kGridRoom - kDataColumns * kNarrowestCell);
+    const int other = std::min(kCellWidth, (kGridRoom - name) / kDataColumns);
+    for (int r = 0; r < kGridRows; ++r) {
+        int x = kGridLeft;
+        for (int c = 0; c < kGridColumns; ++c) {
+            const int width = c == 0 ? name : other;
+            MoveDlgItem(dialog, kGridIds[r][c], x, kGridTop + r * kRowStep, width, kCellHeight);
+            x += width;
+        }
+    }
 }
 
 void TableDialog::WriteBack() {
@@ -485,7 +527,11 @@ LRESULT TableDialog::DialogProc(HWND handle, UINT message, WPARAM wParam, LPARAM
         const int id = int(wParam & 0xFFFF);
         const UINT code = UINT((wParam >> 16) & 0xFFFF);
         if (code == EN_UPDATE) {
-            if (!self->filling) self->WriteBack();
+            if (!self->filling) {
+                self->WriteBack();
+                // A name typed longer than its column widens it.
+                self->LayOutColumns();
+            }
             return 1;
         }
         if (code != BN_CLICKED) return 0;

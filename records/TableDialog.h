@@ -66,6 +66,8 @@ private:
     void SetCaption();
     void SetScrollRanges();
     void Fill();
+    // Widens the name column to the longest name of the list; the other columns make room.
+    void LayOutColumns();
     void WriteBack();
     void Scroll(int bar, int code, int position);
     void SelectRecord();

@@ -256,8 +256,8 @@ TEST_F(EditorStageRoundTripTest, EveryTableCommandOpensItsTableOverItsList) {
     EXPECT_EQ(troops->Records()->First(), firstOfficer);
 }
 
-// A New stage left with Cancel keeps the stage and its edits; one given a size drops the old stage
-// whole, so that opening a stage again doubles nothing.
+// A New stage or New map left with Cancel keeps the stage and its edits; a New stage given a size
+// drops the old stage whole, so that opening a stage again doubles nothing.
 TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASizeDropsItWhole) {
     QueueFileDialogAnswer("stage01.stg");
     Choose(kCmdOpen);
@@ -271,10 +271,16 @@ TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASize
     const int32_t edited = city->Int(CityLayout::kGold) + 77;
     city->SetInt(CityLayout::kGold, edited);
 
-    for (const int button : {IDCANCEL, IDOK}) { // OK with nothing typed: no size either
-        SCOPED_TRACE(button);
-        QueueModalDialogScript([button](HWND dialog) { ClickDlgItem(dialog, button); });
-        Choose(kCmdNewStage);
+    struct Case {
+        int command, button;
+    };
+    // OK on New stage with nothing typed gives no size either; New map answered is a new map.
+    for (const Case c :
+         {Case{kCmdNewStage, IDCANCEL}, Case{kCmdNewStage, IDOK}, Case{kCmdNewMap, IDCANCEL}}) {
+        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.button);
+        QueueModalDialogScript([c](HWND dialog) { ClickDlgItem(dialog, c.button); });
+        Choose(c.command);
         EXPECT_EQ(TheBattleMap->stageSet, stage);
         EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), cities);
         EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), records);

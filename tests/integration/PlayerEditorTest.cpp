@@ -54,7 +54,11 @@ TEST(PlayerEditor, ThePointerLeavesNoCursorBehindOutsideThePicture) {
 class PlayerEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(KARDOL_BINARY_DIR) / "player" / "editor_window";
+        // A folder of the test's own: the tests of this fixture may run at once in different shards,
+        // and each start's single-instance lock lives in its folder.
+        root =
+            fs::path(KARDOL_BINARY_DIR) / "player" /
+            (std::string("editor_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "run");
         fs::create_directories(root / "dumps");
@@ -93,9 +97,60 @@ constexpr const char* kOpenStage = "20:click 22,8;30:click 30,43"; // 檔案 > �
 constexpr const char* kSave = "20:click 22,8;30:click 30,59";      // 檔案 > Save
 constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > Save as..
 constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
-// The file picker has the keyboard once it is up: a name typed and Enter.
+constexpr const char* kNewStage = "20:click 22,8;30:click 30,27";  // 檔案 > 新檔
+constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";    // 檔案 > 新地圖
+// The file picker gives its field the keyboard once it is up: then a name typed and Enter. Each
+// step waits for what the window shows, never for a time, so that a slow machine runs them alike.
 std::string Pick(const std::string& name) {
-    return "await picker=1;300ms:text " + name + ";600ms:key 13;await picker=0";
+    return "await picker=1;await typing=1;0:text " + name + ";0:key 13;await picker=0";
+}
+
+// After New stage or New map answered with a size, each frame draws the map's picture anew: where
+// the pointer stood one frame, the next frame shows the blank map again, not the pointer. A size too
+// large to make keeps the map's own size, blank, rather than a map without ground to draw.
+TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
+    const struct {
+        const char* name;
+        const char* command;
+        const char* pages;
+    } kCases[] = {{"new_map", kNewMap, "2"}, {"new_stage", kNewStage, "1"}, {"no_ground", kNewStage, "999"}};
+    // Window points; the dumped frames are the picture, whose points lie 16 pixels higher.
+    constexpr int kFirstX = 250, kFirstY = 190, kSecondX = 450, kSecondY = 340;
+    // The arrow stands at the pointer and reaches down and to the right; a blank map is black, its
+    // cells never seen.
+    constexpr int kLeft = 10, kRight = 30, kUp = 6, kDown = 34;
+    const auto lit = [](const Frame& f, int x, int y) {
+        return (kLeft + kRight) * (kUp + kDown) -
+               f.Count(x - kLeft, y - 16 - kUp, x + kRight, y - 16 + kDown, Rgb{});
+    };
+    const auto changed = [](const Frame& a, const Frame& b, int x, int y) {
+        int n = 0;
+        for (int v = y - 16 - kUp; v < y - 16 + kDown; ++v)
+            for (int u = x - kLeft; u < x + kRight; ++u)
+                if (!(a.At(u, v) == b.At(u, v))) ++n;
+        return n;
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path first = root / "dumps" / (std::string(c.name) + "_first.bmp"),
+                       second = root / "dumps" / (std::string(c.name) + "_second.bmp");
+        // The New dialog is modal: the game presents no frames while it is up, its steps follow one
+        // another in the order the dialog takes them; the frames count again once it is gone.
+        const std::string steps = std::string(c.command) + ";await dialogs=1;0:click 512,381;0:text " +
+                                  c.pages + ";0:click 512,408;0:text " + c.pages +
+                                  ";0:click 601,382;await dialogs=0;20:move " + std::to_string(kFirstX) +
+                                  "," + std::to_string(kFirstY) + ";40:dump " + first.string() + ";60:move " +
+                                  std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
+                                  second.string() + ";await dialogs=0";
+        ASSERT_EQ(Start(c.name, steps), 0) << Output(c.name);
+        const Frame before(first), after(second);
+        ASSERT_TRUE(before.Valid() && after.Valid());
+        EXPECT_GT(lit(before, kFirstX, kFirstY), 50) << "the first frame shows the pointer where it stood";
+        EXPECT_GT(changed(before, after, kFirstX, kFirstY), 50) << "the pointer stays drawn where it left";
+        EXPECT_EQ(lit(after, kFirstX, kFirstY), 0) << "the view shows more than the blank map";
+        EXPECT_GT(lit(after, kSecondX, kSecondY), 50) << "the second frame shows the pointer where it stands";
+        EXPECT_EQ(lit(before, kSecondX, kSecondY), 0);
+    }
 }
 
 TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSavedAndFoundAgain) {
@@ -114,12 +169,11 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
 
     // Opened again after a new start; its first city's gold typed over in the city table (the cell
     // of row 1 under "金", all its text chosen first), OK, and Save: "Save OK!" answered with Enter.
-    ASSERT_EQ(Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") +
-                                ";" + kCityTable +
-                                ";await dialogs=1;10:click 430,286;20:key ctrl+65;30:text " + edited +
-                                ";40:click 204,466;await dialogs=0;" + kSave +
-                                ";await box=1;300ms:key 13;await box=0"),
-              0)
+    ASSERT_EQ(
+        Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") + ";" +
+                          kCityTable + ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
+                          ";40:click 204,466;await dialogs=0;" + kSave + ";await box=1;0:key 13;await box=0"),
+        0)
         << Output("edit");
     EXPECT_EQ(State("opened.bmp").City(1)["gold"], before) << "the saved stage was read back";
     EXPECT_EQ(Output("edit").find("Could not"), std::string::npos) << Output("edit");

@@ -4,8 +4,10 @@
 #include "platform/ImGuiUi.h"
 #include "platform/InputScript.h"
 #include "platform/Menu.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Present.h"
+#include "platform/ScriptMarks.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/DialogSeams.h"
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,21 +446,28 @@ TEST_F(ImGuiOverlay, EscPutsAnOpenMenuAwayAndIsNotTheGames) {
 namespace {
 
 // Input that comes while a modal loop runs: a person's, pushed from another thread after a while.
-// A person at the keys: waits until the modal loop shows its window and has drawn for a while (on
-// a busy machine the first frames come late, and text typed before the field takes the focus is
-// lost), then gives the events. A loop still running long after is left with Escape, so that the
-// test fails instead of hanging.
+// A person at the keys: waits until the modal loop shows its window and has drawn for a while, and
+// before typing until a field holds the keyboard (on a busy machine the first frames come late, and
+// text typed before the field takes the focus is lost), then gives the events. A loop still running
+// long after is left with Escape, so that the test fails instead of hanging.
+// A hasty person gives every event at once the moment the loop's window shows.
 class LaterInput {
 public:
-    explicit LaterInput(std::vector<SDL_Event> events)
-        : thread_([this, events = std::move(events)] {
+    enum Pace { Patient, Hasty };
+    explicit LaterInput(std::vector<SDL_Event> events, Pace pace = Patient)
+        : thread_([this, pace, events = std::move(events)] {
               using namespace std::chrono_literals;
               for (int i = 0; i < 1000 && !platform::imgui_ui::ModalShowing(); ++i)
+                  std::this_thread::sleep_for(pace == Hasty ? 1ms : 10ms);
+              const bool types = std::any_of(events.begin(), events.end(),
+                                             [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT; });
+              for (int i = 0; pace == Patient && types && i < 1000 && platform::ScriptMark("typing") != 1;
+                   ++i)
                   std::this_thread::sleep_for(10ms);
-              std::this_thread::sleep_for(300ms);
+              if (pace == Patient) std::this_thread::sleep_for(300ms);
               for (SDL_Event e : events) {
                   SDL_PushEvent(&e);
-                  std::this_thread::sleep_for(40ms);
+                  if (pace == Patient) std::this_thread::sleep_for(40ms);
               }
               for (int i = 0; i < 3000 && !over_; ++i)
                   std::this_thread::sleep_for(10ms);
@@ -573,4 +583,177 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithTheGameFoldersNameOrNothingWhenLeft) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "made.stg"));
     Dispatch();
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
+}
+
+// A name typed the moment the picker shows, before its field has taken the keyboard, is not lost:
+// the typing waits for the field.
+TEST_F(ImGuiOverlay, ANameTypedAsThePickerShowsReachesItsField) {
+    testsupport::TempFolder game;
+    std::ofstream(game.path() / "pick.stg") << "stage";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        char file[260] = {};
+        OPENFILENAMEA ofn;
+        ofn.owner = main_;
+        ofn.filter = "Stage\0*.stg\0";
+        ofn.filterIndex = 1;
+        ofn.file = file;
+        ofn.maxFile = sizeof file;
+        BOOL answer = 0;
+        {
+            LaterInput person({TextEvent("pick.stg"), KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
+                               KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN)},
+                              LaterInput::Hasty);
+            answer = GetOpenFileNameA(&ofn);
+        }
+        EXPECT_EQ(answer, 1);
+        EXPECT_STREQ(file, "pick.stg");
+        Frames(1);
+    }
+}
+
+// The game draws its own pointer only while the real one stands over its picture: over a dialog,
+// or out of the window, a pointer of the game's would stay behind where it left.
+TEST_F(ImGuiOverlay, ThePointerBelongsToThePictureOnlyOffTheDialogsAndInsideTheWindow) {
+    HWND d = OpenDialog();
+    const SDL_FRect edit = ControlRect(d, 50, 8, 80, 14);
+    EXPECT_TRUE(PointerOverPicture());
+    struct Step {
+        const char* what;
+        SDL_Event event;
+        bool overPicture;
+    };
+    SDL_Event leave{}, enter{};
+    leave.type = enter.type = SDL_WINDOWEVENT;
+    leave.window.windowID = enter.window.windowID =
+        SDL_GetWindowID(static_cast<SDL_Window*>(SdlWindowOf(main_)));
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    enter.window.event = SDL_WINDOWEVENT_ENTER;
+    const Step steps[] = {
+        {"onto the dialog", MouseEvent(SDL_MOUSEMOTION, edit.x + 4, edit.y + 4), false},
+        {"back onto the picture", MouseEvent(SDL_MOUSEMOTION, 4, kHeight - 4), true},
+        {"out of the window", leave, false},
+        {"in again", enter, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        SDL_Event e = s.event;
+        SDL_PushEvent(&e);
+        Frames(1);
+        EXPECT_EQ(PointerOverPicture(), s.overPicture);
+    }
+    DestroyWindow(d);
+}
+
+// Closing the window while a modal box is up ends the box, as its own close box would, and the
+// close then reaches the window.
+TEST_F(ImGuiOverlay, ClosingTheWindowEndsAModalBoxFirst) {
+    RegisterDialogTemplate("IDD_IMGUI_TEST", TestTemplate());
+    Frames(1);
+    // On a display nobody sees, a message box shows only when a script is there to answer it:
+    // this test is that script.
+    const char* script = std::getenv("KARDOL_INPUT");
+    const std::string scriptBefore = script ? script : "";
+    setenv("KARDOL_INPUT", "answered by the test", 1);
+    struct Case {
+        const char* what;
+        std::function<intptr_t()> run;
+        intptr_t answer;
+    };
+    char file[260] = {};
+    OPENFILENAMEA ofn;
+    ofn.owner = main_;
+    ofn.filter = "Stage\0*.stg\0";
+    ofn.filterIndex = 1;
+    ofn.file = file;
+    ofn.maxFile = sizeof file;
+    const Case cases[] = {
+        {"a message box",
+         [] {
+             return intptr_t(
+                 MessageBoxA(nullptr, "\xBD\xD0\xB3\x5D\xA9\x77", "VelmoraII", MB_YESNO | MB_ICONQUESTION));
+         },
+         IDNO},
+        {"a file picker", [&] { return intptr_t(GetOpenFileNameA(&ofn)); }, 0},
+        {"a modal dialog", [&] { return DialogBoxParamA("IDD_IMGUI_TEST", main_, DialogProc, 0); }, kCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        intptr_t answer = -5;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            LaterInput person({quit});
+            answer = c.run();
+        }
+        EXPECT_EQ(answer, c.answer);
+        // Long before the helper's Escape would have ended it.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        MSG waiting;
+        ASSERT_TRUE(PeekMessage(&waiting, main_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    }
+    if (script)
+        setenv("KARDOL_INPUT", scriptBefore.c_str(), 1);
+    else
+        unsetenv("KARDOL_INPUT");
+    // The last close goes on to the window, which goes.
+    PostMessage(main_, WM_CLOSE, 0, 0);
+    Dispatch();
+    EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CLOSE), 1);
+    EXPECT_FALSE(IsWindow(main_));
+}
+
+// Dialogs opened one after another step down and to the right, but each stays whole in the
+// window: its scroll bar and close box never leave it.
+TEST_F(ImGuiOverlay, ManyDialogsStepAsideYetEachStaysInsideTheWindow) {
+    std::vector<HWND> dialogs;
+    for (int i = 0; i < 10; ++i)
+        dialogs.push_back(OpenDialog());
+    Frames(2);
+    const float scrollBar = 16;
+    float lastX = -1;
+    for (HWND d : dialogs) {
+        ImGuiDialogPlacement p;
+        ASSERT_TRUE(ImGuiDialogPlace(d, &p));
+        EXPECT_GE(p.x, lastX);
+        lastX = p.x;
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x + 180 * p.unitX + scrollBar, float(kWidth));
+        EXPECT_LE(p.y + 90 * p.unitY, float(kHeight));
+    }
+    EXPECT_GT(lastX, 0);
+    for (HWND d : dialogs)
+        DestroyWindow(d);
+}
+
+// A modal dialog that ends on either of its buttons.
+static LRESULT EndingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT r = DialogProc(dialog, message, wParam, lParam);
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kCancel) EndDialog(dialog, kCancel);
+    return r;
+}
+
+// A modal dialog's keyboard is the desktop's: Esc cancels it, Enter presses its default button.
+TEST_F(ImGuiOverlay, EscCancelsAModalDialogAndEnterPressesItsDefaultButton) {
+    RegisterDialogTemplate("IDD_IMGUI_TEST", TestTemplate());
+    Frames(1);
+    const struct {
+        SDL_Scancode key;
+        intptr_t result;
+    } cases[] = {{SDL_SCANCODE_ESCAPE, kCancel}, {SDL_SCANCODE_RETURN, kOk}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        dialogHeard.clear();
+        intptr_t result = 0;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            LaterInput person({KeyEvent(SDL_KEYDOWN, c.key), KeyEvent(SDL_KEYUP, c.key)});
+            result = DialogBoxParamA("IDD_IMGUI_TEST", main_, EndingProc, 0);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_TRUE(DialogHeardCommand(int(c.result), BN_CLICKED));
+        EXPECT_EQ(result, c.result);
+        Frames(1);
+    }
 }

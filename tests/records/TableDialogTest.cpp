@@ -2,9 +2,14 @@
 // and the buttons do to the records, the row buttons' child dialogs and the scroll bars.
 #include "TableDialogFixture.h"
 
+#include "platform/Big5.h"
+#include "platform/ImGuiFont.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 
+#include <imgui.h>
+
+#include <cfloat>
 #include <cstring>
 #include <vector>
 
@@ -397,6 +402,47 @@ TEST_F(TableDialogTest, AFloatColumnShowsAndTakesDecimals) {
     EXPECT_EQ(Cell(d, 2, 1), "2");
     Type(d, 2, 1, "3.25");
     EXPECT_FLOAT_EQ(b.Rate(), 3.25f);
+    platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
+}
+
+// A name shows whole in its cell, in the face the dialogs are drawn with, however long it is:
+// typed into the grid it widens the name column at once, and no control of the dialog then
+// leaves it or lies over another (each must still take its own clicks).
+TEST_F(TableDialogTest, ANameShowsWholeAndEveryControlKeepsItsOwnPlace) {
+    const std::string names[] = {
+        "Red Keep",
+        "WWWWWWWWWWWWWWWWWWW", // the widest Latin letters, as many as the field holds
+        "\xaa\x46\xa6\x5e\xa4\xd1\xa4\x55\xb2\xc4\xa4\x40\xb3\xa3\xab\xb0", // 東回天下第一都城
+    };
+    TableDialog* d = Open(100, Scenario().stageCities, &Scenario());
+    ASSERT_GE(Scenario().stageCities.GetCount(), 1);
+    // The dialog's face: 10 points at 96 dots an inch; a dialog unit across is an eighth of it.
+    const float face = 13, unit = face / 8, framePadding = 3;
+    ImFont* font = platform::SharedImGuiAtlas()->Fonts[0];
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Type(d, 1, 0, name);
+        EXPECT_EQ(StageCity(0)->Caption(), name);
+        std::vector<platform::DialogView> views;
+        const platform::DialogView* v = View(d->dialog, views);
+        ASSERT_NE(v, nullptr);
+        const std::string utf8 = platform::Big5ToUtf8(name);
+        const float needed = font->CalcTextSizeA(face, FLT_MAX, 0, utf8.c_str()).x + 2 * framePadding;
+        for (const platform::DialogControlView& c : v->controls) {
+            const platform::DialogControl& a = c.control;
+            if (a.id == TableDialog::kGridIds[1][0]) EXPECT_GE(float(a.width) * unit, needed);
+            EXPECT_GE(a.x, 0) << a.id;
+            EXPECT_LE(a.x + a.width, v->layout->width) << a.id;
+            EXPECT_LE(a.y + a.height, v->layout->height) << a.id;
+            for (const platform::DialogControlView& o : v->controls) {
+                const platform::DialogControl& b = o.control;
+                if (&o == &c) continue;
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << a.id << " lies over " << b.id;
+            }
+        }
+    }
     platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
 }
 
