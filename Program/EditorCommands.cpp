@@ -17,6 +17,7 @@
 #include "records/TemplateTables.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
+#include "world/MapFiles.h"
 #include "world/MapView.h"
 
 #include <cstdio>
@@ -178,6 +179,10 @@ void MakeEmptyMap(const MapSizeFrame& size) {
             TheBattleMap->width, TheBattleMap->rows);
     if (TheStageEditor) TheStageEditor->selectedKingdom = 0;
     ClearBattleMapTables();
+    // The minimap's pictures came with the old map's file; a blank map has none to show.
+    if (GameController* c = TheGameController)
+        for (uint8_t* image : c->minimapImages)
+            if (image) std::memset(image, 0, kMinimapBytes);
     // The view shows the new map from its corner, not the picture of the map it replaced.
     if (MapView* v = TheGameController ? TheGameController->gameScreen : nullptr) {
         if (TheBattleMap->HasCells()) v->SetView(0, 0, TheBattleMap->width, TheBattleMap->rows);

@@ -31,6 +31,7 @@
 #include "tests/support/seams/WindowSeams.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
+#include "world/MapFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +295,17 @@ TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASize
         TypeDlgItemText(dialog, 1094, "1");
         ClickDlgItem(dialog, IDOK);
     });
+    const auto minimapLit = [] {
+        size_t lit = 0;
+        for (const uint8_t* image : TheGameController->minimapImages)
+            if (image)
+                for (size_t i = 0; i < kMinimapBytes; ++i)
+                    lit += image[i] != 0;
+        return lit;
+    };
+    ASSERT_GT(minimapLit(), 0u) << "the opened stage's minimap shows its map";
     Choose(kCmdNewStage);
+    EXPECT_EQ(minimapLit(), 0u) << "the blank map's minimap still shows the old map";
     EXPECT_EQ(TheBattleMap->stageSet, nullptr);
     EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), 0);
     EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), 0);
