@@ -105,6 +105,8 @@ Troop* City::LaunchTransport(int followTarget, uint32_t serial) {
     convoy->worldY = TileToWorldY(y);
     convoy->SyncPixelPosition();
     convoy->flags |= 0x06;
+    // The convoy is no one's follower: as a band's leader, it goes into the city it walks to.
+    convoy->leaderFlag = 1;
     if (KingdomRelation(convoy->owner, PlayerKingdom()) != 3) convoy->UpdateSight();
     if (followTarget)
         NetCmdFollowTarget(convoy, side->mainCity, 0);

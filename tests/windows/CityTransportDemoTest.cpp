@@ -1,6 +1,8 @@
 // A convoy on the demo stage: the player's keep packs its gold and food in the transport window,
-// the convoy stands on the map through the game's own frames and unloads when it enters the mill;
-// the kingdom's gold and food do not change with the packing, the sending or the unloading.
+// the convoy, led by its own person, stands on the map through the game's own frames and
+// unloads when it enters the mill; the kingdom's gold and food do not change with the packing, the
+// sending or the unloading. Ordered to the mill by the player's clicks, it sets off at once, walks
+// there and is unloaded by the mill's own entry.
 #include "DemoBattleFixture.h"
 
 #include "windows/city/Win13Window.h"
@@ -9,7 +11,9 @@
 #include "world/MapView.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +21,8 @@ namespace {
 class CityTransportDemo : public DemoBattleFixture {
 protected:
     // The convoy's officer template, row 441 of "general.ini", which the demo's tables stop short
-    // of: the rows between stay blank, the convoy is the spearman's row with room for soldiers.
+    // of: the rows between stay blank, the convoy is the spearman's row with room for soldiers, made
+    // a carrier.
     void AddFiles(const std::string& where) override {
         const std::string path = where + "/general.ini";
         std::ifstream in(path, std::ios::binary);
@@ -43,6 +48,9 @@ protected:
         std::copy(spearman.begin(), spearman.end(), convoy);
         put32(convoy + OfficerLayout::kPersonNumber, kConvoyRow);
         put32(convoy + OfficerLayout::kTroopCapacity, 32);
+        // A carrier out of the fighting, whom the player leads.
+        put32(convoy + OfficerLayout::kAttribute, 5);
+        put32(convoy + OfficerLayout::kControllable, 1);
         put32(bytes.data(), kConvoyRow);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -66,6 +74,44 @@ protected:
             food += t->OfficerValue(OfficerLayout::kMp);
         }
         return {gold, food};
+    }
+
+    // The keep's gold and food packed and sent as a convoy through the transport window.
+    Troop* SendGoldAndFood(City* keep) {
+        TheGameController->gameScreen->SelectBuilding(keep);
+        Win13Window* command = TheWin98 ? TheWin98->command : nullptr;
+        if (!command || !command->IsOpen()) return ADD_FAILURE() << "no command panel", nullptr;
+        ClickControl(command->Find(0x105));
+        Win23Window* transport = OpenTransportWindow();
+        if (!transport) return ADD_FAILURE() << "no transport window", nullptr;
+        ClickControl(transport->Find(0x102)); // all the gold
+        ClickControl(transport->Find(0x103)); // all the food
+        ClickControl(transport->Find(0x104));
+        const std::vector<Troop*> convoys = Convoys(KingdomNamed("Red Banner"));
+        return convoys.size() == 1 ? convoys[0] : nullptr;
+    }
+
+    // A point of the map view where the pointer finds what the test wants, scanned as a person looks
+    // over the screen; (-1, -1) when there is none.
+    static std::pair<int, int> PointWhere(const std::function<bool(MapView&, int32_t)>& wanted) {
+        MapView& v = *TheGameController->gameScreen;
+        for (int y = 10; y < 520; y += 5)
+            for (int x = 10; x < 790; x += 5)
+                if (wanted(v, v.HitTest(x, y))) return {x, y};
+        return {-1, -1};
+    }
+    // A click on the map, after the pause a person makes between clicks.
+    static void MapClick(std::pair<int, int> p, bool right) {
+        ASSERT_GE(p.first, 0) << "nothing to click";
+        GameController* c = TheGameController;
+        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
+            GameTimerProc(0, 0, 0, 0, 0);
+        c->mouseX = p.first;
+        c->mouseY = p.second;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        c->OnMouse(right ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN);
+        c->OnMouse(right ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
     }
 };
 
@@ -97,6 +143,8 @@ TEST_F(CityTransportDemo, TheKeepsGoldAndFoodTravelToTheMillAndNothingIsMadeOrLo
     const std::vector<Troop*> convoys = Convoys(red);
     ASSERT_EQ(convoys.size(), 1u);
     Troop* convoy = convoys[0];
+    EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kPersonNumber), 441);
+    EXPECT_EQ(convoy->OfficerKind(), 5) << "the convoy takes no part in the fighting";
     EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kHp), keepGold);
     EXPECT_EQ(Holdings(red), before);
 
@@ -113,6 +161,68 @@ TEST_F(CityTransportDemo, TheKeepsGoldAndFoodTravelToTheMillAndNothingIsMadeOrLo
     EXPECT_EQ(mill->Int(CityLayout::kGold), gold + keepGold);
     EXPECT_EQ(mill->Int(CityLayout::kFood), food + keepFood);
     EXPECT_EQ(Holdings(red), onTheWay);
+}
+
+// The player sends the keep's gold and food, picks the convoy on the map and right-clicks the mill:
+// the convoy sets off within a few frames, walks to the mill's gate and goes in, and the mill
+// receives the gold and food while the convoy leaves the map.
+TEST_F(CityTransportDemo, AConvoyOrderedToTheMillWalksThereAndIsUnloaded) {
+    City* keep = CityNamed("Red Keep");
+    City* mill = CityNamed("Red Mill");
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(mill, nullptr);
+    Kingdom* red = KingdomNamed("Red Banner");
+    // The stage's opening speech holds the world until it is read: the player clicks it away first.
+    for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
+        Frame();
+    ASSERT_NE(TheGameController->speechBox, nullptr) << "no opening speech";
+    for (int i = 0; i < 20 && (TheGameController->speechBox || TheGameController->running != 1); ++i) {
+        MapClick({400, 300}, false);
+        for (int f = 0; f < 5; ++f)
+            Frame();
+    }
+    ASSERT_EQ(TheGameController->running, 1) << "the opening still holds the world";
+    Troop* convoy = SendGoldAndFood(keep);
+    ASSERT_NE(convoy, nullptr);
+    EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kPersonNumber), 441);
+    const int32_t gold = convoy->OfficerValue(OfficerLayout::kHp),
+                  food = convoy->OfficerValue(OfficerLayout::kMp);
+    EXPECT_GT(gold, 0);
+    EXPECT_GT(food, 0);
+    const int32_t millGold = mill->Int(CityLayout::kGold), millFood = mill->Int(CityLayout::kFood);
+    // The keep let go, the field's troops are the ones a click picks.
+    TheGameController->gameScreen->DeselectBuilding(keep);
+    Frame();
+    FlushDeferredDeletes();
+
+    TheGameController->CentreViewOnTroop(convoy, false);
+    Frame();
+    MapClick(PointWhere([convoy](MapView& v, int32_t k) { return k == 1 && v.hoveredObject == convoy; }),
+             false);
+    ASSERT_TRUE(convoy->selected) << "the convoy was not picked";
+    const auto onMill = PointWhere([mill](MapView& v, int32_t k) {
+        return (k == 100 || k == 101 || k == 106 || k == 108) && v.currentCity == mill;
+    });
+    MapClick(onMill, true);
+    ASSERT_EQ(convoy->targetObject, mill) << "the order does not lead to the mill";
+
+    const int16_t startX = convoy->cellX, startY = convoy->cellY;
+    int setOff = -1, frame = 0;
+    constexpr int kBudget = 3000;
+    for (; frame < kBudget && !convoy->hidden; ++frame) {
+        Frame();
+        ASSERT_NE(CurrentStageSet(), nullptr)
+            << "the stage ended after " << frame << " frames, set off at " << setOff;
+        if (setOff < 0 && (convoy->cellX != startX || convoy->cellY != startY)) setOff = frame;
+    }
+    ASSERT_EQ(convoy->hidden, 1) << "the convoy never came into the mill in " << kBudget << " frames";
+    EXPECT_GE(setOff, 0);
+    EXPECT_LT(setOff, 60) << "the convoy stood " << setOff << " frames before it set off";
+    EXPECT_TRUE(Convoys(red).empty());
+    EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kHp), 0) << "the convoy still carries gold";
+    // The days on the way may bring the mill its own income besides.
+    EXPECT_GE(mill->Int(CityLayout::kGold), millGold + gold) << "gold";
+    EXPECT_GE(mill->Int(CityLayout::kFood), millFood + food) << "food";
 }
 
 } // namespace

@@ -32,4 +32,9 @@ inline void Set32(std::span<uint8_t> b, size_t at, uint32_t v) {
     Set16(b, at + 2, v >> 16);
 }
 
+inline uint32_t Get32(std::span<const uint8_t> b, size_t at) {
+    if (at > b.size() || b.size() - at < 4) return 0;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
 } // namespace demobytes

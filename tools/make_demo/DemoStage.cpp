@@ -12,6 +12,7 @@
 #include "DemoGround.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
+#include "DemoPortraits.h"
 #include "DemoRaid.h"
 #include "DemoRecruit.h"
 #include "DemoRoutes.h"
@@ -138,9 +139,13 @@ bool WriteDataTables(std::string& error) {
             block = FollowerTemplate("Recruit", kSpearmen, row);
         else if (!demorulers::RulerTemplate(row, block))
             DemoGeneratedGeneral(row, block);
+        // Every person of the table shows his face in the unit windows and the stage list.
+        if (demobytes::Get32(block, OfficerLayout::kPersonNumber) != 0)
+            demobytes::Set32(block, OfficerLayout::kPortrait, uint32_t(demoportraits::FaceOf(row)));
         generals.insert(generals.end(), block.begin(), block.end());
     }
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
+    if (!demoportraits::WritePortraits()) return error = "head_s.pic", false;
     for (const auto& [name, rowBytes] :
          {std::pair<const char*, uint32_t>{"castle.ini", CityLayout::kSize}, {"SubCastle.ini", 100}}) {
         Bytes b;
@@ -378,7 +383,9 @@ private:
     OfficerRecord* Officer(int side, const char* name, int type, int kind, int level) {
         auto* o = new OfficerRecord(side, -1);
         o->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, name);
-        o->Set(OfficerLayout::kPersonNumber, nextPerson++);
+        const int person = nextPerson++;
+        o->Set(OfficerLayout::kPersonNumber, person);
+        o->Set(OfficerLayout::kPortrait, demoportraits::FaceOf(person));
         o->Set(OfficerLayout::kSoldierType, type);
         o->Set(OfficerLayout::kClass, type == kArchers ? kArcherClass : kSpearmanClass);
         o->Set(OfficerLayout::kAttribute, kind);
