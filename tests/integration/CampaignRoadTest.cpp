@@ -11,6 +11,7 @@
 #include "DemoUnitPanels.h"
 
 #include "support/HeadlessGame.h"
+#include "support/PreparationWalk.h"
 #include "support/TempFolder.h"
 
 #include "Program/FrontEndScreens.h"
@@ -67,21 +68,8 @@ protected:
     }
     void TearDown() override { TearDownProgram(); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            GameTimerProc(0, 0, 0, 0, 0);
-            c->Frame(platform::WM_USER);
-        }
-    }
-    void Click(int x, int y) {
-        c->mouseX = x;
-        c->mouseY = y;
-        c->OnMouse(platform::WM_MOUSEMOVE);
-        c->OnMouse(platform::WM_LBUTTONDOWN);
-        c->OnMouse(platform::WM_LBUTTONUP);
-        // Long enough for the double-click timer to run out: each click is a single one.
-        Frames(12);
-    }
+    void Frames(int n) { testsupport::PlayFrames(c, n); }
+    void Click(int x, int y) { testsupport::ClickAndWait(c, x, y); }
 
     void RightClick(int x, int y) {
         c->mouseX = x;
@@ -92,19 +80,7 @@ protected:
         Frames(2);
     }
 
-    // Main menu, single play, the campaign, the second act, its first stage.
-    void WalkToThePreparation() {
-        Frames(2);
-        Click(400, 360); // SINGLE PLAY
-        Click(400, 222); // CAMPAIGN
-        Click(400, 400); // ACT II
-        Click(520, 520); // START
-        ASSERT_EQ(c->scene, 4);
-        Click(690, 520); // START the marked stage
-        ASSERT_EQ(c->scene, 16);
-        ASSERT_NE(PreparationWindow(), nullptr);
-        ASSERT_NE(PlayerCamp(), nullptr);
-    }
+    void WalkToThePreparation() { testsupport::WalkToTheCampaignPreparation(c); }
 
     // Presses the unit panel's row button of the named general.
     void PressRowOf(const char* name) {
