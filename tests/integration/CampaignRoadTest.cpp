@@ -17,6 +17,7 @@
 #include "Program/FrontEndScreens.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "Program/ScreenControls.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
@@ -24,12 +25,14 @@
 #include "net/CityValueCommand.h"
 #include "net/SubCommands.h"
 #include "platform/Messages.h"
+#include "platform/Present.h"
 #include "records/City.h"
 #include "records/FormationTable.h"
 #include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "troops/Troop.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/PlayerCamp.h"
@@ -282,6 +285,50 @@ TEST_F(CampaignRoadTest, TheGeneralsPageListsTheCandidatesByLevelAndShowsARowsVa
     Click(710, 492);
     Click(325, 346);
     EXPECT_EQ(c->mode, 1);
+}
+
+// The generals page draws each row's strength bar red whatever the general's share, as long as
+// that share: Lu Min, at half his strength, shows half a bar beside the others' whole ones, where
+// the camp's own list shows strength in the share's colour.
+TEST_F(CampaignRoadTest, TheGeneralsPageDrawsEveryStrengthBarRedAtItsShare) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    Troop* lu = Named(PlayerCamp()->units, "Lu Min");
+    ASSERT_NE(lu, nullptr);
+    const int32_t maxHp = lu->OfficerValue(OfficerLayout::kMaxHp);
+    ASSERT_GT(maxHp, 1);
+    lu->officer->Set(OfficerLayout::kHp, maxHp / 2);
+    platform::PresentedFrame shown;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { shown = f; });
+    Click(710, 78); // GENERALS
+    Frames(2);
+    platform::SetPresentObserver(nullptr);
+    Win80_1Window* page = PreparationWindow()->choicePage;
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(shown.layout, 565);
+    ASSERT_GT(shown.width, 0);
+
+    constexpr uint16_t kRed = 0xF800;
+    for (int r = 0; r < 4; ++r) {
+        Troop* t = page->rows[r];
+        ASSERT_NE(t, nullptr);
+        SCOPED_TRACE(t->officer->Name());
+        const Widget* bar = FindScreenControl(page->rowControls[r], 0x201);
+        ASSERT_NE(bar, nullptr);
+        int left = bar->rect.left, y = (bar->rect.top + bar->rect.bottom) / 2;
+        for (const Widget* p = bar->parent; p; p = p->parent) {
+            left += p->rect.left;
+            y += p->rect.top;
+        }
+        const int width = bar->rect.right - bar->rect.left;
+        ASSERT_GT(width, 10);
+        ASSERT_TRUE(left >= 0 && left + width <= shown.width && y >= 0 && y < shown.height);
+        int red = 0;
+        for (int x = left; x < left + width; ++x)
+            red += shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)] == kRed;
+        const int share = t->OfficerValue(OfficerLayout::kHp) * 100 / t->OfficerValue(OfficerLayout::kMaxHp);
+        EXPECT_EQ(share, t == lu ? (maxHp / 2) * 100 / maxHp : 100);
+        EXPECT_EQ(red, share * width / 100);
+    }
 }
 
 } // namespace
