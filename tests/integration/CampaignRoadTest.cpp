@@ -21,6 +21,7 @@
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "gui/GuiPanel.h"
 #include "gui/Widget.h"
 #include "net/CityValueCommand.h"
 #include "net/SubCommands.h"
@@ -329,6 +330,39 @@ TEST_F(CampaignRoadTest, TheGeneralsPageDrawsEveryStrengthBarRedAtItsShare) {
         EXPECT_EQ(share, t == lu ? (maxHp / 2) * 100 / maxHp : 100);
         EXPECT_EQ(red, share * width / 100);
     }
+}
+
+// A right click on a row of the generals page opens the row's information page where the page
+// moves it, by (500, 100): it lies whole on the screen and the frame shows it there.
+TEST_F(CampaignRoadTest, TheGeneralsPagesInformationShowsOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    Click(710, 78); // GENERALS
+    Win80_1Window* page = PreparationWindow()->choicePage;
+    ASSERT_NE(page, nullptr);
+    platform::PresentedFrame before, after;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { before = f; });
+    Frames(4);
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { after = f; });
+    RightClick(kListLeft + 50, kListTop + 38 + 15);
+    Frames(4);
+    platform::SetPresentObserver(nullptr);
+    ASSERT_EQ(page->infoTroop, page->rows[0]);
+    ASSERT_NE(page->infoPage->panel, nullptr);
+    const Rect& r = page->infoPage->panel->rect;
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_LE(r.bottom, 600);
+    EXPECT_GT(r.right - r.left, 100);
+    EXPECT_GT(r.bottom - r.top, 100);
+    ASSERT_EQ(before.width, 800);
+    ASSERT_EQ(after.width, 800);
+    int changed = 0;
+    for (int y = std::max(0, r.top); y < std::min(600, r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(800, r.right); ++x)
+            changed +=
+                before.pixels[size_t(y) * 800 + size_t(x)] != after.pixels[size_t(y) * 800 + size_t(x)];
+    EXPECT_GT(changed, (r.right - r.left) * (r.bottom - r.top) / 2) << "the page is drawn where it lies";
 }
 
 } // namespace
