@@ -11,24 +11,29 @@
 #include "DemoUnitPanels.h"
 
 #include "support/HeadlessGame.h"
+#include "support/PreparationWalk.h"
 #include "support/TempFolder.h"
 
 #include "Program/FrontEndScreens.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "Program/ScreenControls.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "gui/GuiPanel.h"
 #include "gui/Widget.h"
 #include "net/CityValueCommand.h"
 #include "net/SubCommands.h"
 #include "platform/Messages.h"
+#include "platform/Present.h"
 #include "records/City.h"
 #include "records/FormationTable.h"
 #include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
+#include "tests/support/seams/PresentSeams.h"
 #include "troops/Troop.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/PlayerCamp.h"
@@ -67,21 +72,8 @@ protected:
     }
     void TearDown() override { TearDownProgram(); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            GameTimerProc(0, 0, 0, 0, 0);
-            c->Frame(platform::WM_USER);
-        }
-    }
-    void Click(int x, int y) {
-        c->mouseX = x;
-        c->mouseY = y;
-        c->OnMouse(platform::WM_MOUSEMOVE);
-        c->OnMouse(platform::WM_LBUTTONDOWN);
-        c->OnMouse(platform::WM_LBUTTONUP);
-        // Long enough for the double-click timer to run out: each click is a single one.
-        Frames(12);
-    }
+    void Frames(int n) { testsupport::PlayFrames(c, n); }
+    void Click(int x, int y) { testsupport::ClickAndWait(c, x, y); }
 
     void RightClick(int x, int y) {
         c->mouseX = x;
@@ -92,19 +84,7 @@ protected:
         Frames(2);
     }
 
-    // Main menu, single play, the campaign, the second act, its first stage.
-    void WalkToThePreparation() {
-        Frames(2);
-        Click(400, 360); // SINGLE PLAY
-        Click(400, 222); // CAMPAIGN
-        Click(400, 400); // ACT II
-        Click(520, 520); // START
-        ASSERT_EQ(c->scene, 4);
-        Click(690, 520); // START the marked stage
-        ASSERT_EQ(c->scene, 16);
-        ASSERT_NE(PreparationWindow(), nullptr);
-        ASSERT_NE(PlayerCamp(), nullptr);
-    }
+    void WalkToThePreparation() { testsupport::WalkToTheCampaignPreparation(c); }
 
     // Presses the unit panel's row button of the named general.
     void PressRowOf(const char* name) {
@@ -306,6 +286,83 @@ TEST_F(CampaignRoadTest, TheGeneralsPageListsTheCandidatesByLevelAndShowsARowsVa
     Click(710, 492);
     Click(325, 346);
     EXPECT_EQ(c->mode, 1);
+}
+
+// The generals page draws each row's strength bar red whatever the general's share, as long as
+// that share: Lu Min, at half his strength, shows half a bar beside the others' whole ones, where
+// the camp's own list shows strength in the share's colour.
+TEST_F(CampaignRoadTest, TheGeneralsPageDrawsEveryStrengthBarRedAtItsShare) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    Troop* lu = Named(PlayerCamp()->units, "Lu Min");
+    ASSERT_NE(lu, nullptr);
+    const int32_t maxHp = lu->OfficerValue(OfficerLayout::kMaxHp);
+    ASSERT_GT(maxHp, 1);
+    lu->officer->Set(OfficerLayout::kHp, maxHp / 2);
+    platform::PresentedFrame shown;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { shown = f; });
+    Click(710, 78); // GENERALS
+    Frames(2);
+    platform::SetPresentObserver(nullptr);
+    Win80_1Window* page = PreparationWindow()->choicePage;
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(shown.layout, 565);
+    ASSERT_GT(shown.width, 0);
+
+    constexpr uint16_t kRed = 0xF800;
+    for (int r = 0; r < 4; ++r) {
+        Troop* t = page->rows[r];
+        ASSERT_NE(t, nullptr);
+        SCOPED_TRACE(t->officer->Name());
+        const Widget* bar = FindScreenControl(page->rowControls[r], 0x201);
+        ASSERT_NE(bar, nullptr);
+        int left = bar->rect.left, y = (bar->rect.top + bar->rect.bottom) / 2;
+        for (const Widget* p = bar->parent; p; p = p->parent) {
+            left += p->rect.left;
+            y += p->rect.top;
+        }
+        const int width = bar->rect.right - bar->rect.left;
+        ASSERT_GT(width, 10);
+        ASSERT_TRUE(left >= 0 && left + width <= shown.width && y >= 0 && y < shown.height);
+        int red = 0;
+        for (int x = left; x < left + width; ++x)
+            red += shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)] == kRed;
+        const int share = t->OfficerValue(OfficerLayout::kHp) * 100 / t->OfficerValue(OfficerLayout::kMaxHp);
+        EXPECT_EQ(share, t == lu ? (maxHp / 2) * 100 / maxHp : 100);
+        EXPECT_EQ(red, share * width / 100);
+    }
+}
+
+// A right click on a row of the generals page opens the row's information page where the page
+// moves it, by (500, 100): it lies whole on the screen and the frame shows it there.
+TEST_F(CampaignRoadTest, TheGeneralsPagesInformationShowsOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    Click(710, 78); // GENERALS
+    Win80_1Window* page = PreparationWindow()->choicePage;
+    ASSERT_NE(page, nullptr);
+    platform::PresentedFrame before, after;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { before = f; });
+    Frames(4);
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { after = f; });
+    RightClick(kListLeft + 50, kListTop + 38 + 15);
+    Frames(4);
+    platform::SetPresentObserver(nullptr);
+    ASSERT_EQ(page->infoTroop, page->rows[0]);
+    ASSERT_NE(page->infoPage->panel, nullptr);
+    const Rect& r = page->infoPage->panel->rect;
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_LE(r.bottom, 600);
+    EXPECT_GT(r.right - r.left, 100);
+    EXPECT_GT(r.bottom - r.top, 100);
+    ASSERT_EQ(before.width, 800);
+    ASSERT_EQ(after.width, 800);
+    int changed = 0;
+    for (int y = std::max(0, r.top); y < std::min(600, r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(800, r.right); ++x)
+            changed +=
+                before.pixels[size_t(y) * 800 + size_t(x)] != after.pixels[size_t(y) * 800 + size_t(x)];
+    EXPECT_GT(changed, (r.right - r.left) * (r.bottom - r.top) / 2) << "the page is drawn where it lies";
 }
 
 } // namespace

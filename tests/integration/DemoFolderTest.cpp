@@ -18,6 +18,7 @@
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <array>
 #include <cstdlib>
@@ -184,6 +185,14 @@ TEST_F(DemoFolderTest, TheCampaignWindowsUnlockStagesFromWonRecords) {
     EXPECT_EQ(act->layout->FirstImage()->width, 800);
     EXPECT_EQ(act->shownRows, 3);
     EXPECT_EQ(act->markedStage, 2);
+    // The pointer at the marked stage stands at the left end of that stage's row, level with it.
+    ASSERT_NE(ActSelectionMarker, nullptr);
+    const Widget* row = act->Control(0x200 + act->markedStage);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(row->rect.left, ActSelectionMarker->x);
+    EXPECT_LE(row->rect.left, ActSelectionMarker->x + 24);
+    EXPECT_GE(ActSelectionMarker->y, row->rect.top);
+    EXPECT_LT(ActSelectionMarker->y, row->rect.bottom);
     Frame();
     KeepFrame("act");
 }

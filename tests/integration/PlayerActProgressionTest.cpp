@@ -24,8 +24,8 @@ TEST(PlayerActProgression, TheWonFirstStageOfTheActLeadsToItsSecondStage) {
     // Rows of the act's stages, 28 pixels apart: the won first one is no longer marked, the second is.
     const Frame window = run.Dump("act");
     ASSERT_TRUE(window.Valid());
-    EXPECT_LT(window.Count(270, 104, 420, 128, kMarked), 10);
-    EXPECT_GT(window.Count(270, 132, 420, 156, kMarked), 100);
+    EXPECT_LT(window.Count(44, 104, 176, 128, kMarked), 10);
+    EXPECT_GT(window.Count(44, 132, 176, 156, kMarked), 100);
 
     // The second preparation names another stage than the first did.
     const Frame first = run.Dump("first_preparation");
@@ -67,9 +67,9 @@ TEST(PlayerActProgression, TheSecondActsFirstStageIsWonByPlayAndLeadsOn) {
     const Frame window = run.Dump("act");
     ASSERT_TRUE(before.Valid());
     ASSERT_TRUE(window.Valid());
-    EXPECT_GT(before.Count(270, 104, 420, 128, kMarked), 100) << "the first stage marked before";
-    EXPECT_LT(window.Count(270, 104, 420, 128, kMarked), 10);
-    EXPECT_GT(window.Count(270, 132, 420, 156, kMarked), 100) << "the next stage marked after";
+    EXPECT_GT(before.Count(44, 104, 176, 128, kMarked), 100) << "the first stage marked before";
+    EXPECT_LT(window.Count(44, 104, 176, 128, kMarked), 10);
+    EXPECT_GT(window.Count(44, 132, 176, 156, kMarked), 100) << "the next stage marked after";
 
     const Frame first = run.Dump("first_preparation");
     const Frame next = run.Dump("next_preparation");

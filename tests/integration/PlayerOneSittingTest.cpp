@@ -108,7 +108,7 @@ TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
 
     // 6: the first act: its window marks the stage by name, the preparation's header names act,
     // stage and campaign, and the stage runs on by itself until it is left.
-    EXPECT_GT(run.Dump("act6").Count(270, 104, 420, 128, Rgb{255, 0, 0}), 100) << "the marked stage's title";
+    EXPECT_GT(run.Dump("act6").Count(44, 104, 176, 128, Rgb{255, 0, 0}), 100) << "the marked stage's title";
     EXPECT_GT(run.Dump("preparation6").Count(16, 8, 600, 36, Rgb{255, 255, 255}), 500)
         << "ACT I  STAGE 11 ...";
     ExpectBattleDrawn(run, "first6");

@@ -9,6 +9,7 @@
 #include "DemoUnitPanels.h"
 
 #include "support/DemoGameStart.h"
+#include "support/PreparationWalk.h"
 #include "support/TempFolder.h"
 
 #include "Program/FrontEndScreens.h"
@@ -85,17 +86,8 @@ protected:
                   "");
         c = TheGameController;
         InstallFrontEndScreens();
-        Frames(2);
-        Click(400, 360); // SINGLE PLAY
-        Click(400, 222); // CAMPAIGN
-        Click(400, 400); // ACT II
-        Click(520, 520); // START
-        ASSERT_EQ(c->scene, 4);
-        Click(690, 520); // START the marked stage
-        ASSERT_EQ(c->scene, 16);
+        ASSERT_NO_FATAL_FAILURE(testsupport::WalkToTheCampaignPreparation(c));
         prep = PreparationWindow();
-        ASSERT_NE(prep, nullptr);
-        ASSERT_NE(PlayerCamp(), nullptr);
     }
     void TearDown() override {
         TearDownProgram();
@@ -104,23 +96,10 @@ protected:
         StartupState = startupState;
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            GameTimerProc(0, 0, 0, 0, 0);
-            c->Frame(platform::WM_USER);
-        }
-    }
     void MoveTo(std::pair<int, int> p) {
         c->mouseX = p.first;
         c->mouseY = p.second;
         c->OnMouse(platform::WM_MOUSEMOVE);
-    }
-    void Click(int x, int y) {
-        MoveTo({x, y});
-        c->OnMouse(platform::WM_LBUTTONDOWN);
-        c->OnMouse(platform::WM_LBUTTONUP);
-        // Long enough for the double-click timer to run out: each click is a single one.
-        Frames(12);
     }
     static std::pair<int, int> Middle(const Widget* w) {
         int x = (w->rect.left + w->rect.right) / 2, y = (w->rect.top + w->rect.bottom) / 2;

@@ -6,6 +6,7 @@
 #include "DemoUnitPanels.h"
 
 #include "support/DemoGameStart.h"
+#include "support/PreparationWalk.h"
 #include "support/TempFolder.h"
 
 #include "Program/FrontEndScreens.h"
@@ -43,35 +44,13 @@ protected:
             "");
         c = TheGameController;
         InstallFrontEndScreens();
-        Frames(2);
-        Click(400, 360); // SINGLE PLAY
-        Click(400, 222); // CAMPAIGN
-        Click(400, 400); // ACT II
-        Click(520, 520); // START
-        ASSERT_EQ(c->scene, 4);
-        Click(690, 520); // START the marked stage
-        ASSERT_EQ(c->scene, 16);
+        ASSERT_NO_FATAL_FAILURE(testsupport::WalkToTheCampaignPreparation(c));
         prep = PreparationWindow();
-        ASSERT_NE(prep, nullptr);
-        ASSERT_NE(PlayerCamp(), nullptr);
     }
     void TearDown() override { TearDownProgram(); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            GameTimerProc(0, 0, 0, 0, 0);
-            c->Frame(platform::WM_USER);
-        }
-    }
-    void Click(int x, int y) {
-        c->mouseX = x;
-        c->mouseY = y;
-        c->OnMouse(platform::WM_MOUSEMOVE);
-        c->OnMouse(platform::WM_LBUTTONDOWN);
-        c->OnMouse(platform::WM_LBUTTONUP);
-        // Long enough for the double-click timer to run out: each click is a single one.
-        Frames(12);
-    }
+    void Frames(int n) { testsupport::PlayFrames(c, n); }
+    void Click(int x, int y) { testsupport::ClickAndWait(c, x, y); }
     // The key as the window procedure hands it to the game.
     static void Key(uint32_t key) {
         MainWndProc(AppWindow.window, platform::WM_KEYDOWN, key, 0);

@@ -25,9 +25,12 @@ void FillOpeningProfile(gamefiles::Bytes& row, int stage) {
     // The campaign, the act, the stage, the goal, the charge and the season.
     char number[16];
     std::snprintf(number, sizeof number, "STAGE %d", stage);
-    const char* const titles[6] = {
-        "THE RIVER FORTS", stage < 23 ? "ACT I" : "ACT III", number, "CROSS THE RIVER", "HOLD THE RED KEEP",
-        "SPRING 190"};
+    const char* const titles[6] = {stage < 23 ? "THE RIVER FORTS" : "THE WESTERN PASS",
+                                   stage < 23 ? "ACT I" : "ACT III",
+                                   number,
+                                   "CROSS THE RIVER",
+                                   "HOLD THE RED KEEP",
+                                   "SPRING 190"};
     constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
     for (size_t i = 0; i < 6; ++i)
         SetText(row, kAt[i], titles[i]);

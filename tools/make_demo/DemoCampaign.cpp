@@ -148,7 +148,7 @@ Bytes AgeTable() {
         Bytes row(kAgeBlockBytes, 0);
         demoacts::FillOpeningProfile(row, k + kFirstAgeEntry);
         if (k + kFirstAgeEntry == kCampaignStage) {
-            SetTitles(row, {"THE RIVER FORTS", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
+            SetTitles(row, {"THE FERRY", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
                             "SPRING 190"});
             Set32(row, 160, 1500);
             Set32(row, 164 + 4 * (416 - 415), 6);

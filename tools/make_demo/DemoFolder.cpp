@@ -211,16 +211,18 @@ void MenuScreens(Writer& out) {
     const char* actLayouts[3] = {"Act-3.gui", "Act-2.gui", "Act-1.gui"};
     const char* actTitles[3] = {"ACT I", "ACT II", "ACT III"};
     for (int a = 0; a < 3; ++a) {
+        // The game points at the chosen stage from x 26, level with row n at y 116 + 28 n: the
+        // rows start just right of the pointer.
         DemoPicture back = Backdrop(800, 600, actTitles[a]);
-        demoground::PaintActMap(back, 40, 100, 420, 100 + 12 * 28 + 16);
-        back.Frame(40, 100, 420, 100 + 12 * 28 + 16, 2, kGold);
+        demoground::PaintActMap(back, 20, 100, 420, 100 + 12 * 28 + 16);
+        back.Frame(20, 100, 420, 100 + 12 * 28 + 16, 2, kGold);
         std::vector<DemoButton> buttons = {
             {Box(460, 500, 140, 40), "BACK"},        {Box(620, 500, 140, 40), "START"},
             {Box(460, 440, 300, 40), "RESTART ACT"}, {Box(460, 140, 300, 40), "EASY"},
             {Box(460, 200, 300, 40), "NORMAL"},      {Box(460, 260, 300, 40), "HARD"}};
         std::vector<LayoutBox> labels;
         for (int n = 0; n < 12; ++n)
-            labels.push_back(Box(60, 106 + n * 28, 340, 24));
+            labels.push_back(Box(44, 106 + n * 28, 132, 24));
         out.Put(actLayouts[a], Layout({0, 0, 800, 600}, back, buttons, labels));
     }
 }

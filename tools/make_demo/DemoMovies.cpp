@@ -9,8 +9,13 @@ namespace demomovies {
 
 namespace {
 
-constexpr uint32_t kFrames = 12, kRate = 8; // a second and a half: short, for every start
-constexpr int32_t kWidth = 160, kHeight = 96;
+// Each movie fills its place on the 800 x 600 screen: the banner and its matte play at (150, 136),
+// the sky after a won or lost act at (50, 85). Their frames are stored whole, so they are few: a
+// second and a half at a slow rate keeps the folder small.
+constexpr uint32_t kFrames = 9, kRate = 6;
+constexpr int32_t kWidth = 500, kHeight = 328;
+constexpr uint32_t kSkyFrames = 6, kSkyRate = 4;
+constexpr int32_t kSkyWidth = 700, kSkyHeight = 430;
 // The opening is shown doubled at (140, 130): this size centres it on the screen.
 constexpr int32_t kOpeningWidth = 260, kOpeningHeight = 170;
 // The opening plays before every start, scripted runs too: a title card of a quarter second.
@@ -49,19 +54,19 @@ void Banner(DemoPicture& p, int f, uint16_t cloth, uint16_t ink, const char* wor
     p.Frame(left, 8, right, p.height - 8, 3, ink);
     p.Fill(left, 4, right, 10, Rgb565(110, 70, 30)); // the rods
     p.Fill(left, p.height - 10, right, p.height - 4, Rgb565(110, 70, 30));
-    if (half >= p.width / 2) p.CentredText(0, 8, p.width, p.height - 8, word, 3, ink);
+    if (half >= p.width / 2) p.CentredText(0, 8, p.width, p.height - 8, word, p.width / 80, ink);
 }
 
 // After the banner: the word again over a field of sparks (victory) or of falling ash (failure).
 void Sky(DemoPicture& p, int f, bool victory) {
     p.Gradient(victory ? Rgb565(30, 20, 60) : Rgb565(30, 30, 30),
                victory ? Rgb565(120, 50, 20) : Rgb565(60, 20, 20));
-    for (int k = 0; k < 24; ++k) {
+    for (int k = 0; k < 80; ++k) {
         const int x = (k * 53 + 17) % p.width;
-        const int y = victory ? (k * 29 + 200 - f * 9) % p.height : (k * 31 + f * 6) % p.height;
-        p.Disc(x, y, victory ? 2 : 1, victory ? Rgb565(255, 220, 90) : Rgb565(150, 150, 150));
+        const int y = victory ? (k * 29 + 400 - f * 24) % p.height : (k * 31 + f * 16) % p.height;
+        p.Disc(x, y, victory ? 3 : 2, victory ? Rgb565(255, 220, 90) : Rgb565(150, 150, 150));
     }
-    p.CentredText(0, 0, p.width, p.height, victory ? "VICTORY" : "DEFEAT", 3,
+    p.CentredText(0, 0, p.width, p.height, victory ? "VICTORY" : "DEFEAT", p.width / 80,
                   victory ? Rgb565(255, 220, 90) : Rgb565(200, 60, 50));
 }
 
@@ -87,12 +92,16 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Movies() {
          Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, red, gold, "VICTORY", false); })},
         {"Victory_a.avi",
          Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, red, gold, "", true); })},
-        {"Victory-1.avi", Movie(kWidth, kHeight, [](DemoPicture& p, int f) { Sky(p, f, true); })},
+        {"Victory-1.avi",
+         Movie(
+             kSkyWidth, kSkyHeight, [](DemoPicture& p, int f) { Sky(p, f, true); }, kSkyFrames, kSkyRate)},
         {"Failure.avi",
          Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, grey, pale, "DEFEAT", false); })},
         {"Failure_a.avi",
          Movie(kWidth, kHeight, [&](DemoPicture& p, int f) { Banner(p, f, grey, pale, "", true); })},
-        {"Failure_2.avi", Movie(kWidth, kHeight, [](DemoPicture& p, int f) { Sky(p, f, false); })},
+        {"Failure_2.avi",
+         Movie(
+             kSkyWidth, kSkyHeight, [](DemoPicture& p, int f) { Sky(p, f, false); }, kSkyFrames, kSkyRate)},
     };
 }
 

@@ -50,10 +50,10 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
         p.bars = {Box(724, 92, 24, 204)};
         files.emplace_back("Win37.gui", p.Build());
     }
-    // WHERE holds a city's name. The cells are inset like the cities' ones: the carried-troop
-    // count, set flush right, stays clear of the class name beside it.
+    // WHERE holds a city's name, wide enough for the longest ("Willow Keep"). The cells are inset like the
+    // cities' ones: the carried-troop count, set flush right, stays clear of the class name beside it.
     files.emplace_back("Win38.gui", Table({{"NAME", 80},
-                                           {"LV", 30},
+                                           {"LV", 26},
                                            {"STR", 36},
                                            {"INT", 36},
                                            {"PHY", 36},
@@ -62,24 +62,24 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
                                            {"LOY", 36},
                                            {"ATK", 36},
                                            {"DEF", 36},
-                                           {"HP", 70},
-                                           {"MP", 60},
-                                           {"TRP", 34},
-                                           {"CLASS", 52},
-                                           {"WHERE", 86}},
+                                           {"HP", 64},
+                                           {"MP", 56},
+                                           {"TRP", 32},
+                                           {"CLASS", 46},
+                                           {"WHERE", 108}},
                                           kCellInset));
-    files.emplace_back("Win39.gui", Table({{"CITY", 90},
+    files.emplace_back("Win39.gui", Table({{"CITY", 104},
                                            {"SZ", 40},
-                                           {"KINGDOM", 100},
-                                           {"PEOPLE", 60},
-                                           {"GOLD", 55},
-                                           {"FOOD", 55},
-                                           {"DEV", 45},
-                                           {"TRADE", 45},
+                                           {"KINGDOM", 122},
+                                           {"PEOPLE", 54},
+                                           {"GOLD", 50},
+                                           {"FOOD", 50},
+                                           {"DEV", 42},
+                                           {"TRADE", 42},
                                            {"MOOD", 45},
-                                           {"ITM", 35},
-                                           {"SOLD", 45},
-                                           {"GEN", 35},
+                                           {"ITM", 30},
+                                           {"SOLD", 40},
+                                           {"GEN", 31},
                                            {"K", 25},
                                            {"G", 25}},
                                           kCellInset));

@@ -58,6 +58,8 @@ constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kOpeningTalk = 1001;
 // The field armies' troop groups, which the events watch.
 constexpr int kRedArmy = 11, kBlueArmy = 12;
+// The event that holds while every listed officer leads a troop of the player's.
+constexpr int32_t kPlayerLeadsOfficers = 36;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -284,7 +286,7 @@ public:
         for (const demostagelooks::ExtraBand& b : look.extra)
             if (b.side != 0) Band(sides[b.side], b.name, b.archers ? kArchers : kSpearmen, b.x, b.y, b.level);
 
-        Events(cities[2], cities[3]);
+        Events(cities[0], cities[1], cities[2], cities[3]);
         demopanelkeys::Furnish(*TheBattleMap, *stage->events);
         demounititems::LayGroundItem(*TheBattleMap);
         // A tower on red's capital and on blue's first castle, on the corner by which the enemy's
@@ -451,17 +453,32 @@ private:
     }
 
     // The script: the opening view and speech; victory once both blue cities are red or blue's field
-    // army is destroyed; defeat when the red kingdom falls, its field army is destroyed or the season
-    // ends.
-    void Events(City* fort, City* ferry) {
+    // army is destroyed; defeat when the player's kingdom falls, red's field army is destroyed or the
+    // season ends. These are red's: a player who picks blue has them turned at the start, while his
+    // general leads his troop, into taking both red cities and holding his own kingdom.
+    void Events(City* keep, City* mill, City* fort, City* ferry) {
         events::EventRecord* opening = Event(1, 99, "Opening");
         Step(opening, 0, {0, 0, kMapWidth, kMapRows});
         Step(opening, 2, {kOpeningTalk, 0, 0, 0});
+        if (!blueGenerals.empty())
+            for (const auto& [id, cancel, reopen] : {std::array{41, 5, 0}, {42, 6, 0}, {43, 2, 44}}) {
+                events::EventRecord* blueSide = Event(id, kPlayerLeadsOfficers, "Blue plays");
+                blueSide->SetParam(1, blueGenerals[0]);
+                blueSide->SetInt(EventLayout::kCancel, cancel);
+                blueSide->SetInt(EventLayout::kReopen, reopen);
+            }
         events::EventRecord* victory = Event(2, 37, "Victory");
         // The events find a city by its index.
         victory->SetInt(EventLayout::kGeneral, fort->Int(CityLayout::kIndex));
         victory->SetParam(1, ferry->Int(CityLayout::kIndex));
         Step(victory, 7, {0, 0, 0, 0});
+        if (!blueGenerals.empty()) {
+            events::EventRecord* blueVictory = Event(44, 37, "Blue victory");
+            blueVictory->SetInt(EventLayout::kGeneral, keep->Int(CityLayout::kIndex));
+            blueVictory->SetParam(1, mill->Int(CityLayout::kIndex));
+            blueVictory->SetEndState(kEventEnded);
+            Step(blueVictory, 7, {0, 0, 0, 0});
+        }
         Step(Event(3, 21, "Fallen"), 4, {0, 0, 0, 0});
         Step(Event(4, 22, "Season over"), 4, {0, 0, 0, 0});
         events::EventRecord* routed = Event(5, 38, "Blue routed");

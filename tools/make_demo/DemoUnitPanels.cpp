@@ -97,9 +97,11 @@ Bytes EquipmentPage() {
     return u.Write();
 }
 
+// The preparation's generals list opens this page moved by (500, 100): the frame keeps it on the
+// screen there, and in the battle where it opens unmoved.
 Bytes InfoPage() {
     UnitLayout u;
-    u.frame = {300, 300, 500, 480};
+    u.frame = {80, 300, 280, 480};
     u.title = "INFO";
     u.facesOnBackground = true;
     u.buttons = {{Box(100, 4, 0, 0), ""}, {Box(140, 4, 54, 18), "CLOSE"}};
