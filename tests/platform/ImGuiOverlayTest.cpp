@@ -124,6 +124,17 @@ SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
 
 class ImGuiOverlay : public ::testing::Test {
 protected:
+    // The picker's request for a stage name, answered into `file`.
+    template <size_t N>
+    OPENFILENAMEA StagePicker(char (&file)[N], const char* filter = "Stage\0*.stg\0") const {
+        OPENFILENAMEA ofn;
+        ofn.owner = main_;
+        ofn.filter = filter;
+        ofn.filterIndex = 1;
+        ofn.file = file;
+        ofn.maxFile = N;
+        return ofn;
+    }
     void SetUp() override {
         if (const char* h = std::getenv("KARDOL_HEADLESS")) headless_ = h;
         unsetenv("KARDOL_HEADLESS");
@@ -546,12 +557,7 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithTheGameFoldersNameOrNothingWhenLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         char file[260] = {}, title[64] = {};
-        OPENFILENAMEA ofn;
-        ofn.owner = main_;
-        ofn.filter = "Stage\0*.stg\0All\0*.*\0";
-        ofn.filterIndex = 1;
-        ofn.file = file;
-        ofn.maxFile = sizeof file;
+        OPENFILENAMEA ofn = StagePicker(file, "Stage\0*.stg\0All\0*.*\0");
         ofn.fileTitle = title;
         ofn.maxFileTitle = sizeof title;
         ofn.initialDir = c.initialDir;
@@ -593,12 +599,7 @@ TEST_F(ImGuiOverlay, ANameTypedAsThePickerShowsReachesItsField) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
         char file[260] = {};
-        OPENFILENAMEA ofn;
-        ofn.owner = main_;
-        ofn.filter = "Stage\0*.stg\0";
-        ofn.filterIndex = 1;
-        ofn.file = file;
-        ofn.maxFile = sizeof file;
+        OPENFILENAMEA ofn = StagePicker(file);
         BOOL answer = 0;
         {
             LaterInput person({TextEvent("pick.stg"), KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
@@ -661,12 +662,7 @@ TEST_F(ImGuiOverlay, ClosingTheWindowEndsAModalBoxFirst) {
         intptr_t answer;
     };
     char file[260] = {};
-    OPENFILENAMEA ofn;
-    ofn.owner = main_;
-    ofn.filter = "Stage\0*.stg\0";
-    ofn.filterIndex = 1;
-    ofn.file = file;
-    ofn.maxFile = sizeof file;
+    OPENFILENAMEA ofn = StagePicker(file);
     const Case cases[] = {
         {"a message box",
          [] {
