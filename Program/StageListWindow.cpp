@@ -238,8 +238,10 @@ void Win75Window::ShowOption() {
 }
 
 void Win75Window::ShowRow(int row, Kingdom* k) {
-    if (auto* portrait = dynamic_cast<TextLabel*>(RowControl(row, 0x200)))
+    if (auto* portrait = dynamic_cast<TextLabel*>(RowControl(row, 0x200))) {
         portrait->SetBackgroundPicture(0, RulerPortrait(k));
+        portrait->DrawText();
+    }
     if (auto* bar = dynamic_cast<TextLabel*>(RowControl(row, 0x201))) {
         const uint16_t c = ColourOf(k);
         bars_[row].r = static_cast<uint8_t>((c >> 8) & 0xF8);

@@ -212,6 +212,17 @@ TEST_F(DemoFolderTest, TheStageListComposesItsMapOnceAndReloadsIt) {
     // The map sits at (10, 9) of the full-screen window.
     EXPECT_EQ(BackPixel(20, 160), uint16_t(uint8_t(cache[28 + 2 * (151 * 400 + 10)]) |
                                            (uint8_t(cache[29 + 2 * (151 * 400 + 10)]) << 8)));
+    // Each kingdom's row shows its ruler's face in its portrait box.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const int x = 430, y = 20 + row * 40; // the row's place; the portrait at (2, 2), 32 x 32
+        const uint16_t plain = BackPixel(x + 240, y + 30);
+        int face = 0;
+        for (int v = y + 2; v < y + 34; ++v)
+            for (int u = x + 2; u < x + 34; ++u)
+                face += BackPixel(u, v) != plain;
+        EXPECT_GT(face, 300) << "no portrait";
+    }
     Click(310, 560); // BACK
     EXPECT_EQ(c->stageListChoice, -2);
     Frame();

@@ -28,11 +28,14 @@ struct DemoButton {
 const uint16_t kButtonColour = Rgb565(120, 70, 40);
 const uint16_t kCaption = Rgb565(250, 230, 180);
 const uint16_t kGold = Rgb565(230, 190, 90);
+// Label draw modes a layout gives besides text.
+constexpr int kBarMode = 100, kPictureMode = 200;
 
 // A layout: its background, picture buttons (0x100 + n) with captions on every face, and text
-// labels (0x200 + n, draw mode 150). A button with an empty box keeps its number unused.
+// labels (0x200 + n) in the draw modes given, first to last, and 150 (text) for the rest. A button
+// with an empty box keeps its number unused.
 Bytes Layout(const LayoutBox& frame, const DemoPicture& backdrop, const std::vector<DemoButton>& buttons,
-             const std::vector<LayoutBox>& labels) {
+             const std::vector<LayoutBox>& labels, const std::vector<int>& labelModes = {}) {
     // Buttons draw their pictures only when their state changes: the background shows them at rest.
     DemoPicture background = backdrop;
     std::vector<std::vector<DemoPicture>> faces;
@@ -71,8 +74,10 @@ Bytes Layout(const LayoutBox& frame, const DemoPicture& backdrop, const std::vec
     }
     if (!labels.empty()) {
         w.Block(2, uint32_t(labels.size()));
-        for (const LayoutBox& l : labels)
-            w.Element(l.left, l.top, l.right, l.bottom, 0, 0, 150);
+        for (size_t n = 0; n < labels.size(); ++n) {
+            const LayoutBox& l = labels[n];
+            w.Element(l.left, l.top, l.right, l.bottom, 0, 0, n < labelModes.size() ? labelModes[n] : 150);
+        }
     }
     w.End();
     return w.Bytes();
@@ -250,7 +255,9 @@ void StageList(Writer& out) {
     std::vector<LayoutBox> rowLabels = {Box(2, 2, 32, 32),   Box(36, 4, 10, 28),  Box(50, 2, 120, 16),
                                         Box(50, 18, 40, 16), Box(90, 18, 60, 16), Box(160, 18, 40, 16),
                                         Box(200, 18, 60, 16)};
-    out.Put("Win75_1.gui", Layout({0, 0, 350, 36}, row, {{Box(272, 6, 72, 24), "SELECT"}}, rowLabels));
+    // The ruler's portrait is a picture label, the colour field a bar.
+    out.Put("Win75_1.gui", Layout({0, 0, 350, 36}, row, {{Box(272, 6, 72, 24), "SELECT"}}, rowLabels,
+                                  {kPictureMode, kBarMode}));
 
     // "win75_2.ani": the map, forty city masks, the marking pattern and the overlay, 400 x 300.
     constexpr int W = 400, H = 300;
