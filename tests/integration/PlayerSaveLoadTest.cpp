@@ -24,14 +24,22 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
 constexpr int kViewRight = 600, kViewBottom = 390;
 
 // The minimap of the battle before a save and after its load: the grey bands beside this wide map's
-// part alike, and the player's two castles marked at one size in the same places (a troop's dot of
-// the same colour may stand on a mark).
+// part alike, the fog over the same land that neither the troops nor the cities see, and the player's
+// two castles marked at one size in the same places (a troop's dot of the same colour may stand on a
+// mark). Only the troops' dots and the view's frame may have moved.
 void ExpectTheSameMinimap(const Frame& saved, const Frame& loaded) {
     ASSERT_TRUE(saved.Valid() && loaded.Valid());
     const Box minimap{625, 457, 785, 577};
-    constexpr Rgb kBand{66, 65, 66}, kPlayerMark{231, 40, 24};
+    constexpr Rgb kBand{66, 65, 66}, kPlayerMark{231, 40, 24}, kFog{8, 0, 8};
     EXPECT_EQ(saved.Count(minimap, kBand), 2 * 160 * 20) << "the fresh battle's bands";
     EXPECT_EQ(loaded.Count(minimap, kBand), 2 * 160 * 20) << "the loaded battle's bands";
+    EXPECT_GT(saved.Count(minimap, kFog), 1000) << "the fresh battle's minimap is not fogged where none sees";
+    int fogMoved = 0;
+    for (int y = minimap.y0; y < minimap.y1; ++y)
+        for (int x = minimap.x0; x < minimap.x1; ++x)
+            if ((saved.At(x, y) == kFog) != (loaded.At(x, y) == kFog)) ++fogMoved;
+    EXPECT_EQ(fogMoved, 0) << "the fog lies elsewhere after the load";
+    EXPECT_LT(Changed(saved, loaded, minimap.x0, minimap.y0, minimap.x1, minimap.y1), 300);
     for (const Box castle : {Box{631, 492, 639, 500}, Box{666, 501, 674, 509}}) {
         EXPECT_GE(saved.Count(castle, kPlayerMark), 24) << "a castle's mark before the save";
         EXPECT_LE(saved.Count(castle, kPlayerMark), 24 + 9);

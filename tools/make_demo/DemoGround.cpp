@@ -73,6 +73,20 @@ void PaintMinimap(const BattleMap& map, uint8_t* image) {
         }
 }
 
+void CoverMinimap(const BattleMap& map, uint8_t* image) {
+    if (!image) return;
+    // The game's fog colour: a black the minimap panel does not take for see-through.
+    constexpr uint16_t kFogCover = 0x0801;
+    const MinimapRect fit = FitMinimapRect(map.width, map.rows);
+    const std::span<uint8_t> pixels(image, 2 * size_t(kMinimapWidth) * kMinimapHeight);
+    for (int32_t py = 0; py < kMinimapHeight; ++py)
+        for (int32_t px = 0; px < kMinimapWidth; ++px) {
+            const bool inside = px >= fit.left && px < fit.right && py >= fit.top && py < fit.bottom;
+            demobytes::Set16(pixels, 2 * (size_t(py) * kMinimapWidth + size_t(px)),
+                             inside ? kFogCover : kMinimapOutside565);
+        }
+}
+
 std::vector<uint16_t> RiverCell(int n) {
     if (n < kRiverGround || n >= kRiverGround + kRiverGrounds) return {};
     const unsigned banks = unsigned(n - kRiverGround);

@@ -24,6 +24,9 @@ uint16_t RiverGround(int32_t x, int32_t y);
 void LayRiver(BattleMap& map);
 // Paints a 160 x 120 minimap layer: the map's land with the river where the map has it.
 void PaintMinimap(const BattleMap& map, uint8_t* image);
+// Covers a 160 x 120 fog layer as the game covers a loaded game's: the fog colour over the map's
+// part, the grey bands beside it. The player's troops and cities uncover it as the battle starts.
+void CoverMinimap(const BattleMap& map, uint8_t* image);
 // The 400 packed diamond pixels of river ground cell n; empty for any other cell.
 std::vector<uint16_t> RiverCell(int n);
 // The act window's map of the act's land behind its stage rows: dark fields, a winding river and

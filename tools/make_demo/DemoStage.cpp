@@ -334,18 +334,19 @@ private:
             cells[size_t(i)].groundTile = 100; // grassland
             cells[size_t(i)].layerTile = MapCell::kNoTile;
             cells[size_t(i)].overlayTile = MapCell::kNoTile;
-            // Open country: the whole map is in sight from the start.
-            cells[size_t(i)].sightCount = 2;
-            cells[size_t(i)].seen = 1;
+            // Unseen until the player's troops and cities look over it, as a loaded game starts.
+            cells[size_t(i)].sightCount = 0;
+            cells[size_t(i)].seen = 0;
         }
         TheBattleMap->SetCells(std::move(cells), kMapWidth, kMapRows);
         TheBattleMap->validBounds = {0, 0, kMapWidth, kMapRows};
         TheBattleMap->AllocGrid();
         demoground::LayRiver(*TheBattleMap);
-        // The minimap's three layers (the ground, the ground with the city marks, the picture
-        // shown) start as the same land with the map's river: the whole map is in sight.
-        for (int layer = 0; layer < 3; ++layer)
-            demoground::PaintMinimap(*TheBattleMap, TheGameController->minimapImages[layer]);
+        // The minimap's ground with the river; its city marks and the picture shown start covered,
+        // as a loaded game's do, and the player's troops and cities uncover them as the battle starts.
+        demoground::PaintMinimap(*TheBattleMap, TheGameController->minimapImages[0]);
+        for (int layer = 1; layer < 3; ++layer)
+            demoground::CoverMinimap(*TheBattleMap, TheGameController->minimapImages[layer]);
     }
 
     Kingdom* AddKingdom(int side, const char* name, int kind) {
