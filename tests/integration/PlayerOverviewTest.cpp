@@ -47,12 +47,12 @@ TEST(PlayerOverview, HeadingsSortTheOfficersAndACityRowMovesTheViewThere) {
     EXPECT_GT(Changed(map, officers, 20, 90, 780, 420), 150000);
     EXPECT_GT(officers.Count(20, 90, 780, 420, kGoldFrame), 2000);
 
-    // Listed as Wen Li (240), Gao Lan (180), Zhao Feng and Lu Min (220): HP puts the strongest first,
-    // the second click the weakest; each name moves whole to its new row.
+    // Listed as Wen Li (122), Gao Lan (114), Zhao Feng (210, hurt) and Lu Min (220): HP puts the
+    // strongest first, the second click the weakest; each name moves whole to its new row.
     const struct {
         const Frame* frame;
         std::vector<int> from; // the first listing's row each row now shows
-    } sorts[] = {{&strongest, {0, 2, 3, 1}}, {&weakest, {1, 3, 2, 0}}};
+    } sorts[] = {{&strongest, {3, 2, 0, 1}}, {&weakest, {1, 0, 2, 3}}};
     for (const auto& sort : sorts)
         for (int row = 0; row < 4; ++row) {
             SCOPED_TRACE(row);

@@ -85,7 +85,7 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
     const GameRun oldSave = Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string());
     ASSERT_EQ(oldSave.exitCode, 0) << oldSave.err;
     CopySave(save, root / "old-save");
-    const GameRun newSave = Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_CENSUS=" + (root / "new.txt").string());
+    const GameRun newSave = Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_CENSUS=" + (root / "new.txt").string());
     ASSERT_EQ(newSave.exitCode, 0) << newSave.err;
     CopySave(save, root / "new-save");
     const std::string oldCensus = ReadAll(root / "old.txt"), newCensus = ReadAll(root / "new.txt");
@@ -105,7 +105,7 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
         SCOPED_TRACE("killed before rename " + std::to_string(rename));
         CopySave(root / "old-save", save);
         const GameRun killed =
-            Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_SAVE_KILL_AT=" + std::to_string(rename));
+            Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_SAVE_KILL_AT=" + std::to_string(rename));
         if (!killed.killed) {
             // The save had fewer renames: it ran to its end.
             EXPECT_EQ(killed.exitCode, 0) << killed.err;
@@ -141,7 +141,7 @@ TEST(SaveKillRun, TheNextStartFinishesASaveKilledBetweenItsRenames) {
     ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
     const fs::path save = root / "game" / "Save";
     ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0").exitCode, 0);
-    const GameRun killed = Play(root, "KARDOL_SAVE_AT=2000:0 KARDOL_SAVE_KILL_AT=5");
+    const GameRun killed = Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_SAVE_KILL_AT=5");
     ASSERT_TRUE(killed.killed) << killed.err;
     ASSERT_TRUE(fs::exists(save / "~slot0"));
     // What the slot will hold: the files already moved and those still staged.

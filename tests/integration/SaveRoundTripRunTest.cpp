@@ -57,6 +57,16 @@ void LeaveOutFallingTroops(std::string& first, const std::string& second) {
     }
 }
 
+// A loaded troop starts with no skill of its own under way. A caster whose skill was spent holds
+// -2 there, which reads back as -1: both are "no skill" to every rule that looks at it. That word
+// of the unit record is left out when it is -2 in the first file and -1 in the second.
+void LeaveOutSpentSkills(std::string& first, const std::string& second) {
+    constexpr size_t kSkill = 148;
+    const std::string spent("\xfe\xff\xff\xff", 4), none("\xff\xff\xff\xff", 4);
+    for (size_t d = kSkill; d + 4 <= first.size() && d + 4 <= second.size(); ++d)
+        if (first.compare(d, 4, spent) == 0 && second.compare(d, 4, none) == 0) first.replace(d, 4, none);
+}
+
 // A dead troop lies in the dying list, not on its cell, so a loaded troop that aimed at one finds
 // no troop there and keeps none: the frame after the save would have let go of it all the same.
 // Such a reference, zero in the second file, is left out when its cell in the first file is the
@@ -126,9 +136,10 @@ GameRun Play(const fs::path& root, const std::string& name, const std::string& e
     return run;
 }
 
-// A game saved at a frame of a stage and loaded by a fresh run. The demo stage is saved well before
-// its battle ends; the clock stage, which cannot be won before its month-long timer has rung, is
-// saved after 3,000 frames with the timer still running, so only the loaded game can win it.
+// A game saved at a frame of a stage and loaded by a fresh run. The demo stage is saved shortly
+// before its battle ends, once its clock events have fired; the clock stage, which cannot be won before its
+// month-long timer has rung, is saved after 3,000 frames with the timer still running, so only the loaded
+// game can win it.
 struct RoundTrip {
     const char* stage;
     int saveFrame;
@@ -141,6 +152,8 @@ struct RoundTrip {
     // A general held in a city that changed hands keeps his old side until a load gives him the
     // city's owner, as the city reader does: the main file is then written with the new side.
     bool generalChangesSide = false;
+    // The run's random seed: the battle it plays out.
+    int seed = 7;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* out) {
@@ -183,7 +196,8 @@ protected:
         if (found != runs.end()) return found->second;
         const fs::path root = Root();
         const std::string stage = r.stage;
-        const std::string common = "KARDOL_AUTOPLAY=" + stage + " KARDOL_SEED=7 ";
+        const std::string common =
+            "KARDOL_AUTOPLAY=" + stage + " KARDOL_SEED=" + std::to_string(r.seed) + " ";
         Runs played;
         played.saved =
             Play(root, Key(r) + "-save",
@@ -244,6 +258,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
         if (std::string(ending) == ".spr") {
             LeaveOutFallingTroops(first, second);
             LeaveOutReferencesToDeadTroops(first, second);
+            LeaveOutSpentSkills(first, second);
         }
         EXPECT_TRUE(first == second);
     }
@@ -289,10 +304,11 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 2000, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 1800, 2, 3, false},
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true},
-                                           // Later in the month a raid has spent a castle's guards.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true}),
+                                           // Later in the month, in the battle of another seed, a raid
+                                           // has spent a castle's guards and blue's fort has fallen.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true, 1}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);

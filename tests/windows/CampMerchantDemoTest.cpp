@@ -2,7 +2,7 @@
 // main menu to the preparation, ITEMS opens the camp's market, whose merchant brings the goods the
 // stage's profile promises, and a good dragged onto the camp's stock is bought: the camp's gold,
 // the goods and the stock move by it and the window's slots show the goods and the stock anew.
-// The demo's tables stop short of the merchant's template row: the suite adds it.
+// The merchant is the person of the demo's own template row 444.
 #include "DemoBattlePictures.h"
 #include "DemoCampaign.h"
 #include "DemoCityPanels.h"
@@ -33,9 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,44 +43,14 @@ constexpr int kItems = 0x102;
 constexpr int kGoods = 0x400, kStock = 0x404; // the first slot of each half
 constexpr int32_t kIronSword = 1;             // the profile's good "besides"
 
-// Rows up to the merchant's (444) appended to "general.ini": blank rows between, the merchant a
-// carrier (kind 5) on foot.
-void AddMerchantRow(const std::filesystem::path& where) {
-    const std::filesystem::path path = where / "general.ini";
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    ASSERT_GE(bytes.size(), 8u);
-    auto put32 = [](uint8_t* at, int32_t v) { std::memcpy(at, &v, 4); };
-    uint32_t rows = 0, size = 0;
-    std::memcpy(&rows, bytes.data(), 4);
-    std::memcpy(&size, bytes.data() + 4, 4);
-    constexpr uint32_t kMerchantRow = 444;
-    ASSERT_EQ(size, uint32_t(OfficerLayout::kSize));
-    ASSERT_EQ(bytes.size(), 8 + size_t(rows) * size);
-    ASSERT_LT(rows, kMerchantRow);
-    bytes.resize(8 + size_t(kMerchantRow) * size, 0);
-    uint8_t* merchant = bytes.data() + 8 + size_t(kMerchantRow - 1) * size;
-    std::memcpy(merchant + OfficerLayout::kName, "Merchant", 8);
-    put32(merchant + OfficerLayout::kPersonNumber, int32_t(kMerchantRow));
-    put32(merchant + OfficerLayout::kAttribute, 5);
-    put32(merchant + OfficerLayout::kSoldierType, 1);
-    put32(merchant + OfficerLayout::kClass, 1);
-    put32(merchant + OfficerLayout::kLevel, 1);
-    put32(bytes.data(), int32_t(kMerchantRow));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 class CampMerchantDemo : public ::testing::Test {
 protected:
     void SetUp() override {
         startupState = StartupState;
-        ASSERT_EQ(testsupport::StartGameInDemoFolder(
-                      folder.path(),
-                      {WriteDemoBattlePictures, WriteDemoUnitPanels, WriteDemoCampaign, WriteDemoCityPanels},
-                      [this] { AddMerchantRow(folder.path()); }),
-                  "");
+        ASSERT_EQ(
+            testsupport::StartGameInDemoFolder(folder.path(), {WriteDemoBattlePictures, WriteDemoUnitPanels,
+                                                               WriteDemoCampaign, WriteDemoCityPanels}),
+            "");
         c = TheGameController;
         InstallFrontEndScreens();
         ASSERT_NO_FATAL_FAILURE(testsupport::WalkToTheCampaignPreparation(c));

@@ -12,9 +12,10 @@ namespace {
 // The demo's two soldier types.
 constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kSpearmanClass = 1, kArcherClass = 2;
-// Rows the generator reads besides its pools: village elders, bandit leaders, and the short-sword
-// and mounted standby soldiers (the bow row lies past the demo's table).
+// Rows the generator reads besides its pools: village elders, bandit leaders, cave beasts and tomb
+// monsters, and the short-sword and mounted standby soldiers (the bow row is a keep's captain).
 constexpr int kFirstElder = 401, kLastBandit = 408;
+constexpr int kFirstBeast = 432, kLastMonster = 437;
 constexpr int kStandbyRows[] = {415, 418};
 
 bool InPools(int row) {
@@ -28,7 +29,9 @@ bool DemoGeneratedGeneral(int row, std::array<uint8_t, OfficerLayout::kSize>& bl
     using L = OfficerLayout;
     const bool standby =
         std::find(std::begin(kStandbyRows), std::end(kStandbyRows), row) != std::end(kStandbyRows);
-    if (!standby && !InPools(row) && (row < kFirstElder || row > kLastBandit)) return false;
+    if (!standby && !InPools(row) && (row < kFirstElder || row > kLastBandit) &&
+        (row < kFirstBeast || row > kLastMonster))
+        return false;
     OfficerRecord o(0, -1);
     const int type = row % 2 == 0 ? kSpearmen : kArchers;
     char name[L::kNameBytes] = {};

@@ -41,10 +41,12 @@
 #include "world/MapCell.h"
 #include "world/MapFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -98,6 +100,65 @@ std::array<uint8_t, OfficerLayout::kSize> FollowerTemplate(const char* name, int
     return block;
 }
 
+// The keeps' four garrison captains are the people of the template rows 420 to 423 in every stage: a
+// city posts the people of rows 421 to 423 to its walls. Their rows give them their names, kinds and
+// soldiers; a fresh stage grows their strength, wits, build and agility again from their row's by
+// their level, as it does for every person of a template row.
+constexpr int kFirstGarrisonRow = 420;
+struct GarrisonCaptain {
+    const char* name;
+    int type;
+};
+constexpr GarrisonCaptain kGarrisons[] = {
+    {"Wen Li", kSpearmen}, {"Gao Lan", kArchers}, {"Bo Han", kArchers}, {"Qiu Rong", kSpearmen}};
+// The people who carry goods: the convoy a city sends (row 441) and the merchant of a market (row
+// 444); both are kind 5, out of the fighting.
+constexpr int kConvoyRow = 441, kMerchantRow = 444, kLastTemplateRow = kMerchantRow;
+constexpr int kCarrierKind = 5, kGeneralKind = 1;
+constexpr int kConvoySoldiers = 32;
+// Person numbers past the table that the game still reads as a kind of person (garrison, towers,
+// summons, gate pieces): the stage's own people skip them.
+constexpr int kMeaningfulPersons[] = {452, 453, 455, 456, 459, 462, 463, 470, 489};
+
+int NextFreePerson(int after) {
+    int n = after + 1;
+    while (std::find(std::begin(kMeaningfulPersons), std::end(kMeaningfulPersons), n) !=
+           std::end(kMeaningfulPersons))
+        ++n;
+    return n;
+}
+
+std::array<uint8_t, OfficerLayout::kSize> WithKind(std::array<uint8_t, OfficerLayout::kSize> block, int kind,
+                                                   int type, int cls) {
+    demobytes::Set32(block, OfficerLayout::kAttribute, uint32_t(kind));
+    demobytes::Set32(block, OfficerLayout::kSoldierType, uint32_t(type));
+    demobytes::Set32(block, OfficerLayout::kClass, uint32_t(cls));
+    return block;
+}
+
+// Rows past the followers: the garrison captains, the soldiers of the special recruits (424-431),
+// the convoy and the merchant; the rows between stay blank.
+std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
+    if (row >= kFirstGarrisonRow && row < kFirstGarrisonRow + int(std::size(kGarrisons))) {
+        const GarrisonCaptain& g = kGarrisons[row - kFirstGarrisonRow];
+        auto block = WithKind(FollowerTemplate(g.name, g.type, row), kGeneralKind, g.type,
+                              g.type == kArchers ? kArcherClass : kSpearmanClass);
+        demobytes::Set32(block, OfficerLayout::kControllable, 1);
+        demobytes::Set32(block, OfficerLayout::kTroopCapacity, 60);
+        return block;
+    }
+    if (row >= 424 && row <= 431) return FollowerTemplate("Recruit", kSpearmen, row);
+    if (row == kConvoyRow || row == kMerchantRow) {
+        auto block = WithKind(FollowerTemplate(row == kConvoyRow ? "Convoy" : "Merchant", kSpearmen, row),
+                              kCarrierKind, kSpearmen, kSpearmanClass);
+        // A convoy takes up to 32 waiting soldiers along, and the player leads it where it goes.
+        demobytes::Set32(block, OfficerLayout::kTroopCapacity, kConvoySoldiers);
+        if (row == kConvoyRow) demobytes::Set32(block, OfficerLayout::kControllable, 1);
+        return block;
+    }
+    return {};
+}
+
 // The two soldier types' records.
 std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     const struct {
@@ -124,14 +185,14 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     return row;
 }
 
-// The tables the game reads at start-up: the general templates hold the two follower rows and the
-// generated map's people (the stage brings its own), no castle or sub-castle templates, two soldier types,
-// and the skills.
+// The tables the game reads at start-up: the general templates hold the follower rows, the generated
+// map's people, the garrison captains, the convoy and the merchant (the stage brings its other
+// people), no castle or sub-castle templates, two soldier types, and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
-    Put32(generals, kSpearmanRow);
+    Put32(generals, kLastTemplateRow);
     Put32(generals, OfficerLayout::kSize);
-    for (int row = 1; row <= kSpearmanRow; ++row) {
+    for (int row = 1; row <= kLastTemplateRow; ++row) {
         std::array<uint8_t, OfficerLayout::kSize> block{};
         if (row == kSpearmanRow)
             block = FollowerTemplate("Spearman", kSpearmen, row);
@@ -139,7 +200,9 @@ bool WriteDataTables(std::string& error) {
             block = FollowerTemplate("Archer", kArchers, row);
         else if (row == demorecruit::kRecruitRow)
             block = FollowerTemplate("Recruit", kSpearmen, row);
-        else if (!demorulers::RulerTemplate(row, block))
+        else if (row > kSpearmanRow && !DemoGeneratedGeneral(row, block))
+            block = TemplateRow(row);
+        else if (row <= kSpearmanRow && !demorulers::RulerTemplate(row, block))
             DemoGeneratedGeneral(row, block);
         // Every person of the table shows his face in the unit windows and the stage list.
         if (demobytes::Get32(block, OfficerLayout::kPersonNumber) != 0)
@@ -254,10 +317,10 @@ public:
         demoplots::LayPlots(*redCapital);
 
         // Garrisons: generals waiting in the cities.
-        Garrison(redCapital, look.garrison[0], kSpearmen, 6);
-        Garrison(redCapital, look.garrison[1], kArchers, 3); // person 421: the keep's wall captain
-        Garrison(cities[2], look.garrison[2], kArchers, 6);
-        Garrison(cities[3], look.garrison[3], kSpearmen, 4);
+        Garrison(redCapital, 0, 6);
+        Garrison(redCapital, 1, 3); // person 421: the keep's wall captain
+        Garrison(cities[2], 2, 6);
+        Garrison(cities[3], 3, 4);
         democitystock::Furnish(*redCapital);
         if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
@@ -295,10 +358,10 @@ public:
         // stand inside its top corner, out of the right tower's reach: there red's tower is the top one.
         const auto redCorner =
             stageNumber == demoraid::kStageNumber ? demotowers::Corner::kTop : demotowers::Corner::kRight;
-        demotowers::RaiseTower(*red, *redCapital, redCorner, nextPerson++, kArchers);
+        demotowers::RaiseTower(*red, *redCapital, redCorner, TakePerson(), kArchers);
         for (City* c : cities)
             if (c->ownerSide == kBlue) {
-                demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, nextPerson++, kArchers);
+                demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, TakePerson(), kArchers);
                 break;
             }
     }
@@ -386,7 +449,7 @@ private:
     OfficerRecord* Officer(int side, const char* name, int type, int kind, int level) {
         auto* o = new OfficerRecord(side, -1);
         o->SetText(OfficerLayout::kName, OfficerLayout::kNameBytes, name);
-        const int person = nextPerson++;
+        const int person = TakePerson();
         o->Set(OfficerLayout::kPersonNumber, person);
         o->Set(OfficerLayout::kPortrait, demoportraits::FaceOf(person));
         o->Set(OfficerLayout::kSoldierType, type);
@@ -411,8 +474,13 @@ private:
         return o;
     }
 
-    void Garrison(City* city, const char* name, int type, int level) {
-        city->generals.Add(uintptr_t(Officer(city->ownerSide, name, type, 1, level)));
+    // Garrison captain n, as the person of his template row.
+    void Garrison(City* city, int n, int level) {
+        const int stagePerson = nextPerson;
+        nextPerson = kFirstGarrisonRow + n;
+        city->generals.Add(
+            uintptr_t(Officer(city->ownerSide, kGarrisons[n].name, kGarrisons[n].type, 1, level)));
+        nextPerson = stagePerson;
     }
 
     // A general standing at (x, y) in his kingdom's field army; the battle's start gives him his
@@ -503,9 +571,16 @@ private:
 
     Zu_StageSet* stage = nullptr;
     std::array<std::array<uint8_t, SoldierTypeRecord::kSize>, 3> typeBlocks{};
-    // The stage's people are numbered past the template rows: a person number that names a template
-    // row takes that row's record when the stage is read.
-    int nextPerson = kSpearmanRow + 1;
+    int TakePerson() {
+        const int n = nextPerson;
+        nextPerson = NextFreePerson(n);
+        return n;
+    }
+
+    // The stage's people but the garrison captains are numbered past the template rows: a person
+    // number that names a template row takes that row's kind, class, soldier type and name when the
+    // stage is read.
+    int nextPerson = kLastTemplateRow + 1;
     // Person numbers of blue's field generals, in the order they were placed.
     std::vector<int32_t> blueGenerals;
 };

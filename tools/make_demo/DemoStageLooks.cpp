@@ -16,7 +16,6 @@ const Look kDemo = {
     "River Forts",
     {"Red Banner", "Blue River", "Jade Hills"},
     {{"Red Keep", 1, kRed}, {"Red Mill", 2, kRed}, {"Blue Fort", 3, kBlue}, {"Blue Ferry", 4, kBlue}},
-    {"Wen Li", "Gao Lan", "Bo Han", "Qiu Rong"},
     {"Zhao Feng", "Lu Min", "Ma Tai", "Sun Ye", "Xu Ping", "Gao Shun", "Fei Yan", "Yu Lan"},
     {},
 };
@@ -29,7 +28,6 @@ const Look kCrossing = {
      {"Reed Mill", 10, kRed},
      {"Stone Fort", 11, kBlue},
      {"South Ferry", 12, kBlue}},
-    {"Han Yu", "Lin Shu", "Pei Gan", "Tao Qian"},
     {"Zhang Wu", "Mei Lin", "Dong Cai", "Ren Jie", "Kong Rui", "Bai Qi", "Xiang Mo", "Yu Lan"},
     {},
 };
@@ -39,7 +37,6 @@ const Look kRaid = {
     "Northern Raid",
     {"Red Banner", "Blue River", "Mountain Clan"},
     {{"Pine Keep", 17, kRed}, {"Hill Mill", 18, kRed}, {"Blue Fort", 19, kBlue}, {"Marsh Ferry", 20, kBlue}},
-    {"Guo Ming", "Shi Lan", "Wu Tong", "Ji Kang"},
     {"Cao Ren", "Xin Ru", "Ma Tai", "Hu Ban", "Lei Bo", "Chen Dao", "Su Fei", "Shan Ke"},
     {},
 };
@@ -50,7 +47,6 @@ const Look kMarkets = {
     "Market Road",
     {"Red Banner", "Blue River", "Jade Hills"},
     {{"Red Keep", 25, kRed}, {"Red Mill", 26, kRed}, {"River Fort", 27, kBlue}, {"Jade Ferry", 28, kJade}},
-    {"Wen Li", "Gao Lan", "Qin Mu", "Ye Hua"},
     {"Zhao Feng", "Lu Min", "Tang Ke", "Sun Ye", "Ou Lin", "Pan Zhang", "Wei Yan", "Yu Lan"},
     {{kJade, "Jiang Wei", false, 38, 94, 3},
      {kJade, "He Qi", true, 30, 90, 2},
@@ -63,7 +59,6 @@ const Look kCamp = {
     "Bandit Camp",
     {"Red Banner", "Blue River", "Jade Hills"},
     {{"Ash Keep", 33, kRed}, {"Wolf Camp", 34, kRed}, {"Cliff Fort", 35, kJade}, {"Hill Ferry", 36, kJade}},
-    {"Du Shi", "Yan Ke", "Zhou Tai", "Liao Hua"},
     {"Xu Sheng", "Ling Tong", "Hua Xiong", "Li Su", "Bao Xin", "Zhang Ji", "Fan Chou", "Yu Lan"},
     {{kBlue, "Lei Tong", false, 28, 62, 4},
      {kJade, "Gan Ning", false, 50, 84, 3},

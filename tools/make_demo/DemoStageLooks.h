@@ -2,10 +2,11 @@
 
 // What makes each battle of the stage list its own: its name, the names of its kingdoms, which of
 // the four castles of the list's shared map each kingdom holds and under what name and city index,
-// the names of its generals and the bands it adds. The list's stages 1 to 6 all play on the map
-// "stage01", so their castles stand where the demo stage's stand; the map's cells name each
-// castle's city by its place in the stage file, kingdom by kingdom, so a stage gives the castles
-// to its kingdoms in the castles' order (red's, then blue's, then the hills').
+// the names of its field generals and the bands it adds. The captains waiting in the castles are the
+// same people in every stage: the general table's rows 420 to 423. The list's stages 1 to 6 all play
+// on the map "stage01", so their castles stand where the demo stage's stand; the map's cells name
+// each castle's city by its place in the stage file, kingdom by kingdom, so a stage gives the
+// castles to its kingdoms in the castles' order (red's, then blue's, then the hills').
 namespace demostagelooks {
 
 constexpr int kSites = 4;
@@ -30,8 +31,6 @@ struct Look {
     const char* stage;
     const char* kingdoms[3];
     Site sites[kSites];
-    // The generals waiting in the castles: two in the first, one in the third and in the fourth.
-    const char* garrison[4];
     const char* bands[kBands];
     ExtraBand extra[kExtraBands];
 };
