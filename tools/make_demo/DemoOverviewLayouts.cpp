@@ -50,9 +50,11 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
         p.bars = {Box(724, 92, 24, 204)};
         files.emplace_back("Win37.gui", p.Build());
     }
-    // WHERE holds a city's name, wide enough for the longest ("Willow Keep"). The cells are inset like the
-    // cities' ones: the carried-troop count, set flush right, stays clear of the class name beside it.
-    files.emplace_back("Win38.gui", Table({{"NAME", 80},
+    // WHERE holds a city's name, wide enough for the longest ("Willow Keep"), NAME the longest general's
+    // and HP "240/240": text wider than its cell is drawn past it, where the next text never erases it.
+    // The cells are inset like the cities' ones: the carried-troop count, set flush right, stays clear of
+    // the class name beside it.
+    files.emplace_back("Win38.gui", Table({{"NAME", 84},
                                            {"LV", 26},
                                            {"STR", 36},
                                            {"INT", 36},
@@ -62,11 +64,11 @@ std::vector<std::pair<std::string, Bytes>> OverviewLayouts() {
                                            {"LOY", 36},
                                            {"ATK", 36},
                                            {"DEF", 36},
-                                           {"HP", 64},
+                                           {"HP", 68},
                                            {"MP", 56},
                                            {"TRP", 32},
                                            {"CLASS", 46},
-                                           {"WHERE", 108}},
+                                           {"WHERE", 100}},
                                           kCellInset));
     files.emplace_back("Win39.gui", Table({{"CITY", 104},
                                            {"SZ", 40},
