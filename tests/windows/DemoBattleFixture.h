@@ -28,11 +28,14 @@
 #include "windows/WindowHosts.h"
 #include "windows/main/Win01Window.h"
 #include "world/BattleMap.h"
+#include "world/MapView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DemoBattleFixture : public ::testing::Test {
@@ -70,6 +73,28 @@ protected:
         TheGameController->Frame(0);
     }
 
+    // A point of the map view where the pointer finds what the test wants, scanned as a person looks
+    // over the screen; (-1, -1) when there is none.
+    static std::pair<int, int> PointWhere(const std::function<bool(MapView&, int32_t)>& wanted) {
+        MapView& v = *TheGameController->gameScreen;
+        for (int y = 10; y < 520; y += 5)
+            for (int x = 10; x < 790; x += 5)
+                if (wanted(v, v.HitTest(x, y))) return {x, y};
+        return {-1, -1};
+    }
+    // A click on the map, after the pause a person makes between clicks.
+    static void MapClick(std::pair<int, int> p, bool right) {
+        ASSERT_GE(p.first, 0) << "nothing to click";
+        GameController* c = TheGameController;
+        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
+            GameTimerProc(0, 0, 0, 0, 0);
+        c->mouseX = p.first;
+        c->mouseY = p.second;
+        c->OnMouse(platform::WM_MOUSEMOVE);
+        c->OnMouse(right ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN);
+        c->OnMouse(right ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP);
+        FlushDeferredDeletes();
+    }
     // The screen point of the middle of a control, through its nested panels.
     static std::pair<int, int> Middle(const Widget* w) {
         int x = (w->rect.left + w->rect.right) / 2, y = (w->rect.top + w->rect.bottom) / 2;

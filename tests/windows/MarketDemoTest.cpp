@@ -149,15 +149,6 @@ protected:
         return general;
     }
 
-    // A point of the map view where the pointer finds what the test wants, scanned as a person
-    // looks over the screen; (-1, -1) when there is none.
-    static std::pair<int, int> PointWhere(const std::function<bool(MapView&, int32_t)>& wanted) {
-        MapView& v = *TheGameController->gameScreen;
-        for (int y = 10; y < 520; y += 5)
-            for (int x = 10; x < 790; x += 5)
-                if (wanted(v, v.HitTest(x, y))) return {x, y};
-        return {-1, -1};
-    }
     static std::pair<int, int> PointOnTroop(const Troop* t) {
         return PointWhere([t](MapView& v, int32_t k) { return k == 1 && v.hoveredObject == t; });
     }
@@ -165,19 +156,6 @@ protected:
         return PointWhere([kind, place](MapView& v, int32_t k) {
             return k == kind && (place == v.currentCity || place == v.currentSubCastle);
         });
-    }
-    // A click on the map, after the pause a person makes between clicks.
-    static void MapClick(std::pair<int, int> p, bool right) {
-        ASSERT_GE(p.first, 0) << "nothing to click";
-        GameController* c = TheGameController;
-        for (int tick = 0; tick < 100 && c->clickCount.load() != 0; ++tick)
-            GameTimerProc(0, 0, 0, 0, 0);
-        c->mouseX = p.first;
-        c->mouseY = p.second;
-        c->OnMouse(platform::WM_MOUSEMOVE);
-        c->OnMouse(right ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN);
-        c->OnMouse(right ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP);
-        FlushDeferredDeletes();
     }
     // Frames of the running stage until the test holds, at most `limit`.
     static bool FramesUntil(const std::function<bool()>& done, int limit) {
