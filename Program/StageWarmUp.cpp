@@ -5,6 +5,7 @@
 #include "Program/StageSet.h"
 #include "engine/AviClipManager.h"
 #include "engine/EffectAnimationCache.h"
+#include "engine/KeptObjects.h"
 #include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
@@ -24,6 +25,7 @@
 #include "troops/TroopListCopy.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
+#include "world/MapObject.h"
 #include "world/RandomMapTables.h"
 
 #include <algorithm>
@@ -40,6 +42,8 @@ constexpr size_t kMissilesInFlight = 1024;
 // Troops, with their generals, that world steps may make before any goes besides those the stage's
 // camps and events bring (the guards a taken camp or post puts at its gates, a skill's summons).
 constexpr size_t kTroopsMadeInSteps = 32;
+// Items that world steps may lay on the map before any is picked up (a fallen general's goods, loot).
+constexpr size_t kItemsDroppedInSteps = 128;
 // Bands a camp keeps out at once: in the first game kind three, else one.
 constexpr size_t kCampBandsFirstKind = 3, kCampBands = 1;
 constexpr uint32_t kEscortFields = 8;
@@ -148,6 +152,8 @@ void WarmUpStage(Zu_StageSet& stage) {
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
     Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms));
+    KeptObjects<MapObject>::Reserve(kItemsDroppedInSteps);
+    LinkList::ReserveNodes(kItemsDroppedInSteps);
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
     platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeptObjects.h"
 #include "gui/RootObject.h"
 
 #include <cstdint>
@@ -12,6 +13,10 @@ class MapObject : public RootObject {
 public:
     // The two middle values are passed by droppers and mean nothing here.
     MapObject(int32_t item, int32_t, int32_t, int32_t x, int32_t y);
+    // Items are dropped in the battle's steps (a captured general's goods, loot): their storage is
+    // kept from the stage's start.
+    static void* operator new(std::size_t size) { return KeptObjects<MapObject>::Take(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { KeptObjects<MapObject>::Give(p, size); }
     ~MapObject() override;
     MapObject(const MapObject&) = delete;
     MapObject& operator=(const MapObject&) = delete;
