@@ -4,6 +4,7 @@
 #include "PlayerRun.h"
 
 #include "support/DemoCopy.h"
+#include "support/KeptRunFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ protected:
         fs::create_directories(root / "run");
         fs::create_directories(root / "dumps");
         ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+        testsupport::DropGameFolderIfPassed(root / "game");
     }
 
     // One start of the program in the game folder, its steps after the editor's stage is up.

@@ -6,6 +6,7 @@
 // are typed.
 #include "PlayerRun.h"
 #include "support/DemoCopy.h"
+#include "support/KeptRunFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ int Station(const fs::path& root, const std::string& name, const std::string& ad
     fs::create_directories(root / name / "run");
     const fs::path game = root / name / "game";
     if (!testsupport::CopyDemoFolder(game)) return -1;
+    testsupport::DropGameFolderIfPassed(game);
     const std::string command =
         "cd " + game.string() + " && XDG_RUNTIME_DIR=" + (root / name / "run").string() +
         " KARDOL_REGISTRY=" + (root / name / "registry.ini").string() +

@@ -1,6 +1,7 @@
 #include "PlayerRun.h"
 
 #include "support/DemoCopy.h"
+#include "support/KeptRunFolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -147,6 +148,7 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     run.folder = root / "dumps";
     fs::create_directories(run.folder);
     if (!testsupport::CopyDemoFolder(root / "game")) return run;
+    testsupport::DropGameFolderIfPassed(root / "game");
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +

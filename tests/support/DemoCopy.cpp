@@ -1,5 +1,6 @@
 #include "support/DemoCopy.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -54,13 +55,21 @@ bool CopyDemoFolder(const fs::path& dest) {
                 if (old.is_directory()) fs::remove_all(old.path(), ec);
             const fs::path partial = kept.string() + ".partial";
             const std::string command = makeDemo.string() + " " + partial.string() + " > /dev/null";
-            if (std::system(command.c_str()) != 0) return false;
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "make_demo could not write %s\n", partial.c_str());
+                return false;
+            }
             fs::rename(partial, kept, ec);
-            if (ec) return false;
+            if (ec) {
+                std::fprintf(stderr, "demo folder %s: %s\n", kept.c_str(), ec.message().c_str());
+                return false;
+            }
         }
     }
     fs::create_directories(dest, ec);
     fs::copy(kept, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    // A full disk shows here first: say so, not only that a test's set-up failed.
+    if (ec) std::fprintf(stderr, "demo folder copy to %s: %s\n", dest.c_str(), ec.message().c_str());
     return !ec;
 }
 

@@ -1,4 +1,5 @@
 // The randommap tool on the demo folder that tools/make_demo writes.
+#include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include "engine/ByteReader.h"
@@ -33,8 +34,8 @@ TEST(RandomMapTool, WritesTheSameMapForTheSameOptionsOnTheDemoFolder) {
     if (!std::filesystem::exists(MakeDemo) || !std::filesystem::exists(RandomMapTool))
         GTEST_SKIP() << "tools not built";
     testsupport::TempFolder a(testsupport::TempFolder::Stay), b(testsupport::TempFolder::Stay);
-    ASSERT_EQ(Shell(MakeDemo + " " + a.str()), 0);
-    ASSERT_EQ(Shell(MakeDemo + " " + b.str()), 0);
+    ASSERT_TRUE(testsupport::CopyDemoFolder(a.path()));
+    ASSERT_TRUE(testsupport::CopyDemoFolder(b.path()));
     const std::string options = " --seed 31337 --size 1 --humans 2 --officers 9 --resources 2 --teams 1,1 ";
     ASSERT_EQ(Shell(RandomMapTool + options + a.str()), 0);
     ASSERT_EQ(Shell(RandomMapTool + options + b.str()), 0);

@@ -1,0 +1,38 @@
+#include "support/KeptRunFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+class DropAtTestEnd : public ::testing::EmptyTestEventListener {
+public:
+    std::vector<std::filesystem::path> folders;
+
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (test.result() && test.result()->Passed()) {
+            std::error_code ec;
+            for (const auto& folder : folders)
+                std::filesystem::remove_all(folder, ec);
+        }
+        folders.clear();
+    }
+};
+
+} // namespace
+
+void DropGameFolderIfPassed(const std::filesystem::path& game) {
+    // The listener list owns it; it is made on the first run a test program plays.
+    static DropAtTestEnd* const listener = [] {
+        auto* made = new DropAtTestEnd;
+        ::testing::UnitTest::GetInstance()->listeners().Append(made);
+        return made;
+    }();
+    listener->folders.push_back(game);
+}
+
+} // namespace testsupport
