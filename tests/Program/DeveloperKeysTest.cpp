@@ -4,9 +4,13 @@
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "Program/Startup.h"
+#include "engine/MusicPlayer.h"
+#include "engine/SoundBank.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
+#include "fuzz/seeds/builders/MediaFixtures.h"
 #include "gui/GuiMessage.h"
+#include "platform/AudioDevice.h"
 #include "platform/MessageBox.h"
 #include "records/City.h"
 #include "records/EditorKeyTarget.h"
@@ -16,6 +20,8 @@
 #include "records/StageEditor.h"
 #include "records/SubCastle.h"
 #include "stagefiles/SavedRecord.h"
+#include "support/TempFolder.h"
+#include "tests/support/seams/AudioSeams.h"
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "troops/CastleGate.h"
 #include "world/GeneratorCell.h"
@@ -301,6 +307,39 @@ TEST_F(DeveloperKeys, FunctionKeysOfTheEditor) {
     EXPECT_EQ(wall.Byte(8), 1);
     EXPECT_EQ(set2.overlay, 4788 + 228 + 76);
     EXPECT_EQ(set2.object, GeneratorCell::kNone);
+}
+
+// F3 stops and lets go of the music, but only in the editor view.
+TEST_F(DeveloperKeys, F3ReleasesTheMusicInTheEditorViewOnly) {
+    platform::SetAudioBackend(platform::AudioBackend::Null);
+    InitAudio(nullptr);
+    const std::string track = (b.folder.path() / "Track10.mp3").string();
+    testsupport::TempFolder::Write(track, fixtures::MakeWave({}));
+    PlayMusic(track.c_str(), 1);
+    ASSERT_NE(TheMusicStream, nullptr);
+    c->developerKeys = 1;
+
+    EditorView(false);
+    platform::TakeAudioCalls();
+    c->OnKeyDown(0x72);
+    EXPECT_NE(TheMusicStream, nullptr);
+    EXPECT_TRUE(platform::TakeAudioCalls().empty());
+
+    EditorView(true);
+    c->OnKeyDown(0x72);
+    EXPECT_EQ(TheMusicStream, nullptr);
+    const std::vector<std::string> calls = platform::TakeAudioCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "music stop " + track);
+    EXPECT_EQ(calls[1], "music release " + track);
+    // A second press has no music left to stop.
+    c->OnKeyDown(0x72);
+    EXPECT_TRUE(platform::TakeAudioCalls().empty());
+
+    ShutdownAudio();
+    delete TheSoundBank;
+    TheSoundBank = nullptr;
+    platform::SetAudioBackend(platform::AudioBackend::Mixer);
 }
 
 // F2 with a stage that has a kingdom hands the editor shell its stage-settings command.
