@@ -333,7 +333,7 @@ void Zu_StageSet::ApplyPassRecordToTroop(Troop* troop, const uint8_t* record, Ki
             escort->StartActionAnimation();
         }
         if (ambush) escort->MarkRemoved();
-        if (!troop->followers) troop->followers = new LinkList;
+        troop->EnsureFollowers();
         troop->followers->Add(reinterpret_cast<uintptr_t>(escort));
         kingdom->fieldUnits.Add(reinterpret_cast<uintptr_t>(escort));
     }

@@ -13,13 +13,10 @@
 template <class T>
 class KeptValues {
 public:
-    explicit KeptValues(LinkList& list) : at_(Depth()++) {
-        std::vector<T*>& out = Buffer();
-        out.clear();
-        const uintptr_t cursor = list.Current();
-        for (uintptr_t v = list.First(); v != 0; v = list.Next())
-            out.push_back(reinterpret_cast<T*>(v));
-        if (cursor) list.Find(cursor);
+    explicit KeptValues(LinkList& list) : KeptValues() { Fill(list); }
+    // A missing list walks as an empty one.
+    explicit KeptValues(LinkList* list) : KeptValues() {
+        if (list) Fill(*list);
     }
     ~KeptValues() { --Depth(); }
     KeptValues(const KeptValues&) = delete;
@@ -50,6 +47,13 @@ protected:
     }
 
 private:
+    void Fill(LinkList& list) {
+        std::vector<T*>& out = Buffer();
+        const uintptr_t cursor = list.Current();
+        for (uintptr_t v = list.First(); v != 0; v = list.Next())
+            out.push_back(reinterpret_cast<T*>(v));
+        if (cursor) list.Find(cursor);
+    }
     static std::vector<std::vector<T*>>& Buffers() {
         static thread_local std::vector<std::vector<T*>> buffers;
         return buffers;

@@ -13,16 +13,10 @@ class SpareLinkNodes {
 public:
     void* Take() {
         Lock();
+        // A battle's high-water mark is reached a block at a time, not a node at a time.
+        if (!spare_) AddBlock();
         Spare* s = spare_;
-        if (!s) {
-            // A battle's high-water mark is reached a block at a time, not a node at a time.
-            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(LinkNode)));
-            for (size_t i = kBlock - 1; i > 0; --i)
-                spare_ = new (block + i * sizeof(LinkNode)) Spare{spare_};
-            s = new (block) Spare{nullptr};
-        } else {
-            spare_ = s->next;
-        }
+        spare_ = s->next;
         busy_.clear(std::memory_order_release);
         return s;
     }
@@ -37,11 +31,8 @@ public:
         size_t have = 0;
         for (Spare* s = spare_; s && have < n; s = s->next)
             ++have;
-        for (; have < n; have += kBlock) {
-            auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(LinkNode)));
-            for (size_t i = 0; i < kBlock; ++i)
-                spare_ = new (block + i * sizeof(LinkNode)) Spare{spare_};
-        }
+        for (; have < n; have += kBlock)
+            AddBlock();
         busy_.clear(std::memory_order_release);
     }
 
@@ -51,6 +42,12 @@ private:
         Spare* next;
     };
     static_assert(sizeof(Spare) <= sizeof(LinkNode));
+    // Under the lock: kBlock more spare nodes, the block's first on top.
+    void AddBlock() {
+        auto* block = static_cast<unsigned char*>(::operator new(kBlock * sizeof(LinkNode)));
+        for (size_t i = kBlock; i > 0; --i)
+            spare_ = new (block + (i - 1) * sizeof(LinkNode)) Spare{spare_};
+    }
     void Lock() {
         while (busy_.test_and_set(std::memory_order_acquire)) {
         }

@@ -56,14 +56,6 @@ bool Networked() {
     return TheGameController && TheGameController->networked;
 }
 
-// The stage's kingdoms for one walk, in a buffer kept from walk to walk: the commands run in the
-// battle's frames.
-KeptValues<Kingdom> Kingdoms() {
-    static LinkList none;
-    Zu_StageSet* stage = CurrentStageSet();
-    return KeptValues<Kingdom>(stage && stage->kingdoms ? *stage->kingdoms : none);
-}
-
 // Every troop of the stage: field units, city garrisons and sub-castle troops.
 template <class F>
 void ForEveryTroop(F&& visit) {
@@ -495,6 +487,11 @@ int RunCommand(EventRunner& runner, EventStep& step) {
         break; // no operation
     }
     return 1;
+}
+
+KeptValues<Kingdom> Kingdoms() {
+    Zu_StageSet* stage = CurrentStageSet();
+    return KeptValues<Kingdom>(stage ? stage->kingdoms : nullptr);
 }
 
 } // namespace events

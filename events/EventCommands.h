@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 
 #include <cstdint>
@@ -35,6 +36,10 @@ void WithdrawTroop(Troop* troop, int keep);
 void SaveCarriedOfficer(const OfficerRecord& officer);
 // Gives the officer back the progress of the saved block when its template is a named general.
 void RestoreCarriedOfficer(OfficerRecord& officer, const uint8_t* saved);
+
+// The stage's kingdoms for one walk, in a buffer kept from walk to walk: the commands run in the
+// battle's frames.
+KeptValues<Kingdom> Kingdoms();
 
 // The eight id fields of a step in their order, zeros left out.
 std::vector<int32_t> StepIds(const EventStep& step);

@@ -45,14 +45,6 @@ int32_t Person(const Troop* t) {
     return t && t->officer ? t->officer->Get(L::kPersonNumber) : 0;
 }
 
-// The stage's kingdoms for one walk, in a buffer kept from walk to walk: the commands run in the
-// battle's frames.
-KeptValues<Kingdom> Kingdoms() {
-    static LinkList none;
-    Zu_StageSet* stage = CurrentStageSet();
-    return KeptValues<Kingdom>(stage && stage->kingdoms ? *stage->kingdoms : none);
-}
-
 int32_t PlayerSide() {
     Zu_StageSet* stage = CurrentStageSet();
     return stage ? stage->playerSide : 0;

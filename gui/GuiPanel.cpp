@@ -25,8 +25,7 @@ constexpr int kScreenHeight = 600;
 // The children of a group as a snapshot: drawing a child may walk the same list. The snapshot
 // lives in a buffer kept from walk to walk, as panels redraw in the battle's frames.
 KeptValues<Widget> ChildrenOf(LinkList* list) {
-    static LinkList none;
-    return KeptValues<Widget>(list ? *list : none);
+    return KeptValues<Widget>(list);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "records/ExperienceFloor.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
-#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
@@ -113,7 +112,7 @@ void City::ApplySpawnTroop(uint32_t serial) {
         if (person == 0) continue;
         auto* escortGeneral = new OfficerRecord(ownerSide, person);
         Troop* escort = MakeFieldTroop(*this, escortGeneral, x + 2, y, 0, ++next);
-        if (!troop->followers) troop->followers = new FollowerList;
+        troop->EnsureFollowers();
         troop->followers->Add(reinterpret_cast<uintptr_t>(escort));
     }
 

@@ -201,7 +201,7 @@ void City::CreateGenerals() {
             escort->inCity = 1;
             escort->garrison = 1;
             escort->unitNumber = number;
-            if (!troop->followers) troop->followers = new LinkList;
+            troop->EnsureFollowers();
             troop->followers->Add(reinterpret_cast<uintptr_t>(escort));
             escort->mainTroop = troop;
         }

@@ -6,7 +6,6 @@
 #include "net/TroopCommands.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
-#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
@@ -93,7 +92,7 @@ Troop* City::LaunchTransport(int followTarget, uint32_t serial) {
     uint32_t slot = 0;
     for (uintptr_t v = packedItems.First(); v != 0 && slot < kItemSlots; v = packedItems.Next())
         officer->Set(ItemSlot(slot++), static_cast<int32_t>(v));
-    if (!convoy->followers) convoy->followers = new FollowerList;
+    convoy->EnsureFollowers();
     for (uintptr_t v = packedTroops.First(); v != 0; v = packedTroops.Next())
         Append(*convoy->followers, v);
     officer->Set(OfficerLayout::kHp, packedGold);

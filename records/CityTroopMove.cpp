@@ -2,7 +2,6 @@
 #include "net/SubCommands.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
-#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 
 #include <array>
@@ -40,7 +39,7 @@ bool Holds(LinkList& list, const Troop* troop) {
 }
 
 void JoinUnit(Troop& soldier, Troop& unit) {
-    if (!unit.followers) unit.followers = new FollowerList;
+    unit.EnsureFollowers();
     unit.followers->Add(reinterpret_cast<uintptr_t>(&soldier));
     soldier.mainTroop = &unit;
     soldier.unitNumber = unit.unitNumber;

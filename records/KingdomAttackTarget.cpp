@@ -55,9 +55,7 @@ void Kingdom::PickTargetCity() {
     if (NationKind() == 2 || NationKind() == 3 || !SideActive(nationIndex) || !TheBattleMap) return;
     // The kingdoms' daily step runs in a battle frame: its walks and its table ask the heap for
     // nothing.
-    static LinkList none;
-    LinkList* stageKingdoms = StageKingdoms();
-    const KeptValues<Kingdom> kingdoms(stageKingdoms ? *stageKingdoms : none);
+    const KeptValues<Kingdom> kingdoms(StageKingdoms());
     const KeptValues<City> own(cities);
 
     struct Candidate {

@@ -14,7 +14,6 @@
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
-#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "windows/city/CityPanelSwitch.h"
@@ -125,7 +124,7 @@ void SubCastle::SpawnGarrison() {
             escort->unitNumber = unitNumber;
             escort->ledUnit = 0;
             escort->garrison = 2;
-            if (!unit->followers) unit->followers = new FollowerList;
+            unit->EnsureFollowers();
             unit->followers->Add(reinterpret_cast<uintptr_t>(escort));
             escort->mainTroop = unit;
         }

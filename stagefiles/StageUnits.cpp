@@ -349,7 +349,7 @@ Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t king
             in.Fail();
             return fail();
         }
-        if (!leader->followers) leader->followers = new LinkList;
+        leader->EnsureFollowers();
         const bool onMap = leader->garrison == 0;
         // Followers stay inside with a garrisoned leader, whatever their own records say.
         UnitPlacement followerPlacement = placement;

@@ -4,7 +4,6 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
-#include "troops/FollowerList.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
@@ -73,7 +72,7 @@ Troop* MakeFollower(Troop& general, int32_t tmpl, bool setLeader) {
         if ((f->owner == player || KingdomRelation(f->owner, player) == 1) && !ambusher && TheGameController)
             f->UpdateSight();
     }
-    if (!general.followers) general.followers = new FollowerList;
+    general.EnsureFollowers();
     general.followers->Add(reinterpret_cast<uintptr_t>(f));
     if (OnMap(general)) {
         if (Kingdom* k = TroopKingdom(general.owner)) k->AddFieldUnit(f);

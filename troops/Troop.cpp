@@ -61,7 +61,7 @@ Troop::Troop(int32_t mode, uint8_t stateArg, int16_t x, int16_t y, int8_t ownerA
     officerData = officer ? officer->block : nullptr;
     baseType = currentType = officer ? officer->Get(OfficerLayout::kSoldierType) : 0;
     sightRadius = static_cast<int16_t>(SoldierTypeValue(currentType, SoldierColumn::kSight));
-    if (OfficerKind() == 1) followers = new FollowerList;
+    if (OfficerKind() == 1) EnsureFollowers();
 
     cellX = previousX = x;
     cellY = previousY = y;
@@ -284,4 +284,9 @@ void SortItemsByClass(LinkList& list) {
 
 void Troop::SortCarriedList() {
     if (carried) SortItemsByClass(*carried);
+}
+
+LinkList& Troop::EnsureFollowers() {
+    if (!followers) followers = new FollowerList;
+    return *followers;
 }

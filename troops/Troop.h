@@ -243,6 +243,9 @@ public:
     int16_t flashColour = 0;
     int16_t previousX = 0, previousY = 0;
     LinkList* followers = nullptr;
+    // The follower list, made when the troop has none yet; its storage is kept from the stage's
+    // start, as leaders are made in the battle's steps too.
+    LinkList& EnsureFollowers();
     uint32_t statusBits = 0;
     int16_t garrison = 0;
     int16_t speed = 100;

@@ -2,7 +2,6 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
-#include "troops/FollowerList.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
@@ -15,7 +14,7 @@ Troop* Troop::CreateEscort(int32_t templateNumber, uint32_t unitId) {
         new Troop(record->Get(OfficerLayout::kSoldierType), 10, cellX, cellY, owner, homeCity, 100, record);
     e->unitNumber = unitNumber;
     e->mainTroop = this;
-    if (!followers) followers = new FollowerList;
+    EnsureFollowers();
     followers->Add(reinterpret_cast<uintptr_t>(e));
     if (garrison != 0 || hidden != 0) {
         // Inside a city the escort waits with its leader, off the map.

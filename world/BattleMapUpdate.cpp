@@ -16,7 +16,6 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/SubCastle.h"
-#include "troops/FollowerList.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 
@@ -521,7 +520,7 @@ void BattleMap::RebuildStageTroops() {
                 follower->groupId = nextUnitId;
                 follower->leaderFlag = 0;
                 follower->leader = unit;
-                if (!unit->followers) unit->followers = new FollowerList;
+                unit->EnsureFollowers();
                 unit->followers->Add(reinterpret_cast<uintptr_t>(follower));
                 joined.push_back(follower);
             }

@@ -84,7 +84,7 @@ Window* UnitDragSource = nullptr;
 
 int NextCarrySlot(Troop* troop) {
     if (!troop) return -1;
-    if (!troop->followers) troop->followers = new LinkList;
+    troop->EnsureFollowers();
     const int count = troop->followers->GetCount();
     return count < troop->OfficerValue(L::kTroopCapacity) ? count : -1;
 }
