@@ -13,9 +13,13 @@ std::atomic<bool> manual{false};
 std::atomic<uint32_t> manualNow{0};
 std::atomic<uint32_t> manualStep{0};
 std::atomic<int64_t> manualEpoch{0};
+std::atomic<std::thread::id> manualOwner{};
 
-// The manual time of this read, then the step.
+// The manual time of this read, then the step. Only the thread that made the clock takes the
+// step: a timer or network thread reads it as often as the machine lets it, and that count must
+// not move the game's time.
 uint32_t ReadManual() {
+    if (std::this_thread::get_id() != manualOwner.load()) return manualNow.load();
     return manualNow.fetch_add(manualStep.load());
 }
 
@@ -71,6 +75,7 @@ ManualClock::ManualClock(uint32_t start, uint32_t stepPerRead, int64_t epochSeco
     manualNow.store(start);
     manualStep.store(stepPerRead);
     manualEpoch.store(epochSeconds);
+    manualOwner.store(std::this_thread::get_id());
     manual.store(true);
 }
 
@@ -91,6 +96,12 @@ uint32_t ManualClock::Now() const {
 bool PeekManualClock(uint32_t& now) {
     if (!manual.load()) return false;
     now = manualNow.load();
+    return true;
+}
+
+bool AdvanceManualClock(uint32_t milliseconds) {
+    if (!manual.load()) return false;
+    manualNow.fetch_add(milliseconds);
     return true;
 }
 

@@ -29,8 +29,9 @@ void GetSystemTime(SYSTEMTIME* out);
 
 // While one exists, every clock above follows it instead of the machine: timeGetTime reads `now`,
 // time() and GetSystemTime read epochSeconds plus now / 1000 seconds. Each read of any clock then
-// advances `now` by `stepPerRead`, so code that spins on a clock ends without a real wait. Sleep
-// still sleeps. One at a time.
+// on the thread that made the clock advances `now` by `stepPerRead`, so code that spins on a clock
+// ends without a real wait; other threads read it without moving it. Sleep still sleeps. One at a
+// time.
 class ManualClock {
 public:
     explicit ManualClock(uint32_t start = 0, uint32_t stepPerRead = 0, int64_t epochSeconds = 1000000000);
@@ -46,5 +47,9 @@ public:
 // While a ManualClock exists: true, with its time in `now`, without the step a read takes, so a
 // reader that only follows the clock leaves every other reader's times as they were.
 bool PeekManualClock(uint32_t& now);
+
+// While a ManualClock exists: moves it on and returns true. A loop that waits for a clip to end
+// takes one frame's time per pass, so the clip ends after the same passes in every run.
+bool AdvanceManualClock(uint32_t milliseconds);
 
 } // namespace platform

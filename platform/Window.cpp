@@ -554,13 +554,20 @@ namespace {
 constexpr uint32_t kIdleFrameMs = 33;
 // A gap shorter than this is an ordinary slow frame and counts as none.
 constexpr uint32_t kIdleAfterMs = 1000;
+
+// The test seams' own reads of the clock: where the game's clock follows the frames they look at it
+// without moving it, so that how often the window's events are pumped never reaches the game.
+uint32_t SeamTime() {
+    uint32_t now = 0;
+    return PeekManualClock(now) ? now : timeGetTime();
+}
 } // namespace
 
 uint64_t SeamFrameCount() {
     static uint64_t presented = 0, idleFrames = 0;
-    static uint32_t since = timeGetTime();
+    static uint32_t since = SeamTime();
     const uint64_t now = PresentCount();
-    const uint32_t time = timeGetTime();
+    const uint32_t time = SeamTime();
     // Start-up presents nothing for a while: the count starts with the first frame.
     if (now != presented || now == 0) {
         presented = now;
@@ -721,10 +728,13 @@ void PumpWindowEvents() {
     static size_t nextStep = 0;
     // Where the steps count from: the start, or the moment the last await was met.
     static uint64_t fromFrame = 0;
-    static uint32_t fromTime = ProgramStartTime;
+    static uint32_t fromTime = [] {
+        uint32_t now = 0;
+        return PeekManualClock(now) ? now : ProgramStartTime;
+    }();
     auto due = [](const InputStep& step) {
         const bool reached = step.inMilliseconds
-                                 ? PresentCount() > 0 && uint64_t(timeGetTime() - fromTime) >= step.after
+                                 ? PresentCount() > 0 && uint64_t(SeamTime() - fromTime) >= step.after
                                  : PresentCount() - fromFrame >= step.after;
         return reached && (step.kind != InputStep::Await || ScriptMark(step.text.c_str()) == step.key);
     };
@@ -732,7 +742,7 @@ void PumpWindowEvents() {
         const InputStep& step = script[nextStep++];
         if (step.kind == InputStep::Await) {
             fromFrame = PresentCount();
-            fromTime = timeGetTime();
+            fromTime = SeamTime();
         }
         RunInputStep(main, step);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -64,6 +66,28 @@ TEST(Time, PeekingAtTheManualClockTakesNoStep) {
     now = 12345;
     EXPECT_FALSE(PeekManualClock(now));
     EXPECT_EQ(now, 12345u);
+}
+
+// A timer or network thread reads the clock as often as the machine lets it: only the thread that
+// made the clock moves it by reading, so the game's time never counts another thread's reads.
+TEST(Time, OnlyTheClocksOwnThreadMovesItByReading) {
+    ManualClock clock(1000, 5);
+    uint32_t seen[3] = {};
+    std::thread other([&] {
+        for (uint32_t& s : seen)
+            s = timeGetTime();
+        SYSTEMTIME t{};
+        GetSystemTime(&t);
+        (void)platform::time();
+    });
+    other.join();
+    EXPECT_EQ(seen[0], 1000u);
+    EXPECT_EQ(seen[2], 1000u);
+    EXPECT_EQ(clock.Now(), 1000u);
+    EXPECT_EQ(timeGetTime(), 1000u);
+    EXPECT_EQ(clock.Now(), 1005u);
+    EXPECT_TRUE(AdvanceManualClock(33));
+    EXPECT_EQ(clock.Now(), 1038u);
 }
 
 } // namespace
