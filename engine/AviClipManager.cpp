@@ -7,6 +7,7 @@
 #include "engine/PixelFormat.h"
 #include "platform/DirectDraw.h"
 #include "platform/Messages.h"
+#include "platform/Time.h"
 #include "records/RecordTables.h"
 #include "records/SkillRecord.h"
 #include "world/MapView.h"
@@ -45,6 +46,8 @@ struct PaletteEntry {
     uint8_t red = 0, green = 0, blue = 0, flags = 0;
 };
 constexpr uint8_t PC_NOCOLLAPSE = 4;
+// A modal movie's pass when the game's clock follows the frames: one frame of the game timer.
+constexpr uint32_t kModalFrameMs = 33;
 PaletteEntry MoviePalette[256];
 Clipper* MovieClipper = nullptr;
 
@@ -292,7 +295,6 @@ int AviClipManager::OpenModalClip(int32_t x, int32_t y, const char* colourFile, 
                                   uint32_t formatMode, uint8_t modeByte, uint32_t zoom) {
     uint32_t modeWord = ((zoom & 15) << 12) | formatMode;
     clips[0].Close();
-    clips[0].wallClock = true;
     clips[0].Open(x, y, colourFile, companionFile, &TheAviSystem, modeWord, modeWord, 0, 0);
     clips[0].SetVolume(volume);
     useCount[0] = 1;
@@ -381,7 +383,10 @@ bool PlayAviModal(int32_t x, int32_t y, const char* colourFile, const char* comp
             if (ModalLoopState >= 2) break;
         } else {
             if (ModalLoopState >= 2) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Where the game's clock follows the frames, each idle pass is one frame of it: the
+            // movie ends after the same passes in every run, however long they take.
+            if (!platform::AdvanceManualClock(kModalFrameMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 

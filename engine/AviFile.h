@@ -53,8 +53,8 @@ public:
     bool HasColourStream() const { return colour != nullptr; }
     bool TimerRunning() const { return timerId.load() != -1; }
 
-    // A movie shown while the game waits for it (the modal movies) keeps the machine's time even
-    // in a run whose clock follows the frames: nothing moves that clock while it plays.
+    // A clip that keeps the machine's time even in a run whose clock follows the frames, until it
+    // is closed. The modal movies no longer need it: their loop moves that clock a frame a pass.
     bool wallClock = false;
 
     int32_t volume = 0;

@@ -299,16 +299,27 @@ TEST_F(ClipManagerTest, UnderAFrameClockTheLeadInAndTheSkillMovieEndAtTheClocksT
     EXPECT_EQ(m->GetClipState(slot) & AviClipManager::kNotInUse, AviClipManager::kNotInUse);
 }
 
-// Nothing moves a frame clock while the game waits for a modal movie: that one keeps the machine's
-// time.
-TEST_F(ClipManagerTest, AModalMovieEndsOnTheMachinesTimeUnderAFrameClock) {
+// Under a frame clock the modal movie follows it, and its loop moves the clock a frame a pass: the
+// movie ends after the same passes, leaving the game's time where it left it in every run, however
+// busy the machine (a timer on the machine's time let the start-up movie move the game's time by
+// how many passes the machine managed).
+TEST_F(ClipManagerTest, AModalMovieTakesTheSameGameTimeInEveryRunUnderAFrameClock) {
     Movie("Victory.avi", Orange, 6, 100);
     ManualClock clock(0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PlayAviModal(150, 136, "Victory.avi", nullptr, 1, 1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_FALSE(TheAviClipManager.clips[0].HasColourStream());
-    EXPECT_FALSE(TheAviClipManager.clips[0].wallClock);
+    uint32_t after[2] = {};
+    for (uint32_t& a : after) {
+        clock.Set(0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(PlayAviModal(150, 136, "Victory.avi", nullptr, 1, 1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_FALSE(TheAviClipManager.clips[0].HasColourStream());
+        EXPECT_FALSE(TheAviClipManager.clips[0].TimerRunning());
+        a = clock.Now();
+    }
+    EXPECT_EQ(after[0], after[1]);
+    // Six frames at a hundred a second, in passes of 33 ms.
+    EXPECT_GE(after[0], 60u);
+    EXPECT_LT(after[0], 200u);
 }
 
 TEST_F(ClipManagerTest, ClipsFollowTheMapViewAndTheirPosition) {
