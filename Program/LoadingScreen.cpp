@@ -2,6 +2,7 @@
 
 #include "engine/DisplayDevice.h"
 #include "platform/Present.h"
+#include "platform/Time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -97,8 +98,14 @@ void LoadingScreen::SetProgress(int percent) {
     target_ = LoadingBarTarget(percent);
     if (!thread_.joinable()) return;
     wake_.notify_one();
-    // Give the thread the moment it needs for the strip, then show it from this thread.
-    caughtUp_.wait_for(lock, kMutexWait, [this] { return drawn_ == target_ || stop_; });
+    // Give the thread the moment it needs for the strip, then show it from this thread. Where the
+    // game's clock follows the frames the strip is always drawn before it is shown, so a run's
+    // pictures do not depend on how soon the thread got a core.
+    const auto caughtUp = [this] { return drawn_ == target_ || stop_; };
+    if (uint32_t now = 0; platform::PeekManualClock(now))
+        caughtUp_.wait(lock, caughtUp);
+    else
+        caughtUp_.wait_for(lock, kMutexWait, caughtUp);
     lock.unlock();
     if (hooks_.present) hooks_.present();
 }

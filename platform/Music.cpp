@@ -4,6 +4,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/MediaFileName.h"
+#include "platform/Time.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -28,6 +29,12 @@ struct GSound::Impl {
     bool loop = false;
     float volume = 1.0f;
     bool started = false; // null backend: playing until stopped
+    // Where the game's clock follows the frames, a track played once ends when its length has
+    // passed on that clock, not when the sound device has used it up: the battle picks its next
+    // track with the game's generator, so the moment must be the same in every run.
+    bool followsClock = false;
+    uint32_t clockStart = 0;
+    uint32_t lengthMs = 0; // 0: unknown, plays until stopped
 };
 
 GSound::~GSound() {
@@ -45,6 +52,11 @@ ErrCode GSound::start() {
     Mix_VolumeMusic(static_cast<int>(impl_->volume * MIX_MAX_VOLUME + 0.5f));
     if (Mix_PlayMusic(impl_->music, impl_->loop ? -1 : 1) != 0) return ERR_FAILED;
     activeStream = this;
+    impl_->followsClock = PeekManualClock(impl_->clockStart);
+    if (impl_->followsClock) {
+        const double seconds = Mix_MusicDuration(impl_->music);
+        impl_->lengthMs = seconds > 0.0 && seconds < 86400.0 ? static_cast<uint32_t>(seconds * 1000.0) : 0;
+    }
     return ERR_OK;
 }
 
@@ -93,7 +105,11 @@ ErrCode GSound::getStatus(int32_t* playing) {
         *playing = 0;
     else if (GetAudioBackend() != AudioBackend::Mixer)
         *playing = impl_->started ? 1 : 0;
-    else
+    else if (impl_->followsClock) {
+        uint32_t now = impl_->clockStart;
+        PeekManualClock(now);
+        *playing = impl_->loop || impl_->lengthMs == 0 || now - impl_->clockStart < impl_->lengthMs ? 1 : 0;
+    } else
         *playing = Mix_PlayingMusic() ? 1 : 0;
     return ERR_OK;
 }
