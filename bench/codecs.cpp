@@ -5,6 +5,8 @@
 // The benchmark makes its packed data with the test-side encoder, compiled in here.
 #include "fuzz/seeds/builders/Lh5Encoder.cpp"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -53,3 +55,5 @@ void BM_RleUnpack(benchmark::State& state) {
 BENCHMARK(BM_RleUnpack)->Arg(64 << 10)->Arg(4 << 20);
 
 } // namespace
+
+KARDOL_BENCH_MAIN()

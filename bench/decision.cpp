@@ -10,6 +10,8 @@
 #include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -79,3 +81,5 @@ void DecisionCycle(benchmark::State& state) {
 BENCHMARK(DecisionCycle)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+KARDOL_BENCH_MAIN()

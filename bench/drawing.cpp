@@ -3,6 +3,8 @@
 #include "engine/SurfaceText.h"
 #include "platform/Surface.h"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,6 +56,26 @@ void KeyedBlitFullFrame(benchmark::State& state) {
 }
 BENCHMARK(KeyedBlitFullFrame);
 
+// The keyed copy as a plain loop of selects, as it was written before the masked stores: the
+// former figure, measured in the same run.
+void KeyedBlitFormerLoop(benchmark::State& state) {
+    std::vector<uint16_t> src = frameSource();
+    const int pitch = kW + 8;
+    std::vector<uint16_t> dst(pitch * kH);
+    for (auto _ : state) {
+        for (int r = 0; r < kH; ++r) {
+            const uint16_t* s = src.data() + r * kW;
+            uint16_t* d = dst.data() + r * pitch;
+            for (int c = 0; c < kW; ++c)
+                d[c] = s[c] != 0 ? s[c] : d[c];
+        }
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+}
+BENCHMARK(KeyedBlitFormerLoop);
+
 void Big5LineOfTwenty(benchmark::State& state) {
     auto* surface =
         new platform::Surface(kW, kH, platform::kLayout565, kW * 2 + 16, platform::DDSCAPS_OFFSCREENPLAIN);
@@ -71,3 +93,5 @@ void Big5LineOfTwenty(benchmark::State& state) {
 BENCHMARK(Big5LineOfTwenty)->Arg(12)->Arg(16)->Arg(24);
 
 } // namespace
+
+KARDOL_BENCH_MAIN()

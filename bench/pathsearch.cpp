@@ -9,6 +9,8 @@
 #include "world/Coordinates.h"
 #include "world/UnitPath.h"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -130,3 +132,5 @@ BENCHMARK(ReachableGoal)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(UnreachableGoal)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(ReachableGoalWeightOne)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(UnreachableTest)->Repetitions(15)->ReportAggregatesOnly(true);
+
+KARDOL_BENCH_MAIN()

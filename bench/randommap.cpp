@@ -7,6 +7,8 @@
 #include "world/RandomMapGenerator.h"
 #include "world/VirtualKingdoms.h"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -55,3 +57,5 @@ void BM_GenerateLargestMap(benchmark::State& state) {
 BENCHMARK(BM_GenerateLargestMap)->Arg(21)->Arg(22)->Arg(38)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+KARDOL_BENCH_MAIN()

@@ -4,6 +4,8 @@
 #include "world/BattleMap.h"
 #include "world/TerrainRing.h"
 
+#include "FrameCopyRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -104,3 +106,5 @@ void TerrainScrollRightStep(benchmark::State& state) {
 BENCHMARK(TerrainScrollRightStep);
 
 } // namespace
+
+KARDOL_BENCH_MAIN()

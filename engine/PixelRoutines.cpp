@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int kOutlineMaxWidth = 1024;
@@ -58,6 +62,42 @@ uint16_t blend(uint16_t d, uint16_t s, int alpha, int layout) {
     return static_cast<uint16_t>(r << 11 | g << 5 | b);
 }
 
+// One row of the colour-keyed copy: every pixel but 0 goes over. The plain loop is a select
+// rather than a branch, which the compiler turns into vector blends; where the processor has
+// them, masked stores write the kept pixels without reading the row under them first, which
+// brings the copy close to a plain one.
+using KeyedRow = void (*)(uint16_t* d, const uint16_t* s, int width);
+
+void KeyedRowPlain(uint16_t* d, const uint16_t* s, int width) {
+    for (int c = 0; c < width; ++c)
+        d[c] = s[c] != 0 ? s[c] : d[c];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx512f,avx512bw"))) void KeyedRowMasked(uint16_t* d, const uint16_t* s, int width) {
+    int c = 0;
+    for (; c + 32 <= width; c += 32) {
+        const __m512i v = _mm512_loadu_si512(s + c);
+        _mm512_mask_storeu_epi16(d + c, _mm512_test_epi16_mask(v, v), v);
+    }
+    if (c < width) {
+        const __mmask32 tail = _cvtu32_mask32((1u << (width - c)) - 1u);
+        const __m512i v = _mm512_maskz_loadu_epi16(tail, s + c);
+        _mm512_mask_storeu_epi16(d + c, _mm512_mask_test_epi16_mask(tail, v, v), v);
+    }
+}
+
+KeyedRow PickKeyedRow() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f")) return KeyedRowMasked;
+    return KeyedRowPlain;
+}
+#else
+KeyedRow PickKeyedRow() {
+    return KeyedRowPlain;
+}
+#endif
+
 } // namespace
 
 void FillPixels16(uint16_t* out, uint16_t value, int count) {
@@ -74,12 +114,10 @@ void BlitColorKeyed16(const PixelBuffer16& out, int x, int y, const ConstPixelBu
                       int width, int height) {
     if (!out.pixels || !in.pixels) return;
     if (!clipCopy(x, y, out.width, out.height, inX, inY, in.width, in.height, width, height)) return;
+    static const KeyedRow keyedRow = PickKeyedRow();
     for (int r = 0; r < height; ++r) {
         const uint16_t* s = in.pixels + static_cast<ptrdiff_t>(inY + r) * in.pitch + inX;
-        uint16_t* d = rowOf(out, y + r) + x;
-        // A select rather than a branch: the compiler turns it into vector blends.
-        for (int c = 0; c < width; ++c)
-            d[c] = s[c] != 0 ? s[c] : d[c];
+        keyedRow(rowOf(out, y + r) + x, s, width);
     }
 }
 

@@ -2,50 +2,29 @@
 
 #include "platform/WindowTable.h"
 
-#include "platform/Big5.h"
 #include "platform/ImGuiBackend.h"
 
 #include "platform/Present.h"
-#include "platform/ScriptMarks.h"
 #include "platform/SingleInstance.h"
-#include "platform/Time.h"
 #include "platform/WindowExtras.h"
 
 #include <SDL.h>
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
+// The windows themselves: classes, creation and destruction, showing, and what a window tells
+// of itself. Cursor and keys, input, the event pump and the scripted steps have files of their own.
 namespace platform {
-
-// Scripted steps in milliseconds count from here: programs started together share their clock.
-const uint32_t ProgramStartTime = timeGetTime();
 
 const char* const IDC_ARROW = "IDC_ARROW";
 
+namespace windowparts {
+
 namespace {
-
-std::atomic<int> cursorCount{0};
-std::atomic<bool> restoreRequested{false};
-std::atomic<bool> raiseRequested{false};
-volatile std::sig_atomic_t closeSignalled = 0;
 bool sdlVideoStarted = false;
-
-std::string Fold(const char* s) {
-    std::string out = s ? s : "";
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-void OnCloseSignal(int) {
-    closeSignalled = 1;
-}
+} // namespace
 
 WindowRecord* Find(HWND h) {
     auto it = TheWindowTable().windows.find(h);
@@ -62,6 +41,23 @@ bool StartSdlVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     sdlVideoStarted = true;
     return true;
+}
+
+bool SdlVideoStarted() {
+    return sdlVideoStarted;
+}
+
+} // namespace windowparts
+
+using namespace windowparts;
+
+namespace {
+
+std::string Fold(const char* s) {
+    std::string out = s ? s : "";
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int height) {
@@ -86,23 +82,6 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
     SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (w) SDL_StartTextInput();
     return w;
-}
-
-void PostKey(HWND window, const RawInputEvent& e, bool down) {
-    if (e.virtualKey <= 0 || e.virtualKey > 255) return;
-    const bool wasDown = TheWindowTable().keyDown[static_cast<size_t>(e.virtualKey)].exchange(down);
-    const bool sys = e.altDown || e.virtualKey == VK_MENU;
-    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    // lParam: repeat count 1, the previous key state in bit 30, the transition in bit 31.
-    uint32_t lp = 1;
-    if (down && wasDown) lp |= 1u << 30;
-    if (!down) lp |= (1u << 30) | (1u << 31);
-    PostMessage(window, msg, static_cast<WPARAM>(e.virtualKey), static_cast<LPARAM>(lp));
-}
-
-void RemoteRequest(InstanceRequest r) {
-    if (r == InstanceRequest::Restore) restoreRequested = true;
-    if (r == InstanceRequest::Raise) raiseRequested = true;
 }
 
 } // namespace
@@ -384,461 +363,11 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) {
     return 1;
 }
 
-bool PointerOverPicture() {
-    return !sdlVideoStarted || !TheWindowTable().pointerRest.away;
-}
-
-int ShowCursor(BOOL show) {
-    const int count = show ? ++cursorCount : --cursorCount;
-    if (sdlVideoStarted) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    return count;
-}
-HCURSOR LoadCursorA(HINSTANCE, const char* name) {
-    return const_cast<char*>(name);
-}
-HCURSOR SetCursor(HCURSOR cursor) {
-    if (sdlVideoStarted && cursor) SDL_SetCursor(SDL_GetDefaultCursor());
-    return nullptr;
-}
-
-int16_t GetKeyState(int vk) {
-    if (vk < 0 || vk > 255) return 0;
-    return TheWindowTable().keyDown[static_cast<size_t>(vk)].load() ? static_cast<int16_t>(0x8000) : 0;
-}
-int16_t GetAsyncKeyState(int vk) {
-    return GetKeyState(vk);
-}
-
 void* SdlWindowOf(HWND window) {
     std::lock_guard lock(TheWindowTable().lock);
     WindowRecord* rec =
         window ? Find(window) : (TheWindowTable().mainWindow ? Find(TheWindowTable().mainWindow) : nullptr);
     return rec ? rec->sdl : nullptr;
-}
-
-int VirtualKeyFromSdl(int32_t k) {
-    if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
-    if (k >= '0' && k <= '9') return k;
-    switch (k) {
-    case SDLK_BACKSPACE:
-        return VK_BACK;
-    case SDLK_TAB:
-        return VK_TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return VK_RETURN;
-    case SDLK_ESCAPE:
-        return VK_ESCAPE;
-    case SDLK_SPACE:
-        return VK_SPACE;
-    case SDLK_PAGEUP:
-        return VK_PRIOR;
-    case SDLK_PAGEDOWN:
-        return VK_NEXT;
-    case SDLK_END:
-        return VK_END;
-    case SDLK_HOME:
-        return VK_HOME;
-    case SDLK_LEFT:
-        return VK_LEFT;
-    case SDLK_UP:
-        return VK_UP;
-    case SDLK_RIGHT:
-        return VK_RIGHT;
-    case SDLK_DOWN:
-        return VK_DOWN;
-    case SDLK_INSERT:
-        return VK_INSERT;
-    case SDLK_DELETE:
-        return VK_DELETE;
-    case SDLK_PAUSE:
-        return VK_PAUSE;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return VK_MENU;
-    // The speed keys: the keypad's, and the main keyboard's "+" ("=" unshifted) and "-" for a
-    // keyboard without a keypad.
-    case SDLK_KP_PLUS:
-    case SDLK_PLUS:
-    case SDLK_EQUALS:
-        return VK_ADD;
-    case SDLK_KP_MINUS:
-    case SDLK_MINUS:
-        return VK_SUBTRACT;
-    default:
-        break;
-    }
-    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
-    return 0;
-}
-
-std::string Utf8ToCp950(const std::string& text) {
-    // A character CP950 lacks (or broken UTF-8) is not typed at all.
-    return Utf8ToBig5(text, true);
-}
-
-void HandleRawInput(HWND window, const RawInputEvent& e) {
-    switch (e.kind) {
-    case RawInputEvent::MouseMove:
-        PostMessage(window, WM_MOUSEMOVE, 0, MakeLParam(e.x, e.y));
-        break;
-    case RawInputEvent::MouseDown:
-    case RawInputEvent::MouseUp: {
-        const bool down = e.kind == RawInputEvent::MouseDown;
-        UINT msg = 0;
-        if (e.button == 1) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        if (e.button == 3) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        if (msg) PostMessage(window, msg, 0, MakeLParam(e.x, e.y));
-        break;
-    }
-    case RawInputEvent::KeyDown:
-        PostKey(window, e, true);
-        break;
-    case RawInputEvent::KeyUp:
-        PostKey(window, e, false);
-        break;
-    case RawInputEvent::Text:
-        for (unsigned char b : Utf8ToCp950(e.text))
-            PostMessage(window, WM_CHAR, b, 1);
-        break;
-    case RawInputEvent::FocusGained:
-    case RawInputEvent::FocusLost: {
-        const WPARAM on = e.kind == RawInputEvent::FocusGained ? 1 : 0;
-        if (!on)
-            for (auto& k : TheWindowTable().keyDown)
-                k = false;
-        {
-            std::lock_guard lock(TheWindowTable().lock);
-            if (on)
-                TheWindowTable().foreground = window;
-            else if (TheWindowTable().foreground == window)
-                TheWindowTable().foreground = nullptr;
-        }
-        PostMessage(window, WM_ACTIVATEAPP, on, 0);
-        PostMessage(window, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE, 0);
-        break;
-    }
-    case RawInputEvent::Moved:
-    case RawInputEvent::Resized: {
-        {
-            std::lock_guard lock(TheWindowTable().lock);
-            if (WindowRecord* rec = Find(window)) {
-                if (e.kind == RawInputEvent::Moved) {
-                    rec->x = e.x;
-                    rec->y = e.y;
-                } else {
-                    rec->width = e.x;
-                    rec->height = e.y;
-                }
-            }
-        }
-        PostMessage(window, e.kind == RawInputEvent::Moved ? WM_MOVE : WM_SIZE, 0, MakeLParam(e.x, e.y));
-        break;
-    }
-    case RawInputEvent::Close:
-        // The game-mode class has no close box, but the desktop may still ask the program to end
-        // (as the system's task list does): that request takes the program's own quit path.
-        PostMessage(window, WM_CLOSE, 0, 0);
-        break;
-    }
-}
-
-namespace {
-// A frame period for counting the frames of a run in which nothing is presented.
-constexpr uint32_t kIdleFrameMs = 33;
-// A gap shorter than this is an ordinary slow frame and counts as none.
-constexpr uint32_t kIdleAfterMs = 1000;
-
-// The test seams' own reads of the clock: where the game's clock follows the frames they look at it
-// without moving it, so that how often the window's events are pumped never reaches the game.
-uint32_t SeamTime() {
-    uint32_t now = 0;
-    return PeekManualClock(now) ? now : timeGetTime();
-}
-} // namespace
-
-uint64_t SeamFrameCount() {
-    static uint64_t presented = 0, idleFrames = 0;
-    static uint32_t since = SeamTime();
-    const uint64_t now = PresentCount();
-    const uint32_t time = SeamTime();
-    // Start-up presents nothing for a while: the count starts with the first frame.
-    if (now != presented || now == 0) {
-        presented = now;
-        since = time;
-    } else if (time - since >= kIdleAfterMs) {
-        const uint32_t frames = (time - since) / kIdleFrameMs;
-        idleFrames += frames;
-        since += frames * kIdleFrameMs;
-    }
-    return presented + idleFrames;
-}
-
-void PumpWindowEvents() {
-    HWND main = nullptr;
-    SDL_Window* sdl = nullptr;
-    {
-        std::lock_guard lock(TheWindowTable().lock);
-        main = TheWindowTable().mainWindow;
-        if (WindowRecord* rec = main ? Find(main) : nullptr) sdl = rec->sdl;
-    }
-    if (sdlVideoStarted) {
-        SDL_Event ev;
-        // The picture's size: the pointer never leaves it, as on a full screen.
-        int pictureW = 0, pictureH = 0;
-        if (SDL_Renderer* r = sdl ? SDL_GetRenderer(sdl) : nullptr)
-            SDL_RenderGetLogicalSize(r, &pictureW, &pictureH);
-        // The editor's menu bar stands above the picture.
-        const int top = MenuBarHeight();
-        if (pictureH > 0) pictureH = std::max(1, pictureH - top);
-        const auto clampX = [&](int x) { return pictureW > 0 ? std::clamp(x, 0, pictureW - 1) : x; };
-        const auto clampY = [&](int y) {
-            y -= top;
-            return pictureH > 0 ? std::clamp(y, 0, pictureH - 1) : std::max(y, 0);
-        };
-        bool moved = false;
-        while (SDL_PollEvent(&ev)) {
-            if (!main) continue;
-            // The editor's menus and dialogs keep what is theirs from the game.
-            const bool taken = ImGuiTakesEvent(&ev);
-            if (ev.type == SDL_MOUSEMOTION) TheWindowTable().pointerRest.away = taken;
-            if (taken) continue;
-            RawInputEvent e;
-            switch (ev.type) {
-            case SDL_MOUSEMOTION:
-                e.kind = RawInputEvent::MouseMove;
-                e.x = clampX(ev.motion.x);
-                e.y = clampY(ev.motion.y);
-                TheWindowTable().pointerRest = {true, e.x, e.y, PresentCount()};
-                moved = true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? RawInputEvent::MouseDown : RawInputEvent::MouseUp;
-                e.x = clampX(ev.button.x);
-                e.y = clampY(ev.button.y);
-                e.button = ev.button.button == SDL_BUTTON_RIGHT  ? 3
-                           : ev.button.button == SDL_BUTTON_LEFT ? 1
-                                                                 : 0;
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                e.kind = ev.type == SDL_KEYDOWN ? RawInputEvent::KeyDown : RawInputEvent::KeyUp;
-                e.virtualKey = VirtualKeyFromSdl(ev.key.keysym.sym);
-                e.altDown = (ev.key.keysym.mod & KMOD_ALT) != 0;
-                break;
-            case SDL_TEXTINPUT:
-                e.kind = RawInputEvent::Text;
-                e.text = ev.text.text;
-                break;
-            case SDL_QUIT:
-                e.kind = RawInputEvent::Close;
-                break;
-            case SDL_WINDOWEVENT:
-                switch (ev.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    e.kind = RawInputEvent::FocusGained;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    e.kind = RawInputEvent::FocusLost;
-                    break;
-                case SDL_WINDOWEVENT_MOVED:
-                    e.kind = RawInputEvent::Moved;
-                    e.x = ev.window.data1;
-                    e.y = ev.window.data2;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    e.kind = RawInputEvent::Resized;
-                    e.x = ev.window.data1;
-                    e.y = ev.window.data2;
-                    break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    e.kind = RawInputEvent::Close;
-                    break;
-                case SDL_WINDOWEVENT_ENTER:
-                case SDL_WINDOWEVENT_LEAVE:
-                    TheWindowTable().pointerRest.inWindow = ev.window.event == SDL_WINDOWEVENT_ENTER;
-                    TheWindowTable().pointerRest.away = ev.window.event == SDL_WINDOWEVENT_LEAVE;
-                    continue;
-                default:
-                    continue;
-                }
-                break;
-            default:
-                continue;
-            }
-            HandleRawInput(main, e);
-        }
-        // A pointer pushed against the screen's edge stands still, yet the person keeps moving the
-        // mouse: the desktop reports each push as a move, and the edge scrolling counts on them.
-        const bool atEdge = TheWindowTable().pointerRest.x == 0 || TheWindowTable().pointerRest.y == 0 ||
-                            (pictureW > 0 && TheWindowTable().pointerRest.x == pictureW - 1) ||
-                            (pictureH > 0 && TheWindowTable().pointerRest.y == pictureH - 1);
-        if (main && !moved && TheWindowTable().pointerRest.inWindow && atEdge &&
-            TheWindowTable().pointerRest.repeatedAt != PresentCount()) {
-            TheWindowTable().pointerRest.repeatedAt = PresentCount();
-            RawInputEvent e;
-            e.kind = RawInputEvent::MouseMove;
-            e.x = TheWindowTable().pointerRest.x;
-            e.y = TheWindowTable().pointerRest.y;
-            HandleRawInput(main, e);
-        }
-    }
-    if (sdl && restoreRequested.exchange(false) && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED))
-        SDL_RestoreWindow(sdl);
-    if (sdl && raiseRequested.exchange(false)) SDL_RaiseWindow(sdl);
-    FlushPendingPresent();
-    RunImGuiActions();
-    if (!main) return;
-    if (closeSignalled) {
-        closeSignalled = 0;
-        PostMessage(main, WM_CLOSE, 0, 0);
-    }
-    // KARDOL_FRAMES=N: close the main window once N frames have been presented, or have passed
-    // while none is (a paused game presents nothing).
-    static const long frameLimit = [] {
-        const char* f = std::getenv("KARDOL_FRAMES");
-        return f ? std::strtol(f, nullptr, 10) : 0L;
-    }();
-    if (frameLimit > 0 && !TheWindowTable().framesClosePosted &&
-        SeamFrameCount() >= static_cast<uint64_t>(frameLimit)) {
-        TheWindowTable().framesClosePosted = true;
-        PostMessage(main, WM_CLOSE, 0, 0);
-    }
-    // KARDOL_POINTER=x,y[,n]: the pointer moves to (x, y) once n frames (default 1) have been
-    // presented, as if the player had moved the mouse there.
-    static PointerScript pointer = ReadPointerScript(std::getenv("KARDOL_POINTER"));
-    if (pointer.valid && !pointer.done && PresentCount() >= static_cast<uint64_t>(pointer.afterFrames)) {
-        pointer.done = true;
-        RawInputEvent e;
-        e.kind = RawInputEvent::MouseMove;
-        e.x = pointer.x;
-        e.y = pointer.y;
-        HandleRawInput(main, e);
-    }
-    // KARDOL_INPUT: the scripted clicks, keys and text, each once its frame has been presented.
-    static const std::vector<InputStep> script =
-        ReadInputScript(std::getenv("KARDOL_INPUT")).value_or(std::vector<InputStep>{});
-    static size_t nextStep = 0;
-    // Where the steps count from: the start, or the moment the last await was met.
-    static uint64_t fromFrame = 0;
-    static uint32_t fromTime = [] {
-        uint32_t now = 0;
-        return PeekManualClock(now) ? now : ProgramStartTime;
-    }();
-    auto due = [](const InputStep& step) {
-        const bool reached = step.inMilliseconds
-                                 ? PresentCount() > 0 && uint64_t(SeamTime() - fromTime) >= step.after
-                                 : PresentCount() - fromFrame >= step.after;
-        return reached && (step.kind != InputStep::Await || ScriptMark(step.text.c_str()) == step.key);
-    };
-    while (nextStep < script.size() && due(script[nextStep])) {
-        const InputStep& step = script[nextStep++];
-        if (step.kind == InputStep::Await) {
-            fromFrame = PresentCount();
-            fromTime = SeamTime();
-        }
-        RunInputStep(main, step);
-    }
-}
-
-namespace {
-const std::pair<int, int> kScriptModifierKeys[] = {
-    {InputStep::Ctrl, VK_CONTROL}, {InputStep::Shift, VK_SHIFT}, {InputStep::Alt, VK_MENU}};
-} // namespace
-
-void ReleaseScriptedModifiers(HWND window, int modifiers) {
-    RawInputEvent e;
-    e.kind = RawInputEvent::KeyUp;
-    for (const auto& [bit, vk] : kScriptModifierKeys)
-        if (modifiers & bit) {
-            e.virtualKey = vk;
-            HandleRawInput(window, e);
-        }
-}
-
-void RunInputStep(HWND main, const InputStep& step) {
-    // Scripted input meets the editor's menus and dialogs as a person's would.
-    const bool taken = ImGuiTakesScriptedStep(step);
-    if (step.kind == InputStep::Move || step.kind == InputStep::Click || step.kind == InputStep::RightClick)
-        TheWindowTable().pointerRest.away = taken;
-    if (taken) return;
-    // A step's point is the window's, as a person's pointer is: under a menu bar the picture
-    // starts lower.
-    RawInputEvent e;
-    e.x = step.x;
-    e.y = std::max(0, step.y - MenuBarHeight());
-    switch (step.kind) {
-    case InputStep::Move:
-    case InputStep::Click:
-    case InputStep::RightClick:
-    case InputStep::Press:
-    case InputStep::Release:
-        e.kind = RawInputEvent::MouseMove;
-        HandleRawInput(main, e);
-        if (step.kind == InputStep::Move) break;
-        e.button = step.kind == InputStep::RightClick ? 3 : 1;
-        if (step.kind != InputStep::Release) {
-            e.kind = RawInputEvent::MouseDown;
-            HandleRawInput(main, e);
-        }
-        if (step.kind != InputStep::Press) {
-            e.kind = RawInputEvent::MouseUp;
-            HandleRawInput(main, e);
-        }
-        break;
-    case InputStep::Key: {
-        RawInputEvent held;
-        held.kind = RawInputEvent::KeyDown;
-        for (const auto& [bit, vk] : kScriptModifierKeys)
-            if (step.modifiers & bit) {
-                held.virtualKey = vk;
-                HandleRawInput(main, held);
-            }
-        e.virtualKey = step.key;
-        e.altDown = (step.modifiers & InputStep::Alt) != 0;
-        e.kind = RawInputEvent::KeyDown;
-        HandleRawInput(main, e);
-        e.kind = RawInputEvent::KeyUp;
-        HandleRawInput(main, e);
-        if (step.modifiers) PostMessage(main, WM_SCRIPTED_MODIFIERS_UP, WPARAM(step.modifiers), 0);
-        break;
-    }
-    case InputStep::Text:
-        e.kind = RawInputEvent::Text;
-        e.text = step.text;
-        HandleRawInput(main, e);
-        break;
-    case InputStep::Close:
-        // As the desktop asks: through the same way as the window's own close request.
-        e.kind = RawInputEvent::Close;
-        HandleRawInput(main, e);
-        break;
-    case InputStep::Await:
-        break;
-    case InputStep::Dump:
-        RunScriptDump(step.text.c_str());
-        break;
-    }
-}
-
-PointerScript ReadPointerScript(const char* text) {
-    PointerScript p;
-    if (!text || !*text) return p;
-    int x = 0, y = 0, n = 1, used = 0;
-    const int got = std::sscanf(text, "%d,%d%n,%d%n", &x, &y, &used, &n, &used);
-    if (got < 2 || text[used] != 0 || x < 0 || y < 0 || n < 0) return p;
-    p.valid = true;
-    p.x = x;
-    p.y = y;
-    p.afterFrames = n;
-    return p;
 }
 
 } // namespace platform

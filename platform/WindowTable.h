@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SingleInstance.h"
 #include "platform/Window.h"
 
 #include <array>
@@ -57,5 +58,17 @@ struct WindowTable {
     PointerRest pointerRest;
 };
 WindowTable& TheWindowTable();
+
+// What the window files share among themselves.
+namespace windowparts {
+// The window's record, or null; the caller holds the table's lock.
+WindowRecord* Find(HWND h);
+LPARAM MakeLParam(int lo, int hi);
+bool StartSdlVideo();
+bool SdlVideoStarted();
+// A signal to end, and a request from another copy of the program, taken by the next pump.
+void OnCloseSignal(int);
+void RemoteRequest(InstanceRequest r);
+} // namespace windowparts
 
 } // namespace platform

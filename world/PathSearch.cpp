@@ -26,16 +26,16 @@ struct SearchState {
     size_t used = 0;
 
     // Open list as a heap: lowest f first, and among equal f the newest, as a list sorted by
-    // insertion before the first node of equal or greater f would give.
+    // insertion before the first node of equal or greater f would give. Both go into one key
+    // (f above, the sequence turned round below), so one compare orders two entries.
     struct OpenEntry {
-        int32_t f;
-        uint32_t sequence;
+        uint64_t key;
         PathNode* node;
     };
     std::vector<OpenEntry> open;
     uint32_t sequence = 0;
     std::vector<uint64_t> visited;
-    // The fills of a look ahead, and the ancestors of a path being straightened.
+    // The fills of a look ahead, and the path being straightened from the goal back.
     std::vector<uint64_t> enclosure;
     std::vector<uint32_t> pending;
     std::vector<const PathNode*> ancestors;
@@ -50,34 +50,40 @@ struct SearchState {
         return n;
     }
 
-    static bool Before(const OpenEntry& a, const OpenEntry& b) {
-        return a.f < b.f || (a.f == b.f && a.sequence > b.sequence);
+    static uint64_t KeyOf(int32_t f, uint32_t seq) {
+        return uint64_t(uint32_t(f) ^ 0x80000000u) << 32 | uint32_t(~seq);
     }
     void Push(PathNode* n) {
-        open.push_back({n->f, sequence++, n});
-        size_t i = open.size() - 1;
+        const OpenEntry e{KeyOf(n->f, sequence++), n};
+        size_t i = open.size();
+        open.push_back(e);
+        OpenEntry* h = open.data();
         while (i > 0) {
             const size_t parent = (i - 1) / 2;
-            if (!Before(open[i], open[parent])) break;
-            std::swap(open[i], open[parent]);
+            if (h[parent].key <= e.key) break;
+            h[i] = h[parent];
             i = parent;
         }
+        h[i] = e;
     }
     PathNode* Pop() {
         if (open.empty()) return nullptr;
-        PathNode* top = open.front().node;
-        open.front() = open.back();
+        OpenEntry* h = open.data();
+        PathNode* top = h[0].node;
+        const OpenEntry last = h[open.size() - 1];
         open.pop_back();
+        const size_t size = open.size();
+        if (size == 0) return top;
         size_t i = 0;
         for (;;) {
-            const size_t l = 2 * i + 1, r = l + 1;
-            size_t best = i;
-            if (l < open.size() && Before(open[l], open[best])) best = l;
-            if (r < open.size() && Before(open[r], open[best])) best = r;
-            if (best == i) break;
-            std::swap(open[i], open[best]);
-            i = best;
+            size_t child = 2 * i + 1;
+            if (child >= size) break;
+            if (child + 1 < size && h[child + 1].key < h[child].key) ++child;
+            if (last.key <= h[child].key) break;
+            h[i] = h[child];
+            i = child;
         }
+        h[i] = last;
         return top;
     }
 };
@@ -98,6 +104,35 @@ int32_t PeekObstacle(const BattleMap& map, int32_t x, int32_t y) {
     if (TheGameController && TheGameController->passThrough) return 0;
     return static_cast<int8_t>(map.cells[size_t(y) * size_t(map.width) + size_t(x)].obstacle);
 }
+
+// The obstacle GetCellObstacle answers, read straight from the cells where that is all it does;
+// elsewhere (the border, the map's edge rows and last column, which it marks as it reads) the
+// reader itself answers, so the map ends up as the plain reads would leave it.
+class ObstacleReader {
+public:
+    // Without a map every read is the reader's own.
+    explicit ObstacleReader(const BattleMap* map) {
+        if (!map || !map->cells) return;
+        cells_ = map->cells.get();
+        width_ = map->width;
+        const CellBounds& b = map->validBounds;
+        plain_ = {std::max(b.left + 1, 0), std::max(b.top + 1, 3), std::min(b.right, map->width - 1),
+                  std::min(b.bottom, map->rows)};
+        passThrough_ = TheGameController && TheGameController->passThrough;
+    }
+    int32_t operator()(int32_t x, int32_t y) const {
+        if (x < plain_.left || y < plain_.top || x >= plain_.right || y >= plain_.bottom)
+            return GetCellObstacle(x, y);
+        if (passThrough_) return 0;
+        return static_cast<int8_t>(cells_[size_t(y) * size_t(width_) + size_t(x)].obstacle);
+    }
+
+private:
+    const MapCell* cells_ = nullptr;
+    int32_t width_ = 0;
+    CellBounds plain_{0, 0, 0, 0};
+    bool passThrough_ = false;
+};
 
 // Flood fills over the unit cells the search without a unit can step between, to tell a goal no
 // search can reach before the search spends its whole limit looking for it.
@@ -244,6 +279,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     }
     st.visited.assign((size_t(gw) * size_t(gr) + 63) / 64, 0);
 
+    const ObstacleReader obstacle(map);
     PathNode* start = st.NewNode();
     start->x = int16_t(sx);
     start->y = int16_t(sy);
@@ -287,8 +323,8 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
             if (wall) {
                 if (!IsCellWall(nx, 2 * ny)) continue;
             } else {
-                if (GetCellObstacle(nx, 2 * ny) >= 1) continue;
-                if (d >= 4 && GetCellObstacle(n->x + s.cornerX, 2 * n->y + s.cornerRow) >= 1) continue;
+                if (obstacle(nx, 2 * ny) >= 1) continue;
+                if (d >= 4 && obstacle(n->x + s.cornerX, 2 * n->y + s.cornerRow) >= 1) continue;
             }
             st.visited[size_t(index) / 64] |= uint64_t(1) << (index % 64);
             PathNode* c = st.NewNode();
@@ -316,22 +352,34 @@ PathWaypoint* NewWaypoint(const PathNode* n, uint8_t kind, PathWaypoint* next) {
     return new PathWaypoint{TileToWorldX(n->x), TileToWorldY(n->y), kind, next};
 }
 
+// The unit step from (x1, y1) by (dx, dy) as IsStepBlocked tests it: its end, then the cell
+// of its corner (for a straight step the cell it leaves).
+bool StepBlocked(const ObstacleReader& obstacle, int32_t x1, int32_t y1, int32_t dx, int32_t dy) {
+    // kUnitSteps' corner cells by (dx + 1, dy + 1).
+    static constexpr int8_t kCornerX[3][3] = {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}};
+    static constexpr int8_t kCornerRow[3][3] = {{-1, 0, 1}, {0, 0, 0}, {-1, 0, 1}};
+    if (obstacle(x1 + dx, 2 * (y1 + dy)) >= 1) return true;
+    return obstacle(x1 + kCornerX[dx + 1][dy + 1], 2 * y1 + kCornerRow[dx + 1][dy + 1]) >= 1;
+}
+
 // The line from a to b in unit steps along the longer axis meets no blocked step.
-bool LineIsClear(const PathNode* a, const PathNode* b) {
+bool LineIsClear(const ObstacleReader& obstacle, const PathNode* a, const PathNode* b) {
     const int32_t dx = b->x - a->x, dy = b->y - a->y;
     const int32_t adx = std::abs(dx), ady = std::abs(dy);
     const int32_t longAxis = std::max(adx, ady);
     const int32_t shortAxis = std::min(adx, ady);
     const bool xLeads = adx >= ady;
     const int32_t sxSign = dx < 0 ? -1 : 1, sySign = dy < 0 ? -1 : 1;
-    int32_t px = a->x, py = a->y;
+    int32_t px = a->x, py = a->y, across = 0;
     for (int32_t i = 1; i <= longAxis; ++i) {
-        const int32_t along = i, across = longAxis ? i * shortAxis / longAxis : 0;
-        const int32_t nx = a->x + sxSign * (xLeads ? along : across);
-        const int32_t ny = a->y + sySign * (xLeads ? across : along);
-        if (IsStepBlocked(px, py, nx, ny)) return false;
-        px = nx;
-        py = ny;
+        const int32_t nextAcross = i * shortAxis / longAxis;
+        const int32_t stepAcross = nextAcross - across;
+        const int32_t stepX = xLeads ? sxSign : sxSign * stepAcross;
+        const int32_t stepY = xLeads ? sySign * stepAcross : sySign;
+        if (StepBlocked(obstacle, px, py, stepX, stepY)) return false;
+        px += stepX;
+        py += stepY;
+        across = nextAcross;
     }
     return true;
 }
@@ -414,22 +462,25 @@ bool IsStepBlocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 PathWaypoint* StraightenPath(const PathNode* goal) {
     if (!goal) return nullptr;
     PathWaypoint* list = NewWaypoint(goal, 2, nullptr);
-    // Kept between calls: a path is straightened on every replan.
-    std::vector<const PathNode*>& ancestors = State().ancestors;
-    const PathNode* anchor = goal;
-    while (anchor->parent) {
-        ancestors.clear();
-        for (const PathNode* a = anchor->parent; a; a = a->parent)
-            ancestors.push_back(a);
+    const ObstacleReader obstacle(TheBattleMap);
+    // The path from the goal back to the start, kept between calls: a path is straightened on
+    // every replan. An anchor's ancestors are the nodes after it.
+    std::vector<const PathNode*>& path = State().ancestors;
+    path.clear();
+    for (const PathNode* n = goal; n; n = n->parent)
+        path.push_back(n);
+    const size_t last = path.size() - 1;
+    size_t anchor = 0;
+    while (anchor < last) {
         // The farthest clear ancestor: test from the start end inward.
-        const PathNode* next = anchor->parent;
-        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-            if (LineIsClear(anchor, *it)) {
-                next = *it;
+        size_t next = anchor + 1;
+        for (size_t j = last; j > anchor; --j) {
+            if (LineIsClear(obstacle, path[anchor], path[j])) {
+                next = j;
                 break;
             }
         }
-        list = NewWaypoint(next, 2, list);
+        list = NewWaypoint(path[next], 2, list);
         anchor = next;
     }
     return list;

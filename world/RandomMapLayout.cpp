@@ -28,13 +28,17 @@ bool InWallRange(uint16_t ground) {
 template <typename F>
 void CopyPiece(GeneratorGrid& grid, const GeneratorGrid& src, int32_t sx, int32_t sy, int32_t w, int32_t h,
                int32_t dx, int32_t dy, F take) {
+    // The columns inside both maps, worked out once for every row.
+    const int32_t i0 = std::max({0, -sx, -dx});
+    const int32_t i1 = std::min({w, src.width - sx, grid.width - dx});
     for (int32_t j = 0; j < h; ++j) {
         if (sy + j >= src.height || dy + j >= grid.height) break;
         if (sy + j < 0 || dy + j < 0) continue;
-        for (int32_t i = 0; i < w; ++i) {
-            if (!src.Inside(sx + i, sy + j) || !grid.Inside(dx + i, dy + j)) continue;
-            take(grid.At(dx + i, dy + j), src.At(sx + i, sy + j));
-        }
+        if (i0 >= i1) continue;
+        GeneratorCell* d = &grid.At(dx + i0, dy + j);
+        const GeneratorCell* s = &src.At(sx + i0, sy + j);
+        for (int32_t i = i0; i < i1; ++i)
+            take(*d++, *s++);
     }
 }
 
@@ -328,9 +332,15 @@ void LayoutVirtualMap(RandomMapRun& run) {
     GeneratorGrid& grid = run.grid;
     grid.width = 20 * n;
     grid.height = 60 * n;
-    grid.cells.assign(size_t(grid.width) * size_t(grid.height), GeneratorCell{});
-    for (GeneratorCell& cell : grid.cells)
-        cell.ground = NextFiller(run);
+    // One pass over the cells: the largest map's grid is tens of megabytes.
+    const size_t cells = size_t(grid.width) * size_t(grid.height);
+    grid.cells.clear();
+    grid.cells.reserve(cells);
+    GeneratorCell blank;
+    for (size_t i = 0; i < cells; ++i) {
+        blank.ground = NextFiller(run);
+        grid.cells.push_back(blank);
+    }
 
     const std::vector<Kingdom*> kingdoms = StageKingdoms(run.stage);
     run.gates.assign(kingdoms.size(), {});

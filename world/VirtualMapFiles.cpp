@@ -11,6 +11,7 @@
 #include "world/TileAttributeTables.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -54,11 +55,23 @@ bool Write(const std::string& name, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes) {
-    ByteWriter out;
-    out.buffer().reserve(16 + grid.cells.size() * 16);
-    out.u32(uint32_t(grid.width));
-    out.u32(uint32_t(grid.height));
-    out.bytes("Hello1.0", 8);
+    // The largest map is millions of cells: each record is put together in place, not byte by
+    // byte onto a growing buffer.
+    std::vector<uint8_t> bytes(16 + grid.cells.size() * 16);
+    uint8_t* out = bytes.data();
+    auto u16 = [&out](uint16_t v) {
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(v >> 8);
+        out += 2;
+    };
+    auto u32 = [&u16](uint32_t v) {
+        u16(uint16_t(v));
+        u16(uint16_t(v >> 16));
+    };
+    u32(uint32_t(grid.width));
+    u32(uint32_t(grid.height));
+    std::memcpy(out, "Hello1.0", 8);
+    out += 8;
     for (GeneratorCell& c : grid.cells) {
         uint8_t obstacle;
         if (c.obstacle() == 8) {
@@ -68,20 +81,21 @@ std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttribut
             c.obstacle() = CellObstacle(c, attributes);
             obstacle = c.object >= 0x3000 && c.object <= 0x3003 ? 255 : c.obstacle();
         }
-        out.u16(c.ground);
-        out.u16(c.layer);
-        out.u16(c.overlay);
-        out.u16(0);
-        out.u8(c.Byte(10));
-        out.u8(obstacle);
-        out.u8(c.Byte(12));
-        out.u8(c.Byte(13));
-        out.u8(0);
-        out.u8(c.Byte(21));
-        out.u8(0);
-        out.u8(0);
+        u16(c.ground);
+        u16(c.layer);
+        u16(c.overlay);
+        u16(0);
+        out[0] = c.Byte(10);
+        out[1] = obstacle;
+        out[2] = c.Byte(12);
+        out[3] = c.Byte(13);
+        out[4] = 0;
+        out[5] = c.Byte(21);
+        out[6] = 0;
+        out[7] = 0;
+        out += 8;
     }
-    return std::move(out.buffer());
+    return bytes;
 }
 
 std::vector<uint8_t> BuildVirtualMinimap(const GeneratorGrid& grid, const TileAttributeTables& attributes) {

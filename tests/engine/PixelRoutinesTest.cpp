@@ -99,6 +99,34 @@ TEST(PixelRoutinesTest, KeyedBlitSkipsZeroAndIsCutAtEveryEdge) {
     }
 }
 
+// Rows of every width round the vector lengths (whole blocks and tails), with source pixels of
+// every bit pattern and zeros in runs and alone: each pixel is the source's or, under a 0, the
+// one it had, and nothing past the row is written.
+TEST(PixelRoutinesTest, KeyedBlitOfWideRowsKeepsExactlyThePixelsUnderZero) {
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    for (int w = 1; w <= 131; w += (w < 70 ? 1 : 13)) {
+        Block src(w, 3), dst(w + 3, 3, 0, 7);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t r = next() >> 8;
+                src.at(x, y) = (r % 5 == 0 || (x / 9) % 4 == 1) ? 0 : uint16_t(r >> 4);
+            }
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w + 3; ++x)
+                dst.at(x, y) = uint16_t(next() >> 12);
+        Block before = dst;
+        BlitColorKeyed16(dst.buffer(), 1, 0, src.source(), 0, 0, w, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w + 3; ++x) {
+                const bool in = x >= 1 && x <= w;
+                const uint16_t want = in && src.at(x - 1, y) != 0 ? src.at(x - 1, y) : before.at(x, y);
+                ASSERT_EQ(dst.at(x, y), want) << "width " << w << " at " << x << "," << y;
+            }
+        EXPECT_TRUE(dst.guardsIntact()) << "width " << w;
+    }
+}
+
 TEST(PixelRoutinesTest, IndexedBlitTakesTheFirstWordOfEachSixByteEntry) {
     std::vector<uint8_t> table(6 * 3, 0xEE);
     table[0] = 0x00, table[1] = 0x00;   // index 0 -> 0, copied all the same
