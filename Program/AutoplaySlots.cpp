@@ -52,9 +52,12 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
                   static_cast<unsigned long long>(BlockHash(o)));
     std::string out = line;
     if (played) {
-        std::snprintf(line, sizeof line, " mp %d status %#x formation %d retreat %d",
+        std::snprintf(line, sizeof line,
+                      " mp %d status %#x formation %d retreat %d action %d policy %d target %d captured %d",
                       t->OfficerValue(OfficerLayout::kMp), t->statusBits,
-                      t->OfficerValue(OfficerLayout::kFormation), t->OfficerValue(OfficerLayout::kRetreat));
+                      t->OfficerValue(OfficerLayout::kFormation), t->OfficerValue(OfficerLayout::kRetreat),
+                      t->actionCode, t->OfficerValue(OfficerLayout::kPolicy),
+                      t->targetCity ? int(t->targetCity->id) : 0, o ? int(o->StatusWord()) : 0);
         out += line;
     }
     return out;
@@ -111,6 +114,11 @@ std::string WorldCensus(bool played) {
         std::snprintf(line, sizeof line, "kingdom %d cities %d field %d gates %d", k->nationIndex,
                       k->cities.GetCount(), k->fieldUnits.GetCount(), k->gates.GetCount());
         lines.push_back(line);
+        if (played) {
+            lines.back() += " tally";
+            for (int i = 0; i < 10; ++i)
+                lines.back() += (i == 0 ? " " : ",") + std::to_string(k->tally[i]);
+        }
         if (played)
             for (const auto& [name, values] :
                  {std::pair{" relations", k->relations}, {" goodwill", k->goodwill}}) {
@@ -129,7 +137,9 @@ std::string WorldCensus(bool played) {
             lines.push_back(line);
             if (played) {
                 lines.back() += " training " + std::to_string(c->trainingQueue.GetCount()) + " reserve " +
-                                std::to_string(c->reserve.GetCount());
+                                std::to_string(c->reserve.GetCount()) + " strength " +
+                                std::to_string(c->totalStrength) + " led " +
+                                std::to_string(c->currentUnit != nullptr);
                 Troops(lines, "reserve of", c->id, c->reserve, played);
             }
             Troops(lines, "inside", c->id, c->units, played);

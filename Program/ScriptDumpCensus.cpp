@@ -17,7 +17,21 @@ void WriteCensusBeside(const char* file) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     const GameController* c = TheGameController;
     out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1) << " running "
-        << (c ? int(c->running) : -1) << " result " << platform::ScriptMark("result") << " selected";
+        << (c ? int(c->running) : -1) << " result " << platform::ScriptMark("result");
+    if (c) {
+        // The view's corner and the hot-key groups in use, members by unit id.
+        out << " view " << c->viewLeft << " " << c->viewTop << " group " << int(c->currentGroup) << " groups";
+        for (int g = 0; g < 10; ++g) {
+            if (!c->groups[g] || c->groups[g]->GetCount() == 0) continue;
+            out << " g" << g << ":";
+            const char* comma = "";
+            for (Troop* t : ListValues<Troop>(*c->groups[g])) {
+                out << comma << t->UnitId();
+                comma = ",";
+            }
+        }
+    }
+    out << " selected";
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();

@@ -6,6 +6,7 @@
 #include "records/City.h"
 #include "stagefiles/SavedRecord.h"
 #include "world/BattleMap.h"
+#include "world/FootprintPattern.h"
 #include "world/TileGeometry.h"
 
 #include <algorithm>
@@ -42,13 +43,20 @@ void LayPlots(City& city) {
     const int above = (y - 14) / 4 * 4, below = (y + 2 * size + 7) / 4 * 4 + 2;
     const int left = (x - 5) | 1;
     constexpr int kEmpty = -1;
-    for (const auto [px, py] :
-         {std::pair{left, above}, std::pair{left + 10, above}, std::pair{x & ~1, below}})
+    const std::pair<int, int> plots[] = {{left, above}, {left + 10, above}, {x & ~1, below}};
+    for (const auto [px, py] : plots)
         city.sites.Add(reinterpret_cast<uintptr_t>(new SavedRecord(px, py, kEmpty)));
     // The plots and the ground joining them to the walls are the city's land: they carry its
     // owner mark, so a building there shows the owner's colours and changes them with the city.
     BattleMap* map = TheBattleMap;
     if (!map || !map->HasCells()) return;
+    // An empty plot lies tilled and bare amid the grass, so the player sees where a building may
+    // stand before the pointer's footprint turns blue over it.
+    FootprintPattern bare;
+    bare.width = bare.height = kFarmWidth;
+    bare.cellTiles.assign(size_t(kFarmWidth * kFarmWidth), kEarth);
+    for (const auto [px, py] : plots)
+        map->StampPattern(px, py, &bare);
     const auto mark = uint8_t(city.ownerSide + 100);
     auto claim = [&](int left, int right, int top, int bottom) {
         for (int row = top; row <= bottom; ++row)
