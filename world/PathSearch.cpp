@@ -34,6 +34,11 @@ struct SearchState {
     };
     std::vector<OpenEntry> open;
     uint32_t sequence = 0;
+    // With f never below 0 (any weight of 0 or more) the open list is a stack per f instead:
+    // the lowest f first and, on each stack, the newest first, which is the heap's own order.
+    std::vector<PathNode*> buckets;
+    bool bucketed = false;
+    size_t lowest = 0, highest = 0, touchedLow = SIZE_MAX, touchedHigh = 0;
     std::vector<uint64_t> visited;
     // The fills of a look ahead, and the path being straightened from the goal back.
     std::vector<uint64_t> enclosure;
@@ -53,7 +58,32 @@ struct SearchState {
     static uint64_t KeyOf(int32_t f, uint32_t seq) {
         return uint64_t(uint32_t(f) ^ 0x80000000u) << 32 | uint32_t(~seq);
     }
+    void StartOpen(bool useBuckets) {
+        open.clear();
+        bucketed = useBuckets;
+        lowest = SIZE_MAX;
+        highest = 0;
+    }
+    void EndOpen() {
+        open.clear();
+        if (touchedLow <= touchedHigh)
+            std::fill(buckets.begin() + ptrdiff_t(touchedLow), buckets.begin() + ptrdiff_t(touchedHigh) + 1,
+                      nullptr);
+        touchedLow = SIZE_MAX;
+        touchedHigh = 0;
+    }
     void Push(PathNode* n) {
+        if (bucketed) {
+            const size_t f = size_t(n->f);
+            if (f >= buckets.size()) buckets.resize(f + 1, nullptr);
+            n->openNext = buckets[f];
+            buckets[f] = n;
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+            touchedLow = std::min(touchedLow, f);
+            touchedHigh = std::max(touchedHigh, f);
+            return;
+        }
         const OpenEntry e{KeyOf(n->f, sequence++), n};
         size_t i = open.size();
         open.push_back(e);
@@ -67,6 +97,14 @@ struct SearchState {
         h[i] = e;
     }
     PathNode* Pop() {
+        if (bucketed) {
+            while (lowest <= highest && !buckets[lowest])
+                ++lowest;
+            if (lowest > highest) return nullptr;
+            PathNode* top = buckets[lowest];
+            buckets[lowest] = top->openNext;
+            return top;
+        }
         if (open.empty()) return nullptr;
         OpenEntry* h = open.data();
         PathNode* top = h[0].node;
@@ -272,7 +310,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     const bool everywhere = result == 1;
     BattleMap* map = TheBattleMap;
     st.expansions = 0;
-    st.open.clear();
+    st.EndOpen();
     if (!map || map->unitGridWidth <= 0 || map->unitGridRows <= 0) {
         result = kSearchNoPath;
         return nullptr;
@@ -298,6 +336,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     start->cellIndex = map->UnitCellIndex(sx, sy);
     start->h = weight * (std::abs(sx - tx) + std::abs(sy - ty));
     start->f = start->h;
+    st.StartOpen(weight >= 0);
     st.Push(start);
 
     PathNode* found = nullptr;
@@ -364,7 +403,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
         st.lastG = found->g;
         result = kSearchFound;
     }
-    st.open.clear();
+    st.EndOpen();
     map->occupancyCursor = nullptr;
     return found;
 }
@@ -458,6 +497,9 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
     // Every cell once, and the start cell once more.
     st.pending.reserve(cells + 1);
     st.open.reserve(std::max(size_t(1) << 14, cells + 1));
+    // The f of a troop's search (weight 5) reaches its steps plus five times the grid's sides.
+    st.buckets.resize(
+        std::max(st.buckets.size(), cells + 5 * size_t(std::max(gridWidth, 0) + std::max(gridRows, 0)) + 2));
     st.ancestors.reserve(std::max(size_t(4096), cells + 1));
     // A search reaches each cell once at most, and a path is made of two searches at most before
     // the reset (a leg and the leg joined to it): the nodes are all there before the battle runs.
@@ -480,7 +522,7 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
 void ResetPathSearch() {
     SearchState& st = State();
     st.used = 0;
-    st.open.clear();
+    st.EndOpen();
 }
 
 int32_t& PathSearchExpansionCount() {
