@@ -34,6 +34,11 @@ struct SearchState {
     };
     std::vector<OpenEntry> open;
     uint32_t sequence = 0;
+    // With f never below 0 (any weight of 0 or more) the open list is a stack per f instead:
+    // the lowest f first and, on each stack, the newest first, which is the heap's own order.
+    std::vector<PathNode*> buckets;
+    bool bucketed = false;
+    size_t lowest = 0, highest = 0, touchedLow = SIZE_MAX, touchedHigh = 0;
     std::vector<uint64_t> visited;
     // The fills of a look ahead, and the path being straightened from the goal back.
     std::vector<uint64_t> enclosure;
@@ -53,7 +58,32 @@ struct SearchState {
     static uint64_t KeyOf(int32_t f, uint32_t seq) {
         return uint64_t(uint32_t(f) ^ 0x80000000u) << 32 | uint32_t(~seq);
     }
+    void StartOpen(bool useBuckets) {
+        open.clear();
+        bucketed = useBuckets;
+        lowest = SIZE_MAX;
+        highest = 0;
+    }
+    void EndOpen() {
+        open.clear();
+        if (touchedLow <= touchedHigh)
+            std::fill(buckets.begin() + ptrdiff_t(touchedLow), buckets.begin() + ptrdiff_t(touchedHigh) + 1,
+                      nullptr);
+        touchedLow = SIZE_MAX;
+        touchedHigh = 0;
+    }
     void Push(PathNode* n) {
+        if (bucketed) {
+            const size_t f = size_t(n->f);
+            if (f >= buckets.size()) buckets.resize(f + 1, nullptr);
+            n->openNext = buckets[f];
+            buckets[f] = n;
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+            touchedLow = std::min(touchedLow, f);
+            touchedHigh = std::max(touchedHigh, f);
+            return;
+        }
         const OpenEntry e{KeyOf(n->f, sequence++), n};
         size_t i = open.size();
         open.push_back(e);
@@ -67,6 +97,14 @@ struct SearchState {
         h[i] = e;
     }
     PathNode* Pop() {
+        if (bucketed) {
+            while (lowest <= highest && !buckets[lowest])
+                ++lowest;
+            if (lowest > highest) return nullptr;
+            PathNode* top = buckets[lowest];
+            buckets[lowest] = top->openNext;
+            return top;
+        }
         if (open.empty()) return nullptr;
         OpenEntry* h = open.data();
         PathNode* top = h[0].node;
@@ -127,12 +165,24 @@ public:
         return static_cast<int8_t>(cells_[size_t(y) * size_t(width_) + size_t(x)].obstacle);
     }
 
+    // The cells x0..x1, y0..y1 (inclusive) all answer their own obstacle: read them by Raw.
+    bool Plain(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        return x0 >= plain_.left && y0 >= plain_.top && x1 < plain_.right && y1 < plain_.bottom;
+    }
+    bool PassThrough() const { return passThrough_; }
+    const MapCell* Raw(int32_t x, int32_t y) const { return cells_ + (ptrdiff_t(y) * width_ + x); }
+    int32_t Width() const { return width_; }
+
 private:
     const MapCell* cells_ = nullptr;
     int32_t width_ = 0;
     CellBounds plain_{0, 0, 0, 0};
     bool passThrough_ = false;
 };
+
+bool BlocksRaw(const MapCell* c) {
+    return static_cast<int8_t>(c->obstacle) >= 1;
+}
 
 // Flood fills over the unit cells the search without a unit can step between, to tell a goal no
 // search can reach before the search spends its whole limit looking for it.
@@ -260,7 +310,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     const bool everywhere = result == 1;
     BattleMap* map = TheBattleMap;
     st.expansions = 0;
-    st.open.clear();
+    st.EndOpen();
     if (!map || map->unitGridWidth <= 0 || map->unitGridRows <= 0) {
         result = kSearchNoPath;
         return nullptr;
@@ -286,6 +336,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
     start->cellIndex = map->UnitCellIndex(sx, sy);
     start->h = weight * (std::abs(sx - tx) + std::abs(sy - ty));
     start->f = start->h;
+    st.StartOpen(weight >= 0);
     st.Push(start);
 
     PathNode* found = nullptr;
@@ -311,6 +362,11 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
             break;
         }
         ++st.expansions;
+        // A node whose neighbours' cells all answer their own obstacle reads them by pointer.
+        const MapCell* here = nullptr;
+        if (!wall && obstacle.Plain(n->x - 1, 2 * n->y - 2, n->x + 1, 2 * n->y + 2) &&
+            !obstacle.PassThrough())
+            here = obstacle.Raw(n->x, 2 * n->y);
         for (uint8_t d = 0; d < 8; ++d) {
             const UnitStep& s = kUnitSteps[d];
             const int32_t nx = n->x + s.dx, ny = n->y + s.dy;
@@ -322,6 +378,10 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
                 continue;
             if (wall) {
                 if (!IsCellWall(nx, 2 * ny)) continue;
+            } else if (here) {
+                const ptrdiff_t w = obstacle.Width();
+                if (BlocksRaw(here + (2 * s.dy * w + s.dx))) continue;
+                if (d >= 4 && BlocksRaw(here + (s.cornerRow * w + s.cornerX))) continue;
             } else {
                 if (obstacle(nx, 2 * ny) >= 1) continue;
                 if (d >= 4 && obstacle(n->x + s.cornerX, 2 * n->y + s.cornerRow) >= 1) continue;
@@ -343,7 +403,7 @@ PathNode* Search(bool wall, Troop* unit, Troop* self, int32_t sx, int32_t sy, in
         st.lastG = found->g;
         result = kSearchFound;
     }
-    st.open.clear();
+    st.EndOpen();
     map->occupancyCursor = nullptr;
     return found;
 }
@@ -370,6 +430,32 @@ bool LineIsClear(const ObstacleReader& obstacle, const PathNode* a, const PathNo
     const int32_t shortAxis = std::min(adx, ady);
     const bool xLeads = adx >= ady;
     const int32_t sxSign = dx < 0 ? -1 : 1, sySign = dy < 0 ? -1 : 1;
+    // Every cell the line reads (its unit cells, and the corner cells one column left and one
+    // row either side) answering its own obstacle: walked by pointer, same answer.
+    const int32_t minX = std::min<int32_t>(a->x, b->x), maxX = std::max<int32_t>(a->x, b->x);
+    const int32_t minY = std::min<int32_t>(a->y, b->y), maxY = std::max<int32_t>(a->y, b->y);
+    if (longAxis > 0 && obstacle.Plain(minX - 1, 2 * minY - 1, maxX, 2 * maxY + 1)) {
+        if (obstacle.PassThrough()) return true;
+        static constexpr int8_t kCornerX[3][3] = {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}};
+        static constexpr int8_t kCornerRow[3][3] = {{-1, 0, 1}, {0, 0, 0}, {-1, 0, 1}};
+        const ptrdiff_t w = obstacle.Width();
+        const MapCell* at = obstacle.Raw(a->x, 2 * a->y);
+        // i * shortAxis / longAxis step by step: the remainder carries into the next cell across.
+        int32_t remainder = 0;
+        for (int32_t i = 1; i <= longAxis; ++i) {
+            remainder += shortAxis;
+            const int32_t stepAcross = remainder >= longAxis ? 1 : 0;
+            remainder -= stepAcross * longAxis;
+            const int32_t stepX = xLeads ? sxSign : sxSign * stepAcross;
+            const int32_t stepY = xLeads ? sySign * stepAcross : sySign;
+            const MapCell* end = at + (2 * stepY * w + stepX);
+            if (BlocksRaw(end)) return false;
+            if (BlocksRaw(at + (kCornerRow[stepX + 1][stepY + 1] * w + kCornerX[stepX + 1][stepY + 1])))
+                return false;
+            at = end;
+        }
+        return true;
+    }
     int32_t px = a->x, py = a->y, across = 0;
     for (int32_t i = 1; i <= longAxis; ++i) {
         const int32_t nextAcross = i * shortAxis / longAxis;
@@ -411,6 +497,9 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
     // Every cell once, and the start cell once more.
     st.pending.reserve(cells + 1);
     st.open.reserve(std::max(size_t(1) << 14, cells + 1));
+    // The f of a troop's search (weight 5) reaches its steps plus five times the grid's sides.
+    st.buckets.resize(
+        std::max(st.buckets.size(), cells + 5 * size_t(std::max(gridWidth, 0) + std::max(gridRows, 0)) + 2));
     st.ancestors.reserve(std::max(size_t(4096), cells + 1));
     // A search reaches each cell once at most, and a path is made of two searches at most before
     // the reset (a leg and the leg joined to it): the nodes are all there before the battle runs.
@@ -433,7 +522,7 @@ void PreparePathSearch(int32_t gridWidth, int32_t gridRows) {
 void ResetPathSearch() {
     SearchState& st = State();
     st.used = 0;
-    st.open.clear();
+    st.EndOpen();
 }
 
 int32_t& PathSearchExpansionCount() {

@@ -14,6 +14,7 @@ struct PathNode {
     int32_t h = 0;
     uint8_t direction = 0; // the step it was reached by
     PathNode* parent = nullptr;
+    PathNode* openNext = nullptr; // the next node of equal f on the search's open list
 };
 
 // The unit-cell steps in the order a search tries them, and for a diagonal step the map cell
