@@ -5,6 +5,7 @@
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
 #include "platform/Files.h"
+#include "records/ScenarioData.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/DeadOfficerFile.h"
 #include "stagefiles/GarrisonFile.h"
@@ -35,6 +36,8 @@ public:
     }
     ~TrialWorld() {
         TheBattleMap = trial_;
+        // The world goes as a loaded one does when the next stage comes: its records first.
+        if (trial_->scenario) trial_->scenario->Clear();
         delete trial_;
         TheBattleMap = map_;
         TheGameController = controller_;

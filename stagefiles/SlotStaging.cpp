@@ -223,9 +223,10 @@ bool CommitSaveStaging(int slot, std::string& failed) {
         return true;
     }
     // Nothing of the slot changed: the save failed and its staging goes. Once a file moved, the
-    // staged rest is the slot's game and the next start, save or load of the slot finishes it.
-    if (moved.count > 0) return true;
+    // staged rest is the slot's game and the next start, save or load of the slot finishes it;
+    // unless a staged file was damaged on the disk, which no start can finish: that save failed.
+    if (moved.count > 0 && !moved.failed.damaged) return true;
     failed = moved.failed.file;
-    RemoveStaging(slot);
+    if (moved.count == 0) RemoveStaging(slot);
     return false;
 }

@@ -48,6 +48,7 @@ std::optional<std::vector<uint8_t>> SavedSlotLabel(int slot);
 bool OpenSaveStaging(int slot);
 // Writes the staged set's label and sums, then moves the set over the slot. True once the set with
 // its sums is staged and its first file moved: the slot then holds the new game, now or at the next
-// start. False, with the staging thrown away and the slot's game kept, when a step before failed:
-// `failed` names the file, noted in "Error.lst".
+// start. False, with the staging thrown away and the slot's game kept, when a step before failed,
+// or when a staged file was damaged after the moves began: `failed` names the file, noted in
+// "Error.lst".
 bool CommitSaveStaging(int slot, std::string& failed);

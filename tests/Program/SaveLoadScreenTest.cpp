@@ -171,6 +171,8 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         std::filesystem::remove_all("Save");
         if (k.result) {
             ASSERT_EQ(c->templateTables->SaveGame(4), 1);
+            // Its label is only in the label file, as a save of an earlier version has it.
+            std::filesystem::remove("Save/dynasty5.lbl");
         }
         delete TheWin98;
         delete TheWin99;

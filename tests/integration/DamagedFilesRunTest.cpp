@@ -124,8 +124,8 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
     ASSERT_TRUE(fs::exists(saved / "Save" / "dynasty1.sum"));
     ASSERT_TRUE(fs::exists(saved / "Save" / "dynasty1.lbl"));
 
-    const fs::path earlier = Copy("earlier", saved), cutInBattle = Copy("cut", saved),
-                   unlabelled = Copy("unlabelled", saved);
+    const fs::path whole = Copy("whole", saved), earlier = Copy("earlier", saved),
+                   cutInBattle = Copy("cut", saved), unlabelled = Copy("unlabelled", saved);
     for (const fs::path& game : {earlier, cutInBattle}) {
         fs::remove(game / "Save" / "dynasty1.sum");
         fs::remove(game / "Save" / "dynasty1.lbl");
@@ -135,10 +135,12 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
     fs::remove(unlabelled / "Save" / "dynasty1.lbl");
     fs::resize_file(unlabelled / "Save" / "dynasty1.gat", 6);
 
-    auto loaded = std::async(std::launch::async, [&] {
-        return Play(earlier, "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
-                                 ";80:" + kFirstSlot + ";100:" + kOk + ";300:dump loaded.bmp\"");
-    });
+    // Each load ends on the loaded game's paused picture.
+    const std::string load =
+        "KARDOL_DUMP=end.bmp KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
+        ";80:" + kFirstSlot + ";100:" + kOk + "\"";
+    auto loaded = std::async(std::launch::async, [&] { return Play(earlier, load); });
+    auto loadedWithSums = std::async(std::launch::async, [&] { return Play(whole, load); });
     auto listed = std::async(std::launch::async, [&] {
         return Play(unlabelled, "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
                                     ";75:dump listed.bmp;80:" + kFirstSlot + ";100:" + kOk + "\"");
@@ -148,14 +150,21 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
         "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
             std::string(kFirstSlot) + ";80:" + kOk + "\"");
     const GameRun ok = loaded.get();
+    const GameRun okWithSums = loadedWithSums.get();
     const GameRun damaged = listed.get();
 
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(ok.err.find("Could not"), std::string::npos) << ok.err;
     EXPECT_EQ(ok.errorList.find("dynasty1"), std::string::npos) << ok.errorList;
-    // The loaded game is on the battle's screen.
-    EXPECT_NE(ReadAll(earlier / "loaded.bmp.txt").find("mode 1"), std::string::npos)
-        << ReadAll(earlier / "loaded.bmp.txt");
+    EXPECT_EQ(okWithSums.exitCode, 0) << okWithSums.err;
+    // The same game as the slot with its sums gives: the pictures differ at most under the pointer.
+    const std::string picture = ReadAll(earlier / "end.bmp"), withSums = ReadAll(whole / "end.bmp");
+    ASSERT_GT(picture.size(), 100000u);
+    ASSERT_EQ(picture.size(), withSums.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        differ += picture[i] != withSums[i];
+    EXPECT_LT(differ, 1000u);
 
     EXPECT_EQ(inBattle.exitCode, 0) << inBattle.err;
     EXPECT_NE(inBattle.err.find("Could not read file .\\Save\\dynasty1.spr!"), std::string::npos)
@@ -186,15 +195,17 @@ TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
 }
 
 // A save the autoplay cannot write (a file stands where the save folder belongs) is no result: the
-// run names the slot and ends with a failure, without the result lines of a finished save.
+// run names the slot and what could not be written, in "Error.lst" too, and ends with a failure,
+// without the result lines of a finished save.
 TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
     const fs::path game = Copy("nosave");
     std::ofstream(game / "Save") << "not a folder";
     const GameRun run = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2");
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save\\dynasty3.age)"),
-              std::string::npos)
+    // The line names what could not be written: the save folder, not a file of the slot.
+    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save)"), std::string::npos)
         << run.err;
+    EXPECT_NE(run.errorList.find(".\\Save,cannot be written"), std::string::npos) << run.errorList;
     EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
 }
 

@@ -447,9 +447,10 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     fs::remove_all("Save");
     PutFiles("Save", oldGame);
     SetSaveRenameHook(DamageStagedTroopsAtSecondRename);
-    // Files moved: the save is the slot's and is told so, but its damaged file stays staged.
-    EXPECT_EQ(tables.SaveGame(0), 1);
+    // The save is told as failed, by the damaged file, which is not moved in.
+    EXPECT_EQ(tables.SaveGame(0), 0);
     SetSaveRenameHook(nullptr);
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\~slot0\\dynasty1.spr");
     EXPECT_EQ(ReadText("Save/dynasty1.spr"), oldGame.at("dynasty1.spr"));
     EXPECT_EQ(ReadText("Save/~slot0/dynasty1.spr"), "cut");
     const std::string running = WorldDigest();
@@ -457,6 +458,19 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     EXPECT_EQ(tables.unreadFile, ".\\Save\\~slot0\\dynasty1.spr");
     EXPECT_EQ(WorldDigest(), running);
     EXPECT_NE(ReadText("Error.lst").find(".\\Save\\~slot0\\dynasty1.spr,cannot be read"), std::string::npos);
+
+    // A save waiting to be finished where a slot file cannot be replaced is refused for that, by the
+    // file it could not write, not as a damaged file of the slot.
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    PutFiles("Save/~slot0", newGame);
+    fs::remove("Save/dynasty1.castle");
+    fs::create_directories("Save/dynasty1.castle/in-the-way");
+    const SlotFault blocked = CheckSaveSlot(0);
+    EXPECT_EQ(blocked.file, ".\\Save\\dynasty1.castle");
+    EXPECT_TRUE(blocked.unwritable);
+    EXPECT_TRUE(fs::exists("Save/~slot0/dynasty1.sum"));
+    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.castle,cannot be written"), std::string::npos);
 
     // A staged set damaged before any file moved is thrown away, its sums first: killed at each
     // file of that discard, the next load still finds the old game.
