@@ -151,16 +151,18 @@ StagedFault FinishInterruptedSave(int slot) {
         if (const auto sums = ParseSaveSums(*bytes)) {
             // A staged set that the disk lost part of, before any file was moved, is given up: the
             // slot keeps its old game whole. Once moves began, only going on can finish the slot.
-            bool allStaged = true, stagedWhole = true;
+            bool allStaged = true;
+            std::string damaged;
             for (const SaveSum& sum : *sums) {
-                const auto staged = platform::ReadFileBytes(Staged(slot, sum.leaf).c_str());
+                const std::string file = Staged(slot, sum.leaf);
+                const auto staged = platform::ReadFileBytes(file.c_str());
                 if (!staged)
                     allStaged = false;
-                else if (!Matches(staged, sum))
-                    stagedWhole = false;
+                else if (!Matches(staged, sum) && damaged.empty())
+                    damaged = file;
             }
-            if (allStaged && !stagedWhole) {
-                Note(Staged(slot, SlotLeaf(slot, ".sum")), "the set does not match its sums", __LINE__);
+            if (allStaged && !damaged.empty()) {
+                Note(damaged, "cannot be read", __LINE__);
             } else if (const Moved moved = MoveStaged(slot, *sums); !moved.failed.file.empty()) {
                 return moved.failed;
             }
