@@ -185,7 +185,7 @@ bool Save(GameController& c, int slot, const AutoplaySlots& slots) {
     SetSaveRenameHook(nullptr);
     if (!saved)
         std::fprintf(stderr, "KARDOL_SAVE_AT: the slot %d could not be written (%s)\n", slot,
-                     SaveSlotFileName(slot));
+                     SaveFailureFile().c_str());
     return saved;
 }
 

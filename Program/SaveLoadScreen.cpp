@@ -1,13 +1,12 @@
 #include "Program/SaveLoadScreen.h"
 
-#include "engine/LinkList.h"
-
 #include "Program/GameController.h"
 #include "Program/LoadingScreen.h"
 #include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
 #include "Program/StageSet.h"
+#include "engine/ByteReader.h"
 #include "engine/LinkList.h"
 #include "engine/MusicPlayer.h"
 #include "gui/GuiPanel.h"
@@ -31,6 +30,7 @@
 
 const char SaveFailedFormat[] = "Could not write file %s!";
 const char LoadFailedFormat[] = "Could not read file %s!";
+const char DamagedSlotWord[] = "\xb7\x6c\xc3\x61";
 
 namespace {
 
@@ -65,6 +65,38 @@ void ClearTransientInput(GameController& c) {
 
 } // namespace
 
+std::vector<uint8_t> SlotLabelBytes(const SaveSlotLabel& label) {
+    ByteWriter w;
+    w.u8(label.inUse);
+    w.u8(label.spare);
+    w.u16(label.number);
+    w.bytes(label.text1, sizeof label.text1);
+    w.bytes(label.text2, sizeof label.text2);
+    w.u32(label.value1);
+    w.u32(label.value2);
+    w.u32(label.value3);
+    return std::move(w.buffer());
+}
+
+std::optional<SaveSlotLabel> SlotLabelFromBytes(std::span<const uint8_t> bytes) {
+    if (bytes.size() != SlotLabelSize) return std::nullopt;
+    ByteReader r(bytes.data(), bytes.size());
+    SaveSlotLabel label;
+    label.inUse = r.u8();
+    label.spare = r.u8();
+    label.number = r.u16();
+    r.bytes(label.text1, sizeof label.text1);
+    r.bytes(label.text2, sizeof label.text2);
+    // The texts always end.
+    label.text1[sizeof label.text1 - 1] = 0;
+    label.text2[sizeof label.text2 - 1] = 0;
+    label.value1 = r.u32();
+    label.value2 = r.u32();
+    label.value3 = r.u32();
+    if (!r.ok()) return std::nullopt;
+    return label;
+}
+
 void CopyBig5Bounded(char* out, size_t size, const char* text) {
     if (!out || size == 0) return;
     size_t n = 0;
@@ -85,7 +117,9 @@ SaveLoadScreen::SaveLoadScreen(Widget* parent, Window* owner, int mode)
     if (TheScreenSettings) TheScreenSettings->busyState = 1;
     // A save cut off while its files were moved over its slot is finished before the slots show.
     FinishInterruptedSaves();
+    TakeSavedLabels();
     RecoverLostLabels();
+    if (mode == kLoad) MarkDamagedSlots();
     for (int n = 0; n < kSlots; ++n) {
         if (!SlotUsed(n)) {
             if (mode == kLoad) {
@@ -100,6 +134,39 @@ SaveLoadScreen::SaveLoadScreen(Widget* parent, Window* owner, int mode)
 }
 
 SaveLoadScreen::~SaveLoadScreen() = default;
+
+void SaveLoadScreen::TakeSavedLabels() {
+    GameController* c = TheGameController;
+    if (!c) return;
+    bool changed = false;
+    for (int n = 0; n < kSlots; ++n) {
+        const auto bytes = SavedSlotLabel(n);
+        if (!bytes) continue;
+        // A game saved without a label shows its stage's name, never the label of a game before it.
+        const std::optional<SaveSlotLabel> saved =
+            bytes->empty() ? SaveSlotLabel{} : SlotLabelFromBytes(*bytes);
+        if (!saved || SlotLabelBytes(*saved) == SlotLabelBytes(c->slotLabels[n])) continue;
+        c->slotLabels[n] = *saved;
+        changed = true;
+    }
+    if (changed) c->WriteSlotLabels();
+}
+
+void SaveLoadScreen::MarkDamagedSlots() {
+    GameController* c = TheGameController;
+    if (!c) return;
+    for (int n = 0; n < kSlots; ++n) {
+        SaveSlotLabel& label = c->slotLabels[n];
+        if (label.inUse == 0 && !SaveSlotWritten(n)) continue;
+        damaged[n] = !CheckSaveSlot(n).file.empty();
+        if (!damaged[n] || label.inUse != 0) continue;
+        // A damaged slot without its label still has a row: its stage's name when the main file
+        // gives one.
+        label = SaveSlotLabel{};
+        label.inUse = 1;
+        CopyBig5Bounded(label.text1, sizeof label.text1, SavedStageName(n).c_str());
+    }
+}
 
 void SaveLoadScreen::RecoverLostLabels() {
     GameController* c = TheGameController;
@@ -121,18 +188,25 @@ bool SaveLoadScreen::SlotUsed(int n) const {
 void SaveLoadScreen::ShowSlot(int n, const SaveSlotLabel& label, int colourCode) {
     if (n < 0 || n >= kSlots) return;
     // A label read from the file may lack its NUL: texts are taken bounded.
-    char stage[21];
+    // Room for the damaged word after a whole name.
+    char stage[32] = {};
     char ruler[21];
     std::memcpy(stage, label.text1, 20);
     stage[20] = 0;
     std::memcpy(ruler, label.text2, 20);
     ruler[20] = 0;
+    // A damaged slot says so after its stage's name.
+    if (mode == kLoad && damaged[n]) {
+        const std::string named = stage[0] ? std::string(stage) + " " + DamagedSlotWord : DamagedSlotWord;
+        CopyBig5Bounded(stage, sizeof stage, named.c_str());
+    }
     char number[16];
     std::snprintf(number, sizeof number, "%d", static_cast<int16_t>(label.number));
-    char date[64];
-    // "年", "月", "日"
-    std::snprintf(date, sizeof date, "%d\xa6\x7e%d\xa4\xeb%d\xa4\xe9", static_cast<int32_t>(label.value1),
-                  static_cast<int32_t>(label.value2), static_cast<int32_t>(label.value3));
+    char date[64] = {};
+    // "年", "月", "日"; a label made for a slot that lost its own has no date to show.
+    if (label.value2 != 0)
+        std::snprintf(date, sizeof date, "%d\xa6\x7e%d\xa4\xeb%d\xa4\xe9", static_cast<int32_t>(label.value1),
+                      static_cast<int32_t>(label.value2), static_cast<int32_t>(label.value3));
     const char* texts[4] = {number, stage, ruler, date};
     // Colour code 2: the selected slot and the pending label; 0: a saved slot.
     const bool red = colourCode == 2;
@@ -270,10 +344,13 @@ void SaveLoadScreen::Confirm() {
     const int slot = selected;
     TemplateTables* tables = c->templateTables;
     if (mode == kSave) {
-        // The label, the counter and the label file change only once the save set is written.
+        // The label travels with the save set; the counter and the label file change only once
+        // the set is written.
+        SetNextSaveLabel(slot, SlotLabelBytes(pending));
         const int saved = tables ? tables->SaveGame(slot) : 0;
+        SetNextSaveLabel(slot, {});
         if (!saved) {
-            ShowFileMessage(SaveFailedFormat, slot);
+            ShowFileMessage(SaveFailedFormat, slot, SaveFailureFile());
             Finish(0);
             return;
         }
@@ -289,10 +366,9 @@ void SaveLoadScreen::Confirm() {
     }
     // The whole set is checked before anything of the running game changes: a damaged slot
     // leaves the player where they were.
-    std::string failed;
-    if (bool missing = false; !CheckSaveSlot(slot, failed, missing)) {
-        NoteUnreadStageFile(failed, __LINE__, missing);
-        ShowFileMessage(LoadFailedFormat, slot, failed);
+    if (const SlotFault fault = CheckSaveSlot(slot); !fault.file.empty()) {
+        NoteSlotFault(fault, __LINE__);
+        ShowFileMessage(fault.unwritable ? SaveFailedFormat : LoadFailedFormat, slot, fault.file);
         Finish(0);
         return;
     }

@@ -109,7 +109,10 @@ int TemplateTables::ReadMainFile(const char* name) {
     const auto bytes = StageReader::ReadFile(name);
     if (!bytes) return 0;
     StageReader in(*bytes, CurrentStageLoadMode());
-    return ReadMainFile(in);
+    // The stream's read touches nothing outside the battle map: a saved game's check reads it too.
+    if (!ReadMainFile(in)) return 0;
+    LoadPassRecord();
+    return 1;
 }
 
 int TemplateTables::ReadMainFile(StageReader& in) {
@@ -229,7 +232,6 @@ int TemplateTables::ReadMainFile(StageReader& in) {
     if (TheGameController)
         TheGameController->campaignStage =
             static_cast<uint8_t>(stage->Column(StageBlockLayout::kStageNumber));
-    LoadPassRecord();
     return 1;
 }
 

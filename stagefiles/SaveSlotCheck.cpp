@@ -1,14 +1,14 @@
 #include "stagefiles/SaveSlots.h"
 
-#include "engine/LinkList.h"
-#include "events/EventFile.h"
 #include "platform/Files.h"
 #include "stagefiles/SaveSetSums.h"
+#include "stagefiles/SaveSlotTrial.h"
 #include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageFileSet.h"
 #include "stagefiles/StageReader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -36,60 +36,75 @@ std::vector<std::string> SlotFiles(const char* path) {
     return files;
 }
 
-bool MainFileHoldsGame(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 4) return false;
-    StageReader in(bytes, StageLoadMode::Restore);
-    return in.u32() != 0;
+SlotFault Fail(const std::string& file, bool gone) {
+    return {file, gone, false, false};
 }
 
-bool Fail(std::string& failed, bool& missing, const std::string& file, bool gone) {
-    failed = file;
-    missing = gone;
-    return false;
+SaveSetFiles TrialFiles(const char* path) {
+    StageFileSwitches s = CurrentStageFileSwitches();
+    s.freshStage = 0;
+    s.mapKeptOutside = 0;
+    SaveSetFiles set;
+    const std::string base = StageBaseName(path);
+    set.mapBase = StageMapName(base, s);
+    set.mapLayers = {set.mapBase + ".x", set.mapBase + ".cmb"};
+    if (platform::FileExists((set.mapBase + ".csm").c_str())) set.mapLayers.push_back(set.mapBase + ".csm");
+    set.mainFile = path;
+    set.companions = StageCompanionFiles(base, s);
+    return set;
 }
 
 } // namespace
 
-bool CheckSaveSlot(int slot, std::string& failed, bool& missing) {
-    failed.clear();
-    missing = false;
+SlotFault CheckSaveSlot(int slot) {
     const char* path = SaveSlotFileName(slot);
-    if (!path) return false;
-    FinishInterruptedSave(slot);
+    if (!path) return Fail(".\\Save\\", true);
+    // A save that cannot be finished leaves the slot between two games: it names the slot file the
+    // game could not replace, not one of the files it did.
+    if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty())
+        return {f.file, false, !f.damaged, true};
     const std::vector<std::string> files = SlotFiles(path);
+    for (const std::string& file : files)
+        if (!platform::FileExists(file.c_str())) return Fail(file, true);
+    // A sums file that is there must be read whole: only a save of an earlier version has none.
     const std::string sumsName = SaveSumsFileName(slot);
-    if (const auto sumsBytes = platform::ReadFileBytes(sumsName.c_str())) {
-        const auto sums = ParseSaveSums(*sumsBytes);
-        if (!sums) return Fail(failed, missing, sumsName, false);
+    if (platform::FileExists(sumsName.c_str()) || platform::DirectoryExists(sumsName.c_str())) {
+        const auto sumsBytes = platform::ReadFileBytes(sumsName.c_str());
+        const auto sums = sumsBytes ? ParseSaveSums(*sumsBytes) : std::nullopt;
+        if (!sums) return Fail(sumsName, false);
         // Each file the load reads must be the one the save wrote; the ".castle" listing, which
         // no load reads, is left out.
         for (const std::string& file : files) {
             const auto sum = std::find_if(sums->begin(), sums->end(),
                                           [&](const SaveSum& s) { return s.leaf == Leaf(file); });
             const auto bytes = platform::ReadFileBytes(file.c_str());
-            if (!bytes) return Fail(failed, missing, file, !platform::FileExists(file.c_str()));
-            if (sum == sums->end() || bytes->size() != sum->size || SaveSumHash(*bytes) != sum->hash)
-                return Fail(failed, missing, file, false);
+            if (!bytes || sum == sums->end() || bytes->size() != sum->size ||
+                SaveSumHash(*bytes) != sum->hash)
+                return Fail(file, false);
         }
-    } else {
-        // A save of an earlier version has no sums: each file must at least be there.
-        for (const std::string& file : files)
-            if (!platform::FileExists(file.c_str())) return Fail(failed, missing, file, true);
-        const auto events = platform::ReadFileBytes(files.back().c_str());
-        LinkList list;
-        const bool eventsRead = events && ReadEventFile(*events, list);
-        DeleteEvents(list);
-        if (!eventsRead) return Fail(failed, missing, files.back(), false);
     }
-    const auto main = platform::ReadFileBytes(path);
-    if (!main || !MainFileHoldsGame(*main)) return Fail(failed, missing, path, !main);
-    return true;
+    // With or without sums, every file is read to its end by its own reader, away from the running
+    // game.
+    SlotFault fault;
+    SaveSetReadsWhole(TrialFiles(path), fault.file, fault.missing);
+    return fault;
+}
+
+void NoteSlotFault(const SlotFault& fault, int line) {
+    if (!fault.file.empty() && !fault.noted) NoteUnreadStageFile(fault.file, line, fault.missing);
 }
 
 bool SaveSlotHoldsGame(int slot) {
-    std::string failed;
-    bool missing = false;
-    return CheckSaveSlot(slot, failed, missing);
+    return CheckSaveSlot(slot).file.empty();
+}
+
+bool SaveSlotWritten(int slot) {
+    const char* path = SaveSlotFileName(slot);
+    if (!path) return false;
+    const std::string base = StageBaseName(path);
+    for (const char* ending : {".age", ".sum", ".lbl", ".m", ".spr", ".evt"})
+        if (platform::FileExists((base + ending).c_str())) return true;
+    return false;
 }
 
 std::string SavedStageName(int slot) {

@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
+#include "engine/Tools.h"
 #include "platform/Files.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
@@ -54,12 +55,49 @@ const char* SaveSlotFileName(int slot) {
     return slot >= 0 && slot < kSlots ? names[slot] : nullptr;
 }
 
+namespace {
+
+std::string& SaveFailure() {
+    static std::string file;
+    return file;
+}
+
+int SaveFailed(const std::string& file, bool note = true) {
+    SaveFailure() = file;
+    if (note) Zu_Tools::WriteErrorLog(file.c_str(), "cannot be written", __LINE__, 0, 0, 0, 1);
+    return 0;
+}
+
+// The first file of the staged set that the save did not write; the folder when it wrote them all.
+std::string FirstUnwritten(const std::string& staged) {
+    StageFileSwitches s = CurrentStageFileSwitches();
+    const std::string base = StageBaseName(staged);
+    std::vector<std::string> files{staged};
+    if (const std::string map = StageMapName(base, s); !map.empty())
+        for (const char* ending : {".m", ".csm", ".x", ".cmb"})
+            files.push_back(map + ending);
+    for (const std::string& f : StageCompanionFiles(base, s))
+        files.push_back(f);
+    files.push_back(base + ".castle");
+    for (const std::string& f : files)
+        if (!platform::FileExists(f.c_str())) return f;
+    return staged.substr(0, staged.rfind('\\'));
+}
+
+} // namespace
+
+std::string SaveFailureFile() {
+    return SaveFailure();
+}
+
 int TemplateTables::SaveGame(int slot) {
+    SaveFailure().clear();
     const char* path = SaveSlotFileName(slot);
-    if (!path || !MakeSaveFolder()) return 0;
+    if (!path) return 0;
+    if (!MakeSaveFolder()) return SaveFailed(".\\Save");
     // A save of this slot that was cut off is finished first: its set is the slot's game.
     FinishInterruptedSave(slot);
-    if (!OpenSaveStaging(slot)) return 0;
+    if (!OpenSaveStaging(slot)) return SaveFailed(SaveStagingFolder(slot));
     SlotSwitches switches;
     // The loaded game opens on the view the player had.
     Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
@@ -68,12 +106,16 @@ int TemplateTables::SaveGame(int slot) {
         stage->SetInt(StageBlockLayout::kStartY, TheGameController->gameScreen->viewY);
     }
     const std::string leaf = std::string(path).substr(std::string(path).rfind('\\') + 1);
-    const int written = SaveStage((SaveStagingFolder(slot) + "\\" + leaf).c_str());
+    const std::string staged = SaveStagingFolder(slot) + "\\" + leaf;
+    const int written = SaveStage(staged.c_str());
     if (!written || !lastSaveComplete) {
+        const std::string unwritten = FirstUnwritten(staged);
+        // Without its sums the staged set is thrown away: the slot keeps its game.
         FinishInterruptedSave(slot);
-        return 0;
+        return SaveFailed(unwritten);
     }
-    return CommitSaveStaging(slot) ? 1 : 0;
+    std::string failed;
+    return CommitSaveStaging(slot, failed) ? 1 : SaveFailed(failed, false);
 }
 
 namespace {
@@ -123,10 +165,9 @@ int TemplateTables::LoadGame(int slot) {
     if (!path) return 0;
     // The whole set is checked before the running game is touched: a damaged or missing file
     // leaves the player in the game they were in.
-    bool missing = false;
-    if (std::string failed; !CheckSaveSlot(slot, failed, missing)) {
-        NoteUnreadStageFile(failed, __LINE__, missing);
-        unreadFile = failed;
+    if (const SlotFault fault = CheckSaveSlot(slot); !fault.file.empty()) {
+        NoteSlotFault(fault, __LINE__);
+        unreadFile = fault.file;
         return 0;
     }
     int loaded = 0;

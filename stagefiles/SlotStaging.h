@@ -1,30 +1,54 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // A save's set is written whole into the slot's staging folder ".\Save\~slotN" and its sums file
 // (SaveSetSums.h) is written there last: from then on the staged set is the slot's game. The files
-// are then renamed over the slot one by one, the sums file last of all. A save cut off during the
-// renames is finished at the next start of the program, or by the next save, load or load screen of
-// that slot; a staged set without its sums never became the slot's game and is thrown away.
+// are then renamed over the slot one by one, each checked against its sum just before, the sums
+// file last of all, and the folder is synced. A save cut off during the renames is finished at the
+// next start of the program, or by the next save, load or load screen of that slot; a staged set
+// without its sums never became the slot's game and is thrown away, its sums file first.
 
-// Called before each rename of the slot's files with its number from 1: a test kills the game there.
+// Called before each rename of the slot's files with its number from 1, and before each file a
+// discard deletes with its number from 1: a test kills the game there.
 using SaveRenameHook = void (*)(int renameNumber);
 void SetSaveRenameHook(SaveRenameHook hook);
+void SetSaveDiscardHook(SaveRenameHook hook);
 
 // ".\Save\dynasty1.sum" for slot 0; empty outside 0..15.
 std::string SaveSumsFileName(int slot);
+// ".\Save\dynasty1.lbl" for slot 0: the slot's label as it was saved with its game.
+std::string SaveLabelFileName(int slot);
 // The slot's staging folder, ".\Save\~slot0" for slot 0.
 std::string SaveStagingFolder(int slot);
 
+// What stops a cut-off save from being finished, noted in "Error.lst": the slot file that cannot
+// be replaced (a folder that cannot be written), or the staged file the disk damaged after the
+// renames began. Empty when the slot's files are in place.
+struct StagedFault {
+    std::string file;
+    bool damaged = false;
+};
+
 // Finishes the slot's save that was cut off after its sums were written, or throws away a staged
-// set that never had them.
-void FinishInterruptedSave(int slot);
+// set that never had them or that the disk damaged before a file of it moved.
+StagedFault FinishInterruptedSave(int slot);
 void FinishInterruptedSaves();
+
+// The label the next commit of the slot carries in its set; empty bytes carry no label.
+void SetNextSaveLabel(int slot, std::vector<uint8_t> label);
+// The label that came in with the slot's game: empty bytes when it was saved without one; none
+// when the slot has no label file (a save of an earlier version).
+std::optional<std::vector<uint8_t>> SavedSlotLabel(int slot);
 
 // An empty staging folder for the slot; false when it cannot be made.
 bool OpenSaveStaging(int slot);
-// Writes the staged set's sums, then moves the set over the slot. False when a step failed: before
-// the sums the staging folder is thrown away and the slot keeps its game; after them the staged set
-// stays for the next save or load to finish.
-bool CommitSaveStaging(int slot);
+// Writes the staged set's label and sums, then moves the set over the slot. True once the set with
+// its sums is staged and its first file moved: the slot then holds the new game, now or at the next
+// start. False, with the staging thrown away and the slot's game kept, when a step before failed,
+// or when a staged file was damaged after the moves began: `failed` names the file, noted in
+// "Error.lst".
+bool CommitSaveStaging(int slot, std::string& failed);

@@ -2,6 +2,7 @@
 #include "SeedCorpus.h"
 
 #include "Program/GameParameters.h"
+#include "Program/SaveLoadScreen.h"
 #include "Program/StageSet.h"
 #include "engine/ByteReader.h"
 #include "fuzz/SmallBattleWorld.h"
@@ -9,6 +10,8 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+
+#include <cstring>
 
 namespace {
 
@@ -65,7 +68,24 @@ void GameParameterSeeds(SeedCorpus& corpus) {
 
 } // namespace
 
+// A save slot's label as it travels with its game.
+void SlotLabelSeeds(SeedCorpus& corpus) {
+    SaveSlotLabel label;
+    label.inUse = 1;
+    label.number = 3;
+    std::memcpy(label.text1, "stage01", 8);
+    label.value1 = 190;
+    label.value2 = 4;
+    label.value3 = 1;
+    const std::vector<uint8_t> bytes = SlotLabelBytes(label);
+    corpus.Write("slotlabel", "stage01", bytes);
+    const auto back = SlotLabelFromBytes(bytes);
+    corpus.Check(back && back->number == 3 && back->value2 == 4, "slotlabel", "stage01",
+                 "the label is not read");
+}
+
 void WriteProgramSeeds(SeedCorpus& corpus) {
+    SlotLabelSeeds(corpus);
     StageSetSeeds(corpus);
     GameParameterSeeds(corpus);
 }

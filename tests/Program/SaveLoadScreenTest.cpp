@@ -7,6 +7,7 @@
 #include "gui/Button.h"
 #include "platform/MessageBox.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/SlotStaging.h"
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
@@ -106,6 +107,8 @@ TEST_F(SaveLoadScreenTest, SavingFillsTheLabelAfterTheSetIsWrittenAndCountsTheSa
     EXPECT_EQ(label.value1, 190u);
     EXPECT_EQ(label.value2, 3u);
     EXPECT_EQ(label.value3, 1u); // day 0 is kept as 1
+    // The label went in with the set: a save finished at the next start brings it along.
+    EXPECT_EQ(SavedSlotLabel(5), SlotLabelBytes(label));
     const std::string file = testsupport::TempFolder::Read("RecordLabel.sav");
     ASSERT_EQ(file.size(), 900u);
     EXPECT_EQ(file[0], 4);
@@ -127,7 +130,8 @@ TEST_F(SaveLoadScreenTest, AFailedSaveShowsAnErrorAndChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists("RecordLabel.sav"));
     const auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not write file .\\Save\\dynasty3.age!");
+    // The message names what could not be written: the save folder itself.
+    EXPECT_EQ(boxes[0].text, "Could not write file .\\Save!");
 }
 
 TEST_F(SaveLoadScreenTest, ADoubleClickSavesAtOnceInSaveModeAndOnlySelectsInLoadMode) {
@@ -167,6 +171,8 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         std::filesystem::remove_all("Save");
         if (k.result) {
             ASSERT_EQ(c->templateTables->SaveGame(4), 1);
+            // Its label is only in the label file, as a save of an earlier version has it.
+            std::filesystem::remove("Save/dynasty5.lbl");
         }
         delete TheWin98;
         delete TheWin99;
@@ -179,7 +185,9 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         EXPECT_EQ(Slot(screen, 4)->visible, 1);
         const LabelText* stageText = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * 4));
         ASSERT_NE(stageText, nullptr);
-        EXPECT_EQ(stageText->text, "ABCDEFGHIJKLMNOPQRST");
+        // A labelled slot whose set is gone keeps its label and says it is damaged.
+        EXPECT_EQ(stageText->text, k.result ? std::string("ABCDEFGHIJKLMNOPQRST")
+                                            : std::string("ABCDEFGHIJKLMNOPQRST ") + DamagedSlotWord);
         EXPECT_EQ(stageText->record.r, 213);
         // A click on an empty slot selects nothing and leaves OK off, also after a saved slot.
         screen->OnControlClick(Slot(screen, 0), nullptr);
@@ -236,25 +244,46 @@ TEST_F(SaveLoadScreenTest, ADamagedSlotLoadedInABattleNamesTheFileAndTheBattleGo
 }
 
 // The label file lost: a slot whose set is whole is still offered, under its stage's name; a slot
-// with a damaged set stays empty.
-TEST_F(SaveLoadScreenTest, ASlotWhoseLabelWasLostIsStillOfferedWhenItsSetIsWhole) {
+// with a damaged set has its row too, which says it is damaged, and is refused by its file's name.
+TEST_F(SaveLoadScreenTest, ASlotWhoseLabelWasLostIsStillListedAndADamagedOneSaysSo) {
     ASSERT_EQ(c->templateTables->SaveGame(6), 1);
     ASSERT_EQ(c->templateTables->SaveGame(8), 1);
     std::filesystem::remove("Save/dynasty9.evt");
     for (SaveSlotLabel& label : c->slotLabels)
         label = SaveSlotLabel{};
-    OwnerWindow owner;
-    auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
-    EXPECT_EQ(Slot(screen, 6)->visible, 1);
-    EXPECT_EQ(Slot(screen, 8)->visible, 0);
-    EXPECT_EQ(Slot(screen, 0)->visible, 0);
-    const LabelText* stageText = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * 6));
-    ASSERT_NE(stageText, nullptr);
-    EXPECT_EQ(stageText->text, std::string(StageName, 18));
-    screen->OnControlClick(Slot(screen, 6), nullptr);
-    screen->OnControlClick(Confirm(screen), nullptr);
-    EXPECT_EQ(owner.codes, std::vector<int>{1});
-    FlushDeferredDeletes();
+    auto stageTextOf = [](SaveLoadScreen* screen, int n) {
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * n));
+        return text ? text->text : std::string("(none)");
+    };
+    auto dateTextOf = [](SaveLoadScreen* screen, int n) {
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x203 + 4 * n));
+        return text ? text->text : std::string("(none)");
+    };
+    for (const bool damagedFirst : {true, false}) {
+        SCOPED_TRACE(damagedFirst);
+        OwnerWindow owner;
+        auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+        EXPECT_EQ(Slot(screen, 6)->visible, 1);
+        EXPECT_EQ(Slot(screen, 8)->visible, 1);
+        EXPECT_EQ(Slot(screen, 0)->visible, 0);
+        EXPECT_EQ(stageTextOf(screen, 6), std::string(StageName, 18));
+        EXPECT_EQ(stageTextOf(screen, 8), std::string(StageName, 18) + " " + DamagedSlotWord);
+        // A label made for a slot that lost its own has no date to show.
+        EXPECT_EQ(dateTextOf(screen, 8), "");
+        const int n = damagedFirst ? 8 : 6;
+        screen->OnControlClick(Slot(screen, n), nullptr);
+        EXPECT_EQ(screen->selected, n);
+        screen->OnControlClick(Confirm(screen), nullptr);
+        EXPECT_EQ(owner.codes, std::vector<int>{damagedFirst ? 0 : 1});
+        const auto boxes = platform::TakeShownMessageBoxes();
+        if (damagedFirst) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Could not read file .\\Save\\dynasty9.evt!");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        FlushDeferredDeletes();
+    }
 }
 
 TEST_F(SaveLoadScreenTest, WithoutAnOwnerTheScreenClosesItselfAndForgetsItself) {

@@ -113,6 +113,74 @@ TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
     EXPECT_NE(inBattle.out.find("stage result: victory"), std::string::npos) << inBattle.out;
 }
 
+// Slots without the sums file, as every save made before it: a whole one loads from the menu; one
+// with a cut file is refused by that file's name when it is loaded from inside a battle, and the
+// battle goes on to its end. A damaged slot whose label was lost still has its row on the load
+// screen: it can be chosen and is refused by name.
+TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListed) {
+    const fs::path saved = Copy("saved");
+    const GameRun save = Play(saved, kSaveWithCtrlS);
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    ASSERT_TRUE(fs::exists(saved / "Save" / "dynasty1.sum"));
+    ASSERT_TRUE(fs::exists(saved / "Save" / "dynasty1.lbl"));
+
+    const fs::path whole = Copy("whole", saved), earlier = Copy("earlier", saved),
+                   cutInBattle = Copy("cut", saved), unlabelled = Copy("unlabelled", saved);
+    for (const fs::path& game : {earlier, cutInBattle}) {
+        fs::remove(game / "Save" / "dynasty1.sum");
+        fs::remove(game / "Save" / "dynasty1.lbl");
+    }
+    fs::resize_file(cutInBattle / "Save" / "dynasty1.spr", 13);
+    fs::remove(unlabelled / "RecordLabel.sav");
+    fs::remove(unlabelled / "Save" / "dynasty1.lbl");
+    fs::resize_file(unlabelled / "Save" / "dynasty1.gat", 6);
+
+    // Each load ends on the loaded game's paused picture.
+    const std::string load =
+        "KARDOL_DUMP=end.bmp KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
+        ";80:" + kFirstSlot + ";100:" + kOk + "\"";
+    auto loaded = std::async(std::launch::async, [&] { return Play(earlier, load); });
+    auto loadedWithSums = std::async(std::launch::async, [&] { return Play(whole, load); });
+    auto listed = std::async(std::launch::async, [&] {
+        return Play(unlabelled, "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
+                                    ";75:dump listed.bmp;80:" + kFirstSlot + ";100:" + kOk + "\"");
+    });
+    const GameRun inBattle = Play(
+        cutInBattle,
+        "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
+            std::string(kFirstSlot) + ";80:" + kOk + "\"");
+    const GameRun ok = loaded.get();
+    const GameRun okWithSums = loadedWithSums.get();
+    const GameRun damaged = listed.get();
+
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(ok.err.find("Could not"), std::string::npos) << ok.err;
+    EXPECT_EQ(ok.errorList.find("dynasty1"), std::string::npos) << ok.errorList;
+    EXPECT_EQ(okWithSums.exitCode, 0) << okWithSums.err;
+    // The same game as the slot with its sums gives: the pictures differ at most under the pointer.
+    const std::string picture = ReadAll(earlier / "end.bmp"), withSums = ReadAll(whole / "end.bmp");
+    ASSERT_GT(picture.size(), 100000u);
+    ASSERT_EQ(picture.size(), withSums.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        differ += picture[i] != withSums[i];
+    EXPECT_LT(differ, 1000u);
+
+    EXPECT_EQ(inBattle.exitCode, 0) << inBattle.err;
+    EXPECT_NE(inBattle.err.find("Could not read file .\\Save\\dynasty1.spr!"), std::string::npos)
+        << inBattle.err;
+    EXPECT_NE(inBattle.errorList.find(".\\Save\\dynasty1.spr,cannot be read"), std::string::npos)
+        << inBattle.errorList;
+    EXPECT_NE(inBattle.out.find("stage result: victory"), std::string::npos) << inBattle.out;
+
+    EXPECT_EQ(damaged.exitCode, 0) << damaged.err;
+    EXPECT_TRUE(fs::exists(unlabelled / "listed.bmp"));
+    EXPECT_NE(damaged.err.find("Could not read file .\\Save\\dynasty1.gat!"), std::string::npos)
+        << damaged.err;
+    EXPECT_NE(damaged.errorList.find(".\\Save\\dynasty1.gat,cannot be read"), std::string::npos)
+        << damaged.errorList;
+}
+
 // A damaged file of the stage's set stops the autoplay with a failure that names it.
 TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
     const fs::path game = Copy("cut");
@@ -127,15 +195,17 @@ TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
 }
 
 // A save the autoplay cannot write (a file stands where the save folder belongs) is no result: the
-// run names the slot and ends with a failure, without the result lines of a finished save.
+// run names the slot and what could not be written, in "Error.lst" too, and ends with a failure,
+// without the result lines of a finished save.
 TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
     const fs::path game = Copy("nosave");
     std::ofstream(game / "Save") << "not a folder";
     const GameRun run = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2");
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save\\dynasty3.age)"),
-              std::string::npos)
+    // The line names what could not be written: the save folder, not a file of the slot.
+    EXPECT_NE(run.err.find("KARDOL_SAVE_AT: the slot 2 could not be written (.\\Save)"), std::string::npos)
         << run.err;
+    EXPECT_NE(run.errorList.find(".\\Save,cannot be written"), std::string::npos) << run.errorList;
     EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
 }
 

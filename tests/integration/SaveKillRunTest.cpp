@@ -1,5 +1,6 @@
 // A save killed at each rename of its slot's files: the next run of the game loads the slot's old
 // game or its new one, whole, never a mixture of the two.
+#include "stagefiles/SlotStaging.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +133,55 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
     EXPECT_EQ(unfinished.census, oldCensus);
     EXPECT_EQ(unfinished.digest, oldGame.digest);
     EXPECT_FALSE(fs::exists(save / "~slot0"));
+}
+
+namespace {
+
+int killAtDelete = 0;
+void KillAtDelete(int deleted) {
+    if (deleted == killAtDelete) std::raise(SIGKILL);
+}
+
+} // namespace
+
+// A staged set with its sums that the disk damaged before any file moved is thrown away at the next
+// start. Killed at a file of that discard, the start after it still finds the slot's old game
+// whole: the sums go first, so no sums are ever left beside a part of their set. The kill comes
+// from inside the discard (this process, forked); the starts and the load are the game's own.
+TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    const fs::path root = folder.path();
+    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    const fs::path save = root / "game" / "Save";
+    ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string()).exitCode, 0);
+    CopySave(save, root / "old-save");
+    ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=1500:0").exitCode, 0);
+    CopySave(save, root / "new-save");
+    const std::string oldCensus = ReadAll(root / "old.txt");
+
+    for (const int kill : {1, 2, 3, 9}) {
+        SCOPED_TRACE("killed before the discard's delete " + std::to_string(kill));
+        CopySave(root / "old-save", save);
+        fs::copy(root / "new-save", save / "~slot0");
+        fs::resize_file(save / "~slot0" / "dynasty1.spr",
+                        fs::file_size(save / "~slot0" / "dynasty1.spr") - 4);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir((root / "game").c_str()) != 0) _exit(2);
+            killAtDelete = kill;
+            SetSaveDiscardHook(KillAtDelete);
+            FinishInterruptedSave(0);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_TRUE(fs::exists(save / "~slot0"));
+        const Loaded got = Load(root);
+        EXPECT_EQ(got.census, oldCensus);
+        EXPECT_FALSE(fs::exists(save / "~slot0"));
+    }
 }
 
 // The game started after a save was killed mid-rename, before any slot is saved, loaded or listed:

@@ -2,6 +2,7 @@
 #include "stagefiles/SaveSlots.h"
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
+#include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageSave.h"
 #include "support/TempFolder.h"
 #include "tests/stagefiles/MainStageFixture.h"
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mainstagetest;
 namespace fs = std::filesystem;
@@ -57,9 +60,9 @@ TEST(SaveGame, WritesTheSlotsWholeSetAndRestoresTheSwitches) {
     EXPECT_EQ(TheScreenSettings->mapKeptOutside, 1);
     // The map files, a saved game's gates and the garrisons; no door file; no staging left.
     const std::vector<std::string> want = {
-        "dynastyA.age", "dynastyA.castle", "dynastyA.cmb", "dynastyA.csm", "dynastyA.dead",
-        "dynastyA.evt", "dynastyA.gat",    "dynastyA.itm", "dynastyA.m",   "dynastyA.soldier",
-        "dynastyA.spr", "dynastyA.sum",    "dynastyA.x"};
+        "dynastyA.age",     "dynastyA.castle", "dynastyA.cmb", "dynastyA.csm", "dynastyA.dead",
+        "dynastyA.evt",     "dynastyA.gat",    "dynastyA.itm", "dynastyA.lbl", "dynastyA.m",
+        "dynastyA.soldier", "dynastyA.spr",    "dynastyA.sum", "dynastyA.x"};
     EXPECT_EQ(FolderNames("Save"), want);
     const std::string main = ReadText("Save/dynastyA.age");
     ASSERT_GE(main.size(), 4u);
@@ -281,7 +284,8 @@ void PutFiles(const fs::path& folder, const std::map<std::string, std::string>& 
 
 // Each file of a saved slot cut short or taken away: the load refuses the slot and names that
 // file, and the running world is not touched at all. A slot without the sums of an earlier version
-// still needs every file a save writes.
+// still needs every file a save writes, each read whole; a sums file that is there but cannot be
+// read is not taken for a missing one.
 TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
     MainWorld w;
     w.battle.AddTroop(w.a, 12, 12);
@@ -295,26 +299,47 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
     const std::string running = WorldDigest();
     Zu_StageSet* const stage = CurrentStageSet();
 
-    enum class Damage { Cut, Removed, RemovedWithoutSums };
+    enum class Damage { Cut, Removed, RemovedWithoutSums, CutWithoutSums, LongerWithoutSums };
     for (const char* leaf : {"dynasty3.age", "dynasty3.spr", "dynasty3.gat", "dynasty3.soldier", "dynasty3.m",
                              "dynasty3.x", "dynasty3.cmb", "dynasty3.itm", "dynasty3.dead", "dynasty3.evt"})
-        for (const Damage damage : {Damage::Cut, Damage::Removed, Damage::RemovedWithoutSums}) {
+        for (const Damage damage : {Damage::Cut, Damage::Removed, Damage::RemovedWithoutSums,
+                                    Damage::CutWithoutSums, Damage::LongerWithoutSums}) {
             SCOPED_TRACE(std::string(leaf) + " " + std::to_string(int(damage)));
+            const std::string bytes = saved.at(leaf);
+            const std::string_view ending = std::string_view(leaf).substr(8);
+            // The map and its pictures are read by their size and may carry more; the records end
+            // where their counts say.
+            if (damage == Damage::LongerWithoutSums &&
+                (ending == ".m" || ending == ".x" || ending == ".cmb" || ending == ".evt"))
+                continue;
             fs::remove_all("Save");
             PutFiles("Save", saved);
             const fs::path file = fs::path("Save") / leaf;
-            if (damage == Damage::Cut) {
-                const std::string bytes = saved.at(leaf);
+            if (damage == Damage::Cut || damage == Damage::CutWithoutSums)
                 std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
-            } else {
+            else if (damage == Damage::LongerWithoutSums)
+                std::ofstream(file, std::ios::binary | std::ios::app) << std::string(7, '\x5a');
+            else
                 fs::remove(file);
-            }
-            if (damage == Damage::RemovedWithoutSums) fs::remove("Save/dynasty3.sum");
+            if (damage >= Damage::RemovedWithoutSums) fs::remove("Save/dynasty3.sum");
             EXPECT_EQ(tables.LoadGame(2), 0);
             EXPECT_EQ(tables.unreadFile, std::string(".\\Save\\") + leaf);
             EXPECT_EQ(CurrentStageSet(), stage);
             EXPECT_EQ(WorldDigest(), running);
         }
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in the sums file's place" : "a sums file of other text");
+        fs::remove_all("Save");
+        PutFiles("Save", saved);
+        fs::remove("Save/dynasty3.sum");
+        if (folder)
+            fs::create_directories("Save/dynasty3.sum");
+        else
+            PutFiles("Save", {{"dynasty3.sum", "KARDOL SAVE"}});
+        EXPECT_EQ(tables.LoadGame(2), 0);
+        EXPECT_EQ(tables.unreadFile, ".\\Save\\dynasty3.sum");
+        EXPECT_EQ(WorldDigest(), running);
+    }
 
     // Whole, with its sums or without them (a save of an earlier version), the slot loads.
     for (const bool sums : {true, false}) {
@@ -389,6 +414,115 @@ TEST(LoadGame, ASaveCutOffWhileMovingItsFilesIsFinishedOrForgotten) {
     TheGameController->gameScreen = nullptr;
     delete TheGameController->eventManager;
     TheGameController->eventManager = nullptr;
+}
+
+namespace {
+
+// Damages the staged ".spr" when the save's moves reach their second file.
+void DamageStagedTroopsAtSecondRename(int rename) {
+    if (rename == 2) std::ofstream("Save/~slot0/dynasty1.spr", std::ios::binary | std::ios::trunc) << "cut";
+}
+
+int killAtDelete = 0;
+void KillAtDelete(int deleted) {
+    if (deleted == killAtDelete) _exit(9);
+}
+
+} // namespace
+
+// A second fault while a cut-off save is finished or thrown away: the slot never takes a file the
+// sums do not name. A staged file damaged after the moves began is not moved in and the slot is
+// refused by that file's name; a discard killed at any file leaves the old game whole.
+TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    TheScreenSettings->year = 200;
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    const auto oldGame = SavedFiles(0);
+    TheScreenSettings->year = 210;
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    const auto newGame = SavedFiles(0);
+
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    SetSaveRenameHook(DamageStagedTroopsAtSecondRename);
+    // The save is told as failed, by the damaged file, which is not moved in.
+    EXPECT_EQ(tables.SaveGame(0), 0);
+    SetSaveRenameHook(nullptr);
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\~slot0\\dynasty1.spr");
+    EXPECT_EQ(ReadText("Save/dynasty1.spr"), oldGame.at("dynasty1.spr"));
+    EXPECT_EQ(ReadText("Save/~slot0/dynasty1.spr"), "cut");
+    const std::string running = WorldDigest();
+    EXPECT_EQ(tables.LoadGame(0), 0);
+    EXPECT_EQ(tables.unreadFile, ".\\Save\\~slot0\\dynasty1.spr");
+    EXPECT_EQ(WorldDigest(), running);
+    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\~slot0\\dynasty1.spr,cannot be read"), std::string::npos);
+
+    // A save waiting to be finished where a slot file cannot be replaced is refused for that, by the
+    // file it could not write, not as a damaged file of the slot.
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    PutFiles("Save/~slot0", newGame);
+    fs::remove("Save/dynasty1.castle");
+    fs::create_directories("Save/dynasty1.castle/in-the-way");
+    const SlotFault blocked = CheckSaveSlot(0);
+    EXPECT_EQ(blocked.file, ".\\Save\\dynasty1.castle");
+    EXPECT_TRUE(blocked.unwritable);
+    EXPECT_TRUE(fs::exists("Save/~slot0/dynasty1.sum"));
+    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.castle,cannot be written"), std::string::npos);
+
+    // A staged set damaged before any file moved is thrown away, its sums first: killed at each
+    // file of that discard, the next load still finds the old game.
+    auto cut = newGame;
+    cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
+    int kills = 0;
+    for (killAtDelete = 1; killAtDelete <= int(cut.size()) + 1; ++killAtDelete) {
+        SCOPED_TRACE(killAtDelete);
+        fs::remove_all("Save");
+        PutFiles("Save", oldGame);
+        PutFiles("Save/~slot0", cut);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetSaveDiscardHook(KillAtDelete);
+            FinishInterruptedSave(0);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 9) ++kills;
+        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+        EXPECT_EQ(TheScreenSettings->year, 200);
+        EXPECT_EQ(SavedFiles(0), oldGame);
+        EXPECT_FALSE(fs::exists("Save/~slot0"));
+    }
+    EXPECT_EQ(kills, int(cut.size()));
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+// The label goes into the staged set with its game: a save cut off between its moves and finished
+// later brings its own label, and a save without one leaves none of the game before it.
+TEST(SaveGame, TheSlotsLabelTravelsWithItsSet) {
+    MainWorld w;
+    TemplateTables tables;
+    SetNextSaveLabel(0, {1, 2, 3});
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    EXPECT_EQ(SavedSlotLabel(0), (std::vector<uint8_t>{1, 2, 3}));
+    const auto labelled = SavedFiles(0);
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    EXPECT_EQ(SavedSlotLabel(0), std::vector<uint8_t>{});
+    // Cut off before its moves: finishing the save brings its label in with its game.
+    fs::remove_all("Save");
+    PutFiles("Save/~slot0", labelled);
+    FinishInterruptedSave(0);
+    EXPECT_EQ(SavedSlotLabel(0), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(SavedFiles(0), labelled);
+    EXPECT_EQ(SavedSlotLabel(5), std::nullopt);
 }
 
 // An escort waiting inside a city while it stays on its kingdom's field list is saved as waiting

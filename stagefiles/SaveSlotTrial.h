@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The files of a saved game as a load reads them: the map's files, the main file, then the
+// companions in the load's order.
+struct SaveSetFiles {
+    std::string mapBase;
+    std::vector<std::string> mapLayers;
+    std::string mainFile;
+    std::vector<std::string> companions;
+};
+
+// Reads every file of the set with the reader a load uses, each to its end, into a world of its
+// own that goes when the check is done: a damaged file is found before the running game is
+// touched, whether or not the slot has its sums. False with the first file that failed
+// (`missing` when it is not there at all).
+bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missing);
