@@ -20,6 +20,8 @@ public:
     int32_t soundVolume = 5; // 0..9, effects and movies
     int32_t speechSetting = 5;
     int32_t gameSpeed = 5; // 0..10, index into the day-length table
+    // A fifth level word, set to 5 when a stage's economy is set up.
+    int32_t fifthLevel = 0;
     int16_t calendarStepFrames = 0;
     uint8_t calendarStepCount = 0;
     int32_t day = 0;

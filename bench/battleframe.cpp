@@ -6,6 +6,12 @@
 // The demo folder is written by make_demo's own writers into a temporary folder, its stage is
 // started the way the autoplay start does it, and bands are added to both kingdoms with the game's
 // own troop objects. Allocations made in the world step and in the drawing are counted per frame.
+//
+// A second battle goes on from the first with the troop steps that walk a band or a side while it
+// may change, issued on the battle's own troops in every frame as the computer's decisions and the
+// commands issue them: a general's self skill that his band shares, a band routed off the map and
+// set on it again, a side's field troops all sent to assault, and a city's wall unit sent out onto
+// its wall with his band.
 #include "DemoBattlePictures.h"
 #include "DemoBattleStart.h"
 #include "DemoFolder.h"
@@ -33,19 +39,23 @@
 #include "engine/ResourceStore.h"
 #include "engine/SurfaceText.h"
 #include "gui/GuiRoot.h"
+#include "net/StateCommands.h"
 #include "platform/Surface.h"
 #include "platform/Time.h"
 #include "records/City.h"
 #include "records/GameDataLoader.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/StageEditor.h"
 #include "records/TemplateTables.h"
 #include "troops/FollowerList.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <benchmark/benchmark.h>
 
@@ -276,6 +286,7 @@ private:
         leader->ApplyHalt();
     }
 
+public:
     // Both sides' bands face each other across the middle of the view, a few rows apart, and the
     // generals are sent at the enemy line so the fight starts within the first frames.
     void AddBands() {
@@ -297,6 +308,7 @@ private:
         }
     }
 
+private:
     std::vector<Kingdom*> kingdoms_;
     int nextPerson_ = 5000;
 
@@ -400,5 +412,144 @@ void DemoBattleFrame(benchmark::State& state) {
     state.counters["player_cities_attacked"] = cities.playersAttacked;
 }
 BENCHMARK(DemoBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(4000);
+
+// The troop steps of the second battle, on the troops standing when the frame runs: the n-th
+// general who leads a band (n turning with the frames) takes each of them.
+class EveryTroopStep {
+public:
+    EveryTroopStep() {
+        // A skill the general casts on himself and his band shares, in a free entry of the table.
+        for (number_ = kSkillTableSize - 1; number_ > 0 && SkillTable[number_]; --number_) {
+        }
+        if (number_ <= 0) Fail("no free entry in the skill table");
+        const int32_t columns[3][2] = {{56, 1}, {60, 3}, {28, 0}}; // on himself, kind 3, no state
+        for (const auto& c : columns)
+            std::memcpy(skill_ + c[0], &c[1], 4);
+        SkillTable[number_] = skill_;
+        cast_.id = int16_t(number_);
+    }
+
+    // Counts what the frame's steps reached.
+    struct Reached {
+        int skills = 0, routs = 0, assaults = 0, walls = 0;
+    };
+
+    void Run(int frame, Reached& reached) {
+        Kingdom* side = nullptr;
+        Troop* general = NthGeneral(frame, side);
+        if (!general) return;
+        general->TakeSkillHit(&cast_);
+        ++reached.skills;
+        general->MarkRemoved();
+        general->ResetByKind();
+        ++reached.routs;
+        if (general->order) reached.assaults += general->OrderAllInState(general->order->orderState, 0);
+        // Every fourth frame the general is made a wall unit of a city of his side.
+        if (frame % 4 != 0 || !general->officer) return;
+        City* city = nullptr;
+        for (City* c : TheBattleMap->cities)
+            if (c && !c->dead && c->ownerSide == side->nationIndex && c->Kind() == 0) city = c;
+        if (!city) return;
+        const int32_t person = general->officer->Get(OfficerLayout::kPersonNumber);
+        general->officer->Set(OfficerLayout::kPersonNumber, 421);
+        city->units.Add(uintptr_t(general));
+        if (ApplyCityAction(city, city->CellX(), city->CellY()))
+            ++reached.walls;
+        else
+            city->units.RemoveValue(uintptr_t(general));
+        general->officer->Set(OfficerLayout::kPersonNumber, person);
+    }
+
+private:
+    static bool LeadsABand(const Troop* t) {
+        return t->leaderFlag && !t->IsGone() && !t->outOfPlay && !t->hidden && t->followers &&
+               t->followers->GetCount() > 1;
+    }
+    static Troop* NthGeneral(int n, Kingdom*& side) {
+        int count = 0;
+        Zu_StageSet* stage = CurrentStageSet();
+        if (!stage || !stage->kingdoms) return nullptr;
+        for (int pass = 0; pass < 2; ++pass) {
+            int at = 0;
+            for (uintptr_t k = stage->kingdoms->First(); k != 0; k = stage->kingdoms->Next()) {
+                LinkList& units = reinterpret_cast<Kingdom*>(k)->fieldUnits;
+                for (uintptr_t v = units.First(); v != 0; v = units.Next()) {
+                    auto* t = reinterpret_cast<Troop*>(v);
+                    if (!LeadsABand(t)) continue;
+                    if (pass == 1 && at == n % count) {
+                        side = reinterpret_cast<Kingdom*>(k);
+                        return t;
+                    }
+                    ++at;
+                }
+            }
+            count = at;
+            if (count == 0) return nullptr;
+        }
+        return nullptr;
+    }
+
+    int32_t number_ = 0;
+    uint8_t skill_[196] = {};
+    Zu_SkillEffect cast_;
+};
+
+// The battle frames of the first battle with every troop step above in each of them. The counters
+// are those of DemoBattleFrame; skills, routs, assaults and walls count what the steps reached.
+void DemoBattleEveryStep(benchmark::State& state) {
+    DemoBattle& battle = TheDemoBattle();
+    if (!CurrentStageSet()) {
+        state.SkipWithError("the first battle ended its stage");
+        return;
+    }
+    static EveryTroopStep* steps = new EveryTroopStep;
+    // Fresh bands meet in the view, and the steps run through a first stretch of the fight before
+    // the frames are measured, as the first battle's march does.
+    battle.AddBands();
+    EveryTroopStep::Reached warm;
+    for (int i = 0; i < 200; ++i) {
+        steps->Run(i, warm);
+        DemoBattle::Update();
+        DemoBattle::DrawView();
+        DemoBattle::DrawObjects();
+    }
+    state.counters["troops_first"] = battle.Standing(false);
+    FrameCopies copies;
+    std::vector<double> copyRuns;
+    copies.Time(copyRuns);
+    uint64_t drawAllocations = 0, updateAllocations = 0;
+    double ns = 0;
+    EveryTroopStep::Reached reached;
+    int frame = 0;
+    InMeasuredFrame = true;
+    for (auto _ : state) {
+        const uint64_t a0 = Allocations.load(std::memory_order_relaxed);
+        const double t0 = NowNs();
+        steps->Run(frame++, reached);
+        DemoBattle::Update();
+        const uint64_t a1 = Allocations.load(std::memory_order_relaxed);
+        DemoBattle::DrawView();
+        DemoBattle::DrawObjects();
+        ns += NowNs() - t0;
+        drawAllocations += Allocations.load(std::memory_order_relaxed) - a1;
+        updateAllocations += a1 - a0;
+    }
+    InMeasuredFrame = false;
+    copies.Time(copyRuns);
+    std::nth_element(copyRuns.begin(), copyRuns.begin() + long(copyRuns.size() / 2), copyRuns.end());
+    const double copyNs = copyRuns[copyRuns.size() / 2];
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    state.counters["troops_last"] = battle.Standing(false);
+    state.counters["frame_us"] = ns / n / 1000;
+    state.counters["copies3_us"] = copyNs / 1000;
+    state.counters["x_copies"] = ns / n / copyNs;
+    state.counters["draw_allocs"] = double(drawAllocations) / n;
+    state.counters["update_allocs"] = double(updateAllocations) / n;
+    state.counters["skills"] = reached.skills;
+    state.counters["routs"] = reached.routs;
+    state.counters["assaults"] = reached.assaults;
+    state.counters["walls"] = reached.walls;
+}
+BENCHMARK(DemoBattleEveryStep)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "gui/RootObject.h"
 
 #include <cstdint>
+#include <vector>
 
 class LinkList;
 class BattleMap;
@@ -172,6 +173,16 @@ public:
 
     // Pictures of the three banner kinds (1, 2, 3); null ones are skipped.
     const StoreImage* bannerImages[3] = {};
+
+    // One 16-bit picture per castle-gate picture index (closed, open, broken by direction); a gate
+    // reads a pixel of it. Empty where none is held.
+    struct GatePicture {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint16_t> pixels;
+    };
+    static constexpr int kGatePictures = 6;
+    GatePicture gatePictures[kGatePictures];
 };
 
 extern ResourceStore* TheResourceStore;

@@ -271,7 +271,7 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
     // would be owned by nobody once the unit stands on the map.
     const bool seen = KingdomRelation(PlayerKingdom(), unit->owner) != 3;
     if (unit->followers)
-        for (Troop* f : ListValues<Troop>(*unit->followers)) {
+        for (Troop* f : KeptValues<Troop>(*unit->followers)) {
             if (TheBattleMap)
                 TheBattleMap->RemoveObjectAt(f->cellX, f->cellY, reinterpret_cast<uintptr_t>(f));
             f->garrison = 0;

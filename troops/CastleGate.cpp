@@ -4,6 +4,7 @@
 #include "Program/GameParameters.h"
 #include "Program/SoundEffects.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "net/GameRecordChannel.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -298,14 +299,15 @@ bool CastleGate::ContainsCell(int32_t x, int32_t y) const {
     return 2 * cellY <= y && y <= 2 * cellY + 6 && std::max(cellX - 2, 0) <= x && x <= cellX + 2;
 }
 
-const uint16_t* CastleGate::pictures[CastleGate::kPictures] = {};
-
 uint16_t CastleGate::PixelAt(int32_t x, int32_t y) const {
-    if (pictureIndex < 0 || pictureIndex >= kPictures || !pictures[pictureIndex]) return 0;
+    const ResourceStore* store = TheResourceStore;
+    if (!store || pictureIndex < 0 || pictureIndex >= ResourceStore::kGatePictures) return 0;
+    const ResourceStore::GatePicture& picture = store->gatePictures[pictureIndex];
     const int32_t px = x - pictureRect[0], py = y - pictureRect[1];
-    const int32_t w = pictureRect[2] - pictureRect[0], h = pictureRect[3] - pictureRect[1];
-    if (px < 0 || py < 0 || px >= w || py >= h) return 0;
-    return pictures[pictureIndex][py * w + px];
+    if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return 0;
+    // A picture shorter than its size says reads as empty past its end.
+    const size_t at = size_t(py) * size_t(picture.width) + size_t(px);
+    return at < picture.pixels.size() ? picture.pixels[at] : 0;
 }
 
 CastleGate* CastleGate::HoldingPiece(const Troop* piece) {

@@ -40,11 +40,9 @@ public:
     void FlagForRepair();
     void SetOwner(int32_t kingdom);
     bool ContainsCell(int32_t x, int32_t y) const;
-    // The pixel of the gate's current picture at map pixel (x, y); 0 outside it or without one.
+    // The pixel of the store's picture for the gate's picture index at map pixel (x, y), counted
+    // from the picture rectangle's corner; 0 outside that picture or without one.
     uint16_t PixelAt(int32_t x, int32_t y) const;
-    // The gates' pictures by picture index, 160 x 120 pixels each; null where none is loaded.
-    static constexpr int kPictures = 6;
-    static const uint16_t* pictures[kPictures];
     // The gate holding this piece, over the owner kingdom's gate list; null none.
     static CastleGate* HoldingPiece(const Troop* piece);
     // The program-wide number all pieces of one gate share; raised after each gate.

@@ -1,5 +1,6 @@
 #include "troops/StageEconomy.h"
 
+#include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "records/City.h"
@@ -9,8 +10,12 @@
 
 #include <algorithm>
 
+uint8_t StageEconomyFlag = 0;
+
 void SetUpStageEconomy(int32_t playerKingdom, int32_t level, const int32_t* alliances) {
     namespace sr = startingresources;
+    if (TheScreenSettings) TheScreenSettings->fifthLevel = 5;
+    StageEconomyFlag = 0;
     Zu_StageSet* stage = CurrentStageSet();
     BattleMap* map = TheBattleMap;
     if (!stage || !stage->kingdoms) return;

@@ -442,11 +442,7 @@ void Troop::ReleaseFollowers() {
 void Troop::MarkRemoved() {
     flags |= 0x16;
     if (TheBattleMap) TheBattleMap->RemoveObjectAt(cellX, cellY, uintptr_t(this));
-    if (!followers) return;
-    std::vector<Troop*> list;
-    for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
-        list.push_back(reinterpret_cast<Troop*>(v));
-    for (Troop* f : list)
+    for (Troop* f : KeptValues<Troop>(followers))
         if (f != this) f->MarkRemoved();
 }
 
@@ -472,10 +468,6 @@ void Troop::ResetByKind() {
     const int32_t policy = OfficerValue(L::kPolicy);
     const int32_t commanding = policy != 0 ? policy : owner;
     if (KingdomRelation(commanding, PlayerKingdom()) == 1 && HasSoldierType(currentType)) UpdateSight();
-    if (!followers) return;
-    std::vector<Troop*> list;
-    for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
-        list.push_back(reinterpret_cast<Troop*>(v));
-    for (Troop* f : list)
+    for (Troop* f : KeptValues<Troop>(followers))
         if (f != this) f->ResetByKind();
 }

@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "net/SubCommands.h"
 #include "net/TroopCommands.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 bool ValidCity(const City* c) {
@@ -308,14 +308,9 @@ bool Troop::AttackNearestEnemy(int32_t targetCityId) {
     }
     Troop* best = nullptr;
     int32_t limit = TheBattleMap ? TheBattleMap->unitGridWidth + TheBattleMap->unitGridRows : 0x7FFF;
-    LinkList* kingdoms = StageKingdoms();
-    std::vector<Kingdom*> enemies;
-    if (kingdoms)
-        for (uintptr_t v = kingdoms->First(); v != 0; v = kingdoms->Next()) {
-            Kingdom* k = reinterpret_cast<Kingdom*>(v);
-            if (k->nationIndex != owner && KingdomRelation(owner, k->nationIndex) == 3) enemies.push_back(k);
-        }
-    for (Kingdom* k : enemies)
+    // The relation test walks the kingdoms itself: the walk here takes a kept copy.
+    for (Kingdom* k : KeptValues<Kingdom>(StageKingdoms())) {
+        if (k->nationIndex == owner || KingdomRelation(owner, k->nationIndex) != 3) continue;
         for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next()) {
             Troop* t = reinterpret_cast<Troop*>(v);
             if (order->orderState != 0 && t->homeCity != order->targetCityId) continue;
@@ -329,6 +324,7 @@ bool Troop::AttackNearestEnemy(int32_t targetCityId) {
                 best = t;
             }
         }
+    }
     if (!best) {
         City* city = OrderTargetCity();
         if (order->targetCityId > 0 && ValidCity(city) && KingdomRelation(owner, city->ownerSide) == 3) {

@@ -1,5 +1,6 @@
 #include "troops/Troop.h"
 
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "net/StateCommands.h"
 #include "net/TroopCommands.h"
@@ -14,7 +15,6 @@
 #include "world/BattleMap.h"
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 constexpr uint32_t kRouteWaitDays = 196; // "定點靜止天數"
@@ -286,10 +286,7 @@ int16_t Troop::OrderAllInState(int8_t wanted, int32_t targetCityId) {
     Kingdom* k = TroopKingdom(owner);
     if (!k) return 0;
     int16_t touched = 0;
-    std::vector<Troop*> members;
-    for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
-        members.push_back(reinterpret_cast<Troop*>(v));
-    for (Troop* t : members) {
+    for (Troop* t : KeptValues<Troop>(k->fieldUnits)) {
         if (t->OfficerKind() != 1 || t->state != 10 || t->outOfPlay || t->actionCode != 0 ||
             t->order->orderState != wanted || (t->flags & 0x0A))
             continue;

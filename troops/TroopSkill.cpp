@@ -1,4 +1,5 @@
 #include "Program/GameController.h"
+#include "engine/KeptValues.h"
 #include "engine/LinkList.h"
 #include "net/StateCommands.h"
 #include "net/SubCommands.h"
@@ -18,7 +19,6 @@
 #include "world/Zu_SkillEffect.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 using L = OfficerLayout;
@@ -81,13 +81,9 @@ void Troop::TakeSkillHit(Zu_SkillEffect* effect) {
         }
         const bool guarded = added == 14 && (statusBits & 0x2000);
         NetCmdSkillEffect(this, number, 0);
-        if (target == 1 && !guarded && followers) {
-            std::vector<Troop*> list;
-            for (uintptr_t v = followers->First(); v != 0; v = followers->Next())
-                list.push_back(reinterpret_cast<Troop*>(v));
-            for (Troop* f : list)
+        if (target == 1 && !guarded && followers)
+            for (Troop* f : KeptValues<Troop>(followers))
                 NetCmdSkillEffect(f, number, 0);
-        }
         return;
     }
     const int32_t cx = effect->targetX / 40, cy = effect->targetY / 20;

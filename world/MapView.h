@@ -174,9 +174,6 @@ public:
     // Minimap pixels per map block of 20 columns by 60 rows.
     int32_t minimapBlockX = 0, minimapBlockY = 0;
     int32_t minimapWordA = 24, minimapWordB = 30;
-    // Minimap pixels that hold a city's mark: a cell's sight plotted there leaves the mark, or the
-    // castles' marks would wear away under the sight of the troops that pass them.
-    std::array<uint8_t, 160 * 120> minimapMarked{};
     // Selection state: a building open on the map, and the hold on an unowned building tile under
     // the cursor (candidate pattern + 1, calls counted) until the pattern is located.
     uint8_t buildingSelected = 0;

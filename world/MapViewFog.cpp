@@ -58,8 +58,6 @@ void MapView::FitMinimap() {
         map->validBounds = {0, 0, w, h};
         map->occupancyView = {scrollMinX, scrollMinY / 2, w, h / 2};
     }
-    // A new map's picture holds no marks yet.
-    minimapMarked.fill(0);
     minimapLeft = 0;
     minimapTop = 0;
     minimapRight = 160;

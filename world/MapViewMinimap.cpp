@@ -73,7 +73,7 @@ void MapView::PlotMinimap(int32_t x, int32_t y, int32_t mode) {
             // A block never spills into the next line.
             if (col0 + col >= kLine) break;
             const int32_t p = p0 + kLine * r + col;
-            if (p < 0 || p >= kPixels || minimapMarked[size_t(p)]) continue;
+            if (p < 0 || p >= kPixels) continue;
             const uint16_t b = Get(base, p);
             uint16_t v = unseen;
             if (mode == 1)
@@ -130,7 +130,6 @@ void MapView::PlotObjectOnMinimap(City* city, uint16_t colour) {
     auto plot = [&](int32_t x, int32_t y) {
         if (x < 0 || x >= kLine || y < 0 || y >= kLines) return;
         const int p = y * kLine + x;
-        minimapMarked[size_t(p)] = colour != 0;
         if (colour == 0) {
             Put(out, p, Get(base, p));
             Put(objects, p, unseen);

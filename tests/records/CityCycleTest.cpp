@@ -2,6 +2,7 @@
 
 #include "Program/GameParameters.h"
 #include "fuzz/seeds/builders/RecordTableReset.h"
+#include "net/CityValueCommand.h"
 #include "net/CommandLookups.h"
 #include "net/SubCommands.h"
 #include "records/City.h"
@@ -649,6 +650,40 @@ TEST(SubCastleUnits, GarrisonPostUnitsLoseLoyaltyAndADefectorSetsTheTreasury) {
     TheScreenSettings->day = w.city->id % 30 + 1;
     w.post->TickGarrison();
     EXPECT_EQ(w.city->Int(CityLayout::kGold), 2 * (89 - 70) * 50);
+    GameParams() = GameParameters();
+}
+
+// In a network game the host decides the defection and the command carries the treasury it set,
+// not the price: a client that held another sum ends with the host's, so no two stations differ.
+TEST(SubCastleUnits, ADefectorsTreasuryIsTheSameOnTheHostAndTheClients) {
+    PostWorld w;
+    GameParams().In_Gail_Days_Ref = 1000;
+    Troop* prisoner = w.Unit(w.foe, 20, 20);
+    prisoner->officer->Set(OfficerLayout::kLoyalty, 90);
+    prisoner->officer->Set(OfficerLayout::kPersonNumber, 77);
+    ASSERT_TRUE(w.post->RequestTroopEntry(prisoner));
+    TheBattleMap->sideActive[1] = 1;
+    TheScreenSettings->day = w.city->id % 30 + 1;
+    TheGameController->networked = 1;
+    TheGameController->isHost = 1;
+    testsupport::CaptureSentCommands();
+    w.city->SetInt(CityLayout::kGold, 400);
+    w.post->TickGarrison();
+    const int32_t host = w.city->Int(CityLayout::kGold);
+    EXPECT_EQ(host, 2 * (90 - 70) * 50);
+    std::vector<std::vector<uint8_t>> gold;
+    for (const testsupport::SentCommand& c : testsupport::SentCommands())
+        if (c.code == kCityValueCommand) gold.push_back(c.payload);
+    ASSERT_EQ(gold.size(), 1u);
+    // A client: its treasury as before the day, then the host's command.
+    TheGameController->isHost = 0;
+    for (const int32_t before : {400, 301, 0}) {
+        w.city->SetInt(CityLayout::kGold, before);
+        EXPECT_TRUE(ReceiveCityValueCommand(gold[0]));
+        EXPECT_EQ(w.city->Int(CityLayout::kGold), host) << "a client that held " << before;
+    }
+    SetGameCommandSender(nullptr);
+    TheGameController->networked = 0;
     GameParams() = GameParameters();
 }
 

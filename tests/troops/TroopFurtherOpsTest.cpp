@@ -4,8 +4,10 @@
 #include "TroopFightFixture.h"
 
 #include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
 #include "platform/CRand.h"
 #include "records/City.h"
 #include "records/SubCastle.h"
@@ -162,17 +164,42 @@ TEST(TroopFurtherOps, TheFriendlyLeaderIsTheFirstGeneralOfTheKingdomInRingOrder)
     EXPECT_EQ(FindFriendlyLeaderAround(me, 10, 10, 2, f.foe->nationIndex), stranger);
 }
 
-TEST(TroopFurtherOps, AGatesPixelComesFromItsCurrentPicture) {
+// The store's picture for the gate's picture index gives the pixel, at the picture's own size; the
+// closed and the broken picture of one gate are different pictures.
+TEST(TroopFurtherOps, AGatesPixelComesFromTheStoresPictureForItsIndex) {
     Field f;
+    ResourceStore store;
+    ResourceStore* outer = TheResourceStore;
+    TheResourceStore = &store;
     CastleGate gate(20, 20, 0, f.player->nationIndex, 0, 0, 0);
-    EXPECT_EQ(gate.PixelAt(gate.pictureRect[0] + 1, gate.pictureRect[1] + 1), 0); // no picture loaded
-    std::vector<uint16_t> picture(160 * 120, 0);
-    picture[5 * 160 + 7] = 0xABCD;
-    CastleGate::pictures[gate.pictureIndex] = picture.data();
-    EXPECT_EQ(gate.PixelAt(gate.pictureRect[0] + 7, gate.pictureRect[1] + 5), 0xABCD);
-    EXPECT_EQ(gate.PixelAt(gate.pictureRect[0] - 1, gate.pictureRect[1]), 0);
-    EXPECT_EQ(gate.PixelAt(gate.pictureRect[2], gate.pictureRect[1]), 0);
-    CastleGate::pictures[gate.pictureIndex] = nullptr;
+    const int32_t left = gate.pictureRect[0], top = gate.pictureRect[1];
+    EXPECT_EQ(gate.PixelAt(left + 1, top + 1), 0) << "no picture held";
+    ResourceStore::GatePicture& closed = store.gatePictures[gate.pictureIndex];
+    closed.width = 200; // wider than the gate's 160 x 120 box
+    closed.height = 30;
+    closed.pixels.assign(200 * 30, 0);
+    closed.pixels[5 * 200 + 7] = 0xABCD;
+    closed.pixels[29 * 200 + 180] = 0x1357;
+    ResourceStore::GatePicture& broken = store.gatePictures[gate.pictureIndex + 4];
+    broken.width = 10;
+    broken.height = 10;
+    broken.pixels.assign(100, 0x2468);
+    struct Case {
+        int32_t dx, dy;
+        uint16_t pixel;
+    };
+    for (const Case k : {Case{7, 5, 0xABCD}, Case{180, 29, 0x1357}, Case{-1, 0, 0}, Case{200, 0, 0},
+                         Case{0, 30, 0}, Case{7, 6, 0}})
+        EXPECT_EQ(gate.PixelAt(left + k.dx, top + k.dy), k.pixel) << k.dx << ", " << k.dy;
+    gate.pictureIndex += 4;
+    EXPECT_EQ(gate.PixelAt(left + 9, top + 9), 0x2468);
+    EXPECT_EQ(gate.PixelAt(left + 10, top), 0);
+    // A picture that holds fewer pixels than its size reads as empty past them.
+    broken.pixels.resize(50);
+    EXPECT_EQ(gate.PixelAt(left + 9, top + 9), 0);
+    gate.pictureIndex = -1;
+    EXPECT_EQ(gate.PixelAt(left, top), 0);
+    TheResourceStore = outer;
 }
 
 TEST(TroopFurtherOps, APersonGoesRestedIntoAFreeKeepOfARandomCity) {
@@ -208,7 +235,14 @@ TEST(TroopFurtherOps, TheStageEconomyStartsEveryCityAtTheLevel) {
     City* foes = f.b.AddCity(f.foe, 40, 40);
     f.foe->SetInt(KingdomLayout::kNationKind, 2);
     const int32_t alliances[3] = {7, 8, 9};
+    ScreenSettings settings;
+    ScreenSettings* outer = TheScreenSettings;
+    TheScreenSettings = &settings;
+    StageEconomyFlag = 1;
     SetUpStageEconomy(f.foe->nationIndex, 1, alliances);
+    EXPECT_EQ(settings.fifthLevel, 5);
+    EXPECT_EQ(StageEconomyFlag, 0);
+    TheScreenSettings = outer;
     // Level 1: half of 1600 people, 3200 gold, 32000 grain and 400 soldiers; limits 120, 120, 100.
     EXPECT_EQ(own->Int(CityLayout::kPopulation), 800);
     EXPECT_EQ(own->Int(CityLayout::kGold), 1600);

@@ -161,33 +161,29 @@ TEST_F(Minimap, CityMarksAreCutAtAllFourEdges) {
     EXPECT_EQ(Pixel(2, 47, 50), 0x0777);
 }
 
-// A castle's mark stays while the sight of troops passing it is plotted, in sight or fogged; once
-// the mark is taken off, the cells below it are plotted again, and a new map forgets old marks.
-TEST_F(Minimap, SightPlottedUnderACitysMarkLeavesTheMark) {
+// The sight plotted over a castle lays the ground over every pixel of its block, mark or not: the
+// mark is drawn again by its city, not kept by the plot; a loaded game draws every mark after its
+// sight is restored.
+TEST_F(Minimap, SightPlottedUnderACitysMarkLaysTheGroundOverIt) {
     City city(4);
     city.SetInt(CityLayout::kKind, 1);
     city.SetInt(CityLayout::kX, 50);
     city.SetInt(CityLayout::kY, 50);
     city.markedCity = 1;
     SetPixel(0, 48, 52, 0x0777);
-    SetPixel(0, 60, 52, 0x0777);
-    view->MarkObjectCell(&city, 0);
-    for (const int mode : {1, 2, 0}) {
-        view->PlotMinimap(48, 52, mode);
-        view->PlotMinimap(60, 52, mode);
-        EXPECT_EQ(Pixel(2, 48, 52), 0x1234) << "mode " << mode;
+    struct Case {
+        int mode;
+        uint16_t shown;
+    };
+    for (const Case k : {Case{1, 0x0777}, Case{2, 0x9CF3}, Case{0, kUnseen}}) {
+        view->MarkObjectCell(&city, 0);
+        ASSERT_EQ(Pixel(2, 48, 52), 0x1234);
+        view->PlotMinimap(48, 52, k.mode);
+        EXPECT_EQ(Pixel(2, 48, 52), k.shown) << "mode " << k.mode;
+        EXPECT_EQ(Pixel(1, 48, 52), 0x1234) << "the marks picture keeps the mark";
     }
-    EXPECT_EQ(Pixel(2, 60, 52), kUnseen) << "a cell beside the mark is plotted";
-    view->MarkObjectCell(&city, 2);
-    view->PlotMinimap(48, 52, 1);
-    EXPECT_EQ(Pixel(2, 48, 52), 0x0777);
-
     view->MarkObjectCell(&city, 0);
-    view->FitMinimap();
-    view->minimapTop = 0; // the fixture's one pixel a cell again
-    view->minimapBottom = 120;
-    view->PlotMinimap(48, 52, 1);
-    EXPECT_EQ(Pixel(2, 48, 52), 0x0777) << "the last map's mark held the pixel";
+    EXPECT_EQ(Pixel(2, 48, 52), 0x1234);
 }
 
 // A small stage's castle mark has one size in its battle, whether drawn while the stage is started

@@ -15,11 +15,15 @@
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "events/EventManager.h"
+#include "net/StateCommands.h"
 #include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/StatusTexts.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "troops/TroopSearch.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
@@ -31,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -402,6 +407,77 @@ TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAll
     // The fort was still waiting, so every turn walked its units.
     EXPECT_EQ(fort->sortieCount, held + 1);
     EXPECT_EQ(allocating, 0);
+}
+
+// The troop steps that walk a list while it may change, each on the battle's own troops: a skill
+// cast on himself by a general whose band shares it, a band routed off the map and set on it again,
+// a side's field troops all ordered on, a nearest-enemy search over the kingdoms at war, and a
+// city's wall unit sent out with its band. Each walks a kept buffer and asks the heap for nothing.
+TEST_F(WorldStepAllocationTest, TroopStepsOverBandsAndSidesAskTheHeapForNothing) {
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    ASSERT_NE(CurrentStageSet(), nullptr);
+    Troop* leader = nullptr;
+    Kingdom* side = nullptr;
+    Zu_StageSet* stage = CurrentStageSet();
+    for (uintptr_t k = stage->kingdoms->First(); k != 0 && !leader; k = stage->kingdoms->Next())
+        for (uintptr_t v = reinterpret_cast<Kingdom*>(k)->fieldUnits.First(); v != 0 && !leader;
+             v = reinterpret_cast<Kingdom*>(k)->fieldUnits.Next()) {
+            auto* t = reinterpret_cast<Troop*>(v);
+            if (TroopActive(t) && t->leaderFlag && !t->hidden && t->order && t->officer && t->followers &&
+                t->followers->GetCount() > 1) {
+                leader = t;
+                side = reinterpret_cast<Kingdom*>(k);
+            }
+        }
+    ASSERT_NE(leader, nullptr) << "no general leads a band on the field";
+    const auto counted = [](const auto& step) {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        InMeasuredFrame = true;
+        step();
+        InMeasuredFrame = false;
+        return Allocations.load(std::memory_order_relaxed) - made;
+    };
+
+    // A self skill that the band shares: the first skill of the table made one for this cast.
+    int32_t number = 1;
+    while (number < kSkillTableSize && !SkillTable[number])
+        ++number;
+    ASSERT_LT(number, kSkillTableSize);
+    uint8_t* skill = SkillTable[number];
+    std::vector<uint8_t> kept(skill, skill + 196);
+    const int32_t self[4][2] = {{28, 0}, {56, 1}, {60, 3}, {24, 0}}; // no state, on himself, kind 3, free
+    for (const auto& column : self)
+        std::memcpy(skill + column[0], &column[1], 4);
+    Zu_SkillEffect cast;
+    cast.id = int16_t(number);
+    const int32_t followersBefore = leader->followers->GetCount();
+    EXPECT_EQ(counted([&] { leader->TakeSkillHit(&cast); }), 0u) << "a self skill on a general's band";
+    std::copy(kept.begin(), kept.end(), skill);
+
+    EXPECT_EQ(counted([&] { leader->MarkRemoved(); }), 0u) << "a band routed off the map";
+    EXPECT_NE(leader->flags & 0x16, 0);
+    EXPECT_EQ(counted([&] { leader->ResetByKind(); }), 0u) << "a band set on the map again";
+    EXPECT_EQ(leader->followers->GetCount(), followersBefore);
+
+    const int8_t state = leader->order->orderState;
+    EXPECT_EQ(counted([&] { leader->OrderAllInState(state, 0); }), 0u) << "a side's troops sent to assault";
+    EXPECT_EQ(counted([&] { leader->AttackNearestEnemy(-1); }), 0u) << "the nearest enemy sought";
+
+    // The general made a wall unit of a city of his side, inside it with his band.
+    City* city = nullptr;
+    for (City* c : TheBattleMap->cities)
+        if (c && !c->dead && c->ownerSide == side->nationIndex && c->Kind() == 0) city = c;
+    ASSERT_NE(city, nullptr);
+    const int32_t person = leader->officer->Get(OfficerLayout::kPersonNumber);
+    leader->officer->Set(OfficerLayout::kPersonNumber, 421);
+    city->units.Add(uintptr_t(leader));
+    bool out = false;
+    EXPECT_EQ(counted([&] { out = ApplyCityAction(city, city->CellX(), city->CellY()); }), 0u)
+        << "a wall unit's band sent out";
+    EXPECT_TRUE(out);
+    EXPECT_FALSE(city->units.ContainsPtr(uintptr_t(leader)));
+    leader->officer->Set(OfficerLayout::kPersonNumber, person);
 }
 
 // Generals with escorts are ordered into their sides' nearest cities, one after the other: each
