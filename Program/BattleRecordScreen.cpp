@@ -41,6 +41,12 @@ std::string RulerName(int32_t person) {
     return std::string(text, strnlen(text, OfficerLayout::kNameBytes));
 }
 
+// A kingdom's win flag is its end in a network game: set on the winners by the end of the battle
+// (the host's decision and the record that carries it to the others).
+int32_t WinFlag(const Kingdom& k) {
+    return k.teamResult == 1 ? 1 : 0;
+}
+
 } // namespace
 
 int32_t BattleScore(const int32_t t[10], int32_t cityValue) {
@@ -222,7 +228,7 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
         const int32_t w = row.score >= bestScore ? winners : 0;
         for (const RecordPlayer& p : session->players) {
             if (p.nationIndex != k->nationIndex) continue;
-            const int32_t merit = Merit(session, row.score, k->winFlag, w, p.playerId);
+            const int32_t merit = Merit(session, row.score, WinFlag(*k), w, p.playerId);
             const uint8_t g = row.score < 0 ? 100 : 255;
             const uint8_t bl = row.score < 0 ? 0 : 255;
             if (session->players.size() < 2) {
@@ -236,8 +242,8 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
         if (k == player && session->players.size() >= 2) {
             RecordLobbyEntry copy = session->localRecord;
             copy.games += 1;
-            if (k->winFlag) copy.wins += 1;
-            copy.merit += Merit(session, row.score, k->winFlag, w, session->localPlayerId);
+            if (WinFlag(*k)) copy.wins += 1;
+            copy.merit += Merit(session, row.score, WinFlag(*k), w, session->localPlayerId);
             if (session->upload) session->upload(copy);
         }
     }

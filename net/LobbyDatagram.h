@@ -86,6 +86,9 @@ struct RoomRecord {
 
     std::string Name() const { return GetText(bytes.data(), 12, 32); }
     void SetName(const std::string& name) { PutText(bytes.data(), 12, 32, name); }
+    // The room's second name, its note, in the unnamed bytes before the answer flag.
+    std::string Note() const { return GetText(bytes.data(), 68, 30); }
+    void SetNote(const std::string& note) { PutText(bytes.data(), 68, 30, note); }
     uint8_t Kind() const { return bytes[1]; }
     void SetKind(uint8_t kind) { bytes[1] = kind; }
     uint32_t Word(size_t offset) const { return GetU32(bytes.data(), offset); }

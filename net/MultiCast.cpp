@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr const char* kSource = "Zu_MultiCasting";
@@ -40,6 +41,22 @@ int MultiCast::Create(int newMode, int newRole) {
     Close();
     mode = uint8_t(newMode);
     role = uint8_t(newRole);
+    // The sockets layer is started and its protocols listed: the link opens only where one of them
+    // carries datagrams over IPv4.
+    platform::WSADATA data;
+    if (const int code = platform::WSAStartup(0x0101, &data); code != 0) return ReportError(code, 45), 0;
+    uint32_t size = 0;
+    if (platform::EnumProtocolsA(nullptr, nullptr, &size) != -1 || size == 0)
+        return ReportError(platform::WSAGetLastError(), 50), 0;
+    std::vector<platform::PROTOCOL_INFO> protocols(size / sizeof(platform::PROTOCOL_INFO));
+    const int count = platform::EnumProtocolsA(nullptr, protocols.data(), &size);
+    if (count == -1) return ReportError(platform::WSAGetLastError(), 60), 0;
+    const bool udp =
+        std::any_of(protocols.begin(), protocols.begin() + std::min<int>(count, int(protocols.size())),
+                    [](const platform::PROTOCOL_INFO& p) {
+                        return p.iAddressFamily == platform::AF_INET && p.iProtocol == platform::IPPROTO_UDP;
+                    });
+    if (!udp) return 0;
     return mode == 0 ? OpenSender() : OpenReceiver();
 }
 

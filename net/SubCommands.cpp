@@ -376,6 +376,18 @@ int32_t SubCommandOwner(std::span<const uint8_t> payload) {
         const City* city = CityAtIndex(v[0]);
         return city ? city->ownerSide : kNoCommandOwner;
     }
+    // A troop's equipment, carried items, order mode and pick-ups are its own kingdom's to change.
+    case kSubSetEquipment:
+    case kSubOrderMode: {
+        if (v[3] > 2) return kNoCommandOwner;
+        const Troop* t = FindTroopInScope(v[0], v[1], v[2], v[3]);
+        return t ? t->owner : kNoCommandOwner;
+    }
+    case kSubUseItem:
+    case kSubPickUp: {
+        const Troop* t = FindTroopById(v[0]);
+        return t ? t->owner : kNoCommandOwner;
+    }
     default:
         return kNoCommandOwner;
     }

@@ -4,6 +4,7 @@
 #include "gui/RootObject.h"
 #include "net/LobbyDatagram.h"
 #include "net/lobby/NetMutexHold.h"
+#include "net/room/NetEventBox.h"
 
 #include <cstdint>
 #include <deque>
@@ -71,8 +72,6 @@ public:
 
     // Lists kept by the lobby-server role beyond this many entries take no newcomers.
     static constexpr size_t kListCap = 256;
-    // Pending events beyond this many are dropped (and logged).
-    static constexpr size_t kEventCap = 64;
 
     explicit Zu_LocalSet(GameController* controller = nullptr);
     ~Zu_LocalSet() override;
@@ -155,6 +154,8 @@ public:
     std::string ownName;
     // The name typed in the room-creation window; the room takes it, or the own name without it.
     std::string typedRoomName;
+    // The note typed beside it: the lobby lists it in the room's NOTE column.
+    std::string typedRoomNote;
     lobby::LoginDatagram login;
     uint32_t waitingPeer = 0;
     int32_t approvalAnswer = -1;
@@ -236,7 +237,9 @@ private:
     mutable NetMutexHold netHold;
     std::mutex inboxMutex;
     std::deque<InMessage> inbox;
-    std::deque<Event> events;
+    // The room's events (key 1): ten slots, taken in slot order; an event finding them all in use is
+    // lost (and logged).
+    NetEventBox eventBox;
     uint32_t nextEntryId = 1;
     int32_t pendingResult = 0;
 };

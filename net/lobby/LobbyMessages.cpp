@@ -52,12 +52,8 @@ void Zu_LocalSet::TakeLobbyNotice(uint8_t type, uint32_t peerId) {
 }
 
 void Zu_LocalSet::PostEvent(uint32_t message, uint32_t value) {
-    std::lock_guard<std::mutex> lock(inboxMutex);
-    if (events.size() >= kEventCap) {
+    if (!eventBox.Post(1, message, value))
         Zu_Tools::WriteErrorLog(kSource, "Event lost", 1300, int32_t(message), 0, 0, 1);
-        return;
-    }
-    events.push_back({message, value});
 }
 
 void Zu_LocalSet::DeliverRoomMessage(uint32_t fromPeer, uint8_t type, const uint8_t* payload, size_t size) {
@@ -183,12 +179,7 @@ void Zu_LocalSet::HandleRoomMessage(const InMessage& m) {
 void Zu_LocalSet::TakeEvents() {
     for (;;) {
         Event e;
-        {
-            std::lock_guard<std::mutex> lock(inboxMutex);
-            if (events.empty()) return;
-            e = events.front();
-            events.pop_front();
-        }
+        if (!eventBox.Take(1, e.message, e.value)) return;
         bool stop = false;
         HandleEvent(e, stop);
         if (awaitedEvent >= 0 && e.message == uint32_t(awaitedEvent)) {

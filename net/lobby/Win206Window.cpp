@@ -58,7 +58,7 @@ void Win206Window::FillRows() {
             SetText(base + 2, cr, cg, cb, 2, level < 4 ? lobbytext::kLevelNames[level] : "");
             SetText(base + 3, cr, cg, cb, 2, mode < 6 ? lobbytext::kRoomModeNames[mode] : "");
             SetText(base + 4, cr, cg, cb, 2, r.Name());
-            SetText(base + 5, cr, cg, cb, 2, lobby::GetText(r.bytes.data(), 68, 30));
+            SetText(base + 5, cr, cg, cb, 2, r.Note());
             SetText(0x600 + row, cr, cg, cb, 1, lobbytext::kContestNames[r.GameType() == 1 ? 1 : 0]);
             EnableButton(Control(0x102 + row));
             if (button) button->Enable();

@@ -617,6 +617,7 @@ void Zu_LocalSet::StepState() {
             room.SetApproval(uint32_t(in - 6));
         } else if (in == 8 || in == 9) {
             typedRoomName = win207 ? win207->FieldText(0) : std::string();
+            typedRoomNote = win207 ? win207->FieldText(1) : std::string();
             if (win207) win207->Close(1);
             win207 = nullptr;
             state = in == 8 ? 30 : 10;
@@ -635,6 +636,7 @@ void Zu_LocalSet::StepState() {
         }
         controller->isHost = link->IsHost() ? 1 : 0;
         room.SetName(typedRoomName.empty() ? ownName : typedRoomName);
+        room.SetNote(typedRoomNote);
         room.SetStateCode(lobby::kRoomOpen);
         room.SetPlayerCount(1);
         room.SetMapIndex(0);
@@ -644,8 +646,9 @@ void Zu_LocalSet::StepState() {
         room.SetStatus(lobby::kStatusOpen);
         ClearSlotChoices();
         SendRoomRecord();
-        OpenRoomWindows();
+        // The room's state first: its opening hint then stays its two seconds.
         state = room.GameType() == 1 ? 32 : 33;
+        OpenRoomWindows();
         break;
     }
     case 31:
@@ -671,8 +674,8 @@ void Zu_LocalSet::StepState() {
     case 34:
         room.SetStatus(lobby::kStatusOpen);
         SendRoomRecord();
-        OpenRoomWindows();
         state = room.GameType() == 1 ? 32 : 33;
+        OpenRoomWindows();
         break;
     case 50:
         if (Link().QueuedCount() == 0 || clock.CountdownExpired()) {
@@ -750,6 +753,12 @@ void Zu_LocalSet::StepState() {
         }
         input = -1;
         SendWordMessage(waitingPeer, 20, answer == 200 ? kEventAccepted : kEventRejected);
+        // A refused station joined the room's link before it asked: it leaves the room now, not
+        // only when it goes by itself.
+        if (answer != 200 && Room()) {
+            Room()->RemovePeer(waitingPeer);
+            PostEvent(kEventRoom, 0);
+        }
         if (win211) win211->Close(1);
         win211 = nullptr;
         EnableRoomWindows(true);

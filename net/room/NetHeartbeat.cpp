@@ -26,6 +26,13 @@ void NetSession::RunFrameHooks() {
 }
 
 void NetSession::NetCheckHost() {
+    // A host that left the battle by its menu said so: its successor takes over at once.
+    if (!hostFlag && hostLeft.exchange(0)) {
+        NetElectAndAnnounce();
+        monitoring = 1;
+        frameCounter = 0;
+        return;
+    }
     // A host lost before its time report came would leave this client waiting for heartbeats that
     // never start, in a battle nobody moves on: a broken link starts the watch, and its election.
     if (!hostFlag && !monitoring && linkBroken && side.InBattle()) {
@@ -113,18 +120,22 @@ void NetSession::NetHostLossCheck() {
             side.OnHostWatch(nullptr, silentFrames);
         }
     } else if (heartbeatBalance < -360) {
-        std::string name;
-        NetElectHost(name);
-        if (side.MainPanelExists()) {
-            const std::string line =
-                std::string(nettext::kPublic) + nettext::kHostGone + name + nettext::kBecameHost;
-            side.AddChatLine(line.c_str(), nettext::kSystemColour);
-        }
-        side.OnHostWatch(name.c_str(), silentFrames);
-        heartbeatBalance = 0;
-        unreachableShown = 0;
-        silentFrames = 0;
+        NetElectAndAnnounce();
     }
+}
+
+void NetSession::NetElectAndAnnounce() {
+    std::string name;
+    NetElectHost(name);
+    if (side.MainPanelExists()) {
+        const std::string line =
+            std::string(nettext::kPublic) + nettext::kHostGone + name + nettext::kBecameHost;
+        side.AddChatLine(line.c_str(), nettext::kSystemColour);
+    }
+    side.OnHostWatch(name.c_str(), silentFrames);
+    heartbeatBalance = 0;
+    unreachableShown = 0;
+    silentFrames = 0;
 }
 
 void NetSession::NetCmdAdvanceDay() {

@@ -81,6 +81,9 @@ void NetSession::NetLeave() {
     bool waiting = false;
     {
         Lock lock(*this);
+        // A host leaving the running battle says so, that the others go on under a new host at
+        // once rather than wait for its heartbeat to fall silent.
+        if (hostFlag && battleRunning) NetAnnounceLeave(ownId);
         if (!hostFlag && linkSocket != 0 && !linkBroken) {
             acknowledged = 0;
             NetSendLeave(ownId, linkSocket);
@@ -185,6 +188,11 @@ void NetSession::NetLobbyDispatch(const uint8_t* payload, size_t size, uint8_t t
         if (!host) {
             if (id == ownId) {
                 acknowledged = 1;
+            } else if (id == hostId && battleRunning) {
+                // The host leaves the running battle: the election, not this message, takes its
+                // place and slot, so that every station picks the same successor.
+                if (NetPeer* peer = NetFindPeer(id)) pendingChat.push_back(LeaveLine(peer->name));
+                hostLeft = 1;
             } else if (NetPeer* peer = NetFindPeer(id)) {
                 pendingChat.push_back(LeaveLine(peer->name));
                 NetRemovePeer(id);

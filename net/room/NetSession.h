@@ -113,6 +113,8 @@ public:
     void NetSendHeartbeat();
     void NetHeartbeatTick();
     void NetHostLossCheck();
+    // Client: elect the new host now and tell the player who it is.
+    void NetElectAndAnnounce();
     // The per-frame network upkeep of a networked game, in its order.
     void RunFrameHooks();
 
@@ -173,6 +175,8 @@ public:
     std::atomic<uint8_t> acknowledged{0};
     // The peer id of the current host (1 until a hand-over).
     uint32_t hostId = 1;
+    // Client: the host said it leaves the running battle; the next frame elects its successor.
+    std::atomic<uint8_t> hostLeft{0};
 
     // Heartbeat (main thread).
     int32_t frameCounter = 0;

@@ -242,7 +242,6 @@ TEST_F(BattleRecordScreenTest, NetworkPlayShowsMeritAndUploadsTheLocalRecord) {
     c->gameKind = 2;
     // Two allies of one team: the second's unit stationed in the first's city counts for it.
     SetKind(*k[0], 0);
-    k[0]->winFlag = 1;
     k[0]->tally[3] = 10;
     k[0]->relations[2] = 1;
     SetKind(*k[1], 0);
@@ -255,6 +254,8 @@ TEST_F(BattleRecordScreenTest, NetworkPlayShowsMeritAndUploadsTheLocalRecord) {
     k[2]->nationIndex = 100;
     Stage({0, 1, 2});
     stage->playerKingdom = k[0];
+    // The battle ends as the host decides it: the first kingdom won.
+    stage->EndWithWinner(k[0]);
     RecordSession session;
     session.players = {{"Alice", "p1", 1}, {"Bob", "p2", 2}};
     session.playersAtStart = 2;
@@ -281,6 +282,62 @@ TEST_F(BattleRecordScreenTest, NetworkPlayShowsMeritAndUploadsTheLocalRecord) {
     // Network play writes no campaign record.
     EXPECT_FALSE(std::filesystem::exists("RecordData.sav"));
     screen->Close(1);
+}
+
+// The winner's merit and the lobby's win count follow the battle's end as each station learns it:
+// the lone winner (the host's own decision or the record a peer applies), a winning team, and the
+// loser of each. A winner whose score is not the best still earns the win: base 20 for two players.
+TEST_F(BattleRecordScreenTest, TheWinnersMeritAndWinCountFollowTheBattlesEnd) {
+    struct Case {
+        const char* what;
+        int group; // 0: a lone winner, else the winning team
+        int own;   // the station's kingdom
+        const char* merit;
+        int wins;
+    } const cases[] = {
+        {"lone winner", 0, 0, "0\xa5\x5c\xbe\xb1+20", 2},
+        {"lone loser", 0, 1, "20\xa5\x5c\xbe\xb1+10", 1},
+        {"team winner", 1, 0, "0\xa5\x5c\xbe\xb1+20", 2},
+        {"team loser", 1, 1, "20\xa5\x5c\xbe\xb1+10", 1},
+    };
+    c->networked = 1;
+    c->gameKind = 2;
+    SetKind(*k[0], 0);
+    k[0]->SetAllianceGroup(1);
+    SetKind(*k[1], 0);
+    k[1]->SetAllianceGroup(2);
+    k[1]->tally[3] = 10; // the loser scores best
+    Stage({0, 1});
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        stage->playerKingdom = k[t.own];
+        stage->result = 0;
+        if (t.group == 0)
+            stage->EndWithWinner(k[0]);
+        else
+            stage->EndWithTeamWinner(t.group);
+        EXPECT_EQ(stage->result, t.own == 0 ? 5 : 4);
+        RecordSession session;
+        session.players = {{"Alice", "p1", 1}, {"Bob", "p2", 2}};
+        session.playersAtStart = 2;
+        session.localPlayerId = t.own == 0 ? "p1" : "p2";
+        session.localRecord = {4, 1, 50};
+        session.slotPlayerIds = {"p1", "p2"};
+        Uploads = 0;
+        session.upload = [](const RecordLobbyEntry& r) {
+            Uploaded = r;
+            ++Uploads;
+        };
+        auto* screen = new BattleRecordScreen(TheRootWidget, &session);
+        const std::string* text = LabelText(screen, 0x200 + 11 * t.own + 10);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(*text, t.merit);
+        EXPECT_EQ(Uploads, 1);
+        EXPECT_EQ(Uploaded.games, 5);
+        EXPECT_EQ(Uploaded.wins, t.wins);
+        screen->Close(1);
+        FlushDeferredDeletes();
+    }
 }
 
 } // namespace

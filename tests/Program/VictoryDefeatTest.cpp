@@ -2,6 +2,7 @@
 #include "BattleStageFixture.h"
 #include "engine/ByteReader.h"
 #include "net/GameRecordChannel.h"
+#include "net/lobby/SlotFields.h"
 #include "net/room/NetSession.h"
 
 #include "fuzz/seeds/builders/TestDisplay.h"
@@ -306,6 +307,55 @@ TEST(LoneSideTeamGame, OneLoneSideFallingAmongThreeEndsNothing) {
     world.stage->CheckOutcome();
     EXPECT_EQ(world.stage->result, 0);
     EXPECT_TRUE(testsupport::SentRecords().empty());
+}
+
+// The host of three lone sides goes: every station drops its peer and slot as the election does, and
+// the new host's daily check decides over the two players that remain, while the gone host's kingdom
+// still stands. The one whose kingdom stands wins; the fallen one's station follows the record.
+TEST(LoneSideTeamGame, AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain) {
+    for (const int fallen : {1, 2}) {
+        SCOPED_TRACE(fallen);
+        const int winner = 3 - fallen;
+        BattleStage world;
+        Kingdom* k[3] = {};
+        for (int i = 0; i < 3; ++i)
+            k[i] = world.AddKingdom(0, 0, true);
+        world.SetWarRelations();
+        SetPeers({"Ann", "Bo", "Cy"});
+        world.SetPlayers({{"Ann", k[0]}, {"Bo", k[1]}, {"Cy", k[2]}});
+        for (int i = 0; i < 3; ++i)
+            slotfields::SetId(TheGameController->players[i], uint32_t(i + 1));
+        world.stage->SetColumn(StageBlockLayout::kEndMonth, 12);
+        NetSession& session = ProgramNetSession();
+        session.NetRemovePeer(1);
+        session.NetRemoveSlot(1);
+        ASSERT_EQ(slotfields::Name(TheGameController->players[0]), "Bo");
+        ASSERT_EQ(slotfields::Name(TheGameController->players[1]), "Cy");
+
+        world.SetPlayer(k[1]);
+        world.Network(true, 2);
+        world.stage->CheckOutcome();
+        EXPECT_EQ(world.stage->result, 0) << "both players' kingdoms stand";
+        Beat(k[fallen]);
+        for (uintptr_t v = k[fallen]->cities.First(); v != 0; v = k[fallen]->cities.First()) {
+            k[fallen]->cities.RemoveCurrent();
+            delete reinterpret_cast<City*>(v);
+        }
+        world.stage->CheckOutcome();
+        EXPECT_EQ(world.stage->result, winner == 1 ? 5 : 4);
+        EXPECT_EQ(k[winner]->teamResult, 1);
+        EXPECT_EQ(k[fallen]->teamResult, 0);
+        EXPECT_EQ(k[0]->teamResult, 0) << "the gone host's kingdom did not win";
+        ASSERT_EQ(testsupport::SentRecords().size(), 1u);
+        const std::vector<uint8_t> record = testsupport::SentRecords()[0];
+
+        // Cy's station follows the new host's record, told its own end.
+        world.stage->result = 0;
+        world.SetPlayer(k[2]);
+        world.Network(false, 2);
+        EXPECT_EQ(ReceiveGameRecord(record), CommandOutcome::Relay);
+        EXPECT_EQ(world.stage->result, winner == 2 ? 5 : 4);
+    }
 }
 
 TEST(AllianceGameTest, OnlyTheHostEndsWithOneDistinctSurvivor) {

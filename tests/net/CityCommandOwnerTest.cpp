@@ -12,7 +12,9 @@
 #include "net/WireLayout.h"
 #include "net/room/GameCommandTable.h"
 #include "platform/Sockets.h"
+#include "records/OfficerRecord.h"
 #include "tests/support/seams/SocketSeams.h"
+#include "troops/Troop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +34,16 @@ struct Stage {
     Globals globals;
     City* own = nullptr;
     City* foreign = nullptr;
+    Troop* ownTroop = nullptr;
+    Troop* foreignTroop = nullptr;
 
     Stage(NetSession& session, bool host) {
         std::lock_guard guard(globalsLock);
         stage = std::make_unique<cityunits::Stage>();
         own = stage->City(stage->own, 10, 20, 0);
         foreign = stage->City(stage->foe, 30, 20, 0);
+        ownTroop = stage->Field(stage->own, 14, 24);
+        foreignTroop = stage->Field(stage->foe, 34, 24);
         globals = TakeStationGlobals(session, host);
     }
     ~Stage() {
@@ -135,6 +141,43 @@ TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAre
             EXPECT_TRUE(ownFocus);
             EXPECT_FALSE(foreignFocus) << "the other kingdom's focus moved";
         }
+
+        // A troop's own settings: the order mode, the equipment, an item's use and a pick-up of
+        // the other kingdom's troop are dropped; the order mode of its own troop is applied.
+        struct TroopKeys {
+            uint32_t id, side;
+        };
+        auto keys = [&](Troop* Stage::*which) {
+            return In(*host, hostStage, [&] {
+                const Troop* t = hostStage.*which;
+                return TroopKeys{t->UnitId(), uint32_t(t->owner)};
+            });
+        };
+        const TroopKeys theirs = keys(&Stage::foreignTroop);
+        const TroopKeys mine = keys(&Stage::ownTroop);
+        const std::vector<std::vector<uint8_t>> foreignTroopCommands = {
+            PackSubCommand(kSubOrderMode, {theirs.id, theirs.side, 0, 0, 5, 1, 1, 1}),
+            PackSubCommand(kSubSetEquipment, {theirs.id, theirs.side, 0, 0, 7, 0}),
+            PackSubCommand(kSubUseItem, {theirs.id, 0, 0}),
+            PackSubCommand(kSubPickUp, {theirs.id, 0, 34, 24}),
+        };
+        uint32_t expected = before + 2;
+        for (const auto& payload : foreignTroopCommands) {
+            send(kSubCommandCode, payload);
+            ++expected;
+            EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] { return dropped() == expected; }))
+                << "sub-command " << int(payload[0]);
+        }
+        auto formation = [&](Station& s, Stage& st, Troop* Stage::*which) {
+            return In(s, st, [&] { return (st.*which)->officer->Get(OfficerLayout::kFormation); });
+        };
+        send(kSubCommandCode, PackSubCommand(kSubOrderMode, {mine.id, mine.side, 0, 0, 5, 1, 1, 1}));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            return formation(*host, hostStage, &Stage::ownTroop) == 5 &&
+                   formation(*client, clientStage, &Stage::ownTroop) == 5;
+        }));
+        EXPECT_EQ(dropped(), expected);
+        EXPECT_NE(formation(*host, hostStage, &Stage::foreignTroop), 5);
 
         client->Do([&] { client->session.CloseTcpSession(); });
         host->Do([&] { host->session.CloseTcpSession(); });

@@ -16,6 +16,7 @@
 #include "net/lobby/LobbyWindows.h"
 #include "platform/NetAddress.h"
 #include "platform/Present.h"
+#include "platform/Time.h"
 #include "records/Kingdom.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/StageWriter.h"
@@ -439,6 +440,47 @@ TEST_F(LobbyScreensTest, CampaignRoomListsTheStageGeneralsAndTakesAPlayerForEver
 } // namespace
 
 namespace {
+
+// The host's new room tells it what to do next for two seconds; then the line leaves the screen,
+// not only the panel's flags.
+TEST_F(LobbyScreensTest, TheRoomsOpeningHintStaysTwoSecondsThenLeavesTheScreen) {
+    platform::ManualClock clock(1000000);
+    session->onlineFlag = 1; // no datagram link: the room alone
+    session->state = 30;
+    session->Run();
+    ASSERT_EQ(session->state, 33);
+    ASSERT_NE(session->statusPanel, nullptr);
+    auto run = [&](int steps) {
+        for (int n = 0; n < steps; ++n) {
+            clock.Advance(100);
+            session->Run();
+            FlushDeferredDeletes();
+        }
+    };
+    // The status line's place on the screen, over the room's rows.
+    auto line = [] {
+        const platform::PresentedFrame f = platform::LastPresentedFrame();
+        std::vector<uint16_t> pixels;
+        for (int y = 220; y < 256; ++y)
+            for (int x = 200; x < 600; ++x)
+                pixels.push_back(f.pixels[size_t(y) * size_t(f.width) + size_t(x)]);
+        return pixels;
+    };
+    run(15);
+    Dump("room-hint-1.5s.bmp");
+    const std::vector<uint16_t> shown = line();
+    run(6);
+    EXPECT_FALSE(session->statusShown);
+    Dump("room-hint-2.1s.bmp");
+    const std::vector<uint16_t> hidden = line();
+    // The room as it is drawn without any status panel: the hint was there at 1.5 s, and the
+    // hidden line left nothing behind.
+    session->UpdateStatus(1);
+    Dump("room-no-hint.bmp");
+    const std::vector<uint16_t> none = line();
+    EXPECT_FALSE(shown == none);
+    EXPECT_TRUE(hidden == none);
+}
 
 TEST_F(LobbyScreensTest, NetworkScreensAreDrawnOverTheLobbyPictureUntilTheGameStarts) {
     const uint16_t colour = 0x4A69;

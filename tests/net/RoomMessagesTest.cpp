@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -137,6 +138,45 @@ TEST_F(RoomMessagesTest, JoinRequestOutsideARoomIsAnsweredBusy) {
     EXPECT_EQ(session->state, 91);
     EXPECT_NE(session->win211, nullptr);
     EXPECT_EQ(session->waitingPeer, 3u);
+}
+
+// The host's answer goes to the asking station; a refused one also loses its place in the room,
+// whether or not it leaves by itself. Silence counts as a refusal.
+TEST_F(RoomMessagesTest, AStationTheHostRefusesLosesItsPlaceInTheRoom) {
+    const struct {
+        const char* what;
+        int input; // the question's answer, -1 none
+        uint32_t answer;
+        bool removed;
+    } cases[] = {{"accepted", 200, 21, false}, {"refused", 201, 22, true}, {"unanswered", -1, 22, true}};
+    BeHost(true);
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        room.sent.clear();
+        room.removed.clear();
+        session->state = 33;
+        session->win209 = new Win209Window(TheRootWidget, session);
+        Deliver(3, 20, std::vector<uint8_t>(16));
+        Frame();
+        ASSERT_EQ(session->state, 91);
+        if (t.input >= 0) {
+            session->input = t.input;
+            Frame();
+        } else {
+            for (int n = 0; n < 200 && session->state == 91; ++n)
+                Frame();
+        }
+        EXPECT_EQ(session->state, 33);
+        ASSERT_EQ(room.Count(20), 1);
+        const auto answer =
+            std::find_if(room.sent.begin(), room.sent.end(), [](auto& m) { return m.type == 20; });
+        EXPECT_EQ(answer->to, 3u);
+        EXPECT_EQ(lobby::GetU32(answer->payload.data(), 12), t.answer);
+        EXPECT_EQ(room.removed, t.removed ? std::vector<uint32_t>{3} : std::vector<uint32_t>{});
+        session->win209->Close(1);
+        session->win209 = nullptr;
+        FlushDeferredDeletes();
+    }
 }
 
 TEST_F(RoomMessagesTest, MessagesOfTheOtherRoleChangeNothing) {

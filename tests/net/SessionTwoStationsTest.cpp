@@ -248,13 +248,17 @@ TEST_P(SessionTwoStationsGroupTest, RoomFoundJoinedWithApprovalChosenReadiedAndS
 
 // The name typed into the room-creation window is the room's name in the other station's list;
 // a room created with the field left empty goes by the host's own name (the test above).
-TEST_F(SessionTwoStationsTest, TheTypedRoomNameIsTheNameTheOtherStationLists) {
+TEST_F(SessionTwoStationsTest, TheTypedRoomNameAndNoteAreWhatTheOtherStationLists) {
     EnterLanLobby();
     Click(host->win206, 0x110);
     ASSERT_TRUE(RunUntil([&] { return host->win207 != nullptr; }));
     Click(host->win207, 0x200);
     const char typed[] = "WAR ROOM";
     Zu_Tools::Global().FeedChars(typed, int(sizeof typed - 1));
+    Frame();
+    Click(host->win207, 0x201);
+    const char note[] = "bring archers";
+    Zu_Tools::Global().FeedChars(note, int(sizeof note - 1));
     Frame();
     Click(host->win207, 0x108);
     ASSERT_TRUE(RunUntil([&] { return host->state == 33; }));
@@ -265,6 +269,10 @@ TEST_F(SessionTwoStationsTest, TheTypedRoomNameIsTheNameTheOtherStationLists) {
     const LabelText* name = guest->win206->labels.TextOf(guest->win206->Control(0x204));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text, "WAR ROOM");
+    // The NOTE column, the row's sixth.
+    const LabelText* shownNote = guest->win206->labels.TextOf(guest->win206->Control(0x205));
+    ASSERT_NE(shownNote, nullptr);
+    EXPECT_EQ(shownNote->text, "bring archers");
 }
 
 TEST_F(SessionTwoStationsTest, RefusedJoinReturnsTheGuestToTheRoomList) {

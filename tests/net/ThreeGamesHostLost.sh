@@ -1,9 +1,15 @@
 #!/bin/sh
 # Three headless games on loopback play a battle room as ThreeGamesBattleRoom.sh sets it up, and the
-# host's process is killed during the battle ("battle", some seconds in) or during its opening
-# speech ("speech"). The two guests must notice within the heartbeat watch's frame counts, agree on
-# the new host, and play the battle to its end alike.
-# Usage: ThreeGamesHostLost.sh KARDOL MAKE_DEMO battle|speech
+# host goes during the battle: its process is killed some seconds in ("battle") or as its opening
+# speech starts ("speech"), or its player leaves by MENU, LEAVE GAME, YES ("menu"). The two guests
+# must agree on the new host (after the watch's frame counts when the host is killed, at once when
+# it said it leaves), and play on alike under it.
+# What this checks of the end is the time limit only: the new host brings it forward (end_days), so
+# the battle ends with nobody winning and every station is told defeat. The demo's battle room does
+# not come to a kingdom's fall within a run's time; the end checks over the players that remain
+# after a hand-over, a winner told victory and a loser defeat, are tested in
+# LoneSideTeamGame.AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain.
+# Usage: ThreeGamesHostLost.sh KARDOL MAKE_DEMO battle|speech|menu
 set -u
 game="$1"
 make_demo="$2"
@@ -12,16 +18,23 @@ base=$((14000 + ($$ % 3000) * 3))
 end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
+# The host's steps once its battle runs: killed from outside after `after` seconds, or its player's
+# MENU (bottom left), LEAVE GAME and YES; then back in the lobby it closes.
+leave=""
 case "$when" in
 battle) after=12 ;;
 speech) after=0 ;;
+menu)
+    after=
+    leave="12000ms:click 30,570;13500ms:click 400,341;15000ms:click 325,346;await scene=200;1000ms:close"
+    ;;
 *)
-    echo "battle or speech, not $when"
+    echo "battle, speech or menu, not $when"
     exit 2
     ;;
 esac
 
-host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;150000ms:close"
+host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;${leave:-150000ms:close}"
 guest() { # name picker-row delay
     echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;150000ms:close"
 }
@@ -33,7 +46,7 @@ run GUESTA 127.0.0.2 "$(guest GUESTA 1 500ms)" &
 sleep 4
 run GUESTB 127.0.0.3 "$(guest GUESTB 2 6000ms)" &
 
-# The host's report is written as its battle starts; a while later its process goes, unannounced.
+# The host's report is written as its battle starts.
 for _ in $(seq 1 900); do
     [ -s "$dir/HOSTPC/report.txt" ] && break
     sleep 0.2
@@ -44,15 +57,41 @@ if [ ! -s "$dir/HOSTPC/report.txt" ]; then
     wait
     exit 1
 fi
-sleep "$after"
-kill_station HOSTPC
-echo "host killed $after s after its battle started"
+if [ -n "$after" ]; then
+    sleep "$after"
+    kill_station HOSTPC
+    echo "host killed $after s after its battle started"
+else
+    # It leaves by its menu and closes in the lobby; one still running after a minute has not.
+    for _ in $(seq 1 300); do
+        kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill_station HOSTPC; then
+        echo "the host did not leave by its menu"
+        wait
+        exit 1
+    fi
+fi
 wait
 
 check_stations GUESTA GUESTB
 for who in GUESTA GUESTB; do
     echo "$who:"
     grep '^host watch:' "$dir/$who/out.txt" || true
+    m=$(grep -m1 '^host watch: elected' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
+    if [ "$when" = menu ]; then
+        # Told by the host: the election comes before the watch would even find it unreachable.
+        if [ -z "$m" ] || [ "$m" -gt 90 ]; then
+            echo "$who did not elect a new host at once when the host left"
+            exit 1
+        fi
+        if grep -q '^host watch: host unreachable' "$dir/$who/out.txt"; then
+            echo "$who waited for the heartbeat of a host that said it left"
+            exit 1
+        fi
+        continue
+    fi
     # The watch checks every 101 frames: unreachable once the balance is below -90, the election
     # below -360. The check that first sees the host silent may still reset a balance of -6..-89 to 0,
     # so the counts may run 89 frames beyond the thresholds plus the check's period. The balance the
@@ -60,7 +99,6 @@ for who in GUESTA GUESTB; do
     # frames), though not below -90, or the host would have been found unreachable while it was there:
     # the counts of silent frames may fall short of the thresholds by up to 89.
     n=$(grep -m1 '^host watch: host unreachable' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
-    m=$(grep -m1 '^host watch: elected' "$dir/$who/out.txt" | sed 's/.* after \([0-9]*\) frames.*/\1/')
     if [ -z "$m" ] || [ "$m" -le 270 ] || [ "$m" -gt 560 ]; then
         echo "$who did not elect a new host within the watch's frame counts"
         exit 1
@@ -86,4 +124,4 @@ done
 check_ended GUESTA
 check_own_outcome GUESTA 2
 check_own_outcome GUESTB 3
-echo "the guests carry the battle to its end without the host ($when)"
+echo "the guests carry the battle to its time limit without the host ($when)"

@@ -16,9 +16,10 @@ using testsupport::TempFolder;
 
 namespace {
 
-TEST(ClientLogTest, NineLinesOnScreenAndEveryLineAppendedToTheErrorList) {
+// The run's first line empties the log left from before; the later ones follow it.
+TEST(ClientLogTest, NineLinesOnScreenAndTheRunsLinesInTheErrorList) {
     TempFolder folder;
-    TempFolder::Write(folder.path() / "Error.lst", "the game's own lines");
+    TempFolder::Write(folder.path() / "Error.lst", "an earlier run's lines");
     ClientLog log;
     for (int i = 1; i <= 10; ++i)
         log.PushLog(("line " + std::to_string(i)).c_str(), i == 10 ? "detail" : nullptr);
@@ -30,7 +31,7 @@ TEST(ClientLogTest, NineLinesOnScreenAndEveryLineAppendedToTheErrorList) {
     EXPECT_EQ(log.lines.front(), "line 3");
     EXPECT_EQ(log.lines.back(), "line 9");
 
-    std::string expected = "the game's own lines";
+    std::string expected;
     for (int i = 1; i <= 9; ++i)
         expected += "\nline " + std::to_string(i) + ",(null)";
     expected += "\nline 10,detail";

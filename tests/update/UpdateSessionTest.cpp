@@ -175,9 +175,8 @@ TEST_F(UpdateSessionTest, ChangedFilesAreWrittenAndCurrentOnesLeftAlone) {
     EXPECT_EQ(static_cast<int32_t>(have[0]), UpdateDatagram::Checksum(same.data(), same.size()));
 
     const std::string log = ErrorList();
-    EXPECT_EQ(log.rfind("earlier line", 0), 0u);
-    EXPECT_NE(log.find("\nClient Update Start,(null)\nWaiting Server,(null)\nsame.dat,(null)"),
-              std::string::npos);
+    // The log holds this run's lines only, from its first.
+    EXPECT_EQ(log.rfind("\nClient Update Start,(null)\nWaiting Server,(null)\nsame.dat,(null)", 0), 0u);
     EXPECT_NE(log.find("\nStart Receive packed.spr,(null)\npacked.spr--"), std::string::npos);
     EXPECT_NE(log.find("packed.spr--100%"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 26), "\nData Update Finish,(null)");

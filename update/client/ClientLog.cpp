@@ -15,7 +15,8 @@ ClientLog::~ClientLog() {
 
 void ClientLog::WriteLogLine(const char* text1, const char* text2) {
     if (!text1 && !text2) return;
-    if (FILE* file = std::fopen("Error.lst", "ab")) {
+    if (FILE* file = std::fopen("Error.lst", written_ ? "ab" : "wb")) {
+        written_ = true;
         std::fprintf(file, "\n%s,%s", text1 ? text1 : "(null)", text2 ? text2 : "(null)");
         std::fclose(file);
     }

@@ -21,9 +21,9 @@ public:
     ClientLog(const ClientLog&) = delete;
     ClientLog& operator=(const ClientLog&) = delete;
 
-    // Appends "\n%s,%s" to "Error.lst" in the current folder ("(null)" for an absent text). The
-    // file is the game's own error list, so it is only ever appended to.
-    static void WriteLogLine(const char* text1, const char* text2);
+    // Writes "\n%s,%s" to "Error.lst" in the current folder ("(null)" for an absent text): the
+    // run's first line empties the file, the later ones are appended.
+    void WriteLogLine(const char* text1, const char* text2);
 
     void PushLog(const char* text1, const char* text2);
     // 0 removes the oldest line, 1 the newest.
@@ -42,4 +42,6 @@ public:
 
 private:
     platform::Surface* surface_ = nullptr;
+    // The run's first line empties the file: it holds this run's lines only.
+    bool written_ = false;
 };

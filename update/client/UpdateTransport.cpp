@@ -3,6 +3,9 @@
 #include "platform/Time.h"
 #include "update/client/UpdateDatagram.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace platform;
 
 UpdateTransport::~UpdateTransport() {
@@ -27,6 +30,20 @@ int UpdateTransport::Open(uint8_t newMode, uint8_t newRole, const char* server) 
     const uint16_t serverPort = ConfiguredPort("KARDOL_UPDATE_PORT", kServerPort);
     const uint16_t groupPort = ConfiguredPort("KARDOL_UPDATE_GROUP_PORT", kGroupPort);
     const uint16_t replyPort = ConfiguredPort("KARDOL_UPDATE_REPLY_PORT", kReplyPort);
+    // The sockets layer is started and its protocols listed: only one that carries datagrams over
+    // IPv4 will do.
+    WSADATA data;
+    if (const int code = WSAStartup(0x0101, &data); code != 0) return Fail(code);
+    uint32_t size = 0;
+    if (EnumProtocolsA(nullptr, nullptr, &size) != -1 || size == 0) return Fail(WSAGetLastError());
+    std::vector<PROTOCOL_INFO> protocols(size / sizeof(PROTOCOL_INFO));
+    const int count = EnumProtocolsA(nullptr, protocols.data(), &size);
+    if (count == -1) return Fail(WSAGetLastError());
+    protocols.resize(static_cast<size_t>(std::clamp<int>(count, 0, static_cast<int>(protocols.size()))));
+    if (std::none_of(protocols.begin(), protocols.end(), [](const PROTOCOL_INFO& p) {
+            return p.iAddressFamily == AF_INET && p.iProtocol == IPPROTO_UDP;
+        }))
+        return Fail(WSAEPROTONOSUPPORT);
     UdpSocket& main = mainSocket;
     if (!main.Open()) return Fail(main.lastError);
 

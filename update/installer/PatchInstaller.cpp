@@ -142,12 +142,12 @@ int InstallerMain() {
         const uint8_t* data = LockResource(loaded);
         if (!data) {
             DiscardAll(staged);
-            // A build made without the patch files says so beside the installer's own message.
-            if (staged.empty())
-                std::fprintf(stderr,
-                             "Update: this build carries no patch files (\"%s\" is not built in); "
-                             "nothing was changed\n",
-                             entry.name + 1);
+            // The installer's own message names no file: the missing one is told beside it, and
+            // what the run did change by then (the update client's registry values).
+            std::fprintf(stderr,
+                         "Update: \"%s\" is not built into this installer; no game file was replaced "
+                         "(the update client's registry values were written)\n",
+                         entry.name + 1);
             Message(kSourceError);
             return kExitSourceMissing;
         }
