@@ -117,8 +117,9 @@ void GameController::OnKeyDown(uint32_t key) {
     if (key == 0x76 && developerKeys) developerDisplayByte = 1;
     if (TheCodeLine.open) return;
     if (!InBattle(*this)) {
-        // The preparation before a campaign battle runs in the front end: Esc closes its windows.
-        if (GameModeFlag && PreparationWindow()) HandlePanelKeyDown(key);
+        // The preparation before a campaign battle runs in the front end, where the panel keys
+        // are not the player's yet: only Esc, to close its stock and item windows.
+        if (GameModeFlag && PreparationWindow() && key == platform::VK_ESCAPE) HandlePanelKeyDown(key);
         return;
     }
     if (GameModeFlag) HandlePanelKeyDown(key);

@@ -145,9 +145,14 @@ void AviPlayer::DecodeFrame(uint32_t n) {
     std::lock_guard lock(criticalSection);
     if (!usable || n >= length) return;
     int32_t bytes = 0;
-    if (AVIStreamRead(video, static_cast<int32_t>(n), 1, inputBuffer.data(),
-                      static_cast<int32_t>(inputBuffer.size()), &bytes, nullptr) != AVIERR_OK)
-        bytes = 0;
+    const HRESULT read = AVIStreamRead(video, static_cast<int32_t>(n), 1, inputBuffer.data(),
+                                       static_cast<int32_t>(inputBuffer.size()), &bytes, nullptr);
+    if (read == AVIERR_NODATA) {
+        // Fewer frames than the header counts: the movie ends (or loops) after the last one held.
+        length = n;
+        return;
+    }
+    if (read != AVIERR_OK) bytes = 0;
     WriteLe32(inputFormat.data(), kBmiSizeImage, static_cast<uint32_t>(bytes));
     if (ICDecompress(decompressor, 0, inputFormat.data(), inputBuffer.data(), outputFormat.data(),
                      outputBuffer.data()) != ICERR_OK)

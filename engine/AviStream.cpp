@@ -167,20 +167,26 @@ uint8_t Zu_AviStream::Start(int32_t volume) {
 
 void Zu_AviStream::Step(int32_t frame) {
     if (frame != -1) currentFrame = static_cast<uint32_t>(frame);
-    if (currentFrame < length) {
-        DecodeFrame(currentFrame);
+    if (currentFrame < length) DecodeFrame(currentFrame);
+    // The frame may have turned out to lie past the file's last one.
+    if (currentFrame < length)
         ++currentFrame;
-    } else {
+    else
         playing = 0;
-    }
 }
 
 void Zu_AviStream::DecodeFrame(uint32_t n) {
     if (n >= length || !inputBuffer || !decompressor) return;
     int32_t bytes = 0;
-    if (AVIStreamRead(video, static_cast<int32_t>(n), 1, inputBuffer, static_cast<int32_t>(inputBufferSize),
-                      &bytes, nullptr) != AVIERR_OK)
-        bytes = 0;
+    const HRESULT read = AVIStreamRead(video, static_cast<int32_t>(n), 1, inputBuffer,
+                                       static_cast<int32_t>(inputBufferSize), &bytes, nullptr);
+    if (read == AVIERR_NODATA) {
+        // The file holds fewer frames than its header counts (a writer that could not go back to
+        // count them leaves a placeholder there): the movie ends after the last one it holds.
+        length = n;
+        return;
+    }
+    if (read != AVIERR_OK) bytes = 0;
     WriteLe32(inputFormat.data(), kBmiSizeImage, static_cast<uint32_t>(bytes));
     std::lock_guard lock(frameLock);
     if (outputBuffer)

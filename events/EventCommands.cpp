@@ -167,7 +167,8 @@ void CmdSetPlayArea(const EventStep& step) {
     }
     for (Troop* t : ListValues<Troop>(player->fieldUnits)) {
         const MapCell* cell = view ? view->GetCell(t->cellX, t->cellY) : map->GetCell(t->cellX, t->cellY);
-        if (cell && cell->sightCount == 0 && !(t->flags & 0x10) && SoldierTypeKnown(t->currentType))
+        if (cell && cell->sightCount == 0 && !(t->flags & 0x10) && t->outOfPlay != 6 &&
+            SoldierTypeKnown(t->currentType))
             t->UpdateSight();
     }
 }

@@ -106,7 +106,7 @@ int EventManager::TestOutcomeCondition(Event& e) {
         bool any = false;
         bool ruler = false;
         WalkList<Kingdom>(stage.kingdoms, [&](Kingdom* k) {
-            if (k->nationIndex != id) return false;
+            if (k->Int(KingdomLayout::kNation) != id) return false;
             any = true;
             auto isRuler = [](Troop* t) {
                 return t->officer && OfficerField(t, L::kAttribute) == 1 &&

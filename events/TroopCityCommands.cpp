@@ -36,6 +36,9 @@ constexpr int32_t kDrawsPerLevel = 7;
 constexpr uint32_t kKingdomAlert = 56;   // "武將警戒"
 constexpr uint32_t kKingdomPursuit = 60; // "武將追捕"
 constexpr uint32_t kKingdomRetreat = 64; // "武將撤退"
+// Each city kind's sight marker: footprint width and height.
+constexpr int16_t kCityKindSize[11][2] = {{12, 45}, {7, 22}, {6, 19}, {6, 19}, {7, 22}, {7, 22},
+                                          {7, 22},  {7, 22}, {5, 16}, {6, 19}, {6, 19}};
 
 EventManager* Manager() {
     return TheGameController ? TheGameController->eventManager : nullptr;
@@ -142,15 +145,14 @@ void TakeSide(Troop* t, Kingdom& target, int32_t officerOwner) {
     if (t->officer) t->officer->ownerSide = officerOwner;
 }
 
-void TransferTroop(Troop* t, Kingdom& from, Kingdom& to) {
+void TransferTroop(Troop* t, Kingdom& from, Kingdom& to, int32_t officerOwner) {
     Zu_StageSet* stage = CurrentStageSet();
     Kingdom* player = stage ? stage->playerKingdom : nullptr;
     const bool playerSees =
         player && (&from == player || (from.nationIndex >= 0 && from.nationIndex <= Kingdom::kMaxNations &&
                                        player->relations[from.nationIndex] == 1));
     if (playerSees) t->UpdateSightInView();
-    // Officer owner and troop side agree: both take the target's side.
-    TakeSide(t, to, to.nationIndex);
+    TakeSide(t, to, officerOwner);
     const bool toPlayer = &to == player;
     if (toPlayer) {
         if (const uint8_t* saved = PassRecords().Find(Person(t))) RestoreCarriedOfficer(*t->officer, saved);
@@ -180,11 +182,12 @@ void TransferTroop(Troop* t, Kingdom& from, Kingdom& to) {
 }
 
 template <class Match>
-void TransferMatching(Kingdom& target, Match&& match) {
+void TransferMatching(Kingdom& target, int32_t officerOwner, Match&& match) {
     for (Kingdom* k : Kingdoms()) {
         if (k == &target) continue;
         for (Troop* t : ListValues<Troop>(k->fieldUnits))
-            if (t->state != kDead && !t->outOfPlay && t->officer && match(t)) TransferTroop(t, *k, target);
+            if (t->state != kDead && !t->outOfPlay && t->officer && match(t))
+                TransferTroop(t, *k, target, officerOwner);
     }
 }
 
@@ -260,13 +263,16 @@ void WithdrawTroop(Troop* t, int keep) {
 void CmdTransferGeneral(int32_t person, int32_t kingdomId) {
     Kingdom* target = kingdomId == 0 ? PlayerKingdomObject() : StageKingdom(kingdomId);
     if (!target) return;
-    TransferMatching(*target, [&](Troop* t) { return Matches(t, person) || Matches(t->leader, person); });
+    // The officer takes the script's kingdom id as written: 0 when the player's kingdom was meant.
+    TransferMatching(*target, kingdomId,
+                     [&](Troop* t) { return Matches(t, person) || Matches(t->leader, person); });
 }
 
 void CmdTransferRebels(int32_t mark, int32_t kingdomId) {
     Kingdom* target = StageKingdom(kingdomId);
     if (!target) return;
-    TransferMatching(*target, [&](Troop* t) { return RebelOf(t, mark) || RebelOf(t->leader, mark); });
+    TransferMatching(*target, target->nationIndex,
+                     [&](Troop* t) { return RebelOf(t, mark) || RebelOf(t->leader, mark); });
 }
 
 void CmdRemoveGenerals(const EventStep& step) {
@@ -451,9 +457,9 @@ void CmdTransferCity(int32_t cityId, int32_t kingdomId) {
     city->ownerSide = side;
     if (side == PlayerSide()) city->markedCity = 1;
     if (side == PlayerSide() && TheBattleMap) {
-        // Both sizes of the city kind come from its footprint until the kind size table exists.
-        const int32_t h = CityFootprintSize(city->Kind());
-        TheBattleMap->MarkArea(city->CellX(), city->CellY() - (h * 2 - h / 2), 2 * h + 1, 10, 2);
+        const int32_t kind = std::clamp(city->Kind(), 0, 10);
+        const int32_t footprint = kCityKindSize[kind][0], h = kCityKindSize[kind][1];
+        TheBattleMap->MarkArea(city->CellX(), city->CellY() - (h * 2 - footprint / 2), 2 * h + 1, 10, 2);
     }
     const int32_t gold = city->Int(CityLayout::kGold);
     from->goldTotal -= gold;

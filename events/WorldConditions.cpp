@@ -165,7 +165,7 @@ int EventManager::TestWorldCondition(Event& e) {
         for (int n = 1; n <= 6; ++n) {
             City* c = e.Param(n) != 0 ? FindCity(e.Param(n)) : nullptr;
             const Kingdom* owner = c ? events::KingdomOfSide(c->ownerSide) : nullptr;
-            if (owner && owner->nationIndex != id) return 0;
+            if (owner && owner->Int(KingdomLayout::kNation) != id) return 0;
         }
         return 1;
     case 16: {

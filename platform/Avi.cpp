@@ -392,6 +392,11 @@ struct Decompressor {
     int width = 0;
     int height = 0;
     bool began = false;
+    // The colour table of a picture of 8 bits or fewer, in the decoder's 0xAARRGGBB words; it
+    // reaches the decoder with the first frame after each begin.
+    bool paletted = false;
+    bool paletteSent = false;
+    uint32_t palette[256] = {};
     uint8_t* picture[4] = {};
     int pictureStride[4] = {};
     // The compressed frame with the decoder's zero padding, kept from frame to frame.
@@ -496,6 +501,20 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
         delete d;
         return nullptr;
     }
+    if (bits <= 8) {
+        // The colour table follows the header; the size word counts it (an entry missing from a
+        // short table stays black).
+        const uint32_t stated = ReadLe32(in, kBmiClrUsed);
+        const uint32_t wanted = std::min<uint32_t>(stated ? stated : 1u << bits, 256);
+        const uint32_t held = (inSize - kBitmapInfoHeaderBytes) / 4;
+        const auto* table = static_cast<const uint8_t*>(in) + kBitmapInfoHeaderBytes;
+        for (uint32_t i = 0; i < std::min(wanted, held); ++i)
+            d->palette[i] = 0xFF000000u | (uint32_t(table[4 * i + 2]) << 16) |
+                            (uint32_t(table[4 * i + 1]) << 8) | table[4 * i];
+        for (uint32_t i = std::min(wanted, held); i < 256; ++i)
+            d->palette[i] = 0xFF000000u;
+        d->paletted = true;
+    }
     return d;
 }
 
@@ -504,6 +523,7 @@ intptr_t ICSendMessage(HIC d, uint32_t message, uintptr_t, uintptr_t) {
     switch (message) {
     case ICM_DECOMPRESS_BEGIN:
         d->began = true;
+        d->paletteSent = false;
         return ICERR_OK;
     case ICM_DECOMPRESS_END:
         d->began = false;
@@ -536,6 +556,13 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
     av_packet_unref(d->packet);
     d->packet->data = padded.data();
     d->packet->size = static_cast<int>(size);
+    if (d->paletted && !d->paletteSent) {
+        // A paletted picture's decoder takes its colours from the packet, as a demuxer hands them.
+        if (uint8_t* side = av_packet_new_side_data(d->packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE)) {
+            std::memcpy(side, d->palette, AVPALETTE_SIZE);
+            d->paletteSent = true;
+        }
+    }
     int sent = avcodec_send_packet(d->codec, d->packet);
     d->packet->data = nullptr;
     d->packet->size = 0;

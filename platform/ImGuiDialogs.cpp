@@ -143,6 +143,8 @@ void DrawGroup(const std::string& text, ImVec2 pos, ImVec2 size) {
 
 void DrawControl(const DialogView& dialog, const DialogControlView& view, ImVec2 origin, float ux, float uy) {
     const DialogControl& c = view.control;
+    // A control with no width or height shows nothing and takes no clicks, as on the desktop.
+    if (c.width <= 0 || c.height <= 0) return;
     const ImVec2 pos(origin.x + float(c.x) * ux, origin.y + float(c.y) * uy);
     const ImVec2 size(std::max(1.0f, float(c.width) * ux), std::max(1.0f, float(c.height) * uy));
     ImGui::SetCursorScreenPos(pos);

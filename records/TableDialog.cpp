@@ -42,6 +42,8 @@ constexpr int kDialogWidth = 509;
 // What the grid's fifteen columns may take across, and the least a number column keeps.
 constexpr int kGridRoom = kDialogWidth - kGridLeft - 3;
 constexpr int kNarrowestCell = 22;
+// A long text is cut at this width; the whole text shows under the pointer.
+constexpr int kWidestCell = 2 * kCellWidth;
 
 // Dialog units a text takes in a grid cell of the dialog's face: a Big5 character is as wide as
 // the face is high (8 units), a Latin letter at most five; and the field's frame.
@@ -304,19 +306,39 @@ void TableDialog::LayOutColumns() {
     // Every name of the list, not only those in view, so that scrolling does not move the grid.
     int name = kCellWidth;
     const DataSet* source = ColumnSource();
-    if (source && source->names && ColumnCount() > 0 && source->names[0])
+    const int columns = ColumnCount();
+    if (source && source->names && columns > 0 && source->names[0])
         name = std::max(name, TextUnits(source->names[0]));
-    if (records && ColumnCount() > 0)
+    if (records && columns > 0)
         for (const DataSet* record : ListValues<DataSet>(*records))
             if (record) name = std::max(name, TextUnits(FieldText(*record, record->schema.Field(0))));
     name = std::min(name, kGridRoom - kDataColumns * kNarrowestCell);
-    const int other = std::min(kCellWidth, (kGridRoom - name) / kDataColumns);
+    // Each field column as wide as its heading and its values need. The columns that no longer
+    // fit before the dialog's edge take no room: a cut heading would misname its column.
+    int widths[kGridColumns] = {name};
+    int x = kGridLeft + name;
+    bool full = false;
+    for (int c = 1; c < kGridColumns; ++c) {
+        const uint32_t f = FieldOfColumn(c, horizontal);
+        int need = kNarrowestCell;
+        if (int(f) < columns) {
+            if (source && source->names && source->names[f])
+                need = std::max(need, TextUnits(source->names[f]));
+            if (records)
+                for (const DataSet* record : ListValues<DataSet>(*records))
+                    if (record && f < record->schema.FieldCount())
+                        need = std::max(need, TextUnits(FieldText(*record, record->schema.Field(f))));
+        }
+        need = std::min(need, kWidestCell);
+        full = full || x + need > kGridLeft + kGridRoom;
+        widths[c] = full ? 0 : need;
+        x += widths[c];
+    }
     for (int r = 0; r < kGridRows; ++r) {
-        int x = kGridLeft;
+        int at = kGridLeft;
         for (int c = 0; c < kGridColumns; ++c) {
-            const int width = c == 0 ? name : other;
-            MoveDlgItem(dialog, kGridIds[r][c], x, kGridTop + r * kRowStep, width, kCellHeight);
-            x += width;
+            MoveDlgItem(dialog, kGridIds[r][c], at, kGridTop + r * kRowStep, widths[c], kCellHeight);
+            at += widths[c];
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "net/StateCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -66,11 +67,9 @@ void RecordPassOfficer(Troop* t) {
     if (!t || !t->officer || t->officer->Get(L::kFamous) != 0) return;
     OfficerRecord& o = *t->officer;
     t->UndoFormationModifier();
-    // Ending the transformed form returns the troop to its own soldiers before the statuses go.
-    if (t->statusBits & 0x40000) {
-        t->ClearStatus(0x40000, false);
-        t->SetUnitType(-1);
-    }
+    // Ending the transformed form returns the troop to its own soldiers, halted, before the
+    // statuses go.
+    if (t->statusBits & 0x40000) ApplySkillEffectCommand(t, -1, 3);
     t->ClearStatus(0, true);
     for (int i = 0; i < kEscortFields; ++i)
         o.Set(L::kEscorts + 4 * i, 0);

@@ -12,6 +12,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/TemplateTables.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/MapFiles.h"
 #include "world/MapView.h"
@@ -79,6 +80,9 @@ int TemplateTables::SaveStage(const char* path) {
         }
         c->selectedCity = nullptr;
         c->selectedSubCastle = nullptr;
+        // The unit panel showed the closed city's troops: it lets go of them.
+        if (c->selectionActive)
+            if (Win05Window* panel = UnitPanel()) panel->ShowUnits(nullptr, 0, 0, 0, 0);
     }
     // Units kept outside the map's cell lists are not looked up while the set is written.
     const bool unplaced = keptOutside && map;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -54,6 +55,11 @@ uint16_t Mix5(uint16_t p, uint16_t d, int wr, int wg, int wb, bool is555) {
         return (((p & mask) * w + (d & mask) * (32 - w)) >> 5) & mask;
     };
     return static_cast<uint16_t>(mix(p, d, r, wr) | mix(p, d, g, wg) | mix(p, d, b, wb));
+}
+
+bool Near565(uint16_t a, uint16_t b) {
+    const auto close = [](int x, int y) { return std::abs(x - y) <= 1; };
+    return close(a >> 11, b >> 11) && close((a >> 5) & 63, (b >> 5) & 63) && close(a & 31, b & 31);
 }
 
 class AviFileTest : public ::testing::Test {
@@ -481,4 +487,47 @@ TEST_F(AviFileTest, AClipPlayedAgainKeepsItsFrameAndSoundBuffers) {
         EXPECT_EQ(clip.colour, nullptr);
     }
     ds->Release();
+}
+
+// A paletted movie as common tools write it draws in its table's colours in both colour modes.
+TEST_F(AviFileTest, APalettedMovieDrawsInItsColours) {
+    const std::string path = folder.str() + "/pal8.avi";
+    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_pal8.avi", path);
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        Zu_AviFile clip;
+        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
+        clip.Play(2, 3);
+        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
+        clip.Stop();
+        // Orange (252, 108, 0) and green-blue (36, 216, 170), each channel to its last bit.
+        EXPECT_PRED2(Near565, At(4, 5), 0xFB60);
+        EXPECT_PRED2(Near565, At(15, 5), 0x26D5);
+    }
+}
+
+// FFmpeg writing to a pipe cannot go back to count the frames: the header says 1,073,741,824, the
+// file holds 12. The movie plays those and ends after the last, as a counted one does; decoding
+// every frame ahead stops there too.
+TEST_F(AviFileTest, AMovieWithAPlaceholderFrameCountEndsAfterItsLastFrame) {
+    const std::string path = folder.str() + "/pipe.avi";
+    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_pal8_pipe.avi", path);
+    {
+        Zu_AviStream stream;
+        ASSERT_EQ(stream.Open(path.c_str(), &TheAviSystem, 0), 1);
+        EXPECT_EQ(stream.length, 1u << 30);
+        ASSERT_EQ(stream.Start(0), 1);
+        for (int f = 1; f < 12; ++f) {
+            stream.Step(-1);
+            ASSERT_EQ(stream.playing, 1) << f;
+        }
+        stream.Step(-1);
+        ASSERT_EQ(stream.playing, 0) << "ended after frame 12";
+        EXPECT_EQ(stream.length, 12u);
+        stream.Stop();
+    }
+    Zu_AviStream ahead;
+    ASSERT_EQ(ahead.Open(path.c_str(), &TheAviSystem, 0), 1);
+    ahead.Prepare();
+    EXPECT_EQ(ahead.length, 12u);
 }

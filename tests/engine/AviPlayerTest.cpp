@@ -117,6 +117,17 @@ TEST_F(AviPlayerTest, PlaysIntoItsSurfaceAndStopsAtTheEndUnlessLooping) {
     EXPECT_FALSE(looping.Playing());
 }
 
+// A movie FFmpeg wrote to a pipe counts 1,073,741,824 frames in its header and holds 12: the
+// player stops after the twelfth, as after the last frame of a counted movie.
+TEST_F(AviPlayerTest, AMovieWithAPlaceholderFrameCountStopsAfterItsLastFrame) {
+    AviPlayer player(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_msvideo1_pipe.avi", GetDirectDraw(), 0);
+    ASSERT_TRUE(player.usable);
+    player.Play(1);
+    ASSERT_TRUE(WaitFor([&] { return !player.Playing(); }));
+    EXPECT_EQ(player.length, 12u);
+    EXPECT_EQ(player.timerId.load(), -1);
+}
+
 TEST_F(AviPlayerTest, SoundPlayerPlaysTheTrackAndBlendPairMixesThroughTheMask) {
     SetAudioBackend(AudioBackend::Null);
     TakeAudioCalls();

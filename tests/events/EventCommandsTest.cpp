@@ -269,6 +269,43 @@ TEST(EventCommandsTest, PlayAreaSetsTheBoundsAndRestoresGeneralsThatEnterIt) {
     EXPECT_EQ(b.bottom, 160);
 }
 
+// Field units of the player's standing unseen look again when the area changes, except those
+// marked out of play with 6 and those whose soldier type the table does not know.
+TEST(EventCommandsTest, PlayAreaRedoesTheSightOfUnseenPlayerUnits) {
+    struct SightSpy : Troop {
+        using Troop::Troop;
+        void UpdateSight() override { ++redone; }
+        int redone = 0;
+    };
+    ScriptWorld w;
+    std::array<uint8_t, 512> type{};
+    uint8_t* const saved = SoldierTypeTable[1];
+    SoldierTypeTable[1] = type.data();
+    struct Case {
+        uint8_t hold;
+        int32_t type;
+        int redone;
+    } cases[] = {{0, 1, 1}, {5, 1, 1}, {6, 1, 0}, {0, 2, 0}};
+    std::vector<SightSpy*> spies;
+    int x = 10;
+    for (const Case& c : cases) {
+        auto* t = new SightSpy(1, 10, int16_t(x), 20, int8_t(w.player->nationIndex), 0, 100,
+                               w.Officer(w.player, 60 + x));
+        t->cellX = int16_t(x);
+        t->cellY = 20;
+        t->outOfPlay = c.hold;
+        t->currentType = c.type;
+        w.player->fieldUnits.Add(Id(t));
+        spies.push_back(t);
+        x += 2;
+    }
+    w.Run({kPlayArea, 0, 0, {0, 0, 40, 120}});
+    SoldierTypeTable[1] = saved;
+    for (size_t i = 0; i < spies.size(); ++i)
+        EXPECT_EQ(spies[i]->redone, cases[i].redone)
+            << "hold " << int(cases[i].hold) << " type " << cases[i].type;
+}
+
 TEST(EventCommandsTest, DoorOpensItsPatternAndLinksTheWaypointsOnce) {
     ScriptWorld w;
     for (int y = 0; y < ScriptWorld::kRows; ++y)

@@ -66,6 +66,13 @@ TEST(TriggerConditionsTest, AKingdomIsNamedByItsNationColumnNotItsSide) {
     // Code 46: a field unit of the kingdom named by the column inside the box.
     EXPECT_EQ(w.Test(46, 5, 0, {10, 20, 14, 28}), 1);
     EXPECT_EQ(w.Test(46, w.other->nationIndex, 0, {10, 20, 14, 28}), 0);
+    // Code 15: the city's owner by its column.
+    w.AddCity(w.other, 4);
+    EXPECT_EQ(w.Test(15, 5, 0, {4}), 1);
+    EXPECT_EQ(w.Test(15, w.other->nationIndex, 0, {4}), 0);
+    // Code 30: the kingdom of column 5 keeps its ruler; no kingdom's column holds its side.
+    EXPECT_EQ(w.Test(30, 5, 0, {}), 0);
+    EXPECT_EQ(w.Test(30, w.other->nationIndex, 0, {}), 1) << "no kingdom has that column";
 }
 
 TEST(TriggerConditionsTest, SideAreaEntrySkipsHeldAndHiddenTroops) {

@@ -1,5 +1,6 @@
 #include "ScriptFixture.h"
 
+#include "stagefiles/PassRecordFile.h"
 #include "troops/CastleGate.h"
 #include "world/RandomMapTables.h"
 
@@ -66,6 +67,25 @@ TEST(TroopCityCommandsTest, RemovedGeneralsLeaveTheMapAndKeepTheirProgress) {
     // Removed twice: the second call finds nothing to do, the carry list keeps one entry.
     w.Run({kRemove, 43});
     EXPECT_EQ(TheBattleMap->carryList.records.GetCount(), 2);
+}
+
+// A general in his transformed form is carried on as himself: the form ends, as its skill effect
+// ends it, with the troop halted where it stands.
+TEST(TroopCityCommandsTest, ATransformedGeneralPassedOnTurnsBackHalted) {
+    ScriptWorld w;
+    Troop* t = w.Field(w.player, 42, 10, 10);
+    t->statusBits |= 0x40000;
+    t->state = 2;
+    t->goalX = 20;
+    t->goalY = 30;
+    t->targetTroop = w.Field(w.other, 43, 14, 10);
+    RecordPassOfficer(t);
+    EXPECT_EQ(t->statusBits & 0x40000u, 0u);
+    EXPECT_EQ(t->state, 10);
+    EXPECT_EQ(t->goalX, 10);
+    EXPECT_EQ(t->goalY, 10);
+    EXPECT_EQ(t->targetTroop, nullptr);
+    EXPECT_EQ(PassLevel(42), 5);
 }
 
 TEST(TroopCityCommandsTest, KilledGeneralsFallWithLevelMinusOne) {
@@ -217,9 +237,21 @@ TEST(TroopCityCommandsTest, TransferredGeneralsJoinTheTargetKingdom) {
     EXPECT_EQ(leader->order->alert, 11) << "the movement tables at the kingdom's setting";
     EXPECT_EQ(leader->order->pursue, 12);
     EXPECT_TRUE(Holds(w.player->fieldUnits, leader));
-    EXPECT_EQ(leader->officer->ownerSide, w.player->nationIndex) << "officer and troop agree on the side";
+    EXPECT_EQ(leader->officer->ownerSide, 0) << "the officer takes the script's id: 0";
     EXPECT_EQ(leader->officer->Get(L::kLevel), 14);
     EXPECT_EQ(leader->order->orderState, 0);
+}
+
+// Handed to the player's kingdom by default, the troop takes the player's side and its officer
+// the script's id 0, wherever the player's side lies.
+TEST(TroopCityCommandsTest, GeneralsHandedToThePlayerByDefaultKeepOfficerOwnerZero) {
+    ScriptWorld w;
+    w.world.SetPlayer(w.other);
+    Troop* t = w.Field(w.player, 42, 10, 10);
+    w.Run({kTransfer, 42, 0});
+    EXPECT_TRUE(Holds(w.other->fieldUnits, t));
+    EXPECT_EQ(t->owner, w.other->nationIndex);
+    EXPECT_EQ(t->officer->ownerSide, 0);
 }
 
 TEST(TroopCityCommandsTest, RebelsGoOverOnlyToAnExistingKingdom) {
@@ -267,6 +299,29 @@ TEST(TroopCityCommandsTest, NewGarrisonAndAmbushGeneralsFromTemplates) {
     EXPECT_EQ(a->cellX, 0);
     w.Run({kAddAmbush, 82});
     EXPECT_EQ(w.player->fieldUnits.GetCount(), before + 1);
+}
+
+// A city handed to the player lights the diamond of its kind's sight marker: 2h + 1 across for the
+// kind's height h, from 2h - footprint / 2 rows above the city to as far below.
+TEST(TroopCityCommandsTest, ACityHandedToThePlayerLightsItsKindsSightDiamond) {
+    struct Case {
+        int32_t kind, top, bottom;
+    } cases[] = {{8, 32, 96}, {2, 27, 103}, {1, 21, 109}};
+    for (const Case& k : cases) {
+        ScriptWorld w;
+        City* c = w.AddCity(w.other, 4, 30, 62);
+        c->SetInt(CityLayout::kKind, k.kind);
+        w.Run({kTransferCity, 4, w.player->nationIndex});
+        auto lit = [](int y) {
+            for (int x = 0; x < ScriptWorld::kWidth; ++x)
+                if (TheBattleMap->CellAt(x, y)->sightCount >= 2) return true;
+            return false;
+        };
+        EXPECT_FALSE(lit(k.top - 1)) << k.kind;
+        EXPECT_GE(TheBattleMap->CellAt(30, k.top)->sightCount, 2) << k.kind;
+        EXPECT_TRUE(lit(k.bottom)) << k.kind;
+        EXPECT_FALSE(lit(k.bottom + 1)) << k.kind;
+    }
 }
 
 TEST(TroopCityCommandsTest, TransferredAndDestroyedCitiesLeaveNoReferenceBehind) {

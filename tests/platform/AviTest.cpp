@@ -2,6 +2,8 @@
 #include "fuzz/seeds/builders/MediaFixtures.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,5 +205,78 @@ TEST(AviTest, MsVideo1FramesComeOutAsPlainPixelsInBothLayouts) {
         EXPECT_EQ(at(1, 5), l.black);
         ICSendMessage(ic, ICM_DECOMPRESS_END, 0, 0);
         ICClose(ic);
+    }
+}
+
+// An uncompressed movie of 8-bit colour-table pixels as FFmpeg writes it (rawvideo, pal8): its
+// left half orange (252, 108, 0), its right half green-blue (36, 216, 170). Each output layout
+// shows the table's colours; the 8-bit output, a matte, their brightness.
+TEST(AviTest, PalettedFramesComeOutInTheirTablesColours) {
+    Opened o;
+    Open(o, std::string(KARDOL_SOURCE_DIR) + "/tests/fixtures/ffmpeg_pal8.avi");
+    ASSERT_EQ(ReadLe16(o.format.data(), kBmiBitCount), 8);
+    struct Layout {
+        uint16_t bits;
+        uint32_t compression, r, g, b;
+    };
+    const Layout layouts[] = {
+        {16, BI_BITFIELDS, 0xF800, 0x07E0, 0x001F},
+        {16, BI_BITFIELDS, 0x7C00, 0x03E0, 0x001F},
+        {24, BI_RGB, 0, 0, 0},
+        {8, BI_RGB, 0, 0, 0},
+    };
+    struct Rgb {
+        int r, g, b;
+    };
+    const Rgb orange{252, 108, 0}, greenBlue{36, 216, 170};
+    // The pixel's channels, each to within its last bit.
+    auto shows = [](const Layout& l, const std::vector<uint8_t>& p, Rgb want) {
+        int r = 0, g = 0, b = 0, step = 1;
+        if (l.bits == 24) {
+            b = p[0], g = p[1], r = p[2], step = 2;
+        } else {
+            const int v = p[0] | (p[1] << 8);
+            const bool is565 = l.r == 0xF800;
+            r = ((v >> (is565 ? 11 : 10)) & 31) << 3;
+            g = is565 ? ((v >> 5) & 63) << 2 : ((v >> 5) & 31) << 3;
+            b = (v & 31) << 3;
+            step = 8;
+        }
+        return std::abs(r - want.r) <= step + 4 && std::abs(g - want.g) <= step + 4 &&
+               std::abs(b - want.b) <= step + 4;
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.bits * 100000 + l.r);
+        std::vector<uint8_t> in = o.format;
+        std::vector<uint8_t> out = OutputFormat(in, l.bits, l.compression, l.r, l.g, l.b);
+        // The file's picture is top-down, the output bottom-up.
+        const size_t bytes = l.bits / 8, stride = (16 * bytes + 3) & ~size_t(3);
+        WriteLe32(out.data(), kBmiHeight, 8);
+        WriteLe32(out.data(), kBmiSizeImage, static_cast<uint32_t>(stride * 8));
+        HIC ic = ICLocate(ICTYPE_VIDEO, 0, in.data(), out.data(), ICMODE_DECOMPRESS);
+        ASSERT_NE(ic, nullptr);
+        ICSendMessage(ic, ICM_DECOMPRESS_BEGIN, 0, 0);
+        const std::vector<uint8_t> first = Decode(ic, o.video, in, out, 0);
+        // The colours stay for the frames after the first.
+        const std::vector<uint8_t> later = Decode(ic, o.video, in, out, 5);
+        ICSendMessage(ic, ICM_DECOMPRESS_END, 0, 0);
+        ICClose(ic);
+        ASSERT_EQ(first.size(), stride * 8);
+        EXPECT_EQ(later, first);
+        // Screen row y is buffer row 7 - y.
+        auto at = [&](int x, int y) {
+            const uint8_t* p = first.data() + (7 - y) * stride + x * bytes;
+            return std::vector<uint8_t>(p, p + bytes);
+        };
+        if (l.bits == 8) {
+            EXPECT_NEAR(at(2, 2)[0], 139, 12) << "orange's brightness";
+            EXPECT_NEAR(at(13, 2)[0], 157, 12) << "green-blue's brightness";
+            EXPECT_NE(at(2, 2), at(13, 2));
+            continue;
+        }
+        for (int y : {2, 6}) {
+            EXPECT_TRUE(shows(l, at(2, y), orange)) << y;
+            EXPECT_TRUE(shows(l, at(13, y), greenBlue)) << y;
+        }
     }
 }

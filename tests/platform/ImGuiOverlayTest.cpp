@@ -343,6 +343,42 @@ TEST_F(ImGuiOverlay, ClicksReachTheDialogAsCommandsOrTheGameOutsideIt) {
     EXPECT_EQ(IsDlgButtonChecked(d, kRadio), 1u);
 }
 
+// A table row's radio, narrower than its caption, beside the row's two buttons as the editor's
+// tables place them: a click at any point of a button, its left edge too, is the button's.
+TEST_F(ImGuiOverlay, ANarrowRadioLeavesTheButtonsBesideItTheirClicks) {
+    constexpr int kRowDialog = kDialog + 1, kChild = 1003, kGuest = 1004;
+    DialogTemplate t = TestTemplate();
+    t.pointSize = 10;
+    t.controls = {
+        {ControlKind::Radio, kRadio, "Radio2", 2, 30, 10, 12},
+        {ControlKind::Button, kChild, "\xB3\x73", 14, 30, 14, 12}, // 連
+        {ControlKind::Button, kGuest, "\xAB\xC8", 30, 30, 14, 12}, // 客
+        {ControlKind::Button, kCancel, "\xA8\xFA\xAE\xF8", 100, 64, 50, 16},
+    };
+    RegisterDialogTemplate(kRowDialog, t);
+    HWND d = CreateDialogParamA(kRowDialog, main_, DialogProc, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    Frames(2);
+    struct Case {
+        const char* what;
+        int x, command;
+    } cases[] = {
+        {"the left edge of 連", 14, kChild}, {"the left edge of 客", 30, kGuest}, {"the radio", 2, kRadio}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogHeard.clear();
+        const SDL_FRect r = ControlRect(d, c.x, 30, 10, 12);
+        Click(r.x + 2, r.y + r.h / 2);
+        Frames(4);
+        Dispatch();
+        EXPECT_TRUE(DialogHeardCommand(c.command, BN_CLICKED));
+        for (int other : {kRadio, kChild, kGuest})
+            if (other != c.command) EXPECT_FALSE(DialogHeardCommand(other, BN_CLICKED)) << other;
+    }
+    DestroyWindow(d);
+}
+
 TEST_F(ImGuiOverlay, TypedTextReachesTheDialogAsBig5) {
     // A person's keyboard through SDL, and the scripted input of KARDOL_INPUT, go the same way.
     for (const bool scripted : {false, true}) {

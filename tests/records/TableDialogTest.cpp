@@ -446,4 +446,42 @@ TEST_F(TableDialogTest, ANameShowsWholeAndEveryControlKeepsItsOwnPlace) {
     platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
 }
 
+// Every heading the city table shows is whole in the dialog's face ("都市索引", "待命士兵" and
+// the other four-character names too), and so is every value under it; the columns that no longer
+// fit take no room and come into view by scrolling.
+TEST_F(TableDialogTest, EveryShownHeadingAndValueIsWhole) {
+    TableDialog* d = Open(100, Scenario().stageCities, &Scenario());
+    ASSERT_GE(Scenario().stageCities.GetCount(), 1);
+    const float face = 13, unit = face / 8, framePadding = 3;
+    ImFont* font = platform::SharedImGuiAtlas()->Fonts[0];
+    for (int position : {0, 6}) {
+        SCOPED_TRACE(position);
+        platform::ScrollDialog(d->dialog, SB_HORZ, platform::SB_THUMBPOSITION, position);
+        std::vector<platform::DialogView> views;
+        const platform::DialogView* v = View(d->dialog, views);
+        ASSERT_NE(v, nullptr);
+        int shown = 0;
+        bool hidden = false;
+        for (int c = 1; c < TableDialog::kGridColumns; ++c) {
+            int width = -1;
+            for (const platform::DialogControlView& cv : v->controls)
+                if (cv.control.id == TableDialog::kGridIds[0][c]) width = cv.control.width;
+            ASSERT_GE(width, 0) << c;
+            if (width == 0) {
+                hidden = true;
+                continue;
+            }
+            EXPECT_FALSE(hidden) << "column " << c << " shown after a hidden one";
+            ++shown;
+            for (int r = 0; r < TableDialog::kGridRows; ++r) {
+                const std::string utf8 = platform::Big5ToUtf8(Cell(d, r, c));
+                const float needed = font->CalcTextSizeA(face, FLT_MAX, 0, utf8.c_str()).x + 2 * framePadding;
+                EXPECT_GE(float(width) * unit, needed) << "row " << r << " column " << c << ": " << utf8;
+            }
+        }
+        EXPECT_GE(shown, 8);
+    }
+    platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "troops/CastleGate.h"
 #include "world/BattleMap.h"
 #include "world/DiamondWalk.h"
+#include "world/Zu_SkillEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,31 @@ TEST(StageBinding, WorldPostsAnchorsCampsAndUnfinishedUnits) {
     EXPECT_EQ(std::count(units.begin(), units.end(), staying), 1);
     EXPECT_FALSE(w.battle.OnCell(leaving, 5, 5));
     EXPECT_TRUE(w.battle.OnCell(staying, 6, 5));
+}
+
+// A city saved under repair gets its sign over it again; one that has its sign, or is not under
+// repair, is left as it is.
+TEST(StageBinding, ACitySavedUnderRepairShowsItsSignAgain) {
+    BindWorld w;
+    w.battle.Animations({1});
+    City* repairing = w.battle.AddCity(w.p, 10, 20, 0);
+    repairing->statusFlags = 1;
+    City* signed_ = w.battle.AddCity(w.p, 20, 30, 1);
+    signed_->statusFlags = 1;
+    auto* kept = new Zu_SkillEffect(3, 15, 1, 2);
+    signed_->statusEffect = kept;
+    City* whole = w.battle.AddCity(w.p, 30, 10, 6);
+
+    w.tables.BindStageWorld();
+
+    const Zu_SkillEffect* sign = repairing->statusEffect;
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->category, 3);
+    EXPECT_EQ(sign->id, 15);
+    EXPECT_EQ(sign->x, repairing->CellX() * 40);
+    EXPECT_EQ(sign->y, repairing->CellY() * 10 + 240);
+    EXPECT_EQ(signed_->statusEffect, kept);
+    EXPECT_EQ(whole->statusEffect, nullptr);
 }
 
 // A fresh stage of the stage list plays on the list's shared map, whose castles carry the marks of

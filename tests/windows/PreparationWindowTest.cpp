@@ -12,6 +12,7 @@
 #include "Program/FrontEndScreens.h"
 #include "Program/GameController.h"
 #include "Program/MainWindow.h"
+#include "events/EventManager.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiPanel.h"
 #include "net/CityValueCommand.h"
@@ -83,6 +84,23 @@ TEST_F(PreparationWindow_, EscapeClosesTheCampsStockAndMarket) {
     Key(kEscape);
     EXPECT_EQ(prep->itemWindow, nullptr);
     EXPECT_EQ(PreparationWindow(), prep) << "Esc leaves the preparation itself open";
+}
+
+// Before the battle the panel keys are not the player's yet: F1-F8 and Tab leave the unit panel's
+// pages shut and start no briefing over the preparation; only Esc acts.
+TEST_F(PreparationWindow_, OnlyEscapeOfThePanelKeysActsBeforeTheBattle) {
+    Win05Window* units = UnitPanel();
+    ASSERT_NE(units, nullptr);
+    ASSERT_NE(units->panel, nullptr);
+    for (uint32_t key : {0x70u, 0x71u, 0x72u, 0x74u, 0x75u, 0x77u, 9u}) {
+        Key(key);
+        Frames(2);
+        EXPECT_EQ(units->subPage, 0) << key;
+        EXPECT_EQ(units->corpsOpen, 0) << key;
+        EXPECT_EQ(c->speechBox, nullptr) << key;
+        EXPECT_TRUE(!c->eventManager || c->eventManager->runnerActive == 0) << key;
+        EXPECT_EQ(PreparationWindow(), prep) << key;
+    }
 }
 
 // Gold and food the camp gains or spends reach the numbers its open stock window shows.

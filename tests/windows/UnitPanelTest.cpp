@@ -3,16 +3,19 @@
 #include "support/DemoCopy.h"
 #include "troops/TroopFixture.h"
 
+#include "Program/GameController.h"
 #include "Program/ScreenControls.h"
 #include "events/EventCommands.h"
 #include "fuzz/seeds/builders/TestDisplay.h"
 #include "gui/DeferredDelete.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "gui/TextLabel.h"
 #include "gui/ToggleButton.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
+#include "records/TemplateTables.h"
 #include "windows/unit/UnitDrag.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win07Window.h"
@@ -187,4 +190,87 @@ TEST_F(RebelPanelTest, RemovingRebelsShowsTheCitysListAgainWithoutThem) {
     EXPECT_EQ(city->units.GetCount(), 1);
     EXPECT_EQ(Panel().RowTroop(0), loyal);
     EXPECT_EQ(Panel().RowTroop(1), nullptr);
+}
+
+// Saving closes the city open on the map; the panel that listed its troops lets go of them when
+// the selection is shown, and is left alone otherwise.
+TEST_F(UnitPanelTest, SavingWithACityOpenEmptiesTheShownPanel) {
+    Kingdom* own = ListValues<Kingdom>(*b.stage->kingdoms).front();
+    City* city = b.AddCity(own, 8, 8);
+    for (Troop* t : troops) {
+        own->fieldUnits.RemoveValue(uintptr_t(t));
+        t->garrison = 1;
+        city->units.Add(uintptr_t(t));
+    }
+    for (int shown : {0, 1}) {
+        Panel().ShowUnits(&city->units, 0, 0, 1, 0);
+        ASSERT_EQ(Panel().RowTroop(0), troops[0]);
+        TheGameController->selectedCity = city;
+        TheGameController->selectionActive = shown;
+        TemplateTables tables;
+        tables.SaveStage("panel.stg");
+        EXPECT_EQ(TheGameController->selectedCity, nullptr);
+        EXPECT_EQ(Panel().Shown(), shown == 0) << shown;
+        EXPECT_EQ(Panel().RowTroop(0), shown ? nullptr : troops[0]) << shown;
+    }
+    TheGameController->selectionActive = 0;
+}
+
+// Pure green pixels on a row's panel: the marks of the troops its general leads (and a strength
+// bar above 60 %; row 0's general is at 30 %).
+int FollowerMarkPixels(Win05Window& panel, int row) {
+    GuiPanel* p = panel.rowPanels[row];
+    if (!p || !p->surface) return 0;
+    int n = 0;
+    for (int y = 0; y < p->surface->height(); ++y)
+        for (int x = 0; x < p->surface->width(); ++x)
+            n += p->surface->PixelAt(x, y) == 0x07E0;
+    return n;
+}
+
+// A follower killed in battle leaves its selected leader's row with one mark fewer at once.
+TEST_F(UnitPanelTest, AKilledFollowerTakesItsMarkOffItsSelectedLeadersRow) {
+    Kingdom* own = ListValues<Kingdom>(*b.stage->kingdoms).front();
+    Troop* leader = troops[0];
+    leader->selected = 1;
+    Troop* followers[2] = {b.AddTroop(own, 7, 5), b.AddTroop(own, 8, 5)};
+    for (Troop* f : followers) {
+        leader->EnsureFollowers().Add(uintptr_t(f));
+        f->leader = leader;
+    }
+    Panel().ShowUnits(&list, 0, 0, 0, 0);
+    const int two = FollowerMarkPixels(Panel(), 0);
+    ASSERT_GT(two, 0);
+    followers[1]->ApplyKill(2);
+    const int one = FollowerMarkPixels(Panel(), 0);
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, two);
+}
+
+// A selected troop taken captive leaves the selection and the panel's rows at once.
+TEST_F(UnitPanelTest, ACapturedSelectedTroopLeavesThePanel) {
+    LinkList& selection = *TheGameController->selection;
+    for (Troop* t : troops) {
+        t->selected = 1;
+        selection.Add(uintptr_t(t));
+    }
+    Panel().ShowUnits(&selection, 0, 0, 0, 0);
+    ASSERT_EQ(Panel().RowTroop(1), troops[1]);
+    troops[1]->ApplyCapture(2, 0);
+    EXPECT_EQ(selection.GetCount(), 1);
+    EXPECT_EQ(Panel().RowTroop(0), troops[0]);
+    EXPECT_EQ(Panel().RowTroop(1), nullptr);
+    selection.RemoveAll();
+}
+
+// A formation taken up shows its attack on the open equipment page at once.
+TEST_F(UnitPanelTest, AFormationsAttackShowsOnTheOpenEquipmentPage) {
+    troops[1]->officer->Set(L::kAttack, 100);
+    Panel().ShowUnits(&list, 0, 0, 0, 0);
+    Panel().OnControlRightClick(FindScreenControl(Panel().controls, 0x106), nullptr);
+    ASSERT_EQ(Panel().equipmentPage->GetShownTroop(), troops[1]);
+    ASSERT_EQ(Panel().equipmentPage->texts.texts[8], "100");
+    troops[1]->ApplyFormationModifier(1, 0); // +20 % attack
+    EXPECT_EQ(troops[1]->officer->Get(L::kAttack), 120);
+    EXPECT_EQ(Panel().equipmentPage->texts.texts[8], "120");
 }
