@@ -134,6 +134,19 @@ protected:
     // A general of the keep's own list, as the stage start made him from its generals, sent out by
     // the keep as its sorties are. The person plays red, as in single play: the computer gives his
     // troops no orders of its own.
+    // The stage's opening speech holds the world until it is read: the player clicks it away before
+    // he orders his generals about.
+    void ReadTheOpening() {
+        for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
+            Frame();
+        for (int i = 0; i < 20 && (TheGameController->speechBox || TheGameController->running != 1); ++i) {
+            MapClick({400, 60}, false);
+            for (int f = 0; f < 5; ++f)
+                Frame();
+        }
+        ASSERT_EQ(TheGameController->running, 1) << "the opening still holds the world";
+    }
+
     Troop* SendOutKeepGeneral(const char* name) {
         keep = CityNamed("Red Keep");
         market = keep ? MarketOf(keep) : nullptr;
@@ -445,6 +458,7 @@ TEST_F(MarketDemo, AMarketsCommanderIsHeldInsideWithHisEscortsThroughASaveAndSen
 // A general of the keep who marched out comes back on a right click on the keep's ground: he walks
 // to it, enters, and is on the keep's list again, which its command panel shows.
 TEST_F(MarketDemo, AKeepGeneralWhoMarchedOutIsTheKeepsAgainWhenHeEnters) {
+    ReadTheOpening();
     Troop* gao = SendOutKeepGeneral("Gao Lan");
     ASSERT_NE(gao, nullptr);
     const int listed = keep->units.GetCount();
@@ -499,6 +513,7 @@ TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
 // his kingdom's field list. One picked there and sent by a right click onto open ground leaves by
 // the keep's next step and walks there; a click off the keep closes it and takes the other in.
 TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
+    ReadTheOpening();
     keep = CityNamed("Red Keep");
     ASSERT_NE(keep, nullptr);
     TheBattleMap->sideActive[keep->ownerSide] = 0;
@@ -545,6 +560,7 @@ TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
 // Picked beside the open keep and sent at the keep itself, a general stays: the keep drops his
 // mark on its next step and he keeps his place around it.
 TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
+    ReadTheOpening();
     keep = CityNamed("Red Keep");
     ASSERT_NE(keep, nullptr);
     TheBattleMap->sideActive[keep->ownerSide] = 0;
@@ -568,6 +584,7 @@ TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
 // Picked beside the open keep and sent at its market by a right click on the market's ground, a
 // general leaves the keep on its next step, walks to the market and takes its command.
 TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepTakesTheMarketByARightClick) {
+    ReadTheOpening();
     keep = CityNamed("Red Keep");
     ASSERT_NE(keep, nullptr);
     market = MarketOf(keep);

@@ -28,8 +28,8 @@ void FillOpeningProfile(gamefiles::Bytes& row, int stage) {
     const char* const titles[6] = {stage < 23 ? "THE RIVER FORTS" : "THE WESTERN PASS",
                                    stage < 23 ? "ACT I" : "ACT III",
                                    number,
-                                   "CROSS THE RIVER",
-                                   "HOLD THE RED KEEP",
+                                   "TAKE BLUE FORT",
+                                   "AND BLUE FERRY",
                                    "SPRING 190"};
     constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
     for (size_t i = 0; i < 6; ++i)

@@ -95,8 +95,8 @@ Bytes PreparationLayout() {
     const std::vector<std::pair<LayoutBox, int>> labels = {
         {Box(16, 8, 180, 28), kLabelText},    {Box(200, 8, 180, 28), kLabelText},
         {Box(384, 8, 240, 28), kLabelText},   {Box(636, 276, 150, 20), kLabelText},
-        {Box(636, 298, 150, 20), kLabelText}, {Box(636, 320, 150, 20), kLabelText},
-        {Box(636, 342, 150, 20), kLabelText}, {Box(636, 380, 70, 28), kLabelText},
+        {Box(636, 320, 150, 20), kLabelText}, {Box(636, 342, 150, 20), kLabelText},
+        {Box(636, 298, 150, 20), kLabelText}, {Box(636, 380, 70, 28), kLabelText},
         {Box(716, 380, 70, 28), kLabelText}};
     return PanelLayout({0, 0, 800, 600}, back, buttons, labels, {});
 }
@@ -148,8 +148,8 @@ Bytes AgeTable() {
         Bytes row(kAgeBlockBytes, 0);
         demoacts::FillOpeningProfile(row, k + kFirstAgeEntry);
         if (k + kFirstAgeEntry == kCampaignStage) {
-            SetTitles(row, {"THE FERRY", "ACT II", "STAGE 23", "CROSS THE RIVER", "HOLD THE RED KEEP",
-                            "SPRING 190"});
+            SetTitles(row,
+                      {"THE FERRY", "ACT II", "STAGE 23", "TAKE TIDE FORT", "AND TIDE FERRY", "SPRING 190"});
             Set32(row, 160, 1500);
             Set32(row, 164 + 4 * (416 - 415), 6);
             Set32(row, 164 + 4 * (419 - 415), 8);
@@ -161,7 +161,7 @@ Bytes AgeTable() {
         }
         if (k + kFirstAgeEntry == kNextStage) {
             SetTitles(row,
-                      {"THE FERRY", "ACT II", "STAGE 24", "HOLD THE FERRY", "KEEP THE ARMY", "SUMMER 190"});
+                      {"THE FERRY", "ACT II", "STAGE 24", "TAKE TIDE FORT", "AND TIDE FERRY", "SUMMER 190"});
             Set32(row, 160, 700);
             Set32(row, 164 + 4 * (416 - 415), 4);
             Set32(row, 232, 2); // group 0: one item of level 2

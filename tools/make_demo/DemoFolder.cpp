@@ -388,6 +388,22 @@ gamefiles::AniFrameSpec ArrowFrame(uint16_t fill) {
     return f;
 }
 
+gamefiles::AniFrameSpec PennantFrame(uint16_t fill) {
+    constexpr int W = 18, H = 16;
+    gamefiles::AniFrameSpec f{0, 0, W, H, std::vector<uint16_t>(W * H, 0), std::vector<uint8_t>(W * H, 0)};
+    const uint16_t rim = Rgb565(16, 16, 16);
+    for (int y = 0; y < H; ++y) {
+        // A triangle whose point is the middle of the right side.
+        const int reach = W * (y < H / 2 ? y + 1 : H - y) / (H / 2);
+        for (int x = 0; x < reach && x < W; ++x) {
+            const bool edge = x == 0 || x == reach - 1 || y == 0 || y == H - 1;
+            f.pixels[size_t(y) * W + x] = edge ? rim : fill;
+            f.mask[size_t(y) * W + x] = 255;
+        }
+    }
+    return f;
+}
+
 gamefiles::AniFrameSpec RingFrame(uint16_t colour, int radius) {
     constexpr int S = 24;
     DemoPicture p(S, S);
@@ -415,7 +431,10 @@ void PointerShapes(Writer& out) {
         const std::string name = (n < 10 ? "Cursor0" : "Cursor") + std::to_string(n) + ".ani";
         out.Put(name, ring(n == 17 ? Rgb565(230, 60, 40) : Rgb565(240, 200, 60)));
     }
-    out.Put("g_story_cursor.ani", gamefiles::AniFile({ArrowFrame(kGold), ArrowFrame(kCaption)}));
+    // The act window's marker of the chosen stage row: a pennant pointing right at the row's title,
+    // so it is not taken for a second pointer.
+    out.Put("g_story_cursor.ani",
+            gamefiles::AniFile({PennantFrame(kGold), PennantFrame(Rgb565(230, 60, 40))}));
 }
 
 void TextFiles(Writer& out) {

@@ -18,7 +18,6 @@ constexpr int kPostDx = 6, kPostDy = 8;
 constexpr int32_t kBriefingId = 20;
 constexpr int32_t kBriefingCode = 101;
 constexpr int32_t kSpeech = 2;
-constexpr int32_t kOpeningTalk = 1001;
 // The objective the briefing speaks of: both blue cities taken.
 constexpr int32_t kCitiesTaken = 2;
 
@@ -32,7 +31,7 @@ void AddPost(City& mill) {
     mill.subCastles.Add(uintptr_t(post));
 }
 
-void AddBriefing(LinkList& events) {
+void AddBriefing(LinkList& events, int32_t speech) {
     auto* e = new events::EventRecord;
     e->SetText(EventLayout::kName, EventLayout::kNameBytes, "Briefing");
     e->SetInt(EventLayout::kId, kBriefingId);
@@ -41,15 +40,15 @@ void AddBriefing(LinkList& events) {
     auto* step = reinterpret_cast<EventStep*>(e->steps.Last());
     step->SetInt(EventStepLayout::kCode, kSpeech);
     step->SetInt(EventStepLayout::kTarget, kCitiesTaken);
-    step->SetParam(1, kOpeningTalk);
+    step->SetParam(1, speech);
     events.Add(uintptr_t(e));
 }
 
 } // namespace
 
-void Furnish(BattleMap& map, LinkList& events) {
+void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech) {
     if (City* mill = map.CityById(kMillId)) AddPost(*mill);
-    AddBriefing(events);
+    AddBriefing(events, openingSpeech);
 }
 
 } // namespace demopanelkeys

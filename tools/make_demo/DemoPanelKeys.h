@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class BattleMap;
 class LinkList;
 
@@ -9,6 +11,6 @@ namespace demopanelkeys {
 
 // The mill's garrison post, empty until a troop of the mill enters it, and the briefing event
 // (condition 101) that repeats the opening speech while blue's cities are still to be taken.
-void Furnish(BattleMap& map, LinkList& events);
+void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech);
 
 } // namespace demopanelkeys

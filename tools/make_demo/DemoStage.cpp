@@ -18,6 +18,7 @@
 #include "DemoRoutes.h"
 #include "DemoSkills.h"
 #include "DemoStageLooks.h"
+#include "DemoTalks.h"
 #include "DemoTowers.h"
 #include "DemoUnitItems.h"
 #include "DemoWallPosts.h"
@@ -57,7 +58,6 @@ constexpr int kMapWidth = 64, kMapRows = 128;
 constexpr int kRed = 1, kBlue = 2; // the two warring kingdoms' sides
 constexpr int kJade = 3;           // a kingdom away from the war, to talk to
 constexpr int kSpearmen = 1, kArchers = 2;
-constexpr int kOpeningTalk = 1001;
 // The field armies' troop groups, which the events watch.
 constexpr int kRedArmy = 11, kBlueArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
@@ -237,16 +237,6 @@ bool WriteDataTables(std::string& error) {
     return true;
 }
 
-bool WriteTalkTexts(std::string& error) {
-    // One page of the speech box, in Big5 (the box types no single-byte character):
-    // "紅旗眾將聽令：渡河奪取藍軍的兩座城池！"
-    const std::string talk =
-        "#1001\r\n\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC\xA8\xFA"
-        "\xC2\xC5\xAD\x78\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49#\r\n";
-    if (!WriteFile("Talk01.txt", Bytes(talk.begin(), talk.end()))) return error = "Talk01.txt", false;
-    return true;
-}
-
 // The world the stage file describes, made in the game's own objects and written by its writers.
 class DemoWorld {
 public:
@@ -290,7 +280,7 @@ public:
         stage->SetColumn(StageBlockLayout::kEndMonth, 3);
         stage->SetColumn(StageBlockLayout::kStartX, 8);
         stage->SetColumn(StageBlockLayout::kStartY, 20);
-        stage->SetColumn(StageBlockLayout::kOpeningTalk, kOpeningTalk);
+        stage->SetColumn(StageBlockLayout::kOpeningTalk, demotalks::OpeningKey(stageNumber));
         stage->playerSide = kRed;
 
         Kingdom* red = AddKingdom(kRed, look.kingdoms[0], 0);
@@ -350,7 +340,7 @@ public:
             if (b.side != 0) Band(sides[b.side], b.name, b.archers ? kArchers : kSpearmen, b.x, b.y, b.level);
 
         Events(cities[0], cities[1], cities[2], cities[3]);
-        demopanelkeys::Furnish(*TheBattleMap, *stage->events);
+        demopanelkeys::Furnish(*TheBattleMap, *stage->events, demotalks::OpeningKey(stageNumber));
         demounititems::LayGroundItem(*TheBattleMap);
         // A tower on red's capital and on blue's first castle, on the corner by which the enemy's
         // storm passes but away from the open ground above the keep where the opening is clicked
@@ -528,7 +518,7 @@ private:
     void Events(City* keep, City* mill, City* fort, City* ferry) {
         events::EventRecord* opening = Event(1, 99, "Opening");
         Step(opening, 0, {0, 0, kMapWidth, kMapRows});
-        Step(opening, 2, {kOpeningTalk, 0, 0, 0});
+        Step(opening, 2, {demotalks::OpeningKey(stageNumber), 0, 0, 0});
         if (!blueGenerals.empty())
             for (const auto& [id, cancel, reopen] : {std::array{41, 5, 0}, {42, 6, 0}, {43, 2, 44}}) {
                 events::EventRecord* blueSide = Event(id, kPlayerLeadsOfficers, "Blue plays");
@@ -592,7 +582,7 @@ bool WriteDemoStage(const std::string& folder, std::string& error) {
     const std::filesystem::path back = std::filesystem::current_path(ec);
     std::filesystem::current_path(folder, ec);
     if (ec) return error = folder, false;
-    bool ok = WriteDataTables(error) && WriteTalkTexts(error) && WriteDemoWeapons(error);
+    bool ok = WriteDataTables(error) && demotalks::WriteTalkTexts(error) && WriteDemoWeapons(error);
     if (ok) {
         DemoWorld world;
         world.Build();

@@ -20,6 +20,16 @@ const Look kDemo = {
     {},
 };
 
+// The second act: the same ground under other names, against the Azure Tide, whose generals are
+// others; red's field generals are the act's heroes, carried from the first.
+const Look kLanding = {
+    "Ferry Landing",
+    {"Red Banner", "Azure Tide", "Jade Hills"},
+    {{"Red Keep", 1, kRed}, {"Red Mill", 2, kRed}, {"Tide Fort", 3, kBlue}, {"Tide Ferry", 4, kBlue}},
+    {"Zhao Feng", "Lu Min", "Qin Mo", "Wu Yi", "Han Su", "Lei Gu", "Pei Rong", "Yu Lan"},
+    {},
+};
+
 // The crossing: blue's ferry is left without a garrison and a company of red spearmen stands by.
 const Look kCrossing = {
     "Ferry Crossing",
@@ -72,6 +82,7 @@ const Look& LookOf(int stageNumber) {
     if (stageNumber == demoraid::kStageNumber) return kRaid;
     if (stageNumber == democaravans::kStageNumber) return kMarkets;
     if (stageNumber == demotowns::kCampStage) return kCamp;
+    if (stageNumber == kSecondActFirst || stageNumber == kSecondActFirst + 1) return kLanding;
     return kDemo;
 }
 

@@ -35,7 +35,11 @@ struct Look {
     ExtraBand extra[kExtraBands];
 };
 
-// The look of that stage number; the demo stage's own for every stage but the list's third to sixth.
+// The second act's stages, "stage23" and "stage24".
+constexpr int kSecondActFirst = 23;
+
+// The look of that stage number; the demo stage's own for every stage but the list's third to sixth
+// and the second act's.
 const Look& LookOf(int stageNumber);
 
 } // namespace demostagelooks

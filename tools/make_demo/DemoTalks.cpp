@@ -1,0 +1,173 @@
+#include "DemoTalks.h"
+
+#include "tools/gamefiles/GameFileWriters.h"
+
+#include <cstring>
+
+namespace demotalks {
+
+namespace {
+
+// The speech box's page: 15 characters to a line, three lines.
+constexpr int kLine = 15, kPage = 3;
+
+// "紅旗眾將聽令：渡河奪取藍軍的兩座城池！"
+constexpr const char* kTakeBlues =
+    "\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+    "\xA8\xFA\xC2\xC5\xAD\x78\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
+// "紅旗眾將聽令：渡河奪取南岸的兩座城池！" (the castles south of the river, whoever holds them)
+constexpr const char* kTakeSouth =
+    "\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+    "\xA8\xFA\xAB\x6E\xA9\xA4\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
+// "或擊敗藍軍所有武將。"
+constexpr const char* kOrBeat =
+    "\xA9\xCE\xC0\xBB\xB1\xD1\xC2\xC5\xAD\x78\xA9\xD2\xA6\xB3\xAA\x5A\xB1\x4E\xA1\x43";
+// Every battle is lost the same way.
+constexpr const char* kLossEnglish = " IF ALL YOUR GENERALS FALL OR 3 MONTHS PASS, YOU LOSE.";
+
+struct Speech {
+    int stage; // 1: the list's first battle, its clock and town stages, and the acts' stages
+    const char* chinese[2];
+    const char* english; // none: the speech is the Chinese alone
+};
+
+// The list's first battle and the acts keep their one-page speech: many recorded runs are timed by
+// it, and while a speech is open no other event of the stage can fire (an act's aim is told in
+// English by its briefing). The others are kept to four pages for the same reason. Stage 3 no longer ends
+// when blue's field army falls; the others do, and a campaign act, where a beaten general is routed rather
+// than killed, once each of blue's field generals has fallen.
+constexpr Speech kSpeeches[] = {
+    {1, {kTakeBlues, nullptr}, nullptr},
+    {3, {kTakeBlues, nullptr}, "TAKE STONE FORT AND SOUTH FERRY. SOUTH FERRY HAS NO CAPTAIN."},
+    {4, {kTakeBlues, kOrBeat}, "TAKE BLUE FORT AND MARSH FERRY, OR BEAT EVERY BLUE GENERAL."},
+    {5, {kTakeSouth, kOrBeat}, "TAKE RIVER FORT AND JADE FERRY, OR BEAT EVERY BLUE GENERAL."},
+    {6, {kTakeSouth, kOrBeat}, "TAKE CLIFF FORT AND HILL FERRY, OR BEAT EVERY BLUE GENERAL."},
+};
+
+const Speech& SpeechOf(int stageNumber) {
+    // The acts' second stages are their first ones' battles; the third act's is the first act's.
+    const int first = stageNumber == 12 || stageNumber == 35 || stageNumber == 36 ? 11
+                      : stageNumber == 24                                         ? 23
+                                                                                  : stageNumber;
+    for (const Speech& s : kSpeeches)
+        if (s.stage == first) return s;
+    return kSpeeches[0];
+}
+
+// Full-width Big5 of one ASCII character; a character without one is left out.
+void PutFullWidth(std::string& out, char c) {
+    int code = 0;
+    if (c >= 'A' && c <= 'Z')
+        code = 0xA2CF + (c - 'A');
+    else if (c >= '0' && c <= '9')
+        code = 0xA2AF + (c - '0');
+    else if (c == ' ')
+        code = 0xA140;
+    else if (c == ',')
+        code = 0xA141;
+    else if (c == '.')
+        code = 0xA144;
+    else if (c == ':')
+        code = 0xA147;
+    else if (c == '!')
+        code = 0xA149;
+    else if (c == '\'')
+        code = 0xA1A6;
+    if (!code) return;
+    out += char(code >> 8);
+    out += char(code & 0xFF);
+}
+
+// Appends line feeds up to the end of the page begun by `lines` lines.
+void FillPage(std::string& out, int& lines) {
+    while (lines % kPage != 0) {
+        out += '\n';
+        ++lines;
+    }
+}
+
+// Big5 text in lines of the box's width: a line of 15 characters breaks by itself and takes the line
+// feed after it, so every line is ended by one.
+void PutBig5Lines(std::string& out, const char* big5, int& lines) {
+    int glyphs = 0;
+    for (const char* p = big5; *p; p += 2) {
+        out.append(p, 2);
+        if (++glyphs == kLine) {
+            out += '\n';
+            ++lines;
+            glyphs = 0;
+        }
+    }
+    if (glyphs) {
+        out += '\n';
+        ++lines;
+    }
+}
+
+std::string Utterance(const Speech& s) {
+    if (!s.english) return s.chinese[0];
+    std::string out;
+    int lines = 0;
+    for (const char* part : s.chinese)
+        if (part) PutBig5Lines(out, part, lines);
+    FillPage(out, lines);
+    out += FullWidthPages((std::string(s.english) + kLossEnglish).c_str());
+    return out;
+}
+
+} // namespace
+
+int OpeningKey(int stageNumber) {
+    return 1000 + SpeechOf(stageNumber).stage;
+}
+
+std::string FullWidthPages(const char* ascii) {
+    std::string out;
+    int lines = 0;
+    std::string line; // ASCII of the line being filled
+    auto endLine = [&] {
+        for (char c : line)
+            PutFullWidth(out, c);
+        out += '\n';
+        ++lines;
+        line.clear();
+    };
+    const char* p = ascii;
+    while (*p) {
+        if (*p == '|') {
+            if (!line.empty()) endLine();
+            FillPage(out, lines);
+            ++p;
+            continue;
+        }
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '|')
+            ++end;
+        const std::string word(p, end);
+        if (!line.empty() && line.size() + 1 + word.size() > size_t(kLine)) endLine();
+        if (!line.empty()) line += ' ';
+        line += word.substr(0, kLine);
+        p = end;
+    }
+    if (!line.empty()) endLine();
+    FillPage(out, lines);
+    return out;
+}
+
+bool WriteTalkTexts(std::string& error) {
+    std::string talk;
+    for (const Speech& s : kSpeeches) {
+        talk += "#" + std::to_string(OpeningKey(s.stage)) + "\r\n";
+        talk += Utterance(s);
+        talk += "#\r\n";
+    }
+    if (!gamefiles::WriteBytes("Talk01.txt", gamefiles::Bytes(talk.begin(), talk.end())))
+        return error = "Talk01.txt", false;
+    return true;
+}
+
+} // namespace demotalks
