@@ -15,11 +15,20 @@
 #endif
 
 #ifdef KARDOL_LSAN
-// fontconfig loses a few blocks while it parses its configuration files, and libdbus one that SDL's
-// X11 driver has it make; they are not ours.
+#include <dlfcn.h>
+
+// fontconfig loses a few blocks while it parses its configuration files, and libdbus the session
+// connection SDL has it make on a desktop; they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
+
+namespace {
+// SDL loads libdbus itself and unloads it at SDL_Quit; the leak check at exit then finds the blocks
+// in an unknown module, which no suppression can name. Held loaded for the whole process, they
+// keep their library's name.
+[[maybe_unused]] void* const KeptDbus = dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_NODELETE);
+} // namespace
 #endif
 
 namespace platform {
