@@ -208,6 +208,14 @@ private:
     };
 
     void StepState();
+    // The states by group, each in a file of its own: the choice of network and the room list;
+    // creating, joining and running a room; timed waits and the join approval; the room's
+    // dialogs; the lobby login.
+    void StepLobbyState();
+    void StepRoomState();
+    void StepWaitState();
+    void StepRoomDialogState();
+    void StepLoginState();
     void TakeEvents();
     void HandleEvent(const Event& e, bool& stop);
     void HandleRoomMessage(const InMessage& m);

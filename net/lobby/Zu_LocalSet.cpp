@@ -1,7 +1,6 @@
 #include "net/Zu_LocalSet.h"
 
 #include "Program/GameController.h"
-#include "Program/GameParameters.h"
 #include "Program/Startup.h"
 #include "engine/Archive.h"
 #include "engine/Tools.h"
@@ -13,17 +12,11 @@
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
 #include "net/lobby/SlotFields.h"
-#include "platform/CRand.h"
 #include "platform/Files.h"
 #include "platform/NetAddress.h"
-#include "platform/Registry.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Surface.h"
 #include "platform/Time.h"
-#include "platform/WebBrowser.h"
-#include "world/BattleMap.h"
-#include "world/RandomMapGenerator.h"
-#include "world/VirtualKingdoms.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +25,6 @@ Zu_LocalSet* TheLocalSet = nullptr;
 
 namespace {
 constexpr const char* kSource = "Zu_LocalControl";
-
-// "Software\Kardol"
-constexpr const char kVersionKey[] = "Software\\Kardol";
 
 // The lobby server's host text kept in the game's data archive (entry 3, item 3).
 std::string ArchiveLobbyHost() {
@@ -51,37 +41,7 @@ std::string ArchiveLobbyHost() {
         host.push_back(char(*item++));
     return host;
 }
-
-// The web login page lives with the lobby server unless KARDOL_LOGIN_PAGE names another.
-std::string WebLoginPage(const std::string& lobbyHost) {
-    if (const char* page = std::getenv("KARDOL_LOGIN_PAGE"); page && *page) return page;
-    return "http://" + lobbyHost + "/";
-}
-
-std::string ReadVersionText() {
-    platform::HKEY key = nullptr;
-    if (platform::RegOpenKeyExA(platform::HKEY_CLASSES_ROOT, kVersionKey, 0, platform::KEY_READ, &key) !=
-        platform::ERROR_SUCCESS)
-        return {};
-    char text[260] = {};
-    uint32_t size = sizeof text - 1;
-    uint32_t type = 0;
-    platform::RegQueryValueExA(key, "GameVersion", nullptr, &type, reinterpret_cast<uint8_t*>(text), &size);
-    platform::RegCloseKey(key);
-    text[sizeof text - 1] = 0;
-    return text;
-}
 } // namespace
-
-int32_t OptionOneValue(uint32_t option) {
-    static const int32_t table[4] = {3, 9, 15, 21};
-    return option < 4 ? table[option] : -1;
-}
-
-int32_t OptionThreeValue(uint32_t option) {
-    static const int32_t table[4] = {7, 9, 11, 13};
-    return option < 4 ? table[option] : -1;
-}
 
 Zu_LocalSet::Zu_LocalSet(GameController* owner) : controller(owner ? owner : TheGameController) {
     room.SetKind(lobby::KindRoom);
@@ -416,652 +376,47 @@ void Zu_LocalSet::SendWordMessage(uint32_t peer, uint8_t type, uint32_t word) {
     SendRoomMessage(peer, type, payload, sizeof payload);
 }
 
-void Zu_LocalSet::JoinRoom(int n) {
-    if (n < 0 || size_t(n) >= rooms.size()) return;
-    auto it = rooms.begin();
-    std::advance(it, n);
-    const lobby::RoomRecord& r = it->record;
-    if (r.MaxPlayers() && r.PlayerCount() >= r.MaxPlayers()) return;
-    if (r.Status() & 1) {
-        ShowStatus(lobbytext::kGameInProgress);
-        return;
-    }
-    hostAddress = platform::DottedAddress(r.Host().address);
-    RoomSessionLink* link = Room();
-    if (!link || !StartRoom(*link, false)) {
-        ShowStatus(lobbytext::kConnectFailed);
-        Log("NetInitialize fail", 1062);
-        return;
-    }
-    controller->isHost = link->IsHost() ? 1 : 0;
-    room = r;
-    if (room.Approval() == 0) {
-        if (win206) win206->Close(1);
-        win206 = nullptr;
-        state = 31;
-        return;
-    }
-    SendWordMessage(0, 20, link->OwnPeerId());
-    clock.StartCountdown(20);
-    approvalAnswer = -1;
-    ShowStatus(lobbytext::kWaitingForHost);
-    state = 81;
-}
-
 void Zu_LocalSet::StepState() {
-    Widget* parent = root ? root : TheRootWidget;
-    const int32_t in = input;
-    auto result = [this](int32_t r) { pendingResult = r; };
     switch (state) {
     case 70:
-        if (!win74) win74 = new Win74Window(parent, this);
-        input = -1;
-        state = 71;
-        break;
     case 71:
-        if (in < 0) break;
-        input = -1;
-        if (in == 2) {
-            if (win74) win74->Close(1);
-            win74 = nullptr;
-            result(kLeave);
-            break;
-        }
-        if (in != 0 && in != 1) break;
-        onlineFlag = in == 0 ? 1 : 0;
-        lobbyServerFlag = 0;
-        if (win74) win74->Close(1);
-        win74 = nullptr;
-        state = 0;
-        break;
-    case 0: {
-        UpdateStatus(1);
-        loggedIn = 0;
-        if (onlineFlag) {
-            Link().Close();
-            Link().lobbyHost = lobbyHost;
-            if (!(lobbyServerFlag ? Link().Create(1, 1) : Link().Create(0, 1))) {
-                Log("MultiCasting Create Fail", 474);
-                if (lobbyServerFlag) {
-                    result(kLeave);
-                    break;
-                }
-                // A server that cannot be reached at all is told as one that never answers: the
-                // player sees it and is back on the network screen, not dropped to the main menu.
-                state = 113;
-                ShowStatus(lobbytext::kNotConnected); // shown for the state it waits in
-                clock.StartCountdown(2);
-                break;
-            }
-        }
-        state = 10;
-        break;
-    }
-    case 10: {
-        controller->networked = 1;
-        room.SetStatus(lobby::kStatusLobby);
-        UpdateStatus(1);
-        if (!onlineFlag) Link().Close();
-        if (win212) {
-            win212->Close(1);
-            win212 = nullptr;
-        }
-        if (win206) win206->Close(1);
-        win206 = new Win206Window(parent, this);
-        if (onlineFlag) OpenChatWindow();
-        slotfields::SetName(controller->players[0], ownName);
-        input = -1;
-        if (lobbyServerFlag) {
-            if (!Link().IsOpen()) Link().Create(1, 1);
-            versionText = ReadVersionText();
-            state = 12;
-            break;
-        }
-        rooms.clear();
-        players.clear();
-        if (!onlineFlag) {
-            if (!Link().Create(0, 0)) {
-                Log("MultiCasting Create Fail", 474);
-                result(kLeave);
-                break;
-            }
-            const auto d = lobby::NameDatagram(lobby::KindAnnounce, ownName);
-            Link().Send(d.data(), lobby::kSendOnce | lobby::kNoAck);
-            state = 11;
-        } else if (!loggedIn) {
-            const auto d = lobby::NameDatagram(lobby::KindQuery, ownName);
-            Link().Send(d.data(), 0);
-            state = lobbyReplyCode != int32_t(lobby::kLoginAccepted) ? 110 : 11;
-        } else {
-            state = 11;
-        }
-        break;
-    }
+    case 0:
+    case 10:
     case 11:
-        if (win206) {
-            win206->SetScrollRanges(int(rooms.size()), int(players.size()));
-            win206->FillRows();
-        }
-        if ((firedMask & 0x3F) == 0x3F) {
-            AgeRooms();
-            AgePlayers();
-            const auto d = lobby::NameDatagram(lobby::KindAnnounce, ownName);
-            Link().Send(d.data(), lobby::kSendOnce | lobby::kNoAck);
-        }
-        if (in < 0) break;
-        input = -1;
-        if (in == 6) {
-            if (!MakeOwnAddress()) {
-                ShowStatus(lobbytext::kNoAddressForRoom);
-                break;
-            }
-            const int first = int(ownAddress >> 24);
-            Log(" IP address ", 982, first);
-            if (!onlineFlag || (first != 192 && first != 10 && loggedIn)) {
-                if (win206) win206->Close(1);
-                win206 = nullptr;
-                state = 20;
-            } else {
-                ShowStatus(loggedIn ? lobbytext::kVirtualAddressCannotHost : lobbytext::kNotConnected);
-                Log("Can not Create New", 995, first);
-            }
-        } else if (in == 7) {
-            room.SetStatus(lobby::kStatusLeaving);
-            room.SetStateCode(lobby::kRoomClosing);
-            SendRoomRecord();
-            if (win206) win206->Close(1);
-            win206 = nullptr;
-            if (win212) {
-                win212->Close(1);
-                win212 = nullptr;
-            }
-            if (NetworkLaunchFlag) {
-                clock.StartCountdown(20);
-                state = 130;
-            } else {
-                state = 70;
-            }
-        } else if (in >= 256) {
-            JoinRoom(in - 256);
-        }
-        break;
     case 12:
-        if (win206 && (firedMask & 0x1F) == 0x1F) {
-            win206->SetScrollRanges(int(rooms.size()), int(players.size()));
-            win206->FillRows();
-        }
-        if ((firedMask & 0xFF) == 0xFF) PingStep();
-        if (in == 7) {
-            input = -1;
-            result(kLeave);
-        }
-        break;
+    case 120:
+    case 130:
+        return StepLobbyState();
     case 20:
-        if (!win207) win207 = new Win207Window(parent, this);
-        input = -1;
-        room.SetGameType(0);
-        room.SetMaxPlayers(2);
-        room.SetRoomOption(0);
-        room.SetApproval(0);
-        room.SetSeed(uint32_t(platform::rand() % 12387));
-        state = 21;
-        break;
     case 21:
-        if (in < 0) break;
-        input = -1;
-        if (in == 0 || in == 1) {
-            room.SetGameType(uint32_t(in));
-        } else if (in >= 2 && in <= 5) {
-            room.SetRoomOption(uint32_t(in - 2));
-        } else if (in == 6 || in == 7) {
-            room.SetApproval(uint32_t(in - 6));
-        } else if (in == 8 || in == 9) {
-            typedRoomName = win207 ? win207->FieldText(0) : std::string();
-            typedRoomNote = win207 ? win207->FieldText(1) : std::string();
-            if (win207) win207->Close(1);
-            win207 = nullptr;
-            state = in == 8 ? 30 : 10;
-        }
-        break;
-    case 30: {
-        if (!onlineFlag && !Link().Create(1, 0)) Log("MultiCasting Create Fail", 474);
-        hostAddress = platform::DottedAddress(ownAddress);
-        RoomSessionLink* link = Room();
-        if (!link || !StartRoom(*link, true)) {
-            // A room nobody can reach is not opened.
-            ShowStatus(lobbytext::kConnectFailed);
-            Log("NetInitialize fail", 1062);
-            state = 10;
-            break;
-        }
-        controller->isHost = link->IsHost() ? 1 : 0;
-        room.SetName(typedRoomName.empty() ? ownName : typedRoomName);
-        room.SetNote(typedRoomNote);
-        room.SetStateCode(lobby::kRoomOpen);
-        room.SetPlayerCount(1);
-        room.SetMapIndex(0);
-        for (int n = 0; n < 4; ++n)
-            room.SetOption(n, 0);
-        room.SetHost({ownAddress, 0});
-        room.SetStatus(lobby::kStatusOpen);
-        ClearSlotChoices();
-        SendRoomRecord();
-        // The room's state first: its opening hint then stays its two seconds.
-        state = room.GameType() == 1 ? 32 : 33;
-        OpenRoomWindows();
-        break;
-    }
+    case 30:
     case 31:
-    case 35: {
-        OpenRoomWindows();
-        room.SetStatus(lobby::kStatusOpen);
-        SendRoomRecord();
-        uint8_t payload[lobby::kRoomSize] = {};
-        lobby::PutU32(payload, 12, Room() ? Room()->OwnPeerId() : 0);
-        SendRoomMessage(0, 18, payload, sizeof payload);
-        awaitedEvent = int32_t(kEventRoom);
-        returnState = 61;
-        clock.StartCountdown(state == 35 ? 30 : 15);
-        state = 60;
-        break;
-    }
     case 32:
     case 33:
-        if (in < 0) break;
-        input = -1;
-        RoomInput(in);
-        break;
     case 34:
-        room.SetStatus(lobby::kStatusOpen);
-        SendRoomRecord();
-        state = room.GameType() == 1 ? 32 : 33;
-        OpenRoomWindows();
-        break;
+    case 35:
+        return StepRoomState();
     case 50:
-        if (Link().QueuedCount() == 0 || clock.CountdownExpired()) {
-            UpdateStatus(1);
-            state = 102;
-            result(kStartGame);
-        }
-        break;
     case 60:
-        if (clock.CountdownExpired()) {
-            CloseRoomWindows();
-            if (win212) {
-                win212->Close(1);
-                win212 = nullptr;
-            }
-            returnState = 0;
-            awaitedEvent = -1;
-            ShowStatus(lobbytext::kHostBusy);
-            CloseRoom();
-            clock.StartCountdown(3);
-            state = 62;
-        }
-        break;
-    case 61: {
-        uint8_t payload[16] = {};
-        lobby::PutU32(payload, 12, Room() ? Room()->OwnPeerId() : 0);
-        SendRoomMessage(0, 19, payload, sizeof payload);
-        returnState = room.GameType() == 1 ? 32 : 33;
-        awaitedEvent = int32_t(kEventSlots);
-        clock.StartCountdown(15);
-        state = 60;
-        break;
-    }
+    case 61:
     case 62:
-        if (clock.CountdownExpired()) state = returnState;
-        break;
     case 81:
-        ShowStatus(lobbytext::kWaitingForHost);
-        if (approvalAnswer < 0 && clock.CountdownExpired()) approvalAnswer = int32_t(kEventBusy);
-        if (approvalAnswer == int32_t(kEventAccepted)) {
-            if (win206) win206->Close(1);
-            win206 = nullptr;
-            state = 31;
-        } else if (approvalAnswer == int32_t(kEventRejected) || approvalAnswer == int32_t(kEventBusy)) {
-            const bool rejected = approvalAnswer == int32_t(kEventRejected);
-            Log(rejected ? "Server Reject" : "Server Busy", rejected ? 1101 : 1111);
-            ShowStatus(rejected ? lobbytext::kHostRefused : lobbytext::kHostBusy);
-            CloseRoom();
-            clock.StartCountdown(3);
-            state = 82;
-        }
-        break;
     case 82:
-        if (clock.CountdownExpired()) {
-            if (win206) win206->SetEnabled(true);
-            state = 11;
-        }
-        break;
-    case 90: {
-        std::string name;
-        for (const PlayerSlot& s : controller->players)
-            if (slotfields::Id(s) == waitingPeer) name = slotfields::Name(s);
-        if (!win211) win211 = new Win211Window(parent, this, name);
-        input = -1;
-        EnableRoomWindows(false);
-        clock.StartCountdown(18);
-        state = 91;
-        break;
-    }
-    case 91: {
-        int32_t answer = in;
-        if (answer != 200 && answer != 201) {
-            if (!clock.CountdownExpired()) break;
-            answer = 201;
-        }
-        input = -1;
-        SendWordMessage(waitingPeer, 20, answer == 200 ? kEventAccepted : kEventRejected);
-        // A refused station joined the room's link before it asked: it leaves the room now, not
-        // only when it goes by itself.
-        if (answer != 200 && Room()) {
-            Room()->RemovePeer(waitingPeer);
-            PostEvent(kEventRoom, 0);
-        }
-        if (win211) win211->Close(1);
-        win211 = nullptr;
-        EnableRoomWindows(true);
-        state = returnState;
-        break;
-    }
+        return StepWaitState();
+    case 90:
+    case 91:
     case 100:
-        if (!win213) win213 = new Win213Window(parent, this);
-        input = -1;
-        EnableRoomWindows(false);
-        state = 101;
-        break;
     case 101:
-        if (in < 0) break;
-        input = -1;
-        if (in == 300) {
-            if (win213) win213->Close(1);
-            win213 = nullptr;
-            EnableRoomWindows(true);
-            state = 33;
-        } else if (in > 300) {
-            const uint32_t choice = uint32_t(in - 316);
-            if (choice < 1 || choice > 16 || choice > room.MaxPlayers()) break;
-            if (IsChoiceTaken(OwnIndex(), choice)) {
-                ShowStatus(lobbytext::kChoiceTaken);
-                break;
-            }
-            slotfields::SetChoice(OwnSlot(), choice);
-            SendOwnSlot();
-            if (win213) win213->Close(1);
-            win213 = nullptr;
-            EnableRoomWindows(true);
-            RefreshRoomWindows();
-            state = 33;
-        }
-        break;
+        return StepRoomDialogState();
     case 110:
-        if (win206) win206->SetEnabled(false);
-        clock.StartCountdown(20);
-        state = 112;
-        break;
     case 111:
-        if (NetworkLaunchFlag) {
-            if (clock.CountdownExpired()) result(kLeave);
-            break;
-        }
-        if (in < 0) break;
-        input = -1;
-        if (in == 0) {
-            const std::string id = win201 ? win201->FieldText(0) : std::string();
-            const std::string password = win201 ? win201->FieldText(1) : std::string();
-            if (id.empty() || password.empty()) {
-                ShowStatus(lobbytext::kEnterNameAndPassword);
-                break;
-            }
-            login = lobby::LoginDatagram();
-            login.SetPlayerId(id);
-            login.SetPassword(password);
-            ownName = login.PlayerId().substr(0, 31);
-            Link().Send(login.bytes.data(), 0);
-            lobbyReplyCode = -1;
-            clock.StartCountdown(20);
-            state = 114;
-        } else {
-            CloseWindows();
-            state = 70;
-        }
-        break;
     case 112:
-        ShowStatus(lobbytext::kConnecting);
-        if (loggedIn) {
-            if (NetworkLaunchFlag) {
-                login = lobby::LoginDatagram();
-                login.SetKind(lobby::KindLaunchLogin);
-                login.SetPlayerId(CommandWord2);
-                login.SetPassword(CommandWord3);
-                Link().Send(login.bytes.data(), 0);
-                clock.StartCountdown(20);
-                state = 114;
-            } else if (browserLoginFlag && platform::OpenWebPage(WebLoginPage(lobbyHost))) {
-                // The player logs in on the web page; the game leaves once the browser is up.
-                clock.StartCountdown(2);
-                state = 130;
-            } else {
-                if (!win201) win201 = new Win201Window(parent, this);
-                if (browserLoginFlag) ShowStatus(lobbytext::kInstallBrowser);
-                input = -1;
-                state = 111;
-            }
-        } else if (clock.CountdownExpired()) {
-            ShowStatus(lobbytext::kNotConnected);
-            clock.StartCountdown(2);
-            state = 113;
-        }
-        break;
     case 113:
-        if (clock.CountdownExpired()) {
-            if (win206) win206->Close(1);
-            win206 = nullptr;
-            state = 70;
-        }
-        break;
-    case 114: {
-        const int32_t code = lobbyReplyCode;
-        if (code == int32_t(lobby::kLoginAccepted)) {
-            if (win201) win201->Close(1);
-            win201 = nullptr;
-            if (!NetworkLaunchFlag) NetworkLaunchFlag = 1;
-            if (win206) win206->SetEnabled(true);
-            state = 11;
-        } else if (code == int32_t(lobby::kLoginWrongPassword) ||
-                   code == int32_t(lobby::kLoginWrongVersion) || code == int32_t(lobby::kLoginInUse) ||
-                   (code < 0 && clock.CountdownExpired())) {
-            ShowStatus(code == int32_t(lobby::kLoginWrongPassword)  ? lobbytext::kWrongPassword
-                       : code == int32_t(lobby::kLoginWrongVersion) ? lobbytext::kWrongVersion
-                       : code == int32_t(lobby::kLoginInUse)        ? lobbytext::kAlreadyLoggedIn
-                                                                    : lobbytext::kServerBusy);
-            clock.StartCountdown(5);
-            lobbyReplyCode = -1;
-            if (code == int32_t(lobby::kLoginInUse)) {
-                returnState = 111;
-                state = 62;
-            } else {
-                state = 111;
-            }
-        }
-        break;
-    }
-    case 120:
-        onlineFlag = 1;
-        lobbyServerFlag = 0;
-        state = 0;
-        break;
-    case 130:
-        if (Link().QueuedCount() == 0 || clock.CountdownExpired()) result(kLeaveLaunch);
-        break;
+    case 114:
+        return StepLoginState();
     default:
         break;
     }
-}
-
-void Zu_LocalSet::RoomInput(int code) {
-    PlayerSlot& own = OwnSlot();
-    const bool ready = slotfields::Ready(own) != 0;
-    const bool campaign = state == 32;
-    const bool host = IsHost();
-    if (campaign && code >= 100 && code < 112) {
-        if (ready || !win210) return;
-        const int k = code - 100;
-        const uint32_t side = k < 6 ? 1 : 2;
-        const uint32_t choice = uint32_t(k < 6 ? k + 1 + win210->scroll[0] : k + 3 + win210->scroll[1]);
-        if (IsChoiceTaken(OwnIndex(), choice)) {
-            ShowStatus(lobbytext::kChoiceTaken);
-            return;
-        }
-        slotfields::SetAlliance(own, side);
-        slotfields::SetChoice(own, choice);
-        SendOwnSlot();
-        RefreshRoomWindows();
-        return;
-    }
-    if (!campaign && code == 2 * OwnIndex() + 1) {
-        if (ready) return;
-        const uint32_t limit = room.MaxPlayers() > 1 ? std::min<uint32_t>(room.MaxPlayers() - 1, 7) : 1;
-        const uint32_t next = slotfields::Alliance(own) + 1;
-        slotfields::SetAlliance(own, next > limit ? 0 : next);
-        SendOwnSlot();
-        RefreshRoomWindows();
-        return;
-    }
-    if (!campaign && code == OwnIndex() + 80) {
-        if (!ready) state = 100;
-        return;
-    }
-    auto settingsChanged = [this] {
-        room.SetStateCode(lobby::kRoomOpen);
-        BroadcastRoom();
-    };
-    if (host && !ready) {
-        if (campaign && code >= 48 && code <= 51) {
-            room.SetOption(0, uint32_t(code - 48));
-            return settingsChanged();
-        }
-        if (campaign && (code == 52 || code == 53)) {
-            room.SetOption(1, uint32_t(code - 52));
-            return settingsChanged();
-        }
-        if (!campaign && code >= 68 && code <= 71) {
-            room.SetOption(2, uint32_t(code - 68));
-            return settingsChanged();
-        }
-        if (!campaign && code >= 72 && code <= 75) {
-            room.SetOption(3, uint32_t(code - 72));
-            return settingsChanged();
-        }
-        if (code >= 40 && code <= 44) {
-            const int offset =
-                campaign ? (win208 ? win208->listOffset : 0) : (win209 ? win209->listOffset : 0);
-            const uint32_t map = uint32_t(offset + code - 40);
-            const uint32_t count = campaign ? 6u : RoomMapCount;
-            if (map >= count || map == room.MapIndex()) return;
-            room.SetMapIndex(map);
-            ClearSlotChoices();
-            LoadRoomMap();
-            room.SetStateCode(lobby::kRoomOpen);
-            BroadcastRoom();
-            SendOwnSlot();
-            return;
-        }
-    }
-    const int readyCode = campaign ? 54 : 76;
-    const int startCode = campaign ? 55 : 77;
-    const int leaveCode = campaign ? 56 : 78;
-    if (code == readyCode) {
-        if (slotfields::Choice(own) == 0) {
-            ShowStatus(campaign ? lobbytext::kChooseGeneral : lobbytext::kChooseFaction);
-            RefreshRoomWindows();
-            return;
-        }
-        slotfields::SetReady(own, ready ? 0 : 1);
-        SendOwnSlot();
-        RefreshRoomWindows();
-    } else if (code == startCode && host) {
-        if (!ready) return ShowStatus(lobbytext::kTickReadyFirst);
-        const int n = SlotCount();
-        for (int i = 0; i < n; ++i)
-            if (slotfields::Id(controller->players[i]) && !slotfields::Ready(controller->players[i]))
-                return ShowStatus(lobbytext::kNotAllReady);
-        if (onlineFlag) {
-            bool mixed = slotfields::Alliance(controller->players[0]) == 0;
-            for (int i = 1; i < n; ++i)
-                if (slotfields::Id(controller->players[i]) &&
-                    slotfields::Alliance(controller->players[i]) !=
-                        slotfields::Alliance(controller->players[0]))
-                    mixed = true;
-            if (!mixed || (!campaign && n < 2)) return ShowStatus(lobbytext::kNotAllAllies);
-        }
-        room.SetStateCode(lobby::kRoomStarted);
-        BroadcastRoom();
-    } else if (code == leaveCode) {
-        if (ready) return ShowStatus(lobbytext::kUntickReadyFirst);
-        room.SetStateCode(lobby::kRoomClosing);
-        BroadcastRoom();
-    }
-}
-
-void Zu_LocalSet::StartGame() {
-    // Options outside their tables cannot start a game on this station.
-    const int32_t one = OptionOneValue(room.Option(0));
-    const int32_t three = OptionThreeValue(room.Option(2));
-    if ((room.GameType() == 1 && one < 0) || (room.GameType() != 1 && three < 0) || room.Option(1) > 1 ||
-        room.Option(3) > 3) {
-        Log("Bad room options", 1200, int32_t(room.Option(0)));
-        return;
-    }
-    room.SetStatus(lobby::kStatusStarted);
-    SendRoomRecord();
-    if (RoomSessionLink* link = Room()) link->SetBattleRunning(true);
-    controller->netOptions[0] = room.GameType() == 1 ? one : int32_t(room.Option(0));
-    controller->netOptions[1] = int32_t(room.Option(1));
-    controller->netOptions[2] = room.GameType() == 1 ? int32_t(room.Option(2)) : three;
-    controller->netOptions[3] = int32_t(room.Option(3));
-    controller->syncRandom = room.Seed();
-    controller->netGameType = int32_t(room.GameType());
-    controller->campaignStage = uint8_t(room.MapIndex() + 100);
-    controller->networked = 1;
-    controller->gameKind = 2;
-    // What the stage start reads of the room: a generated map or one of the fixed battles, their
-    // officers' level and the starting resources.
-    const bool generated = room.GameType() != 1 && room.MapIndex() < RoomMapCount;
-    controller->randomMap = generated ? 1 : 0;
-    controller->roomMapKind = room.GameType() == 1 ? 1 : 0;
-    controller->startLevel = room.GameType() == 1 ? one : 0;
-    controller->startResources = int32_t(room.Option(3));
-    if (generated) GenerateRoomMap(three);
-    CloseRoomWindows();
-    clock.StartCountdown(10);
-    state = 50;
-}
-
-void Zu_LocalSet::GenerateRoomMap(int32_t officersPerCity) {
-    // Every station builds the same stage from the same room: the generator has no other input.
-    // It works on the program's world and shared random state.
-    if (!TheBattleMap || controller != TheGameController) return;
-    RandomMapOptions options;
-    options.sizeIndex = int32_t(room.MapIndex());
-    options.localKingdom = int32_t(slotfields::Choice(OwnSlot()));
-    options.officersPerCity = officersPerCity;
-    options.resourceLevel = int32_t(room.Option(3));
-    options.seed = room.Seed();
-    // The alliance values in faction order.
-    const int used = SlotCount();
-    for (int s = 0; s < used; ++s) {
-        const PlayerSlot& slot = controller->players[s];
-        const uint32_t choice = slotfields::Choice(slot);
-        if (slotfields::Id(slot) && choice >= 1 && choice <= 16)
-            options.teams[choice - 1] = int32_t(slotfields::Alliance(slot));
-    }
-    const RandomMapSettings settings = RandomMapSettings::From(GameParams());
-    const int32_t humans = Room() ? Room()->PeerCount() : 1;
-    Zu_StageSet* stage = CreateNeutralGroups(options.sizeIndex, humans, ownName, settings, officersPerCity);
-    if (!stage || !GenerateVirtualStage(*stage, options, settings, TheBattleMap->scenario))
-        Log("Virtual stage fail", 1210, options.sizeIndex);
 }
 
 void Zu_LocalSet::UploadRecord(const int32_t words[12]) {
