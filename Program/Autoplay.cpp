@@ -118,7 +118,10 @@ void InstallAutoplay(const AutoplaySettings& settings) {
     run.settings = settings;
     run.armed = !settings.stageFile.empty();
     run.paced = run.armed || settings.paced;
-    if (run.paced) run.clock = std::make_unique<platform::ManualClock>(0, 1);
+    if (run.paced) {
+        run.clock = std::make_unique<platform::ManualClock>(0, 1);
+        run.clock->StepOnlyOnThisThread();
+    }
 }
 
 bool AutoplayPacesFrames() {

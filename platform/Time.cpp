@@ -13,13 +13,14 @@ std::atomic<bool> manual{false};
 std::atomic<uint32_t> manualNow{0};
 std::atomic<uint32_t> manualStep{0};
 std::atomic<int64_t> manualEpoch{0};
+std::atomic<bool> manualOwned{false};
 std::atomic<std::thread::id> manualOwner{};
 
 // The manual time of this read, then the step. Only the thread that made the clock takes the
 // step: a timer or network thread reads it as often as the machine lets it, and that count must
 // not move the game's time.
 uint32_t ReadManual() {
-    if (std::this_thread::get_id() != manualOwner.load()) return manualNow.load();
+    if (manualOwned.load() && std::this_thread::get_id() != manualOwner.load()) return manualNow.load();
     return manualNow.fetch_add(manualStep.load());
 }
 
@@ -75,12 +76,17 @@ ManualClock::ManualClock(uint32_t start, uint32_t stepPerRead, int64_t epochSeco
     manualNow.store(start);
     manualStep.store(stepPerRead);
     manualEpoch.store(epochSeconds);
-    manualOwner.store(std::this_thread::get_id());
+    manualOwned.store(false);
     manual.store(true);
 }
 
 ManualClock::~ManualClock() {
     manual.store(false);
+}
+
+void ManualClock::StepOnlyOnThisThread() {
+    manualOwner.store(std::this_thread::get_id());
+    manualOwned.store(true);
 }
 
 void ManualClock::Set(uint32_t now) {

@@ -29,9 +29,8 @@ void GetSystemTime(SYSTEMTIME* out);
 
 // While one exists, every clock above follows it instead of the machine: timeGetTime reads `now`,
 // time() and GetSystemTime read epochSeconds plus now / 1000 seconds. Each read of any clock then
-// on the thread that made the clock advances `now` by `stepPerRead`, so code that spins on a clock
-// ends without a real wait; other threads read it without moving it. Sleep still sleeps. One at a
-// time.
+// advances `now` by `stepPerRead`, so code that spins on a clock ends without a real wait. Sleep
+// still sleeps. One at a time.
 class ManualClock {
 public:
     explicit ManualClock(uint32_t start = 0, uint32_t stepPerRead = 0, int64_t epochSeconds = 1000000000);
@@ -39,6 +38,10 @@ public:
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
+    // From now on only this thread's reads take the step; other threads read without moving it. A
+    // game whose clock follows its frames asks this, so that how often a timer or network thread
+    // reads never moves the game's time.
+    void StepOnlyOnThisThread();
     void Set(uint32_t now);
     void Advance(uint32_t milliseconds);
     uint32_t Now() const;

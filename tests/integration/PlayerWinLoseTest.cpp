@@ -50,13 +50,13 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
     EXPECT_EQ(run.State("battle").mode, 1);
 
     // The record screen: the battle is over and won, and the star of the best score stands by one
-    // kingdom alone, blue, whose three destroyed troops of red's outscore red's held month (226 to
-    // 217); OK leads to the main menu.
+    // kingdom alone, red, whose three held cities outscore blue's three destroyed troops of red's
+    // (317 to 126); OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");
-    EXPECT_LT(StarPixels(table, 0), 5) << "red, the player, won without the best score";
-    EXPECT_GT(StarPixels(table, 1), 20) << "blue has the best score";
+    EXPECT_GT(StarPixels(table, 0), 20) << "red, the player, won with the best score";
+    EXPECT_LT(StarPixels(table, 1), 5) << "blue has not";
     EXPECT_LT(StarPixels(table, 2), 5) << "green has not";
 }
 

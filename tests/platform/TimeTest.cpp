@@ -72,6 +72,7 @@ TEST(Time, PeekingAtTheManualClockTakesNoStep) {
 // made the clock moves it by reading, so the game's time never counts another thread's reads.
 TEST(Time, OnlyTheClocksOwnThreadMovesItByReading) {
     ManualClock clock(1000, 5);
+    clock.StepOnlyOnThisThread();
     uint32_t seen[3] = {};
     std::thread other([&] {
         for (uint32_t& s : seen)
