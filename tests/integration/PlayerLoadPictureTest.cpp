@@ -14,14 +14,14 @@ bool ShowsPause(const Frame& f) {
     return f.Count(220, 230, 580, 330, kGoldFrame) > 500;
 }
 
-// Brown pixels in a patch at the top left that the loaded map covers with grass and the load
-// screen with its rows (the pause picture dims both alike).
+// Blue pixels in a patch at the top right: the load screen's night sky, where the loaded map has
+// grass or tilled earth (the pause picture dims both alike).
 int LoadScreenLeft(const Frame& f) {
     int n = 0;
-    for (int y = 40; y < 200; ++y)
-        for (int x = 40; x < 140; ++x) {
+    for (int y = 10; y < 60; ++y)
+        for (int x = 620; x < 780; ++x) {
             const Rgb p = f.At(x, y);
-            if (p.r > p.g + 8) ++n;
+            if (p.b > p.g + 8) ++n;
         }
     return n;
 }
@@ -31,7 +31,7 @@ TEST(PlayerLoadPicture, ThePausedLoadedGameShowsItsMapNotTheLoadScreen) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Frame load = run.Dump("load");
     ASSERT_TRUE(load.Valid());
-    ASSERT_GT(LoadScreenLeft(load), 4000) << "the load screen was up";
+    ASSERT_GT(LoadScreenLeft(load), 6000) << "the load screen was up";
     bool paused = false;
     for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
         const Frame f = run.Dump(name);
