@@ -67,14 +67,7 @@ void ClearTransientInput(GameController& c) {
 
 std::vector<uint8_t> SlotLabelBytes(const SaveSlotLabel& label) {
     ByteWriter w;
-    w.u8(label.inUse);
-    w.u8(label.spare);
-    w.u16(label.number);
-    w.bytes(label.text1, sizeof label.text1);
-    w.bytes(label.text2, sizeof label.text2);
-    w.u32(label.value1);
-    w.u32(label.value2);
-    w.u32(label.value3);
+    WriteSlotLabel(w, label);
     return std::move(w.buffer());
 }
 

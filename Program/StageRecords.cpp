@@ -75,19 +75,22 @@ bool ReadStageRecordFile(const char* path, StageRecordTable& records) {
     return true;
 }
 
+void WriteSlotLabel(ByteWriter& w, const SaveSlotLabel& l) {
+    w.u8(l.inUse);
+    w.u8(l.spare);
+    w.u16(l.number);
+    w.bytes(l.text1, sizeof l.text1);
+    w.bytes(l.text2, sizeof l.text2);
+    w.u32(l.value1);
+    w.u32(l.value2);
+    w.u32(l.value3);
+}
+
 bool WriteSlotLabelFile(const char* path, uint32_t count, const SlotLabelTable& labels) {
     ByteWriter w;
     w.u32(count);
-    for (const SaveSlotLabel& l : labels) {
-        w.u8(l.inUse);
-        w.u8(l.spare);
-        w.u16(l.number);
-        w.bytes(l.text1, sizeof l.text1);
-        w.bytes(l.text2, sizeof l.text2);
-        w.u32(l.value1);
-        w.u32(l.value2);
-        w.u32(l.value3);
-    }
+    for (const SaveSlotLabel& l : labels)
+        WriteSlotLabel(w, l);
     return WriteReplacing(path, w.buffer());
 }
 

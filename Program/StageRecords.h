@@ -37,6 +37,9 @@ using SlotLabelTable = std::array<SaveSlotLabel, SlotLabelCount>;
 // counter 0 and every label empty; a short one leaves zeros where it ends. Returns whether
 // the file was there.
 bool ReadSlotLabelFile(const char* path, uint32_t& count, SlotLabelTable& labels);
+// One label's 56 bytes as "RecordLabel.sav" holds them.
+class ByteWriter;
+void WriteSlotLabel(ByteWriter& w, const SaveSlotLabel& label);
 // Reads "RecordData.sav". A missing file clears every won flag and keeps the other fields.
 bool ReadStageRecordFile(const char* path, StageRecordTable& records);
 // Write the files whole through a temporary file renamed into place.
