@@ -1,5 +1,6 @@
-// A person who leaves the month-long demo battle to itself sees it end on the record screen, which
-// marks the best score, and its OK leads back to the main menu.
+// A person who leaves the month-long demo battle to itself wins it: once the month is held, red's
+// bands rout blue's field army and the battle ends on the record screen, which marks the best score,
+// and its OK leads back to the main menu.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +49,13 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.State("battle").mode, 1);
 
-    // The record screen: the battle is over, and the star of the best score stands by one kingdom
-    // alone, red, whose three held cities outscore blue's three destroyed troops of red's; OK leads
-    // to the main menu. Since the generals go into their sides' castles, the computer's red ends this
-    // battle lost although it holds three cities: which end the month-long battle should reach is
-    // still being looked into, so the record is checked against the end the battle reached.
+    // The record screen: the battle is over and won, and the star of the best score stands by one
+    // kingdom alone, red, whose three held cities outscore blue's three destroyed troops of red's
+    // (317 to 126); OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
-    const int result = run.State("record").result;
-    EXPECT_TRUE(result == kWon || result == kLost) << result;
-    ExpectRecordThenMenu(run, result);
+    ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");
-    EXPECT_GT(StarPixels(table, 0), 20) << "red, the player, has the best score";
+    EXPECT_GT(StarPixels(table, 0), 20) << "red, the player, won with the best score";
     EXPECT_LT(StarPixels(table, 1), 5) << "blue has not";
     EXPECT_LT(StarPixels(table, 2), 5) << "green has not";
 }
