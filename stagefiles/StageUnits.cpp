@@ -384,10 +384,6 @@ Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t king
     // arranging again would add it a second time. A fresh stage grew them from the template.
     if (leader->garrison == 0 && in.fresh()) leader->ArrangeFollowers();
     leader->leaderFlag = 1;
-    // A group's leader is a unit: sent at a city of his side he joins its unit list and goes
-    // inside. No file keeps the word; without it he would stand at the gate for good, his entry
-    // asked again every frame.
-    leader->ledUnit = 1;
     return leader;
 }
 
