@@ -77,6 +77,16 @@ check_stations() {
     [ $status -eq 0 ] || exit 1
 }
 
+# first_joiner HOST A B: the guest that joined the host's room first, by the kingdom of the report's
+# second slot (A takes the picker's second row, kingdom 2; B the third, kingdom 3). A loaded machine
+# may start A late enough for B to join first.
+first_joiner() {
+    case "$(cat "$dir/$1/report.txt")" in
+    *"choices=1,2,"*) echo "$2" ;;
+    *"choices=1,3,"*) echo "$3" ;;
+    esac
+}
+
 # same LINE MESSAGE HOST OTHER...: the line that starts with LINE is there on the host and alike on
 # the others (the host's is left in $a), else the script fails with MESSAGE.
 same() {

@@ -109,9 +109,11 @@ for who in GUESTA GUESTB; do
     fi
 done
 # Both elect the first guest to join (the smallest peer id after the host's).
+first=$(first_joiner HOSTPC GUESTA GUESTB)
+echo "first to join: ${first:-unknown}"
 for who in GUESTA GUESTB; do
     case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
-    *'"GUESTA"'*) ;;
+    *"\"${first:-?}\""*) ;;
     *)
         echo "$who did not elect the first guest to join as the new host"
         exit 1

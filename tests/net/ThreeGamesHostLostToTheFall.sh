@@ -4,7 +4,7 @@
 # only general, a junior without a city, stands beside blue's field army. The host takes red, guest
 # A blue and guest B the hills (the picker's rows). The host goes some seconds into the battle: its
 # process is killed ("battle") or its player leaves by MENU, LEAVE GAME, YES ("menu"). The computer
-# plays every side on the two guests under the new host (guest A) until the hills' general falls:
+# plays every side on the two guests under the new host until the hills' general falls:
 # guest A must be told victory, guest B defeat, and both must end alike (every kingdom's end, city
 # owners and generals). The gone host's red still stands then; it is no player's any more.
 # Usage: ThreeGamesHostLostToTheFall.sh KARDOL MAKE_DEMO battle|menu
@@ -73,10 +73,14 @@ fi
 wait
 
 check_stations GUESTA GUESTB
+# Both elect the first guest to join (a loaded machine may make either): with guest B the end is
+# decided by the fallen kingdom's own station.
+first=$(first_joiner HOSTPC GUESTA GUESTB)
+echo "first to join: ${first:-unknown}"
 for who in GUESTA GUESTB; do
     echo "$who: $(grep -m1 '^host watch: elected' "$dir/$who/out.txt")"
     case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
-    *'"GUESTA"'*) ;;
+    *"\"${first:-?}\""*) ;;
     *)
         echo "$who did not elect the first guest to join as the new host"
         exit 1
