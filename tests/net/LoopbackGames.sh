@@ -2,7 +2,8 @@
 # each in a demo folder of its own and played by scripted input; sourced by the network run
 # scripts. The caller sets game, make_demo and base (the first of three ports), and may set end_days:
 # the host then ends the battle by its time limit once that many days have passed (a battle whose
-# sides all stand runs for months).
+# sides all stand runs for months); demo_options, make_demo's options for the stations' folder; and
+# run_limit, the seconds after which a station still running is stopped (220).
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "keeping $dir" || trap 'rm -rf "$dir"' EXIT
 
@@ -20,7 +21,7 @@ pick() { # picker row
 # A demo folder for each named station: written once, copied for each.
 make_stations() {
     mkdir -p "$dir/demo"
-    (cd "$dir/demo" && "$make_demo" . >/dev/null) || exit 1
+    (cd "$dir/demo" && "$make_demo" ${demo_options:-} . >/dev/null) || exit 1
     for who in "$@"; do
         mkdir -p "$dir/$who/run"
         echo 1 >"$dir/$who/rc"
@@ -35,7 +36,7 @@ run() { # name address script
             KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
             KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
             KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
-            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
+            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout "${run_limit:-220}" "$game" >"$dir/$1/out.txt" 2>&1)
     echo $? >"$dir/$1/rc"
 }
 
@@ -74,6 +75,16 @@ check_stations() {
         fi
     done
     [ $status -eq 0 ] || exit 1
+}
+
+# first_joiner HOST A B: the guest that joined the host's room first, by the kingdom of the report's
+# second slot (A takes the picker's second row, kingdom 2; B the third, kingdom 3). A loaded machine
+# may start A late enough for B to join first.
+first_joiner() {
+    case "$(cat "$dir/$1/report.txt")" in
+    *"choices=1,2,"*) echo "$2" ;;
+    *"choices=1,3,"*) echo "$3" ;;
+    esac
 }
 
 # same LINE MESSAGE HOST OTHER...: the line that starts with LINE is there on the host and alike on

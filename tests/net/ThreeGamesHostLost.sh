@@ -6,9 +6,9 @@
 # it said it leaves), and play on alike under it.
 # What this checks of the end is the time limit only: the new host brings it forward (end_days), so
 # the battle ends with nobody winning and every station is told defeat. The demo's battle room does
-# not come to a kingdom's fall within a run's time; the end checks over the players that remain
-# after a hand-over, a winner told victory and a loser defeat, are tested in
-# LoneSideTeamGame.AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain.
+# not come to a kingdom's fall within a run's time; ThreeGamesHostLostToTheFall.sh plays a battle room
+# made for it to a kingdom's fall after a hand-over, a winner told victory and a loser defeat (and
+# LoneSideTeamGame.AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain tests the checks).
 # Usage: ThreeGamesHostLost.sh KARDOL MAKE_DEMO battle|speech|menu
 set -u
 game="$1"
@@ -109,9 +109,11 @@ for who in GUESTA GUESTB; do
     fi
 done
 # Both elect the first guest to join (the smallest peer id after the host's).
+first=$(first_joiner HOSTPC GUESTA GUESTB)
+echo "first to join: ${first:-unknown}"
 for who in GUESTA GUESTB; do
     case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
-    *'"GUESTA"'*) ;;
+    *"\"${first:-?}\""*) ;;
     *)
         echo "$who did not elect the first guest to join as the new host"
         exit 1
