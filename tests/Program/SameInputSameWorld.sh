@@ -35,10 +35,6 @@ esac
 rm -rf "$dir"
 mkdir -p "$dir"
 quiet="$work/quiet/quiet/world"
-if [ "$variant" != quiet ] && [ ! -s "$quiet/load-end.txt" ]; then
-    echo "no quiet sitting to compare with in $quiet"
-    exit 1
-fi
 if [ "$variant" = other ]; then
     if [ ! -x "$game" ]; then
         echo "no other build to compare with"
@@ -49,6 +45,10 @@ if [ "$variant" = other ]; then
         echo "$game is older than the sources: not compared"
         exit 0
     fi
+fi
+if [ "$variant" != quiet ] && [ ! -s "$quiet/load-end.txt" ]; then
+    echo "no quiet sitting to compare with in $quiet"
+    exit 1
 fi
 
 # The save comes after the first skills and fights; the load plays on to the stage's end or the limit.
