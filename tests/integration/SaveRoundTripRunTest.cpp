@@ -304,7 +304,7 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 2300, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 1800, 2, 3, false},
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true},
                                            // Later in the month, in the battle of another seed, a raid
                                            // has spent a castle's guards and blue's fort has fallen.
