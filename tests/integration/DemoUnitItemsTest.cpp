@@ -80,6 +80,15 @@ protected:
     static MapObject* GroundItem() {
         return TheBattleMap->GetCellObject(demounititems::kGroundX, demounititems::kGroundY);
     }
+    // The movies drawn on the screen from here on, and Lu Min boxed with his unit panel showing.
+    Troop* LuMinBoxedForMovies() {
+        TheAviClipManager.CloseAll();
+        TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
+        Troop* lu = General("Lu Min");
+        if (!lu) return nullptr;
+        Box(lu);
+        return lu;
+    }
 };
 
 // The stage start gives the red spearman general his charm (its bonus counted) and the potion on
@@ -274,11 +283,8 @@ TEST_F(DemoUnitItemsTest, TheArchersSkillCastFromTheSkillsPageIsTakenUpAndSpent)
 // buttons shut, and the movie's end opens them again. The movie plays over frames once the game's
 // start-up has handed the movies the screen's layout.
 TEST_F(DemoUnitItemsTest, TheSkillsPageIsShutFromTheSkillsLaunchUntilItsMovieLetsGo) {
-    TheAviClipManager.CloseAll();
-    TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
-    Troop* lu = General("Lu Min");
+    Troop* lu = LuMinBoxedForMovies();
     ASSERT_NE(lu, nullptr);
-    Box(lu);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     const Rect skills = ScreenRect(FindScreenControl(panel->controls, 0x101));
@@ -337,11 +343,8 @@ TEST_F(DemoUnitItemsTest, TheSkillsPageIsShutFromTheSkillsLaunchUntilItsMovieLet
 // The movies draw once the game's start-up has handed them the screen's layout (the battle's
 // opening had none, so the clips it looked for are forgotten).
 TEST_F(DemoUnitItemsTest, ASkillCastFromTheSkillsPageShowsItsMovieOnTheMap) {
-    TheAviClipManager.CloseAll();
-    TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
-    Troop* lu = General("Lu Min");
+    Troop* lu = LuMinBoxedForMovies();
     ASSERT_NE(lu, nullptr);
-    Box(lu);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     // Fire: strong red, some green, little blue, above the panels (the movie is blended in).

@@ -143,3 +143,42 @@ check_own_outcome() {
         exit 1
     fi
 }
+
+# The host and two guests start (guest B joins some seconds after guest A); once the host's battle
+# runs it goes: killed from outside after `after` seconds, or, with `after` empty, by its own script's
+# menu steps, after which it must have closed within a minute. Returns when every station has ended.
+play_host_going() { # host-script guest-A-script guest-B-script
+    make_stations HOSTPC GUESTA GUESTB
+    run_killable HOSTPC 127.0.0.1 "$1" &
+    sleep 1
+    run GUESTA 127.0.0.2 "$2" &
+    sleep 4
+    run GUESTB 127.0.0.3 "$3" &
+    # The host's report is written as its battle starts.
+    for _ in $(seq 1 900); do
+        [ -s "$dir/HOSTPC/report.txt" ] && break
+        sleep 0.2
+    done
+    if [ ! -s "$dir/HOSTPC/report.txt" ]; then
+        echo "the host did not reach the battle start"
+        kill_station HOSTPC
+        wait
+        exit 1
+    fi
+    if [ -n "$after" ]; then
+        sleep "$after"
+        kill_station HOSTPC
+        echo "host killed $after s after its battle started"
+    else
+        for _ in $(seq 1 300); do
+            kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
+            sleep 0.2
+        done
+        if kill_station HOSTPC; then
+            echo "the host did not leave by its menu"
+            wait
+            exit 1
+        fi
+    fi
+    wait
+}

@@ -38,39 +38,7 @@ guest() { # name picker-row delay
     echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;8000ms:dump $dir/$1/before.bmp;280000ms:close"
 }
 
-make_stations HOSTPC GUESTA GUESTB
-run_killable HOSTPC 127.0.0.1 "$host" &
-sleep 1
-run GUESTA 127.0.0.2 "$(guest GUESTA 1 500ms)" &
-sleep 4
-run GUESTB 127.0.0.3 "$(guest GUESTB 2 6000ms)" &
-
-for _ in $(seq 1 900); do
-    [ -s "$dir/HOSTPC/report.txt" ] && break
-    sleep 0.2
-done
-if [ ! -s "$dir/HOSTPC/report.txt" ]; then
-    echo "the host did not reach the battle start"
-    kill_station HOSTPC
-    wait
-    exit 1
-fi
-if [ -n "$after" ]; then
-    sleep "$after"
-    kill_station HOSTPC
-    echo "host killed $after s after its battle started"
-else
-    for _ in $(seq 1 300); do
-        kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
-        sleep 0.2
-    done
-    if kill_station HOSTPC; then
-        echo "the host did not leave by its menu"
-        wait
-        exit 1
-    fi
-fi
-wait
+play_host_going "$host" "$(guest GUESTA 1 500ms)" "$(guest GUESTB 2 6000ms)"
 
 check_stations GUESTA GUESTB
 # Both elect the first guest to join (a loaded machine may make either): with guest B the end is
