@@ -69,7 +69,9 @@ for who in GUESTA GUESTB; do
         echo "$who did not elect a new host within the watch's frame counts"
         exit 1
     fi
-    if [ -z "$n" ] || [ "$n" -le 0 ] || [ "$n" -gt 290 ]; then
+    # The notice's window (a balance of -90 down to -179) is narrower than the 101 frames between
+    # checks, so a check may step over it and the election come without it.
+    if [ -n "$n" ] && { [ "$n" -le 0 ] || [ "$n" -gt 290 ]; }; then
         echo "$who did not find the host unreachable within the watch's frame counts"
         exit 1
     fi
