@@ -89,6 +89,8 @@ void PutMapHeader(const GeneratorGrid& grid, uint8_t* out) {
     std::memcpy(out, "Hello1.0", 8);
 }
 
+} // namespace
+
 // The map file written a slice of records at a time: the largest map's file is tens of
 // megabytes, which need not be held whole.
 bool WriteVirtualMapFile(const std::string& name, GeneratorGrid& grid,
@@ -107,16 +109,6 @@ bool WriteVirtualMapFile(const std::string& name, GeneratorGrid& grid,
             return false;
     }
     return file.Commit();
-}
-
-} // namespace
-
-std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes) {
-    std::vector<uint8_t> bytes(16 + grid.cells.size() * 16);
-    PutMapHeader(grid, bytes.data());
-    for (size_t i = 0; i < grid.cells.size(); ++i)
-        PutMapRecord(grid.cells[i], attributes, bytes.data() + 16 + 16 * i);
-    return bytes;
 }
 
 std::vector<uint8_t> BuildVirtualMinimap(const GeneratorGrid& grid, const TileAttributeTables& attributes) {

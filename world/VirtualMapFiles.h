@@ -8,10 +8,10 @@ struct RandomMapRun;
 struct GeneratorGrid;
 struct TileAttributeTables;
 
-// The ".m" bytes of the generated grid: sizes, "Hello1.0", 16 bytes per cell. Footprint cells
-// (obstacle 8) keep 8 in the file and become 1 in the grid; other cells take the obstacle of
-// their tiles, walls 255.
-std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes);
+// Writes the ".m" file of the generated grid: sizes, "Hello1.0", 16 bytes per cell. Footprint
+// cells (obstacle 8) keep 8 in the file and become 1 in the grid; other cells take the obstacle of
+// their tiles, walls 255. False when the file cannot be written.
+bool WriteVirtualMapFile(const std::string& name, GeneratorGrid& grid, const TileAttributeTables& attributes);
 // The 160 x 120 minimap (5-6-5, top row first) of the grid.
 std::vector<uint8_t> BuildVirtualMinimap(const GeneratorGrid& grid, const TileAttributeTables& attributes);
 

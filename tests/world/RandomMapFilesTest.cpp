@@ -1,4 +1,5 @@
 #include "RandomMapFixture.h"
+#include "support/TempFolder.h"
 
 #include "world/GeneratorCell.h"
 #include "world/TileAttributeTables.h"
@@ -12,6 +13,14 @@
 namespace {
 
 using namespace randommaptest;
+
+// The map file as the game writes it, read back whole.
+std::vector<uint8_t> WrittenMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes) {
+    testsupport::TempFolder folder;
+    if (!WriteVirtualMapFile("Virtual.m", grid, attributes)) return {};
+    const std::string bytes = testsupport::TempFolder::Read(folder.path() / "Virtual.m");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 GeneratorGrid Grid(int w, int h) {
     GeneratorGrid g;
@@ -116,7 +125,7 @@ TEST(RandomMapFiles, MapCellsTakeTheirObstacleByPriority) {
         c.obstacle() = cases[i].obstacle;
         c.Byte(10) = 1, c.Byte(12) = 2, c.Byte(13) = 3, c.Byte(21) = 4, c.Byte(9) = 9;
     }
-    const std::vector<uint8_t> file = BuildVirtualMapFile(g, a);
+    const std::vector<uint8_t> file = WrittenMapFile(g, a);
     ASSERT_EQ(file.size(), 16u + 16u * std::size(cases));
     EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "Hello1.0");
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -129,6 +138,28 @@ TEST(RandomMapFiles, MapCellsTakeTheirObstacleByPriority) {
         EXPECT_EQ(std::vector<uint8_t>(cell + 8, cell + 16), std::vector<uint8_t>(carried, carried + 8))
             << cases[i].name;
     }
+}
+
+// The file is written in slices of records: a grid of more cells than a slice holds keeps every
+// cell, in row order, after its sizes.
+TEST(RandomMapFiles, MapFileHoldsEveryCellInRowOrder) {
+    GeneratorGrid g = Grid(97, 100);
+    for (size_t i = 0; i < g.cells.size(); ++i) {
+        g.cells[i].ground = uint16_t(i);
+        g.cells[i].overlay = uint16_t(i >> 16);
+    }
+    const std::vector<uint8_t> file = WrittenMapFile(g, DefaultAttributes());
+    ASSERT_EQ(file.size(), 16u + 16u * g.cells.size());
+    const uint8_t header[16] = {97, 0, 0, 0, 100, 0, 0, 0, 'H', 'e', 'l', 'l', 'o', '1', '.', '0'};
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 16),
+              std::vector<uint8_t>(header, header + 16));
+    size_t wrong = 0;
+    for (size_t i = 0; i < g.cells.size(); ++i) {
+        const uint8_t* cell = file.data() + 16 + 16 * i;
+        const uint32_t ground = cell[0] | cell[1] << 8, overlay = cell[4] | cell[5] << 8;
+        if (ground != (i & 0xFFFF) || overlay != i >> 16) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(RandomMapFiles, MinimapTakesTwoPixelsACellAndShiftsOddRows) {
