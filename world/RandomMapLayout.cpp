@@ -48,9 +48,9 @@ void TakeBytes(GeneratorCell& d, const GeneratorCell& s, std::initializer_list<i
 }
 
 // The filler ground: the runtime generator's arithmetic on the run's own state.
-uint16_t NextFiller(RandomMapRun& run) {
-    run.fillerState = run.fillerState * 214013u + 2531011u;
-    return uint16_t(90 + ((run.fillerState >> 16) & 0x7FFF) % 9);
+uint16_t NextFiller(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    return uint16_t(90 + ((state >> 16) & 0x7FFF) % 9);
 }
 
 bool RectFree(const RandomMapRun& run, int32_t bx, int32_t by) {
@@ -332,15 +332,21 @@ void LayoutVirtualMap(RandomMapRun& run) {
     GeneratorGrid& grid = run.grid;
     grid.width = 20 * n;
     grid.height = 60 * n;
-    // One pass over the cells: the largest map's grid is tens of megabytes.
+    // One pass over the cells: the largest map's grid is tens of megabytes. The cells are made
+    // a run at a time in a small buffer and appended whole, the filler's state held locally.
     const size_t cells = size_t(grid.width) * size_t(grid.height);
     grid.cells.clear();
     grid.cells.reserve(cells);
-    GeneratorCell blank;
-    for (size_t i = 0; i < cells; ++i) {
-        blank.ground = NextFiller(run);
-        grid.cells.push_back(blank);
+    constexpr size_t kRun = 256;
+    GeneratorCell made[kRun];
+    uint32_t filler = run.fillerState;
+    for (size_t done = 0; done < cells; done += kRun) {
+        const size_t count = std::min(kRun, cells - done);
+        for (size_t i = 0; i < count; ++i)
+            made[i].ground = NextFiller(filler);
+        grid.cells.insert(grid.cells.end(), made, made + count);
     }
+    run.fillerState = filler;
 
     const std::vector<Kingdom*> kingdoms = StageKingdoms(run.stage);
     run.gates.assign(kingdoms.size(), {});
