@@ -178,6 +178,11 @@ check_own_outcome() {
     fi
 }
 
+# The host's player leaves by MENU (bottom left), LEAVE GAME and YES 200 frames into the battle, just
+# after its opening speech and before a time limit brought forward two days on ends it (some 360
+# frames in); back in the lobby it closes.
+leave_by_menu="200:click 30,570;238:click 400,341;275:click 325,346;await scene=200;1000ms:close"
+
 # The host's step that marks the frame of its battle at which play_host_going kills it: the host
 # dumps its frame there, and the kill follows the dump.
 going() { # frames after the battle's start

@@ -19,21 +19,21 @@ end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
 # The host's steps once its battle runs (its opening speech takes some 190 frames): killed from
-# outside once it has played `after` frames (12 s of the game's clock), or its player's MENU (bottom
-# left), LEAVE GAME and YES; then back in the lobby it closes. The battle ends by its time limit some
-# 400 frames in; a station still in it 1500 frames in closes then and fails below.
+# outside once it has played `after` frames (12 s of the game's clock), or it leaves by its menu.
+# The guests elect a new host some 500 frames after the host went, and the battle ends by its time
+# limit a day later; a station still in it 3000 frames in closes then and fails below.
 case "$when" in
 battle)
     after=300
-    host_steps="$(going $after);1500:close"
+    host_steps="$(going $after);3000:close"
     ;;
 speech)
     after=0
-    host_steps="1500:close"
+    host_steps="3000:close"
     ;;
 menu)
     after=
-    host_steps="300:click 30,570;338:click 400,341;375:click 325,346;await scene=200;1000ms:close"
+    host_steps="$leave_by_menu"
     ;;
 *)
     echo "battle, speech or menu, not $when"
@@ -43,7 +43,7 @@ esac
 
 host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;$host_steps"
 guest() { # name picker-row delay
-    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;1500:close"
+    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;3000:close"
 }
 
 play_host_going "$host" "$(guest GUESTA 1 500ms)" "$(guest GUESTB 2 6000ms)"
