@@ -2,8 +2,16 @@
 # each in a demo folder of its own and played by scripted input; sourced by the network run
 # scripts. The caller sets game, make_demo and base (the first of three ports), and may set end_days:
 # the host then ends the battle by its time limit once that many days have passed (a battle whose
-# sides all stand runs for months); demo_options, make_demo's options for the stations' folder; and
-# run_limit, the seconds after which a station still running is stopped (220).
+# sides all stand runs for months); and demo_options, make_demo's options for the stations' folder.
+#
+# What the scripts wait for is the game's own progress (its marks, frames counted in a battle, a
+# station that closes when its battle ends), so a loaded machine only makes a run longer. Each
+# station still has one limit on the clock, for a station that hangs: it is stopped once the run
+# has taken all but `reserve` seconds of the test's own limit (KARDOL_TEST_TIMEOUT, the ctest
+# entry's TIMEOUT), which leaves time to stop it and to say which station it was.
+test_limit=${KARDOL_TEST_TIMEOUT:-450}
+reserve=30
+deadline=$(($(date +%s) + test_limit - reserve))
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "keeping $dir" || trap 'rm -rf "$dir"' EXIT
 
@@ -29,19 +37,9 @@ make_stations() {
     done
 }
 
+# Starts the named station's game with the station's process id in its folder, so that it can be
+# killed, and waits for it; its exit status goes to the folder's "rc".
 run() { # name address script
-    (cd "$dir/$1/game" &&
-        XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" KARDOL_HEADLESS=1 \
-            SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 KARDOL_NET_AUTOPLAY=1 \
-            KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
-            KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
-            KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
-            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout "${run_limit:-220}" "$game" >"$dir/$1/out.txt" 2>&1)
-    echo $? >"$dir/$1/rc"
-}
-
-# As run, with the game's own process id in the station's folder, so that it can be killed.
-run_killable() { # name address script
     (cd "$dir/$1/game" && exec env XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" \
         KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 \
         KARDOL_NET_AUTOPLAY=1 KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
@@ -49,9 +47,41 @@ run_killable() { # name address script
         KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" KARDOL_INPUT="$3" \
         KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" \
         "$game" >"$dir/$1/out.txt" 2>&1) &
-    echo $! >"$dir/$1/pid"
-    wait $!
+    pid=$!
+    echo $pid >"$dir/$1/pid"
+    backstop "$1" $pid &
+    wait $pid
     echo $? >"$dir/$1/rc"
+    wait
+}
+
+# The station's limit on the clock: past the run's deadline its game is asked to close (a station
+# in its battle then reports its cities, the result "none"), and killed if it has not within ten
+# seconds. The station's "stopped" says so.
+backstop() { # name pid
+    while kill -0 "$2" 2>/dev/null; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "$1 was still running $((test_limit - reserve)) s into the run and was stopped" >"$dir/$1/stopped"
+            kill -TERM "$2" 2>/dev/null
+            for _ in 1 2 3 4 5 6 7 8 9 10; do
+                sleep 1
+                kill -0 "$2" 2>/dev/null || return 0
+            done
+            kill -KILL "$2" 2>/dev/null
+            return 0
+        fi
+        sleep 1
+    done
+}
+
+# Not yet started, or its game still runs.
+running() { # name
+    [ ! -s "$dir/$1/pid" ] || kill -0 "$(cat "$dir/$1/pid")" 2>/dev/null
+}
+
+# The station's line when its backstop stopped it, else nothing.
+stopped() { # name
+    cat "$dir/$1/stopped" 2>/dev/null
 }
 
 kill_station() { # name
@@ -63,7 +93,11 @@ check_stations() {
     status=0
     for who in "$@"; do
         rc=$(cat "$dir/$who/rc")
-        if [ "$rc" -ne 0 ]; then
+        if [ -n "$(stopped "$who")" ]; then
+            stopped "$who"
+            tail -20 "$dir/$who/out.txt"
+            status=1
+        elif [ "$rc" -ne 0 ]; then
             echo "$who ended with $rc"
             tail -20 "$dir/$who/out.txt"
             status=1
@@ -144,38 +178,66 @@ check_own_outcome() {
     fi
 }
 
+# The host's player leaves by MENU (bottom left), LEAVE GAME and YES 200 frames into the battle, just
+# after its opening speech and before a time limit brought forward two days on ends it (some 360
+# frames in); back in the lobby it closes.
+leave_by_menu="200:click 30,570;238:click 400,341;275:click 325,346;await scene=200;1000ms:close"
+
+# The host's step that marks the frame of its battle at which play_host_going kills it: the host
+# dumps its frame there, and the kill follows the dump.
+going() { # frames after the battle's start
+    echo "$1:dump $dir/HOSTPC/going.bmp"
+}
+
 # The host and two guests start (guest B joins some seconds after guest A); once the host's battle
-# runs it goes: killed from outside after `after` seconds, or, with `after` empty, by its own script's
-# menu steps, after which it must have closed within a minute. Returns when every station has ended.
+# runs it goes: killed from outside as it starts (`after` 0) or once its script's going step has
+# dumped (`after` its frames), or, with `after` empty, by its own script's menu steps, after which
+# it must have left its battle unended and closed by itself. Returns when every station has ended.
 play_host_going() { # host-script guest-A-script guest-B-script
     make_stations HOSTPC GUESTA GUESTB
-    run_killable HOSTPC 127.0.0.1 "$1" &
+    run HOSTPC 127.0.0.1 "$1" &
     sleep 1
     run GUESTA 127.0.0.2 "$2" &
     sleep 4
     run GUESTB 127.0.0.3 "$3" &
     # The host's report is written as its battle starts.
-    for _ in $(seq 1 900); do
-        [ -s "$dir/HOSTPC/report.txt" ] && break
+    while [ ! -s "$dir/HOSTPC/report.txt" ] && running HOSTPC; do
         sleep 0.2
     done
     if [ ! -s "$dir/HOSTPC/report.txt" ]; then
         echo "the host did not reach the battle start"
-        kill_station HOSTPC
+        stopped HOSTPC
+        tail -20 "$dir/HOSTPC/out.txt"
+        for who in HOSTPC GUESTA GUESTB; do kill_station $who; done
         wait
         exit 1
     fi
-    if [ -n "$after" ]; then
-        sleep "$after"
+    if [ "$after" = 0 ]; then
         kill_station HOSTPC
-        echo "host killed $after s after its battle started"
-    else
-        for _ in $(seq 1 300); do
-            kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
+        echo "host killed as its battle started"
+    elif [ -n "$after" ]; then
+        # The dump's census is written after its picture.
+        while [ ! -s "$dir/HOSTPC/going.bmp.txt" ] && running HOSTPC; do
             sleep 0.2
         done
-        if kill_station HOSTPC; then
+        if ! kill_station HOSTPC; then
+            echo "the host ended before its battle's frame $after"
+            stopped HOSTPC
+            tail -20 "$dir/HOSTPC/out.txt"
+            for who in GUESTA GUESTB; do kill_station $who; done
+            wait
+            exit 1
+        fi
+        echo "host killed $after frames after its battle started"
+    else
+        while running HOSTPC; do
+            sleep 0.2
+        done
+        if [ -n "$(stopped HOSTPC)" ] || ! grep -q '^stage result: none' "$dir/HOSTPC/out.txt"; then
             echo "the host did not leave by its menu"
+            stopped HOSTPC
+            grep '^stage result:' "$dir/HOSTPC/out.txt"
+            for who in GUESTA GUESTB; do kill_station $who; done
             wait
             exit 1
         fi

@@ -17,11 +17,12 @@ end_days=2
 # the room's row of the room list. In the room each takes the general of its own row of the
 # picker's first column (the battle's three kingdoms), "READY"; the host "START" once all three
 # are ready. Guest B joins well after guest A (slots follow the order of joining, and a loaded
-# machine starts the processes late). A station still in the battle after 150 s closes then and fails below.
+# machine starts the processes late). The battle ends by its time limit some 400 frames in; a station
+# still in it 1500 frames in closes then and fails below.
 host="$front;$new_battle_room;$(pick 0)"
-# A second into the battle each station dumps its frame and its world's census ("opening").
+# 25 frames (a second) into the battle each station dumps its frame and its world's census ("opening").
 opening() { # station
-    echo "await net=102;1000ms:dump $dir/$1/opening.bmp;150000ms:close"
+    echo "await net=102;25:dump $dir/$1/opening.bmp;1500:close"
 }
 host="$host;await ready=3;1000ms:click 286,397;$(opening HOSTPC)"
 guesta="$front;await rooms=1;500ms:click 18,83;$(pick 1);$(opening GUESTA)"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Three headless games on loopback play a battle room as ThreeGamesBattleRoom.sh sets it up, and the
-# host goes during the battle: its process is killed some seconds in ("battle") or as its opening
+# host goes during the battle: its process is killed 300 frames in ("battle") or as its opening
 # speech starts ("speech"), or its player leaves by MENU, LEAVE GAME, YES ("menu"). The two guests
 # must agree on the new host (after the watch's frame counts when the host is killed, at once when
 # it said it leaves), and play on alike under it.
@@ -18,15 +18,22 @@ base=$((14000 + ($$ % 3000) * 3))
 end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
-# The host's steps once its battle runs: killed from outside after `after` seconds, or its player's
-# MENU (bottom left), LEAVE GAME and YES; then back in the lobby it closes.
-leave=""
+# The host's steps once its battle runs (its opening speech takes some 190 frames): killed from
+# outside once it has played `after` frames (12 s of the game's clock), or it leaves by its menu.
+# The guests elect a new host some 500 frames after the host went, and the battle ends by its time
+# limit a day later; a station still in it 3000 frames in closes then and fails below.
 case "$when" in
-battle) after=12 ;;
-speech) after=0 ;;
+battle)
+    after=300
+    host_steps="$(going $after);3000:close"
+    ;;
+speech)
+    after=0
+    host_steps="3000:close"
+    ;;
 menu)
     after=
-    leave="12000ms:click 30,570;13500ms:click 400,341;15000ms:click 325,346;await scene=200;1000ms:close"
+    host_steps="$leave_by_menu"
     ;;
 *)
     echo "battle, speech or menu, not $when"
@@ -34,9 +41,9 @@ menu)
     ;;
 esac
 
-host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;${leave:-150000ms:close}"
+host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;$host_steps"
 guest() { # name picker-row delay
-    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;150000ms:close"
+    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;3000:close"
 }
 
 play_host_going "$host" "$(guest GUESTA 1 500ms)" "$(guest GUESTB 2 6000ms)"

@@ -2,8 +2,8 @@
 # Three headless games on loopback play the battle room's battle to a kingdom's fall after its host
 # has gone, with no early time limit. The demo folder is made with --hills-in-the-fight: the hills'
 # only general, a junior without a city, stands beside blue's field army. The host takes red, guest
-# A blue and guest B the hills (the picker's rows). The host goes some seconds into the battle: its
-# process is killed ("battle") or its player leaves by MENU, LEAVE GAME, YES ("menu"). The computer
+# A blue and guest B the hills (the picker's rows). The host goes after its opening speech: its
+# process is killed 300 frames in ("battle") or its player leaves by MENU, LEAVE GAME, YES ("menu"). The computer
 # plays every side on the two guests under the new host until the hills' general falls:
 # guest A must be told victory, guest B defeat, and both must end alike (every kingdom's end, city
 # owners and generals). The gone host's red still stands then; it is no player's any more.
@@ -14,16 +14,20 @@ make_demo="$2"
 when="${3:-battle}"
 base=$((23000 + ($$ % 3000) * 3))
 demo_options=--hills-in-the-fight
-# A battle day takes half a minute on a loaded machine: the fall and the next day's check need time.
-run_limit=360
 . "$(dirname "$0")/LoopbackGames.sh"
 
-leave=""
+# The host's steps once its battle runs (its opening speech takes some 190 frames): killed from
+# outside once it has played `after` frames (12 s of the game's clock), or it leaves by its menu.
+# The new host's check ends the battle some 900 frames in, after the hills' fall; a station still in
+# the battle 4000 frames in closes and fails below (its result is "none").
 case "$when" in
-battle) after=12 ;;
+battle)
+    after=300
+    host_steps="$(going $after);4000:close"
+    ;;
 menu)
     after=
-    leave="12000ms:click 30,570;13500ms:click 400,341;15000ms:click 325,346;await scene=200;1000ms:close"
+    host_steps="$leave_by_menu"
     ;;
 *)
     echo "battle or menu, not $when"
@@ -31,11 +35,10 @@ menu)
     ;;
 esac
 
-# A station still in the battle after 280 s closes and fails below (its result is "none").
-host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;${leave:-280000ms:close}"
-# Eight seconds into the battle, before the host goes, each guest dumps its frame and census.
+host="$front;$new_battle_room;$(pick 0);await ready=3;1000ms:click 286,397;await net=102;$host_steps"
+# 200 frames into the battle, before the host goes, each guest dumps its frame and census.
 guest() { # name picker-row delay
-    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;8000ms:dump $dir/$1/before.bmp;280000ms:close"
+    echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;200:dump $dir/$1/before.bmp;4000:close"
 }
 
 play_host_going "$host" "$(guest GUESTA 1 500ms)" "$(guest GUESTB 2 6000ms)"

@@ -15,11 +15,12 @@ end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 
 # The host makes the battle room, the guest takes the room's row of the room list; each takes the
-# general of its own row of the picker, and the host "START"s once both are ready. A station still
-# in the battle after 150 s closes then and fails below.
+# general of its own row of the picker, and the host "START"s once both are ready. The battle ends
+# by its time limit some 400 frames in; a station still in it 1500 frames in closes then and fails
+# below.
 host="$front;$new_battle_room;$(pick 0)"
-host="$host;await ready=2;1000ms:click 286,397;await net=102;150000ms:close"
-guest="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;150000ms:close"
+host="$host;await ready=2;1000ms:click 286,397;await net=102;1500:close"
+guest="$front;await rooms=1;500ms:click 18,83;$(pick 1);await net=102;1500:close"
 
 make_stations HOSTPC GUEST
 run HOSTPC 127.0.0.1 "$host" &

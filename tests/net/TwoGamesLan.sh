@@ -17,14 +17,14 @@ base=$((20000 + ($$ % 3000) * 3))
 # slot's faction button and the host's faction, which is held (its row is disabled: the click
 # closes the faction window and takes nothing), then the window again and the next faction;
 # "READY". The computer plays every side on both stations (KARDOL_NET_AUTOPLAY) until the battle
-# ends and each station closes on its own, or closes after a minute of battle.
+# ends and each station closes on its own, or closes 500 frames into it.
 host="$front;300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410"
 host="$host;await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350"
 host="$host;2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126"
-host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;60000ms:close"
+host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;500:close"
 guest="$front;await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85"
 guest="$guest;await net=101;500ms:click 420,126;await net=33;500ms:click 275,85;await net=101"
-guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;60000ms:close"
+guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;500:close"
 
 make_stations HOSTPC GUESTPC
 run HOSTPC 127.0.0.1 "$host" &
@@ -78,8 +78,9 @@ done
 # A battle that ends ends alike on both: the same result, the same owner of every city and the same
 # living generals in them, and the same gold and food in every city. The generated battle is long
 # (a castle falls once its garrison and every general it sends are beaten; a game day here takes
-# several seconds), so within its minute it goes on: then the cities keep their owners alike on
-# both stations, and every castle has sent generals out on the host, where the computer decides.
+# several seconds), so within its 500 frames it goes on: then the cities keep their owners alike on
+# both stations, and every castle has sent generals out on the host, where the computer decides
+# (they are out some 125 frames in).
 for who in HOSTPC GUESTPC; do
     if ! grep -q '^field generals:' "$dir/$who/out.txt"; then
         echo "$who did not report its cities"
@@ -100,5 +101,5 @@ else
         echo "a player's castle sent no general out: $(grep '^field generals:' "$dir/HOSTPC/out.txt")"
         exit 1
     fi
-    echo "both stations still play the battle after a minute, generals out of both castles"
+    echo "both stations still play the battle after 500 frames, generals out of both castles"
 fi
