@@ -67,6 +67,7 @@ void LeaveCell(Troop* t) {
 void HideInside(Troop* t) {
     citylists::WaitInside(t, 2);
     LeaveFieldList(t);
+    citylists::LetGoOf(t);
 }
 
 // Whether the player sees what the troop sees, counted for that side.
