@@ -90,6 +90,39 @@ TEST(CityEntry, PersonFourFortyOneOnlyLeavesTheMapAndEscortsGoInside) {
     EXPECT_FALSE(s.OnCell(escort, 6, 6));
 }
 
+// Foes that fought a unit and his escort let go of them once they are inside, whether the door
+// was a city's or a sub-castle's; a foe fighting someone else keeps his target.
+TEST(CityEntry, FoesLetGoOfAUnitThatWentInside) {
+    for (const bool subCastle : {false, true}) {
+        SCOPED_TRACE(subCastle);
+        Stage s;
+        City* city = s.City(s.own, 20, 20, 0);
+        auto* sub = new SubCastle(0);
+        sub->SetInt(SubCastleLayout::kKind, 4);
+        sub->SetOwner(s.own->nationIndex, city->id);
+        city->subCastles.Add(uintptr_t(sub));
+        Troop* unit = s.Field(s.own, 6, 6);
+        Troop* escort = s.Escort(unit);
+        Troop* other = s.Field(s.own, 9, 9);
+        Troop* foe = s.Field(s.foe, 7, 7);
+        Troop* foe2 = s.Field(s.foe, 8, 8);
+        Troop* foe3 = s.Field(s.foe, 10, 10);
+        foe->targetTroop = unit;
+        foe->attackTarget = unit;
+        foe2->targetTroop = escort;
+        foe3->targetTroop = other;
+        if (subCastle)
+            sub->ApplyTroopEntry(unit);
+        else
+            city->ApplyTroopEntry(unit);
+        EXPECT_EQ(unit->hidden, 1);
+        EXPECT_EQ(foe->targetTroop, nullptr);
+        EXPECT_EQ(foe->attackTarget, nullptr);
+        EXPECT_EQ(foe2->targetTroop, nullptr);
+        EXPECT_EQ(foe3->targetTroop, other);
+    }
+}
+
 TEST(CityEntry, AnEnemyAtWarRebuildsAFortsGarrisonAFriendDoesNot) {
     for (bool war : {true, false}) {
         SCOPED_TRACE(war);
