@@ -307,7 +307,9 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                          ::testing::Values(RoundTrip{"stage01.stg", 1800, 2, 3, false},
-                                           RoundTrip{"stage02.stg", 3000, 5, 6, true},
+                                           // Red's vanguard has taken blue's fort, its general
+                                           // held inside.
+                                           RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
                                            // Later in the month, in the battle of another seed, a raid
                                            // has spent a castle's guards and blue's ferry has fallen.
                                            RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true, 1}),

@@ -62,6 +62,7 @@ constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kRedArmy = 11, kBlueArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
 constexpr int32_t kPlayerLeadsOfficers = 36;
+constexpr const char* kVanguard = "Shi Kang";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -354,6 +355,10 @@ public:
                 demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, TakePerson(), kArchers);
                 break;
             }
+        // The first two stages' vanguard, sent ahead across the middle: the general who takes the
+        // ferry goes inside it and holds it, and this band carries the war on to blue's fort.
+        // Placed last, so every person numbered before keeps his number.
+        if (stageNumber == 1 || stageNumber == 2) Band(red, kVanguard, kSpearmen, 44, 44, 6);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {
