@@ -310,9 +310,10 @@ INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                                            // Red's vanguard has taken blue's fort, its general
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
-                                           // Later in the month, in the battle of another seed, a raid
-                                           // has spent a castle's guards and blue's ferry has fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true, 1}),
+                                           // Later in the month, in the battle of another seed, raids
+                                           // and storms have spent the castles' guards and both of
+                                           // blue's castles have fallen.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);
