@@ -293,12 +293,19 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
     const int32_t player = PlayerKingdom();
     const bool famous = OfficerValue(L::kFamous) != 0;
     const bool controllable = OfficerValue(L::kControllable) != 0;
+    // A unit beaten inside a city leaves its lists and is deleted by the defeat it is handed to:
+    // nothing of it may be touched after that.
+    bool gone = false;
+    auto defeat = [&] {
+        gone = Scope() == 1 && DecidesHere();
+        NetCmdTroopDefeated(this, killerKingdom, attacker);
+    };
     auto captureOrDefeat = [&] {
         const int32_t tmpl = OfficerValue(L::kPersonNumber);
         if (!famous && tmpl != 406 && tmpl != 407 && tmpl != 408)
             Capture(killerKingdom, attacker);
         else
-            NetCmdTroopDefeated(this, killerKingdom, attacker);
+            defeat();
     };
     if (SinglePlay() && GameKind() == 0) {
         const bool routed = !(owner == player && controllable);
@@ -324,7 +331,7 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
                     }
                     ReleaseFollowers();
                 } else {
-                    NetCmdTroopDefeated(this, killerKingdom, attacker);
+                    defeat();
                 }
             }
         } else {
@@ -333,8 +340,9 @@ void Troop::OnDefeated(int32_t killerKingdom, Troop* attacker) {
     } else if (SinglePlay() || !(Controller() && Controller()->netGameType == 1)) {
         captureOrDefeat();
     } else {
-        NetCmdTroopDefeated(this, killerKingdom, attacker);
+        defeat();
     }
+    if (gone) return;
     hotKeyGroup = -1;
     formationBonus = 0;
     selected = 0;
