@@ -306,7 +306,7 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 1800, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 2300, 2, 3, false},
                                            // Red's vanguard has taken blue's fort, its general
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
