@@ -21,9 +21,10 @@ struct CastleSite {
 struct Plan {
     uint16_t ground = 100; // the land's ground cell
     demoground::Course river;
-    // Red's keep, red's second castle, then blue's two, as a stage's look names them.
+    // Red's keep, red's second castle, then blue's two, as a stage's look names them; a castle's y
+    // counts the map's rows.
     CastleSite castles[4];
-    // Where blue's three roaming scouts start.
+    // Where blue's three roaming scouts start; a troop's y counts pairs of rows.
     Place scouts[3];
 };
 
