@@ -61,7 +61,8 @@ TEST_F(DemoMarchOnCityTest, AGeneralAdvancingOnAnEnemyCityEndsBesideIt) {
         int nearest = from;
         for (int frame = 0; frame < 8000 && nearest > 3 && CurrentStageSet(); ++frame) {
             Frame();
-            if (general->IsGone()) break;
+            // A won battle has deleted him with the rest of its world.
+            if (!CurrentStageSet() || general->IsGone()) break;
             nearest = std::min(nearest, Apart(general, target));
         }
         EXPECT_GE(from, 15);
