@@ -53,8 +53,8 @@ void BM_GenerateLargestMap(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 // The largest map of the built-in size rows, of the parameter file's rows, and the largest the
-// minimap surface takes.
-BENCHMARK(BM_GenerateLargestMap)->Arg(21)->Arg(22)->Arg(38)->Unit(benchmark::kMillisecond);
+// minimap surface takes; four maps each, as one map's time swings with what the kernel has ready.
+BENCHMARK(BM_GenerateLargestMap)->Arg(21)->Arg(22)->Arg(38)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

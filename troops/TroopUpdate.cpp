@@ -250,9 +250,11 @@ void Troop::LaunchAttack() {
         // A skill aimed by its "施法對象" of 1 goes where the most enemies stand within its reach.
         if (const uint8_t* s = SkillBlock(skill); s && SkillColumn(s, 56) == 1)
             FindSkillCell(x, y, SkillColumn(s, 48));
-        // The panel's skills show the one under way.
+        // From the launch until its movie lets go of him the troop is casting: the panel's skills
+        // wait for it.
+        casting = 1;
         RefreshUnitPanel(this, 4);
-        LaunchSkillEffect(this, skill, x, y);
+        if (!LaunchSkillEffect(this, skill, x, y)) casting = 0;
     }
 }
 

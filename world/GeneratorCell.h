@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/LargePageAllocator.h"
+
 class ByteReader;
 
 // The 32-byte cell of the generator's grid and of its source maps.
@@ -34,7 +36,7 @@ struct GeneratorCell {
 struct GeneratorGrid {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<GeneratorCell> cells;
+    std::vector<GeneratorCell, LargePageAllocator<GeneratorCell>> cells;
 
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     GeneratorCell& At(int32_t x, int32_t y) { return cells[size_t(y) * size_t(width) + size_t(x)]; }

@@ -2,14 +2,28 @@
 
 #include "engine/ByteReader.h"
 #include "engine/ResourceStoreFiles.h"
+#include "platform/Files.h"
+#include "world/LargePageAllocator.h"
 
 #include <vector>
 
 namespace {
 
+// The whole file as ReadGameFile reads it, into storage of large pages: the source maps are
+// megabytes.
 bool ReadGrid(const char* name, GeneratorGrid& grid) {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(name, bytes)) return false;
+    using namespace platform;
+    const HFILE f = _lopen(name, OF_READ);
+    if (f == HFILE_ERROR) return false;
+    const int32_t size = _llseek(f, 0, FILE_END);
+    std::vector<uint8_t, LargePageAllocator<uint8_t>> bytes;
+    bool ok = size >= 0 && size_t(size) <= kMaxGameFileSize && _llseek(f, 0, FILE_BEGIN) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = size == 0 || _lread(f, bytes.data(), uint32_t(size)) == uint32_t(size);
+    }
+    _lclose(f);
+    if (!ok) return false;
     ByteReader in(bytes.data(), bytes.size());
     return ReadSourceMap(in, grid);
 }

@@ -191,8 +191,9 @@ public:
     explicit Reach(const BattleMap& map) : map_(map), gw_(map.unitGridWidth), gr_(map.unitGridRows) {
         // Inside these bounds a cell answers its own obstacle (or 0 with the pass-through cheat).
         const CellBounds& b = map.validBounds;
-        plain_ = {std::max(b.left + 1, 0), std::max(b.top + 1, 3), std::min(b.right, map.width - 1),
-                  std::min(b.bottom, map.rows)};
+        if (map.cells)
+            plain_ = {std::max(b.left + 1, 0), std::max(b.top + 1, 3), std::min(b.right, map.width - 1),
+                      std::min(b.bottom, map.rows)};
         passThrough_ = TheGameController && TheGameController->passThrough;
     }
 
@@ -205,10 +206,42 @@ public:
         pending.clear();
         pending.push_back(uint32_t(x) | uint32_t(y) << 16);
         int32_t count = 1;
+        const ptrdiff_t w = map_.width;
+        // Each step's end and corner as offsets from the cell a node stands on.
+        ptrdiff_t endAt[8], cornerAt[8];
+        for (uint8_t d = 0; d < 8; ++d) {
+            const UnitStep& s = kUnitSteps[d];
+            endAt[d] = 2 * s.dy * w + s.dx;
+            cornerAt[d] = d < 4 ? endAt[d] : s.cornerRow * w + s.cornerX;
+        }
         // The count, not the order, is the answer: a stack keeps the fill near where it was.
         while (!pending.empty() && count < cap) {
             const int32_t cx = int32_t(pending.back() & 0xFFFF), cy = int32_t(pending.back() >> 16);
             pending.pop_back();
+            // Inside the grid with every cell a step reads answering its own obstacle: the open
+            // steps are read by pointer, all eight before any is taken.
+            if (!passThrough_ && cx >= 1 && cy >= 1 && cx + 1 < gw_ && cy + 1 < gr_ &&
+                cx - 1 >= plain_.left && 2 * cy - 2 >= plain_.top && cx + 1 < plain_.right &&
+                2 * cy + 2 < plain_.bottom) {
+                const MapCell* here = map_.cells.get() + (ptrdiff_t(2 * cy) * w + cx);
+                uint32_t open = 0;
+                for (uint8_t d = 0; d < 8; ++d) {
+                    const int32_t index = (cy + kUnitSteps[d].dy) * gw_ + cx + kUnitSteps[d].dx;
+                    const bool free = static_cast<int8_t>(here[endAt[d]].obstacle) < 1 &&
+                                      static_cast<int8_t>(here[cornerAt[d]].obstacle) < 1 &&
+                                      !(seen[size_t(index) / 64] >> (index % 64) & 1);
+                    open |= uint32_t(free) << d;
+                }
+                for (; open != 0 && count < cap; open &= open - 1) {
+                    const int d = __builtin_ctz(open);
+                    const int32_t nx = cx + kUnitSteps[d].dx, ny = cy + kUnitSteps[d].dy;
+                    const uint32_t index = uint32_t(ny * gw_ + nx);
+                    seen[index / 64] |= uint64_t(1) << (index % 64);
+                    pending.push_back(uint32_t(nx) | uint32_t(ny) << 16);
+                    ++count;
+                }
+                continue;
+            }
             for (uint8_t d = 0; d < 8 && count < cap; ++d) {
                 const UnitStep& s = kUnitSteps[d];
                 const int32_t nx = cx + s.dx, ny = cy + s.dy;
@@ -241,7 +274,7 @@ private:
 
     const BattleMap& map_;
     int32_t gw_, gr_;
-    CellBounds plain_;
+    CellBounds plain_{0, 0, 0, 0}; // empty without cells
     bool passThrough_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "world/GeneratorCell.h"
+#include "world/LargePageAllocator.h"
 #include "world/RandomMapRun.h"
 #include "world/TileAttributeTables.h"
 
@@ -54,85 +55,120 @@ bool Write(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes) {
-    // The largest map is millions of cells: each record is put together in place, not byte by
-    // byte onto a growing buffer.
-    std::vector<uint8_t> bytes(16 + grid.cells.size() * 16);
-    uint8_t* out = bytes.data();
-    auto u16 = [&out](uint16_t v) {
+namespace {
+
+// The map file's 16-byte record of a cell; the cell keeps the obstacle its tiles give it.
+void PutMapRecord(GeneratorCell& c, const TileAttributeTables& attributes, uint8_t* out) {
+    uint8_t obstacle;
+    if (c.obstacle() == 8) {
+        obstacle = 8;
+        c.obstacle() = 1;
+    } else {
+        c.obstacle() = CellObstacle(c, attributes);
+        obstacle = c.object >= 0x3000 && c.object <= 0x3003 ? 255 : c.obstacle();
+    }
+    for (const uint16_t v : {c.ground, c.layer, c.overlay, uint16_t(0)}) {
         out[0] = uint8_t(v);
         out[1] = uint8_t(v >> 8);
         out += 2;
-    };
-    auto u32 = [&u16](uint32_t v) {
-        u16(uint16_t(v));
-        u16(uint16_t(v >> 16));
-    };
-    u32(uint32_t(grid.width));
-    u32(uint32_t(grid.height));
-    std::memcpy(out, "Hello1.0", 8);
-    out += 8;
-    for (GeneratorCell& c : grid.cells) {
-        uint8_t obstacle;
-        if (c.obstacle() == 8) {
-            obstacle = 8;
-            c.obstacle() = 1;
-        } else {
-            c.obstacle() = CellObstacle(c, attributes);
-            obstacle = c.object >= 0x3000 && c.object <= 0x3003 ? 255 : c.obstacle();
-        }
-        u16(c.ground);
-        u16(c.layer);
-        u16(c.overlay);
-        u16(0);
-        out[0] = c.Byte(10);
-        out[1] = obstacle;
-        out[2] = c.Byte(12);
-        out[3] = c.Byte(13);
-        out[4] = 0;
-        out[5] = c.Byte(21);
-        out[6] = 0;
-        out[7] = 0;
-        out += 8;
     }
+    out[0] = c.Byte(10);
+    out[1] = obstacle;
+    out[2] = c.Byte(12);
+    out[3] = c.Byte(13);
+    out[4] = 0;
+    out[5] = c.Byte(21);
+    out[6] = 0;
+    out[7] = 0;
+}
+
+void PutMapHeader(const GeneratorGrid& grid, uint8_t* out) {
+    for (const uint32_t v : {uint32_t(grid.width), uint32_t(grid.height)})
+        for (int i = 0; i < 4; ++i)
+            *out++ = uint8_t(v >> (8 * i));
+    std::memcpy(out, "Hello1.0", 8);
+}
+
+// The map file written a slice of records at a time: the largest map's file is tens of
+// megabytes, which need not be held whole.
+bool WriteVirtualMapFile(const std::string& name, GeneratorGrid& grid,
+                         const TileAttributeTables& attributes) {
+    platform::AtomicFile file(name.c_str());
+    if (file.handle() == platform::HFILE_ERROR) return false;
+    constexpr size_t kSlice = 8192;
+    std::vector<uint8_t> slice(kSlice * 16);
+    PutMapHeader(grid, slice.data());
+    if (platform::_lwrite(file.handle(), slice.data(), 16) != 16) return false;
+    for (size_t at = 0; at < grid.cells.size(); at += kSlice) {
+        const size_t count = std::min(kSlice, grid.cells.size() - at);
+        for (size_t i = 0; i < count; ++i)
+            PutMapRecord(grid.cells[at + i], attributes, slice.data() + 16 * i);
+        if (platform::_lwrite(file.handle(), slice.data(), uint32_t(16 * count)) != uint32_t(16 * count))
+            return false;
+    }
+    return file.Commit();
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildVirtualMapFile(GeneratorGrid& grid, const TileAttributeTables& attributes) {
+    std::vector<uint8_t> bytes(16 + grid.cells.size() * 16);
+    PutMapHeader(grid, bytes.data());
+    for (size_t i = 0; i < grid.cells.size(); ++i)
+        PutMapRecord(grid.cells[i], attributes, bytes.data() + 16 + 16 * i);
     return bytes;
 }
 
 std::vector<uint8_t> BuildVirtualMinimap(const GeneratorGrid& grid, const TileAttributeTables& attributes) {
-    // Two pixels a cell, odd rows shifted by one, on a surface the map is clipped to.
+    // The picture is two pixels a cell, odd rows shifted by one, on a surface the map is clipped
+    // to; a cell without attributes takes the colour of the last cell before it that has them.
+    // Only the surface's sampled pixels are worked out: the rows sampled, and for each the colour
+    // carried into it from the rows before.
     const int32_t regionW = std::min(2 * grid.width, kSourceSide);
     const int32_t regionH = std::min(grid.height, kSourceSide);
-    std::vector<uint16_t> source(size_t(std::max(regionW, 1)) * size_t(std::max(regionH, 1)), 0);
-    uint16_t colour = 0;
-    for (int32_t y = 0; y < regionH; ++y) {
-        uint16_t* row = &source[size_t(y) * size_t(regionW)];
-        int32_t px = 0;
-        auto put = [&](uint16_t v) {
-            if (px < regionW) row[px] = v;
-            ++px;
-        };
-        bool first = true;
-        for (int32_t x = 0; x < grid.width; ++x) {
-            const GeneratorCell& c = grid.At(x, y);
-            const TileAttribute* e = c.layer == GeneratorCell::kNone
-                                         ? TileAttributeTables::Find(attributes.ground, c.ground)
-                                         : TileAttributeTables::Find(attributes.layer, c.layer);
-            if (c.object != GeneratorCell::kNone)
-                if (const TileAttribute* o = TileAttributeTables::Find(attributes.object, c.object)) e = o;
-            if (e) colour = e->colour;
-            if (first && (y & 1)) put(colour);
-            first = false;
-            put(colour);
-            put(colour);
-        }
-    }
+    auto entry = [&](const GeneratorCell& c) {
+        const TileAttribute* e = c.layer == GeneratorCell::kNone
+                                     ? TileAttributeTables::Find(attributes.ground, c.ground)
+                                     : TileAttributeTables::Find(attributes.layer, c.layer);
+        if (c.object != GeneratorCell::kNone)
+            if (const TileAttribute* o = TileAttributeTables::Find(attributes.object, c.object)) e = o;
+        return e;
+    };
     ByteWriter out;
     out.buffer().reserve(size_t(kMiniWidth) * kMiniRows * 2);
+    std::vector<uint16_t> rowColours(size_t(std::max(grid.width, 0)));
+    uint16_t carried = 0; // the colour after the last row worked out
+    int32_t doneRows = 0; // rows before this one are accounted in `carried`
+    int32_t sampledRow = -1;
     for (int32_t y = 0; y < kMiniRows; ++y) {
-        const int32_t sy = regionH > 0 ? y * regionH / kMiniRows : 0;
+        if (regionW <= 0 || regionH <= 0) {
+            for (int32_t x = 0; x < kMiniWidth; ++x)
+                out.u16(0);
+            continue;
+        }
+        const int32_t sy = y * regionH / kMiniRows;
+        if (sy != sampledRow) {
+            // The colour carried into row sy: the last cell with attributes in the rows between.
+            uint16_t colour = carried;
+            for (int32_t r = sy - 1, found = 0; r >= doneRows && !found; --r)
+                for (int32_t x = grid.width - 1; x >= 0; --x)
+                    if (const TileAttribute* e = entry(grid.At(x, r))) {
+                        colour = e->colour;
+                        found = 1;
+                        break;
+                    }
+            for (int32_t x = 0; x < grid.width; ++x) {
+                if (const TileAttribute* e = entry(grid.At(x, sy))) colour = e->colour;
+                rowColours[size_t(x)] = colour;
+            }
+            carried = colour;
+            doneRows = sy + 1;
+            sampledRow = sy;
+        }
         for (int32_t x = 0; x < kMiniWidth; ++x) {
-            const int32_t sx = regionW > 0 ? x * regionW / kMiniWidth : 0;
-            out.u16(regionW > 0 && regionH > 0 ? source[size_t(sy) * size_t(regionW) + size_t(sx)] : 0);
+            const int32_t sx = x * regionW / kMiniWidth;
+            const int32_t cell = (sy & 1) ? (sx == 0 ? 0 : (sx - 1) / 2) : sx / 2;
+            out.u16(rowColours[size_t(cell)]);
         }
     }
     return std::move(out.buffer());
@@ -145,7 +181,7 @@ bool SaveVirtualMap(RandomMapRun& run, const std::string& name) {
         platform::DeleteFile(old.c_str());
     if (!Write("Virtual.dor", WriteDoorFile(run.gates))) return false;
     StampFootprints(run);
-    if (!Write(mapName, BuildVirtualMapFile(run.grid, run.sources.attributes))) return false;
+    if (!WriteVirtualMapFile(mapName, run.grid, run.sources.attributes)) return false;
     if (!Write(miniName, BuildVirtualMinimap(run.grid, run.sources.attributes))) return false;
     for (auto& gates : run.gates)
         gates.clear();

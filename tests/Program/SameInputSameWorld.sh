@@ -2,26 +2,54 @@
 # One sitting of the demo's first stage played by the computer with one seed: a run that saves the
 # battle at a frame, then a run that loads that save and plays on. Both runs write the world's census
 # at several frames of the battle (the scripted input's dumps) and at the save and the load, and end
-# with the world digest. The sitting is played quietly, then again beside as many busy loops as the
-# machine has cores, and, when a second build of the game is given, with that build: every census,
-# the saved files and the digests must be the same, byte for byte. The start-up movie, the music and
-# the skill movies all play in these runs, each on a thread or timer of its own. The other build is
-# left out when any source is newer than it: it would be another game.
-# Usage: SameInputSameWorld.sh KARDOL MAKE_DEMO [OTHER_KARDOL SOURCE_DIR]
+# with the world digest. The sitting is played quietly ("quiet", which keeps its world in WORK for the
+# others), beside as many busy loops as the machine has cores ("loaded"), and with a second build of
+# the game ("other"): every census, the saved files and the digests must be the same as the quiet
+# run's, byte for byte. Each is a test of its own, so that none runs long. The start-up movie, the
+# music and the skill movies all play in these runs, each on a thread or timer of its own. The other
+# build is left out when any source is newer than it: it would be another game.
+# Usage: SameInputSameWorld.sh quiet|loaded|other KARDOL MAKE_DEMO WORK [SOURCE_DIR]
 set -u
-game="$1"
-make_demo="$2"
-other="${3:-}"
-sources="${4:-}"
-dir=$(mktemp -d)
+variant="$1"
+game="$2"
+make_demo="$3"
+work="$4"
+sources="${5:-}"
+dir="$work/$variant"
 hogs=""
 cleanup() {
     for pid in $hogs; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
-    [ -n "${KEEP:-}" ] && echo "kept $dir" || rm -rf "$dir"
+    # The quiet run's world stays for the others to compare with; the games' folders go.
+    rm -rf "$dir/demo" "$dir/$variant/game" "$dir/$variant/run"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+case "$variant" in
+quiet | loaded | other) ;;
+*)
+    echo "unknown variant $variant"
+    exit 2
+    ;;
+esac
+rm -rf "$dir"
+mkdir -p "$dir"
+quiet="$work/quiet/quiet/world"
+if [ "$variant" = other ]; then
+    if [ ! -x "$game" ]; then
+        echo "no other build to compare with"
+        exit 0
+    fi
+    if [ -n "$sources" ] && [ -n "$(find "$sources" -path "$sources/build" -prune -o \( -name '*.cpp' -o -name '*.h' \) \
+        -newer "$game" -print | head -1)" ]; then
+        echo "$game is older than the sources: not compared"
+        exit 0
+    fi
+fi
+if [ "$variant" != quiet ] && [ ! -s "$quiet/load-end.txt" ]; then
+    echo "no quiet sitting to compare with in $quiet"
+    exit 1
+fi
 
 # The save comes after the first skills and fights; the load plays on to the stage's end or the limit.
 save_at=900
@@ -71,48 +99,42 @@ sitting() { # variant binary
     echo "$1: $(ls "$out/world" | wc -l) files in $(($(date +%s) - start)) s; $(tr '\n' ' ' <"$out/world/load-end.txt")"
 }
 
-same() { # variant
-    if ! diff -r "$dir/quiet/world" "$dir/$1/world" >"$dir/$1.diff"; then
-        echo "$1: the world differs from the quiet run's"
-        head -40 "$dir/$1.diff"
+if [ "$variant" = quiet ]; then
+    sitting quiet "$game"
+    # Each census must be there: a run that never reached a frame would compare nothing.
+    for f in save-census.txt load-census.txt save-50.bmp.txt save-100.bmp.txt save-150.bmp.txt \
+        load-100.bmp.txt load-200.bmp.txt load-300.bmp.txt save-end.txt load-end.txt; do
+        if [ ! -s "$quiet/$f" ]; then
+            echo "the quiet run wrote no $f"
+            exit 1
+        fi
+    done
+    if ! cmp -s "$quiet/save-census.txt" "$quiet/load-census.txt"; then
+        echo "the loaded world is not the saved one"
         exit 1
     fi
-}
+    echo "the quiet sitting's world is kept in $quiet"
+    exit 0
+fi
 
-sitting quiet "$game"
-# Each census must be there: a run that never reached a frame would compare nothing.
-for f in save-census.txt load-census.txt save-50.bmp.txt save-100.bmp.txt save-150.bmp.txt \
-    load-100.bmp.txt load-200.bmp.txt load-300.bmp.txt save-end.txt load-end.txt; do
-    if [ ! -s "$dir/quiet/world/$f" ]; then
-        echo "the quiet run wrote no $f"
-        exit 1
-    fi
-done
-if ! cmp -s "$dir/quiet/world/save-census.txt" "$dir/quiet/world/load-census.txt"; then
-    echo "the loaded world is not the saved one"
+if [ "$variant" = loaded ]; then
+    # Busy loops on every core for the whole sitting; they end with it.
+    cores=$(nproc 2>/dev/null || echo 4)
+    i=0
+    while [ "$i" -lt "$cores" ]; do
+        timeout 900 sh -c 'while :; do :; done' &
+        hogs="$hogs $!"
+        i=$((i + 1))
+    done
+    sitting loaded "$game"
+    for pid in $hogs; do kill "$pid" 2>/dev/null; done
+    hogs=""
+else
+    sitting other "$game"
+fi
+if ! diff -r "$quiet" "$dir/$variant/world" >"$dir/$variant.diff"; then
+    echo "$variant: the world differs from the quiet run's"
+    head -40 "$dir/$variant.diff"
     exit 1
 fi
-
-# Busy loops on every core, for the second sitting only; they end with it.
-cores=$(nproc 2>/dev/null || echo 4)
-i=0
-while [ "$i" -lt "$cores" ]; do
-    timeout 900 sh -c 'while :; do :; done' &
-    hogs="$hogs $!"
-    i=$((i + 1))
-done
-sitting loaded "$game"
-for pid in $hogs; do kill "$pid" 2>/dev/null; done
-hogs=""
-same loaded
-
-if [ -z "$other" ] || [ ! -x "$other" ]; then
-    echo "no other build to compare with"
-elif [ -n "$sources" ] && [ -n "$(find "$sources" -path "$sources/build" -prune -o \( -name '*.cpp' -o -name '*.h' \) \
-    -newer "$other" -print | head -1)" ]; then
-    echo "$other is older than the sources: not compared"
-else
-    sitting other "$other"
-    same other
-fi
-echo "the same world at every census of each sitting"
+echo "$variant: the same world at every census as the quiet sitting's"

@@ -10,6 +10,7 @@
 #include "engine/DisplayDevice.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "gui/Button.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -78,6 +79,15 @@ protected:
     }
     static MapObject* GroundItem() {
         return TheBattleMap->GetCellObject(demounititems::kGroundX, demounititems::kGroundY);
+    }
+    // The movies drawn on the screen from here on, and Lu Min boxed with his unit panel showing.
+    Troop* LuMinBoxedForMovies() {
+        TheAviClipManager.CloseAll();
+        TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
+        Troop* lu = General("Lu Min");
+        if (!lu) return nullptr;
+        Box(lu);
+        return lu;
     }
 };
 
@@ -269,16 +279,72 @@ TEST_F(DemoUnitItemsTest, TheArchersSkillCastFromTheSkillsPageIsTakenUpAndSpent)
     EXPECT_EQ(lu->officer->Get(L::kMp), mp - unitrec::SkillValue(index, unitrec::kSkillCost));
 }
 
+// While a skill cast from the skills page runs, the page's skills wait for it: the launch shows its
+// buttons shut, and the movie's end opens them again. The movie plays over frames once the game's
+// start-up has handed the movies the screen's layout.
+TEST_F(DemoUnitItemsTest, TheSkillsPageIsShutFromTheSkillsLaunchUntilItsMovieLetsGo) {
+    Troop* lu = LuMinBoxedForMovies();
+    ASSERT_NE(lu, nullptr);
+    Win05Window* panel = UnitPanel();
+    ASSERT_TRUE(panel && panel->Shown());
+    const Rect skills = ScreenRect(FindScreenControl(panel->controls, 0x101));
+    Click((skills.left + skills.right) / 2, (skills.top + skills.bottom) / 2);
+    ASSERT_TRUE(panel->skillsPage->Shown());
+    auto* first = dynamic_cast<Button*>(FindScreenControl(panel->skillsPage->rowControls[0], 0x500));
+    ASSERT_TRUE(first && first->table);
+    ASSERT_EQ(first->enabled, 1);
+    // Of the pixels picture n of the button paints, how many the last presented frame shows.
+    const Rect at = ScreenRect(first);
+    auto showing = [&](int n) {
+        const platform::Surface* picture = first->table[n] ? first->table[n]->surface : nullptr;
+        const platform::PresentedFrame frame = platform::LastPresentedFrame();
+        int painted = 0, shown = 0;
+        for (int y = at.top; picture && y < at.bottom; ++y)
+            for (int x = at.left; x < at.right; ++x) {
+                const uint16_t p = picture->PixelAt(x - at.left, y - at.top);
+                if (p == 0) continue;
+                ++painted;
+                shown += frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] == p;
+            }
+        return std::pair{painted, shown};
+    };
+    Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    // Off the button, so that it shows its resting pictures.
+    Pointer(platform::WM_MOUSEMOVE, at.left - 60, at.top - 60);
+    for (int i = 0; i < 300 && !lu->skillLaunched; ++i) {
+        ASSERT_EQ(first->enabled, 1) << "shut before the launch, frame " << i;
+        Frames(1);
+    }
+    ASSERT_NE(lu->skillLaunched, 0) << "the skill was never launched";
+    ASSERT_EQ(lu->casting, 1) << "the movie let go in the launch's own frame";
+    PresentTwice();
+    EXPECT_EQ(first->enabled, 0);
+    const auto [painted, shut] = showing(first->disabledIndex);
+    ASSERT_GT(painted, 100);
+    EXPECT_EQ(shut, painted) << "the frame does not show the button shut";
+    EXPECT_LT(showing(first->normalIndex).second, painted / 2) << "the shut picture looks like the open one";
+
+    const int32_t index = lu->skill;
+    for (int i = 0; i < 3000 && lu->casting; ++i)
+        Frames(1);
+    ASSERT_EQ(lu->casting, 0) << "the movie never let go";
+    PresentTwice();
+    const bool affordable = lu->officer->Get(L::kMp) >= unitrec::SkillValue(index, unitrec::kSkillCost);
+    ASSERT_TRUE(affordable) << "the test needs skill points for a second cast";
+    EXPECT_EQ(first->enabled, 1);
+    const auto [again, open] = showing(first->normalIndex);
+    EXPECT_EQ(open, again) << "the frame does not show the button open again";
+    TheAviClipManager.CloseAll();
+    TheAviSystem.target = {};
+}
+
 // A skill cast from the skills page is seen where it lands: the skill's movie joins the map's
 // effect list with the caster, and the drawn frames show its fire on the map until it has played.
 // The movies draw once the game's start-up has handed them the screen's layout (the battle's
 // opening had none, so the clips it looked for are forgotten).
 TEST_F(DemoUnitItemsTest, ASkillCastFromTheSkillsPageShowsItsMovieOnTheMap) {
-    TheAviClipManager.CloseAll();
-    TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
-    Troop* lu = General("Lu Min");
+    Troop* lu = LuMinBoxedForMovies();
     ASSERT_NE(lu, nullptr);
-    Box(lu);
     Win05Window* panel = UnitPanel();
     ASSERT_TRUE(panel && panel->Shown());
     // Fire: strong red, some green, little blue, above the panels (the movie is blended in).

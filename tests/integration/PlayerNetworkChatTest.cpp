@@ -96,20 +96,24 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     host += ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126";
     host +=
         ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
-    host += ";800ms:dump " + out + "/host-before.bmp;5000ms:dump " + out + "/host-heard.bmp";
-    host += ";5300ms:click 465,570;5500ms:text HOST SAYS HI;5700ms:key 13;9000ms:dump " + out + "/host.bmp";
-    // Each closes well after both last dumps: the two reach the battle up to seconds apart, and a
-    // station gone early shows its offline notice on the other's last dump.
-    host += ";14000ms:close";
-    // The guest: the room's row, a faction once the host has his, READY. In the battle at once: the
-    // status line, the line, Enter; the guest's own line shows when the host sends it back.
+    // The battle part goes by each game's frames and by the players' lines it has shown (the
+    // "said" mark), never by the wall clock: the two stations run at their own pace, the more so
+    // on a loaded machine. The guest types a while into its battle, by when the host's opening
+    // dump is long written; the host answers once the guest's line has come.
+    host += ";20:dump " + out + "/host-before.bmp;await said=1;5:dump " + out + "/host-heard.bmp";
+    host += ";10:click 465,570;15:text HOST SAYS HI;20:key 13;await said=2;5:dump " + out + "/host.bmp";
+    // The guest's last dump waits for the host's line, sent after the host's own last dump; the host
+    // stays on long after that, as a station gone shows its offline notice on the other's screen.
+    host += ";100:close";
+    // The guest: the room's row, a faction once the host has his, READY. In the battle: the status
+    // line, the line, Enter; the guest's own line shows when the host sends it back.
     std::string guest =
         kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85";
     guest +=
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
-    guest += ";800ms:dump " + out + "/guest-before.bmp;1000ms:click 465,570;1200ms:text GUEST SAYS YO";
-    guest += ";1400ms:key 13;4800ms:dump " + out + "/guest-heard.bmp;9000ms:dump " + out + "/guest.bmp";
-    guest += ";14000ms:close";
+    guest += ";20:dump " + out + "/guest-before.bmp;60:click 465,570;65:text GUEST SAYS YO;70:key 13";
+    guest += ";await said=1;5:dump " + out + "/guest-heard.bmp;await said=2;5:dump " + out + "/guest.bmp";
+    guest += ";25:close";
 
     auto guestRun =
         std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });

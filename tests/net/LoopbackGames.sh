@@ -2,7 +2,8 @@
 # each in a demo folder of its own and played by scripted input; sourced by the network run
 # scripts. The caller sets game, make_demo and base (the first of three ports), and may set end_days:
 # the host then ends the battle by its time limit once that many days have passed (a battle whose
-# sides all stand runs for months).
+# sides all stand runs for months); demo_options, make_demo's options for the stations' folder; and
+# run_limit, the seconds after which a station still running is stopped (220).
 dir=$(mktemp -d)
 [ -n "${KEEP:-}" ] && echo "keeping $dir" || trap 'rm -rf "$dir"' EXIT
 
@@ -20,7 +21,7 @@ pick() { # picker row
 # A demo folder for each named station: written once, copied for each.
 make_stations() {
     mkdir -p "$dir/demo"
-    (cd "$dir/demo" && "$make_demo" . >/dev/null) || exit 1
+    (cd "$dir/demo" && "$make_demo" ${demo_options:-} . >/dev/null) || exit 1
     for who in "$@"; do
         mkdir -p "$dir/$who/run"
         echo 1 >"$dir/$who/rc"
@@ -35,7 +36,7 @@ run() { # name address script
             KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
             KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
             KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" \
-            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout 220 "$game" >"$dir/$1/out.txt" 2>&1)
+            KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_INPUT="$3" timeout "${run_limit:-220}" "$game" >"$dir/$1/out.txt" 2>&1)
     echo $? >"$dir/$1/rc"
 }
 
@@ -74,6 +75,16 @@ check_stations() {
         fi
     done
     [ $status -eq 0 ] || exit 1
+}
+
+# first_joiner HOST A B: the guest that joined the host's room first, by the kingdom of the report's
+# second slot (A takes the picker's second row, kingdom 2; B the third, kingdom 3). A loaded machine
+# may start A late enough for B to join first.
+first_joiner() {
+    case "$(cat "$dir/$1/report.txt")" in
+    *"choices=1,2,"*) echo "$2" ;;
+    *"choices=1,3,"*) echo "$3" ;;
+    esac
 }
 
 # same LINE MESSAGE HOST OTHER...: the line that starts with LINE is there on the host and alike on
@@ -131,4 +142,43 @@ check_own_outcome() {
         echo "$station is told $result while its kingdom's end is ${won:-none}"
         exit 1
     fi
+}
+
+# The host and two guests start (guest B joins some seconds after guest A); once the host's battle
+# runs it goes: killed from outside after `after` seconds, or, with `after` empty, by its own script's
+# menu steps, after which it must have closed within a minute. Returns when every station has ended.
+play_host_going() { # host-script guest-A-script guest-B-script
+    make_stations HOSTPC GUESTA GUESTB
+    run_killable HOSTPC 127.0.0.1 "$1" &
+    sleep 1
+    run GUESTA 127.0.0.2 "$2" &
+    sleep 4
+    run GUESTB 127.0.0.3 "$3" &
+    # The host's report is written as its battle starts.
+    for _ in $(seq 1 900); do
+        [ -s "$dir/HOSTPC/report.txt" ] && break
+        sleep 0.2
+    done
+    if [ ! -s "$dir/HOSTPC/report.txt" ]; then
+        echo "the host did not reach the battle start"
+        kill_station HOSTPC
+        wait
+        exit 1
+    fi
+    if [ -n "$after" ]; then
+        sleep "$after"
+        kill_station HOSTPC
+        echo "host killed $after s after its battle started"
+    else
+        for _ in $(seq 1 300); do
+            kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
+            sleep 0.2
+        done
+        if kill_station HOSTPC; then
+            echo "the host did not leave by its menu"
+            wait
+            exit 1
+        fi
+    fi
+    wait
 }

@@ -9,7 +9,7 @@ game="$1"
 make_demo="$2"
 base=$((11000 + ($$ % 3000) * 3))
 # The host brings the time limit forward: these battles end by it, with nobody winning, so the
-# outcome checks here see only a time limit's end (ThreeGamesHostLost.sh plays to a kingdom's fall).
+# outcome checks here see only a time limit's end (ThreeGamesHostLostToTheFall.sh plays to a kingdom's fall).
 end_days=2
 . "$(dirname "$0")/LoopbackGames.sh"
 

@@ -6,9 +6,9 @@
 # it said it leaves), and play on alike under it.
 # What this checks of the end is the time limit only: the new host brings it forward (end_days), so
 # the battle ends with nobody winning and every station is told defeat. The demo's battle room does
-# not come to a kingdom's fall within a run's time; the end checks over the players that remain
-# after a hand-over, a winner told victory and a loser defeat, are tested in
-# LoneSideTeamGame.AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain.
+# not come to a kingdom's fall within a run's time; ThreeGamesHostLostToTheFall.sh plays a battle room
+# made for it to a kingdom's fall after a hand-over, a winner told victory and a loser defeat (and
+# LoneSideTeamGame.AfterTheHostGoesTheNewHostEndsTheBattleOverThePlayersThatRemain tests the checks).
 # Usage: ThreeGamesHostLost.sh KARDOL MAKE_DEMO battle|speech|menu
 set -u
 game="$1"
@@ -39,41 +39,7 @@ guest() { # name picker-row delay
     echo "$front;await rooms=1;$3:click 18,83;$(pick $2);await net=102;150000ms:close"
 }
 
-make_stations HOSTPC GUESTA GUESTB
-run_killable HOSTPC 127.0.0.1 "$host" &
-sleep 1
-run GUESTA 127.0.0.2 "$(guest GUESTA 1 500ms)" &
-sleep 4
-run GUESTB 127.0.0.3 "$(guest GUESTB 2 6000ms)" &
-
-# The host's report is written as its battle starts.
-for _ in $(seq 1 900); do
-    [ -s "$dir/HOSTPC/report.txt" ] && break
-    sleep 0.2
-done
-if [ ! -s "$dir/HOSTPC/report.txt" ]; then
-    echo "the host did not reach the battle start"
-    kill_station HOSTPC
-    wait
-    exit 1
-fi
-if [ -n "$after" ]; then
-    sleep "$after"
-    kill_station HOSTPC
-    echo "host killed $after s after its battle started"
-else
-    # It leaves by its menu and closes in the lobby; one still running after a minute has not.
-    for _ in $(seq 1 300); do
-        kill -0 "$(cat "$dir/HOSTPC/pid")" 2>/dev/null || break
-        sleep 0.2
-    done
-    if kill_station HOSTPC; then
-        echo "the host did not leave by its menu"
-        wait
-        exit 1
-    fi
-fi
-wait
+play_host_going "$host" "$(guest GUESTA 1 500ms)" "$(guest GUESTB 2 6000ms)"
 
 check_stations GUESTA GUESTB
 for who in GUESTA GUESTB; do
@@ -103,15 +69,19 @@ for who in GUESTA GUESTB; do
         echo "$who did not elect a new host within the watch's frame counts"
         exit 1
     fi
-    if [ -z "$n" ] || [ "$n" -le 0 ] || [ "$n" -gt 290 ]; then
+    # The notice's window (a balance of -90 down to -179) is narrower than the 101 frames between
+    # checks, so a check may step over it and the election come without it.
+    if [ -n "$n" ] && { [ "$n" -le 0 ] || [ "$n" -gt 290 ]; }; then
         echo "$who did not find the host unreachable within the watch's frame counts"
         exit 1
     fi
 done
 # Both elect the first guest to join (the smallest peer id after the host's).
+first=$(first_joiner HOSTPC GUESTA GUESTB)
+echo "first to join: ${first:-unknown}"
 for who in GUESTA GUESTB; do
     case "$(grep -m1 '^host watch: elected' "$dir/$who/out.txt")" in
-    *'"GUESTA"'*) ;;
+    *"\"${first:-?}\""*) ;;
     *)
         echo "$who did not elect the first guest to join as the new host"
         exit 1

@@ -105,6 +105,29 @@ TEST(CityDefence, OddTurnsStrikeUnitsEscortsAndLeadersInTheirOrder) {
     EXPECT_EQ(city->emptyFlag, 0);
 }
 
+// A general beaten inside his city leaves its unit list and is deleted with his defeat: the blow
+// that beat him touches nothing of him after that (the sanitizers see a write to him).
+TEST(CityDefence, AUnitBeatenInsideItsCityLeavesItsListWhole) {
+    for (const bool famous : {false, true}) {
+        SCOPED_TRACE(famous);
+        Stage s;
+        City* city = s.City(s.foe, 20, 20, 0);
+        Troop* weak = s.Inside(city);
+        weak->garrison = 1;
+        weak->officer->Set(OfficerLayout::kHp, 1);
+        weak->officer->Set(OfficerLayout::kFamous, famous ? 1 : 0);
+        Troop* other = s.Inside(city);
+        other->garrison = 1;
+        Troop* attacker = s.Field(s.own, 20, 12);
+        attacker->officer->Set(OfficerLayout::kAttack, 30);
+        city->attackAlternation = 0; // the next turn is odd: the units take it
+        city->ResolveAttack(30, 1, attacker);
+        ASSERT_EQ(city->units.GetCount(), 1);
+        EXPECT_EQ(reinterpret_cast<Troop*>(city->units.First()), other);
+        EXPECT_EQ(Hp(other), 100);
+    }
+}
+
 TEST(CityDefence, DifficultyScalesThePlayersBlowsInSinglePlayOnlyAndTheCheatKills) {
     struct Case {
         int difficulty;

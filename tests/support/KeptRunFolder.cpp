@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -11,9 +12,12 @@ namespace {
 
 class DropAtTestEnd : public ::testing::EmptyTestEventListener {
 public:
+    // Runs played side by side (one thread each) add their folders at once.
+    std::mutex lock;
     std::vector<std::filesystem::path> folders;
 
     void OnTestEnd(const ::testing::TestInfo& test) override {
+        const std::lock_guard<std::mutex> hold(lock);
         if (test.result() && test.result()->Passed()) {
             std::error_code ec;
             for (const auto& folder : folders)
@@ -32,6 +36,7 @@ void DropGameFolderIfPassed(const std::filesystem::path& game) {
         ::testing::UnitTest::GetInstance()->listeners().Append(made);
         return made;
     }();
+    const std::lock_guard<std::mutex> hold(listener->lock);
     listener->folders.push_back(game);
 }
 

@@ -23,6 +23,8 @@ void DropRoutEvents(LinkList& events) {
 
 } // namespace
 
-bool WriteDemoNetworkBattles(const std::string& folder, std::string& error) {
-    return WriteDemoStageAs(folder, "stage56", 56, nullptr, error, DropRoutEvents);
+bool WriteDemoNetworkBattles(const std::string& folder, std::string& error, bool hillsInTheFight) {
+    HillsGeneralPost hills;
+    if (hillsInTheFight) hills = {18, 36, 1};
+    return WriteDemoStageAs(folder, "stage56", 56, nullptr, error, DropRoutEvents, hills);
 }

@@ -330,7 +330,7 @@ public:
         // company can take a city.
         if (stageNumber == democapture::kStageNumber) Company(red, "Spearmen", kSpearmen, 32, 47, 3);
 
-        Band(jade, names[7], kSpearmen, 60, 6, 2);
+        Band(jade, names[7], kSpearmen, hills.x, hills.y, hills.level);
         for (const demostagelooks::ExtraBand& b : look.extra)
             if (b.side != 0) Band(sides[b.side], b.name, b.archers ? kArchers : kSpearmen, b.x, b.y, b.level);
 
@@ -378,6 +378,7 @@ public:
     // The general who must go to a campaign battle whatever the player chooses.
     const char* mustAppear = nullptr;
     int stageNumber = 1;
+    HillsGeneralPost hills;
 
 private:
     void Map() {
@@ -593,7 +594,8 @@ bool WriteDemoStage(const std::string& folder, std::string& error) {
 }
 
 bool WriteDemoStageAs(const std::string& folder, const std::string& base, int stageNumber,
-                      const char* mustAppear, std::string& error, void (*reworkEvents)(LinkList&)) {
+                      const char* mustAppear, std::string& error, void (*reworkEvents)(LinkList&),
+                      const HillsGeneralPost& hills) {
     std::error_code ec;
     const std::filesystem::path back = std::filesystem::current_path(ec);
     std::filesystem::current_path(folder, ec);
@@ -603,6 +605,7 @@ bool WriteDemoStageAs(const std::string& folder, const std::string& base, int st
         DemoWorld world;
         world.mustAppear = mustAppear;
         world.stageNumber = stageNumber;
+        world.hills = hills;
         world.Build();
         if (reworkEvents) reworkEvents(world.EventList());
         // A campaign stage's file names its place in the act.

@@ -12,19 +12,23 @@
 #include "DemoUnitPanels.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo FOLDER\n");
+    // --hills-in-the-fight: the network tests' battle room that comes to a kingdom's fall.
+    const bool hillsInTheFight = argc == 3 && std::strcmp(argv[1], "--hills-in-the-fight") == 0;
+    if (argc != 2 && !hillsInTheFight) {
+        std::fprintf(stderr, "usage: make_demo [--hills-in-the-fight] FOLDER\n");
         return 2;
     }
+    const char* folder = argv[argc - 1];
     std::string error;
-    if (!WriteDemoFolder(argv[1], error) || !WriteDemoGenerator(argv[1], error) ||
-        !WriteDemoStage(argv[1], error) || !WriteDemoBattlePictures(argv[1], error) ||
-        !WriteDemoUnitPanels(argv[1], error) || !WriteDemoCampaign(argv[1], error) ||
-        !WriteDemoCityPanels(argv[1], error) || !WriteDemoExtraStages(argv[1], error) ||
-        !WriteDemoEditorStage(argv[1], error) || !WriteDemoNetworkBattles(argv[1], error) ||
-        !demomedia::WriteMedia(argv[1], error)) {
+    if (!WriteDemoFolder(folder, error) || !WriteDemoGenerator(folder, error) ||
+        !WriteDemoStage(folder, error) || !WriteDemoBattlePictures(folder, error) ||
+        !WriteDemoUnitPanels(folder, error) || !WriteDemoCampaign(folder, error) ||
+        !WriteDemoCityPanels(folder, error) || !WriteDemoExtraStages(folder, error) ||
+        !WriteDemoEditorStage(folder, error) || !WriteDemoNetworkBattles(folder, error, hillsInTheFight) ||
+        !demomedia::WriteMedia(folder, error)) {
         std::fprintf(stderr, "make_demo: cannot write %s\n", error.c_str());
         return 1;
     }

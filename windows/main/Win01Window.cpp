@@ -17,6 +17,7 @@
 #include "gui/TextButton.h"
 #include "net/ChatCommand.h"
 #include "net/room/NetSession.h"
+#include "platform/ScriptMarks.h"
 #include "records/InfoText.h"
 #include "troops/TroopWorld.h"
 #include "windows/WindowHosts.h"
@@ -89,6 +90,7 @@ Win01Window::Win01Window(Widget* parentWidget, void* ownerObject) : owner(ownerO
     chatPanel = BuildPanel(kChat, "Win01.gui");
     chatRows = GameIsNetworked() ? 3 : 0;
     BuildChatPage();
+    PostSaidMark();
     ShowDateLine();
     statusFont = FontRecord{255, 255, 254, 0, 16, lineText, 2};
     if (auto* line = dynamic_cast<TextButton*>(FindScreenControl(controls[kChat], kStatusLine)))
@@ -393,6 +395,14 @@ void Win01Window::AddChatLine(const char* text, int colour) {
     ++logCount;
     logScroll = int8_t(logCount - 1);
     DrawChatLog();
+    PostSaidMark();
+}
+
+void Win01Window::PostSaidMark() const {
+    int said = 0;
+    for (int i = 0; i < logCount; ++i)
+        if (chatColour[i] != 3) ++said;
+    platform::SetScriptMark("said", said);
 }
 
 int Win01Window::ParseWhisper(char* text) {

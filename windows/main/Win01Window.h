@@ -53,6 +53,9 @@ public:
     void RemoveChatPage();
     void DrawChatLog();
     void AddChatLine(const char* text, int colour);
+    // Players' lines in the log (the game's own notices left out), as the script mark "said": two
+    // scripted stations wait on each other's lines arriving rather than on a clock.
+    void PostSaidMark() const;
     // 0 for a line that is no whisper, else the target's peer id + 1; the text becomes the
     // message, or the notice sent back to the sender.
     int ParseWhisper(char* text);
