@@ -47,7 +47,7 @@ Kingdom* KingdomOf(int32_t side) {
 }
 
 void LeaveFieldList(Troop* t) {
-    if (Kingdom* k = KingdomOf(t->owner)) k->fieldUnits.RemoveValue(reinterpret_cast<uintptr_t>(t));
+    citylists::LeaveFieldList(t);
 }
 
 // A troop is in its kingdom's field list once at most, or two owners would delete it.

@@ -2,6 +2,9 @@
 // waiting units' sortie.
 #include "CityUnitsFixture.h"
 
+#include "net/StateCommands.h"
+#include "records/SubCastle.h"
+
 #include <gtest/gtest.h>
 
 using namespace cityunits;
@@ -120,6 +123,35 @@ TEST(CityEntry, FoesLetGoOfAUnitThatWentInside) {
         EXPECT_EQ(foe->attackTarget, nullptr);
         EXPECT_EQ(foe2->targetTroop, nullptr);
         EXPECT_EQ(foe3->targetTroop, other);
+    }
+}
+
+// A unit of the side that lost a castle without a prison stays inside and keeps his side; the
+// captor's city sends him out onto its wall, into the captor's field list. When he then goes into
+// a castle of his own side he leaves that list: left there, two kingdoms would own him and both
+// would delete him.
+TEST(CityEntry, AUnitSentOutByTheCastleHisSideLostLeavesItsFieldListGoingHome) {
+    for (const bool subCastle : {false, true}) {
+        SCOPED_TRACE(subCastle);
+        Stage s;
+        City* taken = s.City(s.own, 20, 20, 0);
+        City* home = s.City(s.foe, 40, 20, 0);
+        auto* sub = new SubCastle(0);
+        sub->SetInt(SubCastleLayout::kKind, 4);
+        sub->SetOwner(s.foe->nationIndex, home->id);
+        home->subCastles.Add(uintptr_t(sub));
+        Troop* unit = s.Inside(taken);
+        unit->owner = int8_t(s.foe->nationIndex);
+        unit->officer->Set(OfficerLayout::kPersonNumber, 421);
+        ASSERT_TRUE(ApplyCityAction(taken, 0, 0));
+        ASSERT_TRUE(s.InField(s.own, unit)) << "sent out onto the captor's wall";
+        if (subCastle)
+            sub->ApplyTroopEntry(unit);
+        else
+            home->ApplyTroopEntry(unit);
+        EXPECT_EQ(unit->hidden, 1);
+        EXPECT_FALSE(s.InField(s.own, unit));
+        EXPECT_FALSE(s.InField(s.foe, unit));
     }
 }
 
