@@ -155,7 +155,9 @@ void Zu_StageSet::CheckOutcome() {
             bool governor = false;
             for (uintptr_t sv = city->subCastles.First(); sv != 0; sv = city->subCastles.Next())
                 if (At<SubCastle>(sv)->leader) governor = true;
-            if (city->totalStrength != 0 || governor) k->beaten = 0;
+            // The generals waiting inside count as the city's troops, as its guards do: a side
+            // whose bands all went home is not beaten.
+            if (city->totalStrength != 0 || city->escortStrength != 0 || governor) k->beaten = 0;
             city->Update();
             if (evaluationDay) {
                 const bool playerRun = BattleMap::ValidSide(city->ownerSide) && TheBattleMap &&

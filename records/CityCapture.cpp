@@ -135,6 +135,8 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
         if (!t) continue;
         if (old) old->fieldUnits.RemoveValue(reinterpret_cast<uintptr_t>(t));
         t->owner = static_cast<int8_t>(nationIndex);
+        // The tower's captain serves the new owner too, as a load of the game would have him.
+        if (t->officer) t->officer->ownerSide = nationIndex;
         JoinFieldList(this, t);
         t->ApplyHalt();
     }

@@ -35,6 +35,8 @@ bool FreeForExit(int32_t x, int32_t y) {
 void HideInside(Troop* t) {
     WaitInside(t, 1);
     LeaveFieldList(t);
+    // Off the map, nobody fights him any more; a saved game could not find him on his cell.
+    LetGoOf(t);
 }
 
 // Whether the player's sight follows the troop: own or allied, or working for the player.

@@ -47,7 +47,7 @@ Kingdom* KingdomOf(int32_t side) {
 }
 
 void LeaveFieldList(Troop* t) {
-    if (Kingdom* k = KingdomOf(t->owner)) k->fieldUnits.RemoveValue(reinterpret_cast<uintptr_t>(t));
+    citylists::LeaveFieldList(t);
 }
 
 // A troop is in its kingdom's field list once at most, or two owners would delete it.
@@ -67,6 +67,7 @@ void LeaveCell(Troop* t) {
 void HideInside(Troop* t) {
     citylists::WaitInside(t, 2);
     LeaveFieldList(t);
+    citylists::LetGoOf(t);
 }
 
 // Whether the player sees what the troop sees, counted for that side.

@@ -325,9 +325,10 @@ Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t king
                      const UnitPlacement& placement) {
     Troop* leader = ReadUnit(in, sizes, kingdom, placement);
     if (!leader) return nullptr;
-    // The kingdom the group is filed under owns it (and its followers' list), whatever the record
-    // says: a stray owner byte must not hand the group to another kingdom or to none.
-    leader->owner = int8_t(kingdom);
+    // A group on the field belongs to the kingdom whose field list it is filed under. Inside a city
+    // or sub-castle another side's unit may stand (a prisoner, a unit of the castle's old owner):
+    // it keeps its own side there, unless its owner byte names no kingdom at all.
+    if (placement.garrison <= 0 || !TroopKingdom(leader->owner)) leader->owner = int8_t(kingdom);
     std::vector<Troop*> read; // everything of the group that entered a list, for a damaged file
     auto fail = [&]() -> Troop* {
         for (Troop* t : read) {
@@ -384,6 +385,10 @@ Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t king
     // arranging again would add it a second time. A fresh stage grew them from the template.
     if (leader->garrison == 0 && in.fresh()) leader->ArrangeFollowers();
     leader->leaderFlag = 1;
+    // A group's leader is a unit: sent at a city of his side he joins its unit list and goes
+    // inside. No file keeps the word; without it he would stand at the gate for good, his entry
+    // asked again every frame.
+    leader->ledUnit = 1;
     return leader;
 }
 

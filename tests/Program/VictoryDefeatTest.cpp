@@ -81,18 +81,29 @@ TEST(VictoryDefeatTest, CityTroopsOrGovernorKeepAKingdomStanding) {
     Kingdom* a = world.AddKingdom(0, 0, false, false);
     Kingdom* b = world.AddKingdom(0, 0, false, false);
     Kingdom* c = world.AddKingdom(0, 0, false, false);
+    Kingdom* d = world.AddKingdom(0, 0, false, false);
     // The day's recount reads the garrison, so the strength stands in a garrison troop.
     auto* o = new OfficerRecord(a->nationIndex, 1);
     o->Set(OfficerLayout::kHp, 40);
     Troop guard(2, 10, 0, 0, a->nationIndex, 0, 100, o);
     world.AddCity(a, 0)->garrison[0] = &guard;
     world.AddSubCastle(world.AddCity(b, 1), 4)->leader = new Troop(-1, 0, 0, 0, 0, 0, 0, nullptr);
+    // d's only general went home into its keep: no field unit, no guard, but a unit inside.
+    City* home = world.AddCity(d, 0);
+    auto* general = new OfficerRecord(d->nationIndex, 1);
+    general->Set(OfficerLayout::kHp, 30);
+    auto* inside = new Troop(2, 10, 0, 0, d->nationIndex, int16_t(home->id), 100, general);
+    inside->ledUnit = 1;
+    inside->garrison = 1;
+    inside->hidden = inside->inCity = 1;
+    home->units.Add(uintptr_t(inside));
     world.stage->CheckOutcome();
     EXPECT_EQ(a->beaten, 0);
     EXPECT_EQ(a->noCity, 0);
     EXPECT_EQ(b->beaten, 0);
     EXPECT_EQ(b->noCity, 1);
     EXPECT_EQ(c->beaten, 1);
+    EXPECT_EQ(d->beaten, 0);
     // The sub-castle holds its governor inside and frees him with itself.
     reinterpret_cast<City*>(a->cities.First())->garrison[0] = nullptr;
 }

@@ -92,21 +92,21 @@ protected:
     testsupport::TempFolder folder;
 };
 
-// 2000 frames in, the battle is under way below the red capital, by its gate: its owner-coloured roofs,
-// pennants and walls, troops of both sides with their names, the item lying in the grass beside the keep,
-// the tilled plots where buildings may stand, the map's river, the panels and the minimap, fogged in
-// its corners where the player's troops and cities have not looked. The drawing may get faster, never
-// different: the pixels are those the per-pixel drawing made. A change meant to alter what the battle shows
-// pins the new picture here after looking at it.
+// 2500 frames in, the opening speech closed, the battle is under way below the red capital, by its gate: its
+// owner-coloured roofs, pennants and walls, troops of both sides with their names, the item lying in the
+// grass beside the keep, the tilled plots where buildings may stand, the map's river, the panels and the
+// minimap, fogged in its corners where the player's troops and cities have not looked. The drawing may get
+// faster, never different: the pixels are those the per-pixel drawing made. A change meant to alter what the
+// battle shows pins the new picture here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
-    Play(2000);
+    Play(2500);
     Frame frame;
     ASSERT_TRUE(frame.Read("frame.bmp"));
     ASSERT_EQ(frame.width, 800);
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xe3574c945152296full);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xe85b453fbed18e78ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's

@@ -27,7 +27,9 @@ struct Seen {
 
 class DemoClockStageTest : public ::testing::Test, protected DemoAutoplayStage {
 protected:
-    void SetUp() override { StartStage(std::string(democlocks::kClockStage) + ".stg", 5); }
+    // The battle of seed 3, which red wins once the timer lets him (in that of seed 5, since the opening
+    // speech grew, the season runs out first).
+    void SetUp() override { StartStage(std::string(democlocks::kClockStage) + ".stg", 3); }
     void TearDown() override { EndStage(); }
 };
 

@@ -59,13 +59,21 @@ TEST_F(DemoMarchOnCityTest, AGeneralAdvancingOnAnEnemyCityEndsBesideIt) {
         general->order->orderState = 3;
         const int from = Apart(general, target);
         int nearest = from;
+        bool takenByOthers = false;
         for (int frame = 0; frame < 8000 && nearest > 3 && CurrentStageSet(); ++frame) {
             Frame();
-            if (general->IsGone()) break;
+            // A won battle has deleted him with the rest of its world.
+            if (!CurrentStageSet() || general->IsGone()) break;
             nearest = std::min(nearest, Apart(general, target));
+            // Red's other bands may take the city first; his order then turns to the next one.
+            takenByOthers = target->ownerSide == general->owner;
+            if (takenByOthers) break;
         }
         EXPECT_GE(from, 15);
-        EXPECT_LE(nearest, 3) << "he came no nearer than " << nearest << " cells";
+        if (takenByOthers)
+            EXPECT_LE(nearest, from / 2) << "the city fell while he stood " << nearest << " cells off";
+        else
+            EXPECT_LE(nearest, 3) << "he came no nearer than " << nearest << " cells";
         EndStage();
         StartStage("stage01.stg", 3);
     }

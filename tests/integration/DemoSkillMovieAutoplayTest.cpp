@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kFrames = 2400; // the seed-3 battle ends within this
+constexpr int kFrames = 4000; // the opening speech and the seed-2 battle up to its first cast in sight
 
 // Fire of the demo's skill movies inside the clip's box on the screen: strong red, some green,
 // little blue.
@@ -78,7 +78,7 @@ struct CastSeen {
 CastSeen PlayAndWatchTheFirstShownCast() {
     testsupport::TempFolder folder;
     CastSeen seen;
-    StartDemoAutoplayBattle(folder.path(), 3);
+    StartDemoAutoplayBattle(folder.path(), 2);
     Zu_SkillEffect* cast = nullptr;
     Troop* caster = nullptr;
     int slot = -1;

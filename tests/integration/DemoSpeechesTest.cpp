@@ -102,14 +102,24 @@ TEST(DemoSpeechesTest, EachStageOpensWithItsOwnAimInEnglish) {
     Table table;
     ASSERT_GT(ReadTalkFile(bytes, table.ref()), 0);
 
-    // The list's first battle and the acts keep their one Chinese page, which recorded runs are timed
-    // by; an act tells its aim in English in its briefing (below).
-    const Shown first = Show(table.Text(demotalks::OpeningKey(1)));
-    EXPECT_EQ(first.lines.size(), 2u);
-    EXPECT_EQ(first.english.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << first.english;
-
-    for (int stage : {11, 12, 23, 24, 35})
+    // The list's first battle and the acts keep to one page, which recorded runs are clicked through
+    // by: a line of Chinese, then the aim in English on the two lines left.
+    for (int stage : {11, 12, 35, 36})
         EXPECT_EQ(demotalks::OpeningKey(stage), demotalks::OpeningKey(1));
+    EXPECT_EQ(demotalks::OpeningKey(24), demotalks::OpeningKey(23));
+    EXPECT_NE(demotalks::OpeningKey(23), demotalks::OpeningKey(1)) << "the second act is its own battle";
+    for (int stage : {1, 23}) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        const Shown shown = Show(table.Text(demotalks::OpeningKey(stage)));
+        ASSERT_EQ(shown.lines.size(), 3u);
+        EXPECT_EQ(shown.lines[0].size(), 15u) << "a whole line of Chinese";
+        EXPECT_EQ(shown.lines[0].find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+            << shown.lines[0];
+        const demostagelooks::Look& look = demostagelooks::LookOf(stage);
+        EXPECT_EQ(shown.lines[1], "TAKE " + Upper(look.sites[2].name));
+        EXPECT_EQ(shown.lines[2], "AND " + Upper(look.sites[3].name));
+    }
+
     for (int stage : {3, 4, 5, 6}) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         const std::string text = table.Text(demotalks::OpeningKey(stage));

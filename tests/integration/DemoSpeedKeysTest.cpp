@@ -11,6 +11,8 @@ using DemoSpeedKeysTest = DemoBattlePlay;
 
 class DemoSpeedKeys : public DemoBattlePlay {
 protected:
+    // The month-long battle: the list's first one may be won within the days these runs take.
+    int StageNumber() const override { return 2; }
     void Key(platform::WPARAM key) { MainWndProc(nullptr, platform::WM_KEYDOWN, key, 0); }
     // Days counted by the stage, which each turn of the date passes through.
     static int Days() { return CurrentStageSet()->daysElapsed; }
@@ -30,8 +32,7 @@ TEST_F(DemoSpeedKeys, PlusMakesTheDaysShorterAndMinusLonger) {
     // The game's window has the keyboard.
     MainWndProc(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
     FramesToTheNextDay();
-    // The stage list's battle, then a campaign's; the stage is lost after some ten days, so each
-    // speed is timed over one day.
+    // The stage list's battle, then a campaign's; each speed is timed over one day.
     for (const int kind : {1, 0}) {
         SCOPED_TRACE(kind);
         TheGameController->gameKind = kind;

@@ -1,6 +1,6 @@
 // A person takes an enemy fort with his bands: on EASY, a box picks two generals below his keep,
 // the minimap takes the view to blue's fort and a right click on its keep sends them at it. They
-// storm it until its guards are gone, walk in at the gate and the fort is red's.
+// storm it until its guards are gone, walk in at the gate and the fort is red's; both go inside it.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,15 @@ int Cities(const Census& c, int kingdom) {
     return -1;
 }
 
-// Held back: with the world of this run a blue general sent home to the fort stands on its gate for
-// good (a general read from the stage file has a led-unit word of 0, so the fort never takes him in)
-// and keeps the red bands out. Giving the stage's leaders the word lets him in but breaks captures
-// and saved games elsewhere, so that mend waits; this run is the one that must pass once it lands.
-TEST(PlayerFortTaken, DISABLED_TwoBandsSentAtTheFortsKeepTakeIt) {
+// Whether the troop's census line files it in the city's unit list.
+bool Inside(const Census& c, int troop, int city) {
+    const std::string key = "inside " + std::to_string(city) + " troop " + std::to_string(troop) + " ";
+    for (const std::string& line : c.lines)
+        if (line.rfind(key, 0) == 0) return true;
+    return false;
+}
+
+TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
     const player::Run run = Play("fort_taken", 2400, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "taken"})
@@ -42,10 +46,14 @@ TEST(PlayerFortTaken, DISABLED_TwoBandsSentAtTheFortsKeepTakeIt) {
     EXPECT_EQ(taken.City(kRiverFort).at("owner"), "1");
     EXPECT_EQ(Cities(taken, 1), Cities(box, 1) + 1);
     EXPECT_EQ(Cities(taken, 2), Cities(box, 2) - 1);
-    // The bands stand at the fort that is now theirs, their order on it.
+    // The first band in takes the fort, the second comes to a fort of its own side: both generals
+    // go in by the gate and wait inside, hidden, the fort's units.
+    EXPECT_GE(std::stoi(taken.City(kRiverFort).at("units")), 2);
     for (int troop : {kLuMin, kZhaoFeng}) {
         SCOPED_TRACE(troop);
-        EXPECT_EQ(taken.Troop(troop).at("target"), std::to_string(kRiverFort));
+        EXPECT_TRUE(Inside(taken, troop, kRiverFort));
+        EXPECT_EQ(taken.Troop(troop).at("hidden"), "1");
+        EXPECT_EQ(taken.Troop(troop).at("home"), std::to_string(kRiverFort));
         EXPECT_EQ(taken.Troop(troop).at("owner"), "1");
     }
 }

@@ -24,12 +24,22 @@ int NameDiffers(const Frame& a, int rowA, const Frame& b, int rowB) {
     return n;
 }
 
-// The middle column of the minimap's white frame, which marks the part of the map in view.
+// The middle column of the minimap's white frame, which marks the part of the map in view: the
+// middle of its top and bottom edges, white runs of at least ten pixels, so that a troop's dot
+// flashing white under attack does not count.
 double ViewFrameX(const Frame& f) {
+    constexpr int kEdge = 10;
     long sum = 0, n = 0;
     for (int y = 452; y < 582; ++y)
-        for (int x = 620; x < 790; ++x)
-            if (f.At(x, y) == kWhite) sum += x, ++n;
+        for (int x = 620; x < 790;) {
+            int end = x;
+            while (end < 790 && f.At(end, y) == kWhite)
+                ++end;
+            if (end - x >= kEdge)
+                for (int i = x; i < end; ++i)
+                    sum += i, ++n;
+            x = end > x ? end : x + 1;
+        }
     return n ? double(sum) / double(n) : 0;
 }
 
@@ -47,14 +57,15 @@ TEST(PlayerOverview, HeadingsSortTheOfficersAndACityRowMovesTheViewThere) {
     EXPECT_GT(Changed(map, officers, 20, 90, 780, 420), 150000);
     EXPECT_GT(officers.Count(20, 90, 780, 420, kGoldFrame), 2000);
 
-    // Listed as Wen Li (122), Gao Lan (114), Zhao Feng (210, hurt) and Lu Min (220): HP puts the
-    // strongest first, the second click the weakest; each name moves whole to its new row.
+    // Listed as Wen Li (122), Gao Lan (114), Zhao Feng (210, hurt), Lu Min (220) and the vanguard
+    // Shi Kang (238, hurt): HP puts the strongest first, the second click the weakest; each name
+    // moves whole to its new row.
     const struct {
         const Frame* frame;
         std::vector<int> from; // the first listing's row each row now shows
-    } sorts[] = {{&strongest, {3, 2, 0, 1}}, {&weakest, {1, 0, 2, 3}}};
+    } sorts[] = {{&strongest, {4, 3, 2, 0, 1}}, {&weakest, {1, 0, 2, 3, 4}}};
     for (const auto& sort : sorts)
-        for (int row = 0; row < 4; ++row) {
+        for (int row = 0; row < 5; ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(NameDiffers(*sort.frame, row, officers, sort.from[size_t(row)]), 0);
             if (sort.from[size_t(row)] != row) EXPECT_GT(NameDiffers(*sort.frame, row, officers, row), 20);

@@ -23,24 +23,32 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
 // The map view's part of the screen, above the panels.
 constexpr int kViewRight = 600, kViewBottom = 390;
 
+constexpr Box kMinimap{625, 457, 785, 577};
+constexpr Rgb kPlayerMark{231, 40, 24}, kFog{8, 0, 8};
+
+// Minimap pixels fogged in one frame and not in the other.
+int FogMoved(const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = kMinimap.y0; y < kMinimap.y1; ++y)
+        for (int x = kMinimap.x0; x < kMinimap.x1; ++x)
+            if ((a.At(x, y) == kFog) != (b.At(x, y) == kFog)) ++n;
+    return n;
+}
+
 // The minimap of the battle before a save and after its load: the grey bands beside this wide map's
 // part alike, the fog over the same land that neither the troops nor the cities see, and the player's
 // two castles marked at one size after the load (a troop's dot of the same colour may stand on a
-// mark). Only the troops' dots, the view's frame and the marks may have moved.
-void ExpectTheSameMinimap(const Frame& saved, const Frame& loaded) {
+// mark). Only the troops' dots, the view's frame and the marks may have moved. `fogged`: the least
+// fog the saved battle's minimap shows.
+void ExpectTheSameMinimap(const Frame& saved, const Frame& loaded, int fogged = 1000) {
     ASSERT_TRUE(saved.Valid() && loaded.Valid());
-    const Box minimap{625, 457, 785, 577};
-    constexpr Rgb kBand{66, 65, 66}, kPlayerMark{231, 40, 24}, kFog{8, 0, 8};
-    EXPECT_EQ(saved.Count(minimap, kBand), 2 * 160 * 20) << "the fresh battle's bands";
-    EXPECT_EQ(loaded.Count(minimap, kBand), 2 * 160 * 20) << "the loaded battle's bands";
-    EXPECT_GT(saved.Count(minimap, kFog), 1000) << "the fresh battle's minimap is not fogged where none sees";
-    int fogMoved = 0;
-    for (int y = minimap.y0; y < minimap.y1; ++y)
-        for (int x = minimap.x0; x < minimap.x1; ++x)
-            if ((saved.At(x, y) == kFog) != (loaded.At(x, y) == kFog)) ++fogMoved;
+    constexpr Rgb kBand{66, 65, 66};
+    EXPECT_EQ(saved.Count(kMinimap, kBand), 2 * 160 * 20) << "the fresh battle's bands";
+    EXPECT_EQ(loaded.Count(kMinimap, kBand), 2 * 160 * 20) << "the loaded battle's bands";
+    EXPECT_GT(saved.Count(kMinimap, kFog), fogged) << "the battle's minimap is not fogged where none sees";
     // The resumed troops march on and look over a little more land.
-    EXPECT_LT(fogMoved, 100) << "the fog lies elsewhere after the load";
-    EXPECT_LT(Changed(saved, loaded, minimap.x0, minimap.y0, minimap.x1, minimap.y1), 300);
+    EXPECT_LT(FogMoved(saved, loaded), 100) << "the fog lies elsewhere after the load";
+    EXPECT_LT(Changed(saved, loaded, kMinimap.x0, kMinimap.y0, kMinimap.x1, kMinimap.y1), 300);
     // Sight plotted over a castle lays the ground over its mark until the city marks itself again,
     // so before the save a mark may be covered; the load draws every mark over the sight it gives back.
     for (const Box castle : {Box{631, 492, 639, 500}, Box{666, 501, 674, 509}}) {
@@ -96,12 +104,25 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
     EXPECT_LT(after.Count(0, 0, kViewRight, kViewBottom, Rgb{}), kViewRight * kViewBottom / 4);
 }
 
-// The playtest's way: MENU, SAVE and MENU, LOAD inside the battle.
+// The playtest's way: MENU, SAVE and MENU, LOAD inside the battle. The save comes after the
+// vanguard has taken blue's fort: the battle has looked over far more land than at its start, and
+// the fort is red's. The frame compared is taken a few frames after P, before the battle moves on.
 TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     const player::Run run = Play("save_load_minimap", 3000, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.State("saved").City(3)["owner"], "1") << "blue's fort was not taken before the save";
     EXPECT_EQ(run.State("resumed").mode, 1);
-    ExpectTheSameMinimap(run.Dump("saved"), run.Dump("resumed"));
+    const Frame fresh = run.Dump("fresh"), saved = run.Dump("saved"), resumed = run.Dump("resumed");
+    ASSERT_TRUE(fresh.Valid());
+    ExpectTheSameMinimap(saved, resumed, 500);
+    // A load that gave back the start's fog, or another battle's, would lie far from the saved one.
+    EXPECT_GT(FogMoved(fresh, saved), 1000) << "the saved battle has seen no more than a fresh one";
+    // The taken fort is marked as the player's after the load; at the start only the vanguard's
+    // dots stood there.
+    constexpr Box kTakenFort{726, 530, 734, 538};
+    EXPECT_LT(fresh.Count(kTakenFort, kPlayerMark), 24);
+    EXPECT_GE(resumed.Count(kTakenFort, kPlayerMark), 24) << "the taken fort's mark after the load";
+    EXPECT_LE(resumed.Count(kTakenFort, kPlayerMark), 24 + 9);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // A person who leaves the month-long demo battle to itself wins it: once the month is held, red's
-// bands rout blue's field army and the battle ends on the record screen, which marks the best score,
-// and its OK leads back to the main menu.
+// bands hold both of blue's castles and the battle ends on the record screen, which marks the best
+// score, and its OK leads back to the main menu.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,8 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
     EXPECT_EQ(run.State("battle").mode, 1);
 
     // The record screen: the battle is over and won, and the star of the best score stands by one
-    // kingdom alone, red, whose three held cities outscore blue's three destroyed troops of red's
-    // (317 to 126); OK leads to the main menu.
+    // kingdom alone, red, whose four held cities outscore blue's eight destroyed troops of red's
+    // (432 to 16); OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");

@@ -147,8 +147,9 @@ struct RoundTrip {
     bool mustWin;
     // Castles stand guarded at their gates by at least this many guards.
     int guards = 12;
-    // An escort of a general in a city waits inside it, on its kingdom's field list, at the save.
-    bool escortInside = false;
+    // Blue's generals who had gone home into the ferry are shut in it when red takes it: units of
+    // another side wait inside a red castle at the save, and come back on their own side.
+    bool foreignUnitsInside = false;
     // A general held in a city that changed hands keeps his old side until a load gives him the
     // city's owner, as the city reader does: the main file is then written with the new side.
     bool generalChangesSide = false;
@@ -235,7 +236,8 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     const int guards = Lines(before, "guard of ");
     EXPECT_GE(guards, GetParam().guards) << before;
     EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
-    if (GetParam().escortInside) EXPECT_GE(Lines(before, "field of [^\n]* hidden 1 "), 1) << before;
+    if (GetParam().foreignUnitsInside)
+        EXPECT_GE(Lines(before, "inside 4 troop [0-9]+ person [0-9]+ owner 2 "), 1) << before;
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
@@ -304,11 +306,14 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 1800, 2, 3, false},
-                                           RoundTrip{"stage02.stg", 3000, 5, 6, true},
-                                           // Later in the month, in the battle of another seed, a raid
-                                           // has spent a castle's guards and blue's fort has fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 8, true, true, 1}),
+                         ::testing::Values(RoundTrip{"stage01.stg", 2300, 2, 3, false},
+                                           // Red's vanguard has taken blue's fort, its general
+                                           // held inside.
+                                           RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
+                                           // Later in the month, in the battle of another seed, raids
+                                           // and storms have spent the castles' guards and both of
+                                           // blue's castles have fallen.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);

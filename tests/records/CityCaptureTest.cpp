@@ -114,6 +114,7 @@ TEST(CityCapture, AFortGetsAFreshTiredGarrisonAndTowersAndGatesChangeSides) {
         if (g) g->officer->Set(OfficerLayout::kAttack, 999); // marks the old garrison
     Troop* tower = s.Field(s.foe, 22, 8);
     fort->towers[2] = tower;
+    ASSERT_EQ(tower->officer->ownerSide, 2);
     auto* near = new CastleGate;
     near->cellX = 21;
     near->cellY = 9;
@@ -137,6 +138,8 @@ TEST(CityCapture, AFortGetsAFreshTiredGarrisonAndTowersAndGatesChangeSides) {
     }
     EXPECT_EQ(fort->sortieCount, 1);
     EXPECT_EQ(tower->owner, 1);
+    // Its captain serves the new owner as well: a save then holds what a load of it gives back.
+    EXPECT_EQ(tower->officer->ownerSide, 1);
     EXPECT_TRUE(s.InField(s.own, tower));
     EXPECT_FALSE(s.InField(s.foe, tower));
     EXPECT_TRUE(Stage::Holds(s.own->gates, near));

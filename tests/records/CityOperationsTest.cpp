@@ -2,6 +2,9 @@
 // waiting units' sortie.
 #include "CityUnitsFixture.h"
 
+#include "net/StateCommands.h"
+#include "records/SubCastle.h"
+
 #include <gtest/gtest.h>
 
 using namespace cityunits;
@@ -88,6 +91,68 @@ TEST(CityEntry, PersonFourFortyOneOnlyLeavesTheMapAndEscortsGoInside) {
     EXPECT_EQ(escort->hidden, 1);
     EXPECT_FALSE(s.InField(s.own, escort));
     EXPECT_FALSE(s.OnCell(escort, 6, 6));
+}
+
+// Foes that fought a unit and his escort let go of them once they are inside, whether the door
+// was a city's or a sub-castle's; a foe fighting someone else keeps his target.
+TEST(CityEntry, FoesLetGoOfAUnitThatWentInside) {
+    for (const bool subCastle : {false, true}) {
+        SCOPED_TRACE(subCastle);
+        Stage s;
+        City* city = s.City(s.own, 20, 20, 0);
+        auto* sub = new SubCastle(0);
+        sub->SetInt(SubCastleLayout::kKind, 4);
+        sub->SetOwner(s.own->nationIndex, city->id);
+        city->subCastles.Add(uintptr_t(sub));
+        Troop* unit = s.Field(s.own, 6, 6);
+        Troop* escort = s.Escort(unit);
+        Troop* other = s.Field(s.own, 9, 9);
+        Troop* foe = s.Field(s.foe, 7, 7);
+        Troop* foe2 = s.Field(s.foe, 8, 8);
+        Troop* foe3 = s.Field(s.foe, 10, 10);
+        foe->targetTroop = unit;
+        foe->attackTarget = unit;
+        foe2->targetTroop = escort;
+        foe3->targetTroop = other;
+        if (subCastle)
+            sub->ApplyTroopEntry(unit);
+        else
+            city->ApplyTroopEntry(unit);
+        EXPECT_EQ(unit->hidden, 1);
+        EXPECT_EQ(foe->targetTroop, nullptr);
+        EXPECT_EQ(foe->attackTarget, nullptr);
+        EXPECT_EQ(foe2->targetTroop, nullptr);
+        EXPECT_EQ(foe3->targetTroop, other);
+    }
+}
+
+// A unit of the side that lost a castle without a prison stays inside and keeps his side; the
+// captor's city sends him out onto its wall, into the captor's field list. When he then goes into
+// a castle of his own side he leaves that list: left there, two kingdoms would own him and both
+// would delete him.
+TEST(CityEntry, AUnitSentOutByTheCastleHisSideLostLeavesItsFieldListGoingHome) {
+    for (const bool subCastle : {false, true}) {
+        SCOPED_TRACE(subCastle);
+        Stage s;
+        City* taken = s.City(s.own, 20, 20, 0);
+        City* home = s.City(s.foe, 40, 20, 0);
+        auto* sub = new SubCastle(0);
+        sub->SetInt(SubCastleLayout::kKind, 4);
+        sub->SetOwner(s.foe->nationIndex, home->id);
+        home->subCastles.Add(uintptr_t(sub));
+        Troop* unit = s.Inside(taken);
+        unit->owner = int8_t(s.foe->nationIndex);
+        unit->officer->Set(OfficerLayout::kPersonNumber, 421);
+        ASSERT_TRUE(ApplyCityAction(taken, 0, 0));
+        ASSERT_TRUE(s.InField(s.own, unit)) << "sent out onto the captor's wall";
+        if (subCastle)
+            sub->ApplyTroopEntry(unit);
+        else
+            home->ApplyTroopEntry(unit);
+        EXPECT_EQ(unit->hidden, 1);
+        EXPECT_FALSE(s.InField(s.own, unit));
+        EXPECT_FALSE(s.InField(s.foe, unit));
+    }
 }
 
 TEST(CityEntry, AnEnemyAtWarRebuildsAFortsGarrisonAFriendDoesNot) {

@@ -352,4 +352,19 @@ TEST_F(GarrisonFileTest, GroupsBelongToTheKingdomTheyAreFiledUnder) {
     EXPECT_EQ(b->fieldUnits.First(), uintptr_t(back->pairedTroop));
 }
 
+// A castle may hold another side's units: a general taken prisoner in its sub-castle, a unit of
+// the castle's old owner in its list. Each comes back on his own side, not the castle's.
+TEST_F(GarrisonFileTest, AnotherSidesUnitsInsideKeepTheirSide) {
+    city3->units.Add(uintptr_t(Inside(a, 14, 6, 1)));
+    sub2->units.Add(uintptr_t(Inside(a, 15, 6, 2)));
+    const auto bytes = Write();
+    Empty();
+    StageReader in(bytes, StageLoadMode::Restore);
+    ASSERT_TRUE(ReadGarrisons(in, *TheBattleMap->stageSet));
+    ASSERT_EQ(city3->units.GetCount(), 1);
+    ASSERT_EQ(sub2->units.GetCount(), 1);
+    EXPECT_EQ(reinterpret_cast<Troop*>(city3->units.First())->owner, a->nationIndex);
+    EXPECT_EQ(reinterpret_cast<Troop*>(sub2->units.First())->owner, a->nationIndex);
+}
+
 } // namespace

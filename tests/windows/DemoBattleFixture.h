@@ -49,7 +49,7 @@ protected:
         AutoplaySettings autoplay;
         autoplay.stageFile = StageFile();
         autoplay.seeded = true;
-        autoplay.seed = 3;
+        autoplay.seed = Seed();
         InstallAutoplay(autoplay);
         for (int i = 0; i < 10 && TheGameController->mode != 1; ++i)
             Frame();
@@ -60,6 +60,8 @@ protected:
     virtual void AddFiles(const std::string&) {}
     // The stage of the demo folder the suite plays.
     virtual const char* StageFile() const { return "stage01.stg"; }
+    // The seed of the battle's chances.
+    virtual uint32_t Seed() const { return 3; }
     void TearDown() override {
         TearDownProgram();
         InstallAutoplay(AutoplaySettings{});
@@ -81,6 +83,21 @@ protected:
             for (int x = 10; x < 790; x += 5)
                 if (wanted(v, v.HitTest(x, y))) return {x, y};
         return {-1, -1};
+    }
+    // The stage's opening speech holds the world until it is read: the player clicks it away before
+    // he orders his generals about. It opens a few frames into the stage, and however long it is,
+    // the clicks show the rest of its page and close it.
+    static void ReadTheOpening() {
+        for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
+            Frame();
+        ASSERT_NE(TheGameController->speechBox, nullptr) << "the stage opened with no speech";
+        for (int i = 0; i < 20 && (TheGameController->speechBox || TheGameController->running != 1); ++i) {
+            MapClick({400, 60}, false);
+            for (int f = 0; f < 5; ++f)
+                Frame();
+        }
+        ASSERT_EQ(TheGameController->speechBox, nullptr) << "the speech is still open";
+        ASSERT_EQ(TheGameController->running, 1) << "the opening still holds the world";
     }
     // A click on the map, after the pause a person makes between clicks.
     static void MapClick(std::pair<int, int> p, bool right) {

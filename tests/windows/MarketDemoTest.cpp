@@ -134,19 +134,6 @@ protected:
     // A general of the keep's own list, as the stage start made him from its generals, sent out by
     // the keep as its sorties are. The person plays red, as in single play: the computer gives his
     // troops no orders of its own.
-    // The stage's opening speech holds the world until it is read: the player clicks it away before
-    // he orders his generals about.
-    void ReadTheOpening() {
-        for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
-            Frame();
-        for (int i = 0; i < 20 && (TheGameController->speechBox || TheGameController->running != 1); ++i) {
-            MapClick({400, 60}, false);
-            for (int f = 0; f < 5; ++f)
-                Frame();
-        }
-        ASSERT_EQ(TheGameController->running, 1) << "the opening still holds the world";
-    }
-
     Troop* SendOutKeepGeneral(const char* name) {
         keep = CityNamed("Red Keep");
         market = keep ? MarketOf(keep) : nullptr;

@@ -104,9 +104,20 @@ struct Step {
 
 class WorldStepAllocationTest : public DemoBattleFixture {
 protected:
-    Step CountedStep(int framesBefore = 3) {
-        for (int j = 0; j < framesBefore; ++j)
+    // The opening speech read, as the player clicks it away, and the frames the armies take to
+    // close in: the battle is under way, its days passing, whatever the speech's length.
+    static void IntoTheBattle() {
+        ReadTheOpening();
+        for (int i = 0; i < 200; ++i)
             Frame();
+    }
+    // The frames before it step no world of their own: the battle keeps the game's pace of one
+    // step in four frames, its days passing as they do in play, and the counted step is its step.
+    Step CountedStep(int framesBefore = 3) {
+        for (int j = 0; j < framesBefore; ++j) {
+            TheScreenSettings->frameCounter100 = 0;
+            Frame();
+        }
         Step s;
         if (!CurrentStageSet()) return s;
         s.before = LookAtField();
@@ -120,22 +131,36 @@ protected:
     }
 };
 
+// The battle of seed 1: blue's archer general casts as the armies meet and lives to cast again.
+// In the battle of seed 3 the first caster is blue's too, and blue's field army is routed before he
+// may cast a second time.
+class SkillCastAllocationTest : public WorldStepAllocationTest {
+protected:
+    uint32_t Seed() const override { return 1; }
+};
+
 // Troops march, meet, replan around each other, change action, shoot, fight and fall in these
 // steps.
 TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
     // The battle frame steps the world on every fourth frame: the armies close in first, then the
     // kept buffers grow to the battle's size.
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     const Field start = LookAtField();
     ASSERT_GT(start.active, 0);
+    const int32_t firstDay = CurrentStageSet()->daysElapsed;
+    int32_t lastDay = firstDay;
+    int64_t positions = start.positions;
     int looked = 0, shots = 0, falls = 0, firstLaunches = 0, allocating = 0;
     size_t mostInFlight = start.missiles.size();
     std::set<int16_t> skillsCast;
-    for (int i = 0; i < 200; ++i) {
+    // The battle may be won inside them: blue's field army falls early in this one.
+    for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         const Step step = CountedStep();
+        if (!CurrentStageSet()) break;
+        lastDay = CurrentStageSet()->daysElapsed;
+        positions = step.after.positions;
         const Field& before = step.before;
         const Field& after = step.after;
         const uint64_t allocations = step.allocations;
@@ -155,15 +180,17 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
                         static_cast<unsigned long long>(allocations));
         }
     }
-    // The steps looked at are the battle's own: troops stand, move, shoot and fall in them.
+    // The steps looked at are the battle's own: its days pass, troops stand, move, shoot and fall
+    // in them.
     EXPECT_GT(looked, 100);
+    EXPECT_GT(lastDay, firstDay) << "the world was held";
     EXPECT_GT(shots, 0);
     EXPECT_GT(falls, 0);
     std::printf("%d steps looked at, %d with a skill's first launch\n", looked, firstLaunches);
     // Before the buffers and list nodes were kept every step allocated hundreds of times, a shot
     // or a fall a few and a skill's first launch some fifteen; now none does.
     EXPECT_EQ(allocating, 0);
-    EXPECT_NE(LookAtField().positions, start.positions);
+    EXPECT_NE(positions, start.positions);
 }
 
 } // namespace
@@ -173,7 +200,7 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
 // effect takes an ended one's memory and its list node, the skill's movie its kept slot with the
 // streams and frame buffers of the first cast, and the movie plays on the run's frame clock with
 // no timer to make: nothing of it asks the heap.
-TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsksTheHeapForNothing) {
+TEST_F(SkillCastAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsksTheHeapForNothing) {
     auto skillCast = [](const Step& s) -> Zu_SkillEffect* {
         for (uintptr_t v : AddedTo(s.before.effects, s.after.effects))
             if (auto* e = reinterpret_cast<Zu_SkillEffect*>(v); e->category == 2 && e->owner) return e;
@@ -181,6 +208,7 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
     };
     // The battle's first cast, as the computer chooses it once the armies have closed in, shown
     // on the screen.
+    ASSERT_NO_FATAL_FAILURE(ReadTheOpening());
     Troop* caster = nullptr;
     int16_t skill = -1;
     int slot = -1;
@@ -244,8 +272,7 @@ TEST_F(WorldStepAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
 // recoloured buildings and the effect animations were made at the stage's start, so no frame
 // asks the heap.
 TEST_F(WorldStepAllocationTest, TheBattleFramesDrawingAsksTheHeapForNothing) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     MapView& view = *TheGameController->gameScreen;
     int allocating = 0, withTroops = 0;
@@ -278,8 +305,7 @@ TEST_F(WorldStepAllocationTest, TheBattleFramesDrawingAsksTheHeapForNothing) {
 // A main castle taken where the player looks: its buildings are drawn in the taker's colours from
 // the copies the stage's start made, and its drawing asks the heap for nothing.
 TEST_F(WorldStepAllocationTest, ACastleTakenInSightIsDrawnInItsNewColoursWithoutAllocating) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     const std::vector<Kingdom*> kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
     City* castle = nullptr;
@@ -321,7 +347,8 @@ TEST_F(WorldStepAllocationTest, ACastleTakenInSightIsDrawnInItsNewColoursWithout
 // A skill's movie whose slot was closed (as a slot given to another skill is) opens again from the
 // streams its closing kept: the cast that opens it asks the heap for nothing and plays the same
 // stream.
-TEST_F(WorldStepAllocationTest, ASkillMovieOpenedAgainAfterItsSlotClosedTakesItsKeptStreams) {
+TEST_F(SkillCastAllocationTest, ASkillMovieOpenedAgainAfterItsSlotClosedTakesItsKeptStreams) {
+    ASSERT_NO_FATAL_FAILURE(ReadTheOpening());
     Troop* caster = nullptr;
     int16_t skill = -1;
     int slot = -1;
@@ -370,8 +397,7 @@ TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAll
         const GameController* c = TheGameController;
         return c->running != 1 || (c->eventManager && c->eventManager->runnerActive);
     };
-    for (int i = 0; i < 400 || (i < 6000 && CurrentStageSet() && talking()); ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     ASSERT_FALSE(talking());
     City* fort = CityNamed("Blue Fort");
@@ -414,8 +440,7 @@ TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAll
 // a side's field troops all ordered on, a nearest-enemy search over the kingdoms at war, and a
 // city's wall unit sent out with its band. Each walks a kept buffer and asks the heap for nothing.
 TEST_F(WorldStepAllocationTest, TroopStepsOverBandsAndSidesAskTheHeapForNothing) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     Troop* leader = nullptr;
     Kingdom* side = nullptr;
@@ -485,8 +510,7 @@ TEST_F(WorldStepAllocationTest, TroopStepsOverBandsAndSidesAskTheHeapForNothing)
 // walk buffers to the battle's size; the step that takes the second band inside asks the heap for
 // nothing.
 TEST_F(WorldStepAllocationTest, ABandGoingIntoItsCityAsksTheHeapForNothing) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     struct Band {
         Troop* leader;
@@ -545,8 +569,7 @@ TEST_F(WorldStepAllocationTest, ABandGoingIntoItsCityAsksTheHeapForNothing) {
 // city falls. The steps in which walls are struck, the line is made, guards come out, the city
 // changes hands and its attackers are recalled ask the heap for nothing.
 TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapForNothing) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     Kingdom* red = KingdomNamed("Red Banner");
     Kingdom* blue = KingdomNamed("Blue River");
@@ -651,8 +674,7 @@ protected:
 // at its gates (fresh generals and troops of the taker) and asks the heap for nothing, as no step of
 // the attack does.
 TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAllocating) {
-    for (int i = 0; i < 400; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     City* camp = CityNamed("Wolf Camp");
     Kingdom* blue = KingdomNamed("Blue River");

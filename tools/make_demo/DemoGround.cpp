@@ -16,13 +16,12 @@ namespace demoground {
 
 namespace {
 
-// The river runs down to the right along the diamonds' sides, past the blue ferry and clear of
-// every castle, through the lower left of the red capital's opening view: the cells whose view
-// position (sx, sy) has sx - 2 sy within kHalfWidth of kCourse.
-constexpr int32_t kCourse = -1250;
+// A river runs along the diamonds' sides, clear of every castle; the demo stage's through the lower
+// left of the red capital's opening view.
 constexpr int32_t kHalfWidth = 110;
 
 constexpr uint16_t kLandColour = 0x3D26;
+constexpr uint16_t kSteppeColour = 0xA4AC;
 constexpr uint16_t kWaterColour = 0x2B1F;
 
 // The diagonal neighbours by the parity of the row: upper-left, upper-right, lower-left, lower-right.
@@ -31,24 +30,25 @@ constexpr int8_t kEvenRow[4][2] = {{-1, -1}, {0, -1}, {-1, 1}, {0, 1}};
 
 } // namespace
 
-bool InRiver(int32_t x, int32_t y) {
+bool InRiver(int32_t x, int32_t y, const Course& course) {
     // Even rows sit half a cell to the left of odd ones.
     const int32_t sx = 40 * x - ((y & 1) ? 0 : 20), sy = 10 * y;
-    return std::abs(sx - 2 * sy - kCourse) < kHalfWidth;
+    return std::abs(sx + course.slope * 2 * sy - course.at) < kHalfWidth;
 }
 
-uint16_t RiverGround(int32_t x, int32_t y) {
+uint16_t RiverGround(int32_t x, int32_t y, const Course& course) {
     const auto& sides = (y & 1) ? kOddRow : kEvenRow;
     uint16_t mask = 0;
     for (int i = 0; i < 4; ++i)
-        if (!InRiver(x + sides[i][0], y + sides[i][1])) mask = uint16_t(mask | 1u << i);
+        if (!InRiver(x + sides[i][0], y + sides[i][1], course)) mask = uint16_t(mask | 1u << i);
     return uint16_t(kRiverGround + mask);
 }
 
-void LayRiver(BattleMap& map) {
+void LayRiver(BattleMap& map, const Course& course) {
     for (int32_t y = 0; y < map.rows; ++y)
         for (int32_t x = 0; x < map.width; ++x)
-            if (MapCell* cell = map.CellAt(x, y); cell && InRiver(x, y)) cell->groundTile = RiverGround(x, y);
+            if (MapCell* cell = map.CellAt(x, y); cell && InRiver(x, y, course))
+                cell->groundTile = RiverGround(x, y, course);
 }
 
 void PaintMinimap(const BattleMap& map, uint8_t* image) {
@@ -61,14 +61,18 @@ void PaintMinimap(const BattleMap& map, uint8_t* image) {
     for (int32_t py = 0; py < kMinimapHeight; ++py)
         for (int32_t px = 0; px < kMinimapWidth; ++px) {
             const bool inside = px >= fit.left && px < fit.right && py >= fit.top && py < fit.bottom;
-            bool water = false;
+            bool water = false, steppe = false;
             if (w > 0 && h > 0 && inside) {
                 const int32_t x = (px - fit.left) * map.width / w, y = (py - fit.top) * map.rows / h;
                 const MapCell* cell = map.CellAt(x, y);
                 water = cell && cell->groundTile >= kRiverGround &&
                         cell->groundTile < kRiverGround + kRiverGrounds;
+                steppe = cell && cell->groundTile == kSteppeGround;
             }
-            const uint16_t colour = !inside ? kMinimapOutside565 : water ? kWaterColour : kLandColour;
+            const uint16_t colour = !inside  ? kMinimapOutside565
+                                    : water  ? kWaterColour
+                                    : steppe ? kSteppeColour
+                                             : kLandColour;
             demobytes::Set16(pixels, 2 * (size_t(py) * kMinimapWidth + size_t(px)), colour);
         }
 }

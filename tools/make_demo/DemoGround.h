@@ -16,13 +16,27 @@ namespace demoground {
 constexpr uint16_t kRiverGround = 200;
 constexpr int kRiverGrounds = 16;
 
-// Whether cell (x, y) of the demo map lies in the river.
-bool InRiver(int32_t x, int32_t y);
+// Land that troops cross at the pace of grass: the dry steppe of the second act (the terrain pieces'
+// second style).
+constexpr uint16_t kSteppeGround = 130;
+
+// A river's course: the cells whose view position (sx, sy) has sx + slope * 2 sy within the river's
+// half width of `at`. Slope -1 runs down to the right, +1 down to the left.
+struct Course {
+    int32_t slope = -1;
+    int32_t at = -1250;
+};
+// The demo stage's river, through the lower left corner past the blue ferry.
+constexpr Course kDemoRiver{};
+
+// Whether cell (x, y) of the map lies in the river.
+bool InRiver(int32_t x, int32_t y, const Course& course = kDemoRiver);
 // The river's ground cell for (x, y): open water or the bank facing its dry neighbours.
-uint16_t RiverGround(int32_t x, int32_t y);
+uint16_t RiverGround(int32_t x, int32_t y, const Course& course = kDemoRiver);
 // Lays the river over the map's ground; castles laid afterwards pave over it.
-void LayRiver(BattleMap& map);
-// Paints a 160 x 120 minimap layer: the map's land with the river where the map has it.
+void LayRiver(BattleMap& map, const Course& course = kDemoRiver);
+// Paints a 160 x 120 minimap layer: the map's land (grass or steppe) with the river where the map
+// has it.
 void PaintMinimap(const BattleMap& map, uint8_t* image);
 // Covers a 160 x 120 fog layer as the game covers a loaded game's: the fog colour over the map's
 // part, the grey bands beside it. The player's troops and cities uncover it as the battle starts.

@@ -10,6 +10,7 @@
 #include "DemoClocks.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
+#include "DemoMapPlans.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
 #include "DemoPortraits.h"
@@ -62,6 +63,7 @@ constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kRedArmy = 11, kBlueArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
 constexpr int32_t kPlayerLeadsOfficers = 36;
+constexpr const char* kVanguard = "Shi Kang";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -292,16 +294,13 @@ public:
         jade->SetInt(KingdomLayout::kDiplomacy, 1);
         Kingdom* const sides[] = {nullptr, red, blue, jade};
 
-        // The four castles of the map, north of the river and south of it; the first is red's
-        // capital in every stage.
-        constexpr struct {
-            int x, y, scale;
-        } kCastles[demostagelooks::kSites] = {{10, 30, 3}, {24, 44, 2}, {48, 90, 3}, {34, 100, 2}};
+        // The four castles of the map; the first is red's capital in every stage.
+        const demomaps::Plan& plan = demomaps::PlanOf(stageNumber);
         City* cities[demostagelooks::kSites] = {};
         for (int i = 0; i < demostagelooks::kSites; ++i) {
             const demostagelooks::Site& site = look.sites[i];
-            cities[i] = AddCity(sides[site.side], i + 1, site.name, kCastles[i].x, kCastles[i].y,
-                                kCastles[i].scale, site.index);
+            const demomaps::CastleSite& at = plan.castles[i];
+            cities[i] = AddCity(sides[site.side], i + 1, site.name, at.x, at.y, at.scale, site.index);
         }
         City* redCapital = cities[0];
         demoplots::LayPlots(*redCapital);
@@ -321,13 +320,9 @@ public:
         demoskills::Teach(*Band(red, names[1], kArchers, 12, 28, 5));
         Band(blue, names[2], kSpearmen, 16, 32, 1);
         demoskills::Teach(*Band(blue, names[3], kArchers, 15, 34, 1));
-        // Scouts that roam the middle of the map.
-        const struct {
-            const char* name;
-            int x, y;
-        } scouts[] = {{names[4], 40, 36}, {names[5], 30, 42}, {names[6], 52, 40}};
-        for (const auto& [name, x, y] : scouts) {
-            Band(blue, name, kSpearmen, x, y, 1);
+        // Scouts that roam the map.
+        for (int i = 0; i < 3; ++i) {
+            Band(blue, names[4 + i], kSpearmen, plan.scouts[i].x, plan.scouts[i].y, 1);
             demoroutes::MakeScout(*blue);
         }
 
@@ -354,6 +349,10 @@ public:
                 demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, TakePerson(), kArchers);
                 break;
             }
+        // The first two stages' vanguard, sent ahead across the middle: the general who takes the
+        // ferry goes inside it and holds it, and this band carries the war on to blue's fort.
+        // Placed last, so every person numbered before keeps his number.
+        if (stageNumber == 1 || stageNumber == 2) Band(red, kVanguard, kSpearmen, 44, 44, 6);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {
@@ -383,9 +382,10 @@ public:
 
 private:
     void Map() {
+        const demomaps::Plan& plan = demomaps::PlanOf(stageNumber);
         auto cells = std::make_unique<MapCell[]>(size_t(kMapWidth) * kMapRows);
         for (int i = 0; i < kMapWidth * kMapRows; ++i) {
-            cells[size_t(i)].groundTile = 100; // grassland
+            cells[size_t(i)].groundTile = plan.ground;
             cells[size_t(i)].layerTile = MapCell::kNoTile;
             cells[size_t(i)].overlayTile = MapCell::kNoTile;
             // Unseen until the player's troops and cities look over it, as a loaded game starts.
@@ -395,7 +395,7 @@ private:
         TheBattleMap->SetCells(std::move(cells), kMapWidth, kMapRows);
         TheBattleMap->validBounds = {0, 0, kMapWidth, kMapRows};
         TheBattleMap->AllocGrid();
-        demoground::LayRiver(*TheBattleMap);
+        demoground::LayRiver(*TheBattleMap, plan.river);
         // The minimap's ground with the river; its city marks and the picture shown start covered,
         // as a loaded game's do, and the player's troops and cities uncover them as the battle starts.
         demoground::PaintMinimap(*TheBattleMap, TheGameController->minimapImages[0]);

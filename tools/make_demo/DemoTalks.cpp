@@ -19,6 +19,9 @@ constexpr const char* kTakeBlues =
 constexpr const char* kTakeSouth =
     "\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
     "\xA8\xFA\xAB\x6E\xA9\xA4\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
+// "眾將聽令：渡河奪取藍軍的兩城！": one line of the box, so the English fits on the same page.
+constexpr const char* kTakeBluesLine = "\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+                                       "\xA8\xFA\xC2\xC5\xAD\x78\xAA\xBA\xA8\xE2\xAB\xB0\xA1\x49";
 // "或擊敗藍軍所有武將。"
 constexpr const char* kOrBeat =
     "\xA9\xCE\xC0\xBB\xB1\xD1\xC2\xC5\xAD\x78\xA9\xD2\xA6\xB3\xAA\x5A\xB1\x4E\xA1\x43";
@@ -26,22 +29,26 @@ constexpr const char* kOrBeat =
 constexpr const char* kLossEnglish = " IF ALL YOUR GENERALS FALL OR 3 MONTHS PASS, YOU LOSE.";
 
 struct Speech {
-    int stage; // 1: the list's first battle, its clock and town stages, and the acts' stages
+    int stage; // 1: the list's first battle, its clock and town stages, and the first and third acts
     const char* chinese[2];
-    const char* english; // none: the speech is the Chinese alone
+    const char* english;
+    // The speech is one page: a line of Chinese and the aim in two lines beneath it, clicked away
+    // with as few clicks as a Chinese-only page.
+    bool onePage = false;
 };
 
-// The list's first battle and the acts keep their one-page speech: many recorded runs are timed by
-// it, and while a speech is open no other event of the stage can fire (an act's aim is told in
-// English by its briefing). The others are kept to four pages for the same reason. Stage 3 no longer ends
-// when blue's field army falls; the others do, and a campaign act, where a beaten general is routed rather
-// than killed, once each of blue's field generals has fallen.
+// The list's first battle and the acts keep to one page: many recorded runs are timed by it, and
+// while a speech is open no other event of the stage can fire; what loses the battle is left to
+// the acts' briefings there. The others are kept to four pages for the same reason. Stage 3 no
+// longer ends when blue's field army falls; the others do, and a campaign act, where a beaten
+// general is routed rather than killed, once each of blue's field generals has fallen.
 constexpr Speech kSpeeches[] = {
-    {1, {kTakeBlues, nullptr}, nullptr},
+    {1, {kTakeBluesLine, nullptr}, "TAKE BLUE FORT AND BLUE FERRY", true},
     {3, {kTakeBlues, nullptr}, "TAKE STONE FORT AND SOUTH FERRY. SOUTH FERRY HAS NO CAPTAIN."},
     {4, {kTakeBlues, kOrBeat}, "TAKE BLUE FORT AND MARSH FERRY, OR BEAT EVERY BLUE GENERAL."},
     {5, {kTakeSouth, kOrBeat}, "TAKE RIVER FORT AND JADE FERRY, OR BEAT EVERY BLUE GENERAL."},
     {6, {kTakeSouth, kOrBeat}, "TAKE CLIFF FORT AND HILL FERRY, OR BEAT EVERY BLUE GENERAL."},
+    {23, {kTakeBluesLine, nullptr}, "TAKE TIDE FORT AND TIDE FERRY", true},
 };
 
 const Speech& SpeechOf(int stageNumber) {
@@ -105,9 +112,16 @@ void PutBig5Lines(std::string& out, const char* big5, int& lines) {
 }
 
 std::string Utterance(const Speech& s) {
-    if (!s.english) return s.chinese[0];
     std::string out;
     int lines = 0;
+    if (s.onePage) {
+        // The Chinese line breaks by itself; the English's last line ends the text, not a line feed.
+        PutBig5Lines(out, s.chinese[0], lines);
+        out += FullWidthPages(s.english);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
     for (const char* part : s.chinese)
         if (part) PutBig5Lines(out, part, lines);
     FillPage(out, lines);
