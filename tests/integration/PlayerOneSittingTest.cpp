@@ -68,7 +68,7 @@ bool Holds(const std::vector<int>& ids, int id) {
 }
 
 TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
-    const player::Run run = Play("one_sitting", 20000, 560);
+    const player::Run run = Play("one_sitting", 20000, 1140);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << run.output;
