@@ -59,12 +59,11 @@ inline bool Holds(LinkList& list, const void* p) {
     return false;
 }
 
-// Off whichever field list holds it. A unit of another side sent out of a castle its side lost
-// stands in the captor's list; left there once it goes inside, it would have two owners. The walk
-// puts the cursors it moved back: a walk of the frame may stand on them.
-inline void LeaveFieldList(Troop* t) {
-    const auto v = reinterpret_cast<uintptr_t>(t);
-    if (Kingdom* k = KingdomOf(t->owner); k && k->fieldUnits.RemoveValue(v)) return;
+// Walks every kingdom's field list in place, each cursor put back afterwards: a walk of the frame
+// may stand on any of them. `visit` returns true to stop; the list it stopped on keeps the cursor
+// it left there.
+template <typename Visit>
+inline void WalkFieldLists(Visit&& visit) {
     Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
     if (!stage || !stage->kingdoms) return;
     LinkList& kingdoms = *stage->kingdoms;
@@ -72,10 +71,18 @@ inline void LeaveFieldList(Troop* t) {
     for (uintptr_t k = kingdoms.First(); k != 0; k = kingdoms.Next()) {
         LinkList& field = reinterpret_cast<Kingdom*>(k)->fieldUnits;
         const uintptr_t troopAt = field.Current();
-        if (field.RemoveValue(v)) break;
+        if (visit(field)) break;
         if (troopAt) field.Find(troopAt);
     }
     if (kingdomAt) kingdoms.Find(kingdomAt);
+}
+
+// Off whichever field list holds it. A unit of another side sent out of a castle its side lost
+// stands in the captor's list; left there once it goes inside, it would have two owners.
+inline void LeaveFieldList(Troop* t) {
+    const auto v = reinterpret_cast<uintptr_t>(t);
+    if (Kingdom* k = KingdomOf(t->owner); k && k->fieldUnits.RemoveValue(v)) return;
+    WalkFieldLists([v](LinkList& field) { return field.RemoveValue(v) != 0; });
 }
 
 // Once at most: two lists owning one troop would delete it twice.
@@ -93,23 +100,15 @@ inline void WaitInside(Troop* t, int16_t place) {
 }
 
 // A troop gone off the map into a city or sub-castle: the field troops that fought him let go.
-// Walked in place, each list's cursor put back: a walk of the frame may stand on either.
 inline void LetGoOf(const Troop* t) {
-    Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
-    if (!stage || !stage->kingdoms) return;
-    LinkList& kingdoms = *stage->kingdoms;
-    const uintptr_t kingdomAt = kingdoms.Current();
-    for (uintptr_t k = kingdoms.First(); k != 0; k = kingdoms.Next()) {
-        LinkList& field = reinterpret_cast<Kingdom*>(k)->fieldUnits;
-        const uintptr_t troopAt = field.Current();
+    WalkFieldLists([t](LinkList& field) {
         for (uintptr_t v = field.First(); v != 0; v = field.Next()) {
             auto* holder = reinterpret_cast<Troop*>(v);
             if (holder->targetTroop == t) holder->targetTroop = nullptr;
             if (holder->attackTarget == t) holder->attackTarget = nullptr;
         }
-        if (troopAt) field.Find(troopAt);
-    }
-    if (kingdomAt) kingdoms.Find(kingdomAt);
+        return false;
+    });
 }
 
 inline void LeaveCell(Troop* t) {

@@ -111,16 +111,7 @@ TEST_F(CityTransportDemo, AConvoyOrderedToTheMillWalksThereAndIsUnloaded) {
     ASSERT_NE(keep, nullptr);
     ASSERT_NE(mill, nullptr);
     Kingdom* red = KingdomNamed("Red Banner");
-    // The stage's opening speech holds the world until it is read: the player clicks it away first.
-    for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
-        Frame();
-    ASSERT_NE(TheGameController->speechBox, nullptr) << "no opening speech";
-    for (int i = 0; i < 20 && (TheGameController->speechBox || TheGameController->running != 1); ++i) {
-        MapClick({400, 300}, false);
-        for (int f = 0; f < 5; ++f)
-            Frame();
-    }
-    ASSERT_EQ(TheGameController->running, 1) << "the opening still holds the world";
+    ReadTheOpening();
     Troop* convoy = SendGoldAndFood(keep);
     ASSERT_NE(convoy, nullptr);
     EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kPersonNumber), 441);
