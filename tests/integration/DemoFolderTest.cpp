@@ -395,9 +395,11 @@ TEST(DemoFolderRunTest, TheGameShowsTheMainMenuHeadless) {
 // A scripted pointer move over the first button, once the opening movie has given way to the
 // menu: the dumped frame shows the arrow there, its white inside and its dark rim over the button's
 // picture.
+// The run closes by presented frames: the frame limit also counts time in which nothing is
+// presented, and on a busy machine it could close the game before the pointer had moved.
 TEST(DemoFolderRunTest, ThePointerIsDrawnWhereTheMouseIs) {
     testsupport::TempFolder folder;
-    DemoRun run("KARDOL_POINTER=420,345,30");
+    DemoRun run("KARDOL_POINTER=420,345,30 KARDOL_FRAMES=0 KARDOL_INPUT=40:close");
     ASSERT_TRUE(run.ok()) << run.log();
     // The arrow's two frames are white and cream ({b, g, r} at least {200, 240, 248}).
     const auto inside = run.Pixel(422, 352);
