@@ -226,9 +226,12 @@ void Troop::LaunchAttack() {
         if (actionCode == 12 && targetCity) {
             static constexpr int8_t kAim[4][2] = {{2, 2}, {0, 4}, {1, 1}, {-2, 3}};
             const int r = GameRandom() % 4;
+            // The missile names the city it strikes: without it a shooting band sent at a city
+            // would stand before it for ever and never wear down its strength.
+            const uint16_t struck = static_cast<uint16_t>(
+                targetCity->missileValue != 0 ? targetCity->missileValue : targetCity->id);
             LaunchMissile(this, missileKind, cellX, cellY, targetCity->CellX() + kAim[r][0],
-                          targetCity->UnitCellY() + kAim[r][1], owner,
-                          static_cast<uint16_t>(targetCity->missileValue));
+                          targetCity->UnitCellY() + kAim[r][1], owner, struck);
             return;
         }
         Troop* target = targetTroop;
