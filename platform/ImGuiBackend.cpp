@@ -212,7 +212,7 @@ void AttachImGui(HWND mainWindow, void* sdlWindow) {
     State& s = S();
     if (s.context || !sdlWindow) return;
     IMGUI_CHECKVERSION();
-    s.context = ImGui::CreateContext(SharedImGuiAtlas());
+    s.context = ImGui::CreateContext(StartBuildingImGuiAtlas());
     ImGui::SetCurrentContext(s.context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -513,6 +513,8 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     io.DeltaTime = now > s.lastFrameTicks ? float(now - s.lastFrameTicks) / 1000.0f : 0.001f;
     s.lastFrameTicks = now;
     ApplyInput(io);
+    // The first frame that draws waits for the glyphs being built beside the start-up.
+    SharedImGuiAtlas();
     ImGui::NewFrame();
     s.drawingRects.clear();
     imgui_ui::DrawMenuAndDialogs(s.main);

@@ -7,6 +7,10 @@
 #include <imgui_freetype.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -27,31 +31,60 @@ ImVector<ImWchar> Big5Ranges() {
     return ranges;
 }
 
+// Everything the build reads is made before it starts and kept for the whole run: the program's
+// exit waits for the build, after its own statics may already be gone.
+struct AtlasBuild {
+    ImFontAtlas* atlas = nullptr;
+    ImVector<ImWchar> ranges;
+    std::optional<FontFile> face;
+    std::shared_future<void> done;
+};
+
+AtlasBuild* build = nullptr;
+std::once_flag startOnce;
+
+void BuildAtlas(AtlasBuild* b) {
+    ImFontAtlas* a = b->atlas;
+    ImFontConfig config;
+    config.FontNo = b->face ? b->face->index : 0;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    ImFont* font = b->face ? a->AddFontFromFileTTF(b->face->path.c_str(), float(kImGuiFontPixels), &config,
+                                                   b->ranges.Data)
+                           : nullptr;
+    if (!font) {
+        std::fprintf(stderr, "imgui: no Ming face, dialogs show Latin text only\n");
+        a->AddFontDefault();
+    }
+    // FreeType hints the small Ming glyphs far more legibly than the default rasteriser.
+    ImGuiFreeType::BuildFontAtlas(a, ImGuiFreeTypeBuilderFlags_Bitmap);
+}
+
+void WaitForAtlas() {
+    if (build && build->done.valid()) build->done.wait();
+}
+
 } // namespace
 
+ImFontAtlas* StartBuildingImGuiAtlas() {
+    std::call_once(startOnce, [] {
+        build = new AtlasBuild;
+        build->atlas = new ImFontAtlas();
+        build->ranges = Big5Ranges();
+        build->face = FindGameFont("\xB2\xD3\xA9\xFA\xC5\xE9"); // 細明體
+        std::atexit(WaitForAtlas);
+        // Some 13,000 glyphs take longer than everything else before the first picture, and no
+        // glyph is needed until a dialog or menu shows: they are drawn beside the start-up.
+        build->done = std::async(std::launch::async, BuildAtlas, build).share();
+    });
+    return build->atlas;
+}
+
 ImFontAtlas* SharedImGuiAtlas() {
-    static ImFontAtlas* atlas = [] {
-        auto* a = new ImFontAtlas();
-        // The ranges must outlive the atlas, which is kept for the whole run.
-        static ImVector<ImWchar> ranges = Big5Ranges();
-        const auto face = FindGameFont("\xB2\xD3\xA9\xFA\xC5\xE9"); // 細明體
-        ImFontConfig config;
-        config.FontNo = face ? face->index : 0;
-        config.OversampleH = 1;
-        config.OversampleV = 1;
-        config.PixelSnapH = true;
-        ImFont* font =
-            face ? a->AddFontFromFileTTF(face->path.c_str(), float(kImGuiFontPixels), &config, ranges.Data)
-                 : nullptr;
-        if (!font) {
-            std::fprintf(stderr, "imgui: no Ming face, dialogs show Latin text only\n");
-            a->AddFontDefault();
-        }
-        // FreeType hints the small Ming glyphs far more legibly than the default rasteriser.
-        ImGuiFreeType::BuildFontAtlas(a, ImGuiFreeTypeBuilderFlags_Bitmap);
-        return a;
-    }();
-    return atlas;
+    StartBuildingImGuiAtlas();
+    WaitForAtlas();
+    return build->atlas;
 }
 
 } // namespace platform

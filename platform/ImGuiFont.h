@@ -10,6 +10,11 @@ constexpr int kImGuiFontPixels = 12;
 
 // The atlas every ImGui context shares, built once: the AR PL UMing face with every character
 // that Big5 holds (and ASCII). Without the face it falls back to ImGui's own Latin face.
+// Waits while the atlas is still being built.
 ImFontAtlas* SharedImGuiAtlas();
+
+// Starts building the shared atlas on a thread of its own and returns it unbuilt: only for a
+// context to hold, which reads no glyph before its first frame (that frame waits for the build).
+ImFontAtlas* StartBuildingImGuiAtlas();
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/Surface.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,16 @@ bool EnvIs(const char* name, const char* value) {
 const char* DumpPath() {
     const char* p = std::getenv("KARDOL_DUMP");
     return p && *p ? p : nullptr;
+}
+
+// Start-up is timed from outside: a line as each of the first so many pictures is on the screen.
+uint64_t ReportedFrames() {
+    static const uint64_t n = [] {
+        const char* v = std::getenv("KARDOL_REPORT_FRAMES");
+        const long long k = v ? std::atoll(v) : 0;
+        return k > 0 ? uint64_t(k) : uint64_t(0);
+    }();
+    return n;
 }
 
 void DumpAtExit() {
@@ -53,6 +64,7 @@ void PresentSurface(const Surface& surface) {
     PresentState& s = ThePresentState();
     const int w = surface.width(), h = surface.height();
     bool dumpNow = false;
+    uint64_t number = 0;
     Presenter* presenter;
     {
         std::lock_guard<std::mutex> g(s.mutex);
@@ -65,7 +77,7 @@ void PresentSurface(const Surface& surface) {
         for (int y = 0; y < h; ++y)
             std::memcpy(s.last.pixels.data() + size_t(y) * size_t(w),
                         base + size_t(y) * size_t(surface.pitch()), size_t(w) * 2);
-        ++s.count;
+        number = ++s.count;
         if (DumpPath()) {
             if (!s.exitHook) {
                 s.exitHook = true;
@@ -80,6 +92,10 @@ void PresentSurface(const Surface& surface) {
         }
     }
     presenter->Present(surface.pixels(), w, h, surface.pitch(), surface.layout());
+    if (number <= ReportedFrames()) {
+        std::fprintf(stderr, "kardol: frame %llu\n", static_cast<unsigned long long>(number));
+        std::fflush(stderr);
+    }
     if (s.observer) s.observer(s.last);
     if (dumpNow) DumpLastFrame(DumpPath());
 }

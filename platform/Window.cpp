@@ -79,7 +79,10 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
     // An ordinary overlapped window can be sized by its frame.
     if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) flags |= SDL_WINDOW_RESIZABLE;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+    // Made for OpenGL from the start: the renderer would otherwise make the window again when the
+    // first picture comes, and showing it anew waits on the window manager twice more.
+    SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    if (!w) w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (w) SDL_StartTextInput();
     return w;
 }
