@@ -1,16 +1,7 @@
 #include "platform/Avi.h"
 
 #include "platform/MediaFileName.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/MovieCodecs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +39,17 @@ namespace {
 constexpr uint32_t kMaxHeaderBytes = 1u << 20;
 constexpr size_t kMaxPcmBytes = 64u << 20;
 constexpr int kMaxDimension = 8192;
+
+// FFmpeg, reached only through the table loaded with the first movie. Every caller below runs on
+// a stream or decompressor that exists only once the load succeeded.
+const MovieCodecs& Codecs() {
+    return SharedMovieCodecs().codecs;
+}
+
+// Loads the decoder libraries on first call; without them a movie cannot be read, as if damaged.
+bool CodecsLoaded() {
+    return SharedMovieCodecs().loaded;
+}
 
 // One stream list of the file's header: the stream header as written and the format chunk.
 struct StreamHeader {
@@ -163,8 +165,8 @@ struct AviStream {
     uint32_t sampleRate = 0;
 
     ~AviStream() {
-        av_packet_free(&packet);
-        avformat_close_input(&container);
+        Codecs().av_packet_free(&packet);
+        Codecs().avformat_close_input(&container);
     }
 
     uint16_t BlockAlign() const { return static_cast<uint16_t>(channels * 2); }
@@ -179,71 +181,74 @@ bool AviStream::DecodeAudio() {
     decoded = true;
     decodeFailed = true;
     AVStream* st = container->streams[index];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* codec = Codecs().avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) return false;
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
+    AVCodecContext* ctx = Codecs().avcodec_alloc_context3(codec);
+    AVFrame* frame = Codecs().av_frame_alloc();
+    AVPacket* pkt = Codecs().av_packet_alloc();
     SwrContext* swr = nullptr;
-    bool ok = ctx && frame && pkt && avcodec_parameters_to_context(ctx, st->codecpar) >= 0 &&
-              avcodec_open2(ctx, codec, nullptr) >= 0 && ctx->sample_rate > 0 &&
+    bool ok = ctx && frame && pkt && Codecs().avcodec_parameters_to_context(ctx, st->codecpar) >= 0 &&
+              Codecs().avcodec_open2(ctx, codec, nullptr) >= 0 && ctx->sample_rate > 0 &&
               ctx->ch_layout.nb_channels > 0;
     if (ok) {
         if (ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
             int n = ctx->ch_layout.nb_channels;
-            av_channel_layout_uninit(&ctx->ch_layout);
-            av_channel_layout_default(&ctx->ch_layout, n);
+            Codecs().av_channel_layout_uninit(&ctx->ch_layout);
+            Codecs().av_channel_layout_default(&ctx->ch_layout, n);
         }
         channels = static_cast<uint16_t>(std::min(ctx->ch_layout.nb_channels, 2));
         sampleRate = static_cast<uint32_t>(ctx->sample_rate);
         AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, channels);
-        ok = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, ctx->sample_rate, &ctx->ch_layout,
-                                 ctx->sample_fmt, ctx->sample_rate, 0, nullptr) >= 0 &&
-             swr_init(swr) >= 0;
-        av_channel_layout_uninit(&outLayout);
+        Codecs().av_channel_layout_default(&outLayout, channels);
+        ok = Codecs().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, ctx->sample_rate,
+                                          &ctx->ch_layout, ctx->sample_fmt, ctx->sample_rate, 0,
+                                          nullptr) >= 0 &&
+             Codecs().swr_init(swr) >= 0;
+        Codecs().av_channel_layout_uninit(&outLayout);
     }
     auto drain = [&]() {
-        while (avcodec_receive_frame(ctx, frame) >= 0) {
-            int outSamples = swr_get_out_samples(swr, frame->nb_samples);
+        while (Codecs().avcodec_receive_frame(ctx, frame) >= 0) {
+            int outSamples = Codecs().swr_get_out_samples(swr, frame->nb_samples);
             if (outSamples > 0 && pcm.size() < kMaxPcmBytes) {
                 size_t at = pcm.size();
                 pcm.resize(at + static_cast<size_t>(outSamples) * BlockAlign());
                 uint8_t* out = pcm.data() + at;
-                int got = swr_convert(swr, &out, outSamples,
-                                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                int got = Codecs().swr_convert(swr, &out, outSamples,
+                                               const_cast<const uint8_t**>(frame->extended_data),
+                                               frame->nb_samples);
                 pcm.resize(at + static_cast<size_t>(std::max(got, 0)) * BlockAlign());
             }
-            av_frame_unref(frame);
+            Codecs().av_frame_unref(frame);
         }
     };
     if (ok) {
-        av_seek_frame(container, index, 0, AVSEEK_FLAG_BACKWARD);
-        while (av_read_frame(container, pkt) >= 0) {
-            if (pkt->stream_index == index && avcodec_send_packet(ctx, pkt) >= 0) drain();
-            av_packet_unref(pkt);
+        Codecs().av_seek_frame(container, index, 0, AVSEEK_FLAG_BACKWARD);
+        while (Codecs().av_read_frame(container, pkt) >= 0) {
+            if (pkt->stream_index == index && Codecs().avcodec_send_packet(ctx, pkt) >= 0) drain();
+            Codecs().av_packet_unref(pkt);
         }
-        avcodec_send_packet(ctx, nullptr);
+        Codecs().avcodec_send_packet(ctx, nullptr);
         drain();
         decodeFailed = false;
     }
-    swr_free(&swr);
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
+    Codecs().swr_free(&swr);
+    Codecs().av_packet_free(&pkt);
+    Codecs().av_frame_free(&frame);
+    Codecs().avcodec_free_context(&ctx);
     return !decodeFailed;
 }
 
 bool AviStream::ReadVideoPacket(int64_t n) {
-    if (!packet) packet = av_packet_alloc();
+    if (!packet) packet = Codecs().av_packet_alloc();
     if (!packet) return false;
     if (n != nextFrame) {
-        if (av_seek_frame(container, index, n, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) < 0) return false;
+        if (Codecs().av_seek_frame(container, index, n, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
         nextFrame = -1;
     }
     for (int guard = 0; guard < 100000; ++guard) {
-        av_packet_unref(packet);
-        if (av_read_frame(container, packet) < 0) return false;
+        Codecs().av_packet_unref(packet);
+        if (Codecs().av_read_frame(container, packet) < 0) return false;
         if (packet->stream_index != index) continue;
         int64_t at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (at == AV_NOPTS_VALUE) at = nextFrame >= 0 ? nextFrame : n;
@@ -276,14 +281,16 @@ HRESULT AVIStreamOpenFromFile(PAVISTREAM* out, const char* file, FOURCC type, in
         }
     }
     if (position < 0) return AVIERR_NODATA;
+    if (!CodecsLoaded()) return AVIERR_FILEREAD;
 
     auto* stream = new AviStream;
     stream->info = headers[position].info;
     stream->format = headers[position].format;
     stream->audio = type == streamtypeAUDIO;
-    av_log_set_level(AV_LOG_QUIET);
-    if (avformat_open_input(&stream->container, path.c_str(), av_find_input_format("avi"), nullptr) < 0 ||
-        avformat_find_stream_info(stream->container, nullptr) < 0 ||
+    Codecs().av_log_set_level(AV_LOG_QUIET);
+    if (Codecs().avformat_open_input(&stream->container, path.c_str(), Codecs().av_find_input_format("avi"),
+                                     nullptr) < 0 ||
+        Codecs().avformat_find_stream_info(stream->container, nullptr) < 0 ||
         position >= static_cast<int>(stream->container->nb_streams) ||
         stream->container->streams[position]->codecpar->codec_type !=
             (stream->audio ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO)) {
@@ -403,11 +410,11 @@ struct Decompressor {
     std::vector<uint8_t> padded;
 
     ~Decompressor() {
-        av_freep(&picture[0]);
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&codec);
+        Codecs().av_freep(&picture[0]);
+        Codecs().sws_freeContext(scaler);
+        Codecs().av_packet_free(&packet);
+        Codecs().av_frame_free(&frame);
+        Codecs().avcodec_free_context(&codec);
     }
 };
 
@@ -443,7 +450,7 @@ int BytesPerPixel(AVPixelFormat f) {
 } // namespace
 
 HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint32_t mode) {
-    if (type != ICTYPE_VIDEO || mode != ICMODE_DECOMPRESS || !in || !out) return nullptr;
+    if (type != ICTYPE_VIDEO || mode != ICMODE_DECOMPRESS || !in || !out || !CodecsLoaded()) return nullptr;
     uint32_t inSize = ReadLe32(in, kBmiSize);
     int32_t width = static_cast<int32_t>(ReadLe32(in, kBmiWidth));
     int32_t height = static_cast<int32_t>(ReadLe32(in, kBmiHeight));
@@ -462,17 +469,17 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
     if (compression == BI_RGB || compression == BI_BITFIELDS)
         id = AV_CODEC_ID_RAWVIDEO;
     else {
-        const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
-        id = av_codec_get_id(tags, compression);
-        if (id == AV_CODEC_ID_NONE) id = av_codec_get_id(tags, handler);
+        const AVCodecTag* const tags[] = {Codecs().avformat_get_riff_video_tags(), nullptr};
+        id = Codecs().av_codec_get_id(tags, compression);
+        if (id == AV_CODEC_ID_NONE) id = Codecs().av_codec_get_id(tags, handler);
     }
-    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(id);
+    const AVCodec* codec = id == AV_CODEC_ID_NONE ? nullptr : Codecs().avcodec_find_decoder(id);
     if (!codec) return nullptr;
 
     auto* d = new Decompressor;
-    d->codec = avcodec_alloc_context3(codec);
-    d->frame = av_frame_alloc();
-    d->packet = av_packet_alloc();
+    d->codec = Codecs().avcodec_alloc_context3(codec);
+    d->frame = Codecs().av_frame_alloc();
+    d->packet = Codecs().av_packet_alloc();
     d->outFormat = outFormat;
     d->width = width;
     d->height = std::abs(height);
@@ -491,13 +498,14 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
     if (id == AV_CODEC_ID_RAWVIDEO && height > 0)
         extra.insert(extra.end(), {'B', 'o', 't', 't', 'o', 'm', 'U', 'p', 0});
     if (!extra.empty()) {
-        d->codec->extradata = static_cast<uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        d->codec->extradata =
+            static_cast<uint8_t*>(Codecs().av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (d->codec->extradata) {
             std::memcpy(d->codec->extradata, extra.data(), extra.size());
             d->codec->extradata_size = static_cast<int>(extra.size());
         }
     }
-    if (avcodec_open2(d->codec, codec, nullptr) < 0) {
+    if (Codecs().avcodec_open2(d->codec, codec, nullptr) < 0) {
         delete d;
         return nullptr;
     }
@@ -527,7 +535,7 @@ intptr_t ICSendMessage(HIC d, uint32_t message, uintptr_t, uintptr_t) {
         return ICERR_OK;
     case ICM_DECOMPRESS_END:
         d->began = false;
-        avcodec_flush_buffers(d->codec);
+        Codecs().avcodec_flush_buffers(d->codec);
         return ICERR_OK;
     default:
         return ICERR_ERROR;
@@ -553,34 +561,37 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
         padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     std::memcpy(padded.data(), inData, size);
     std::fill_n(padded.begin() + size, AV_INPUT_BUFFER_PADDING_SIZE, uint8_t(0));
-    av_packet_unref(d->packet);
+    Codecs().av_packet_unref(d->packet);
     d->packet->data = padded.data();
     d->packet->size = static_cast<int>(size);
     if (d->paletted && !d->paletteSent) {
         // A paletted picture's decoder takes its colours from the packet, as a demuxer hands them.
-        if (uint8_t* side = av_packet_new_side_data(d->packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE)) {
+        if (uint8_t* side =
+                Codecs().av_packet_new_side_data(d->packet, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE)) {
             std::memcpy(side, d->palette, AVPALETTE_SIZE);
             d->paletteSent = true;
         }
     }
-    int sent = avcodec_send_packet(d->codec, d->packet);
+    int sent = Codecs().avcodec_send_packet(d->codec, d->packet);
     d->packet->data = nullptr;
     d->packet->size = 0;
     if (sent < 0) return ICERR_ERROR;
-    int got = avcodec_receive_frame(d->codec, d->frame);
+    int got = Codecs().avcodec_receive_frame(d->codec, d->frame);
     if (got == AVERROR(EAGAIN)) return ICERR_OK;
     if (got < 0) return ICERR_ERROR;
     AVFrame* f = d->frame;
-    d->scaler = sws_getCachedContext(d->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                     d->width, d->height, d->outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+    d->scaler = Codecs().sws_getCachedContext(d->scaler, f->width, f->height,
+                                              static_cast<AVPixelFormat>(f->format), d->width, d->height,
+                                              d->outFormat, SWS_POINT, nullptr, nullptr, nullptr);
     int32_t result = ICERR_ERROR;
     // The scaler may write past the end of a row, so it fills a padded picture of its own and
     // only whole rows are copied out, the picture's first row to the buffer's last.
     if (d->scaler && !d->picture[0] &&
-        av_image_alloc(d->picture, d->pictureStride, d->width, d->height, d->outFormat, 64) < 0)
+        Codecs().av_image_alloc(d->picture, d->pictureStride, d->width, d->height, d->outFormat, 64) < 0)
         d->picture[0] = nullptr;
     if (d->scaler && d->picture[0] &&
-        sws_scale(d->scaler, f->data, f->linesize, 0, f->height, d->picture, d->pictureStride) == d->height) {
+        Codecs().sws_scale(d->scaler, f->data, f->linesize, 0, f->height, d->picture, d->pictureStride) ==
+            d->height) {
         size_t rowBytes = static_cast<size_t>(d->width) * BytesPerPixel(d->outFormat);
         for (int y = 0; y < d->height; ++y) {
             uint8_t* row = static_cast<uint8_t*>(outData) + static_cast<size_t>(stride) * (d->height - 1 - y);
@@ -593,7 +604,7 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
         }
         result = ICERR_OK;
     }
-    av_frame_unref(f);
+    Codecs().av_frame_unref(f);
     return result;
 }
 
