@@ -52,11 +52,7 @@ void LeaveFieldList(Troop* t) {
 
 // A troop is in its kingdom's field list once at most, or two owners would delete it.
 void JoinFieldList(Kingdom* k, Troop* t) {
-    if (!k) return;
-    const auto v = reinterpret_cast<uintptr_t>(t);
-    for (uintptr_t e = k->fieldUnits.First(); e != 0; e = k->fieldUnits.Next())
-        if (e == v) return;
-    k->fieldUnits.Add(v);
+    citylists::JoinFieldList(k, t);
 }
 
 void LeaveCell(Troop* t) {
