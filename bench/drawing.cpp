@@ -76,6 +76,27 @@ void KeyedBlitFormerLoop(benchmark::State& state) {
 }
 BENCHMARK(KeyedBlitFormerLoop);
 
+// Each way of making the keyed rows the processor has (0 the plain loop, 1 AVX2, 2 masked
+// stores): the copy above uses the last of them that this processor offers.
+void KeyedBlitRowsEachWay(benchmark::State& state) {
+    const auto kind = static_cast<KeyedRowKind>(state.range(0));
+    if (!KeyedRowAvailable(kind)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    std::vector<uint16_t> src = frameSource();
+    const int pitch = kW + 8;
+    std::vector<uint16_t> dst(pitch * kH);
+    for (auto _ : state) {
+        for (int r = 0; r < kH; ++r)
+            CopyKeyedRow16(kind, dst.data() + r * pitch, src.data() + r * kW, kW);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+}
+BENCHMARK(KeyedBlitRowsEachWay)->ArgName("way")->Arg(0)->Arg(1)->Arg(2);
+
 void Big5LineOfTwenty(benchmark::State& state) {
     auto* surface =
         new platform::Surface(kW, kH, platform::kLayout565, kW * 2 + 16, platform::DDSCAPS_OFFSCREENPLAIN);

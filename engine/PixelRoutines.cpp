@@ -74,6 +74,7 @@ void KeyedRowPlain(uint16_t* d, const uint16_t* s, int width) {
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KARDOL_KEYED_ROW_VECTORS 1
 __attribute__((target("avx512f,avx512bw"))) void KeyedRowMasked(uint16_t* d, const uint16_t* s, int width) {
     int c = 0;
     for (; c + 32 <= width; c += 32) {
@@ -87,18 +88,69 @@ __attribute__((target("avx512f,avx512bw"))) void KeyedRowMasked(uint16_t* d, con
     }
 }
 
-KeyedRow PickKeyedRow() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f")) return KeyedRowMasked;
-    return KeyedRowPlain;
-}
-#else
-KeyedRow PickKeyedRow() {
-    return KeyedRowPlain;
+// Without masked stores of 16-bit pixels: a block with no key is stored whole and a block of
+// key only is skipped, so the row under the picture is read only where the two mix (the edges
+// of sprites, the holes of a frame).
+__attribute__((target("avx2"))) void KeyedRowAvx2(uint16_t* d, const uint16_t* s, int width) {
+    int c = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; c + 32 <= width; c += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c + 16));
+        const __m256i keyA = _mm256_cmpeq_epi16(a, zero);
+        const __m256i keyB = _mm256_cmpeq_epi16(b, zero);
+        auto* outA = reinterpret_cast<__m256i*>(d + c);
+        auto* outB = reinterpret_cast<__m256i*>(d + c + 16);
+        if (_mm256_testz_si256(_mm256_or_si256(keyA, keyB), _mm256_or_si256(keyA, keyB))) {
+            _mm256_storeu_si256(outA, a);
+            _mm256_storeu_si256(outB, b);
+            continue;
+        }
+        _mm256_storeu_si256(outA, _mm256_blendv_epi8(a, _mm256_loadu_si256(outA), keyA));
+        _mm256_storeu_si256(outB, _mm256_blendv_epi8(b, _mm256_loadu_si256(outB), keyB));
+    }
+    KeyedRowPlain(d + c, s + c, width - c);
 }
 #endif
 
+KeyedRow KeyedRowOf(KeyedRowKind kind) {
+#ifdef KARDOL_KEYED_ROW_VECTORS
+    if (kind == KeyedRowKind::Masked) return KeyedRowMasked;
+    if (kind == KeyedRowKind::Avx2) return KeyedRowAvx2;
+#endif
+    (void)kind;
+    return KeyedRowPlain;
+}
+
+KeyedRow PickKeyedRow() {
+    for (KeyedRowKind kind : {KeyedRowKind::Masked, KeyedRowKind::Avx2})
+        if (KeyedRowAvailable(kind)) return KeyedRowOf(kind);
+    return KeyedRowPlain;
+}
+
 } // namespace
+
+bool KeyedRowAvailable(KeyedRowKind kind) {
+    switch (kind) {
+    case KeyedRowKind::Plain:
+        return true;
+#ifdef KARDOL_KEYED_ROW_VECTORS
+    case KeyedRowKind::Avx2:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+    case KeyedRowKind::Masked:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+#endif
+    default:
+        return false;
+    }
+}
+
+void CopyKeyedRow16(KeyedRowKind kind, uint16_t* out, const uint16_t* in, int width) {
+    if (!out || !in || width <= 0 || !KeyedRowAvailable(kind)) return;
+    KeyedRowOf(kind)(out, in, width);
+}
 
 void FillPixels16(uint16_t* out, uint16_t value, int count) {
     if (!out || count <= 0) return;

@@ -30,6 +30,13 @@ struct PixelBuffer8 {
     int height = 0;
 };
 
+// The ways one row of the colour-keyed copy can be made, by what the processor offers; the copy
+// picks the best it has. Each is here so that every one can be checked against the plain loop.
+enum class KeyedRowKind { Plain, Avx2, Masked };
+bool KeyedRowAvailable(KeyedRowKind kind);
+// One row by that way: every in-pixel but 0 goes over. Does nothing where the kind is missing.
+void CopyKeyedRow16(KeyedRowKind kind, uint16_t* out, const uint16_t* in, int width);
+
 void FillPixels16(uint16_t* out, uint16_t value, int count);
 void CopyPixels16(uint16_t* out, const uint16_t* in, int count);
 

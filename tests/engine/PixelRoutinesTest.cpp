@@ -127,6 +127,40 @@ TEST(PixelRoutinesTest, KeyedBlitOfWideRowsKeepsExactlyThePixelsUnderZero) {
     }
 }
 
+// Every way of making a keyed row this processor has, not only the one the copy picks: rows of
+// every width round the vector lengths, from all key, through key in runs and alone, to none.
+TEST(PixelRoutinesTest, EveryKeyedRowWayKeepsExactlyThePixelsUnderZero) {
+    const KeyedRowKind kinds[] = {KeyedRowKind::Plain, KeyedRowKind::Avx2, KeyedRowKind::Masked};
+    uint32_t state = 777;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    int checked = 0;
+    for (KeyedRowKind kind : kinds) {
+        if (!KeyedRowAvailable(kind)) continue;
+        ++checked;
+        for (int keyShare : {0, 1, 3, 8}) // in eighths: none, few, mixed, all
+            for (int w = 1; w <= 140; w += (w < 70 ? 1 : 7)) {
+                std::vector<uint16_t> src(static_cast<size_t>(w)), dst(static_cast<size_t>(w) + 4);
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t r = next() >> 8;
+                    const bool key = int(r % 8) < keyShare || (keyShare == 3 && (x / 20) % 2 == 1);
+                    src[size_t(x)] = key ? 0 : uint16_t(1 + (r >> 4) % 65535);
+                }
+                for (uint16_t& p : dst)
+                    p = uint16_t(next() >> 12);
+                const std::vector<uint16_t> before = dst;
+                CopyKeyedRow16(kind, dst.data() + 2, src.data(), w);
+                for (int x = 0; x < w + 4; ++x) {
+                    const bool in = x >= 2 && x < w + 2;
+                    const uint16_t want =
+                        in && src[size_t(x - 2)] != 0 ? src[size_t(x - 2)] : before[size_t(x)];
+                    ASSERT_EQ(dst[size_t(x)], want)
+                        << "way " << int(kind) << " width " << w << " key " << keyShare << "/8 at " << x;
+                }
+            }
+    }
+    EXPECT_GE(checked, 1);
+}
+
 TEST(PixelRoutinesTest, IndexedBlitTakesTheFirstWordOfEachSixByteEntry) {
     std::vector<uint8_t> table(6 * 3, 0xEE);
     table[0] = 0x00, table[1] = 0x00;   // index 0 -> 0, copied all the same
