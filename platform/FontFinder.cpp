@@ -64,7 +64,9 @@ std::optional<FontFile> queryFamily(const std::string& family) {
 
 const char* mappedFamily(const std::string& faceName) {
     // The names may come as Big5 (from the game's font records) or as UTF-8.
-    static const std::map<std::string, const char*> names = {
+    // Kept past the program's end, as the lookup's cache below: a lookup may still run on another
+    // thread while the program ends.
+    static const auto& names = *new std::map<std::string, const char*>{
         {"\xB2\xD3\xA9\xFA\xC5\xE9", kMingFamily},         // 細明體
         {"\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9", kMingFamily}, // 新細明體
         {"\xBC\xD0\xB7\xA2\xC5\xE9", kKaiFamily},          // 標楷體
@@ -79,8 +81,8 @@ const char* mappedFamily(const std::string& faceName) {
 } // namespace
 
 std::optional<FontFile> FindFontFamily(const std::string& family) {
-    static std::mutex mutex;
-    static std::map<std::string, std::optional<FontFile>> cache;
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::string, std::optional<FontFile>>;
     std::lock_guard lock(mutex);
     auto it = cache.find(family);
     if (it != cache.end()) return it->second;

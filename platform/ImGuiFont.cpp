@@ -31,12 +31,11 @@ ImVector<ImWchar> Big5Ranges() {
     return ranges;
 }
 
-// Everything the build reads is made before it starts and kept for the whole run: the program's
-// exit waits for the build, after its own statics may already be gone.
+// Everything the build reads is made before it starts, or kept past the program's end (the face
+// lookup): the program's exit waits for the build, after its own statics may already be gone.
 struct AtlasBuild {
     ImFontAtlas* atlas = nullptr;
     ImVector<ImWchar> ranges;
-    std::optional<FontFile> face;
     std::shared_future<void> done;
 };
 
@@ -45,14 +44,15 @@ std::once_flag startOnce;
 
 void BuildAtlas(AtlasBuild* b) {
     ImFontAtlas* a = b->atlas;
+    const auto face = FindGameFont("\xB2\xD3\xA9\xFA\xC5\xE9"); // 細明體
     ImFontConfig config;
-    config.FontNo = b->face ? b->face->index : 0;
+    config.FontNo = face ? face->index : 0;
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    ImFont* font = b->face ? a->AddFontFromFileTTF(b->face->path.c_str(), float(kImGuiFontPixels), &config,
-                                                   b->ranges.Data)
-                           : nullptr;
+    ImFont* font =
+        face ? a->AddFontFromFileTTF(face->path.c_str(), float(kImGuiFontPixels), &config, b->ranges.Data)
+             : nullptr;
     if (!font) {
         std::fprintf(stderr, "imgui: no Ming face, dialogs show Latin text only\n");
         a->AddFontDefault();
@@ -72,7 +72,6 @@ ImFontAtlas* StartBuildingImGuiAtlas() {
         build = new AtlasBuild;
         build->atlas = new ImFontAtlas();
         build->ranges = Big5Ranges();
-        build->face = FindGameFont("\xB2\xD3\xA9\xFA\xC5\xE9"); // 細明體
         std::atexit(WaitForAtlas);
         // Some 13,000 glyphs take longer than everything else before the first picture, and no
         // glyph is needed until a dialog or menu shows: they are drawn beside the start-up.
