@@ -122,29 +122,23 @@ KeyedRow KeyedRowOf(KeyedRowKind kind) {
     return KeyedRowPlain;
 }
 
-KeyedRow PickKeyedRow() {
+KeyedRowKind BestKeyedRow() {
     for (KeyedRowKind kind : {KeyedRowKind::Masked, KeyedRowKind::Avx2})
-        if (KeyedRowAvailable(kind)) return KeyedRowOf(kind);
-    return KeyedRowPlain;
+        if (KeyedRowAvailable(kind)) return kind;
+    return KeyedRowKind::Plain;
 }
 
 } // namespace
 
 bool KeyedRowAvailable(KeyedRowKind kind) {
-    switch (kind) {
-    case KeyedRowKind::Plain:
-        return true;
 #ifdef KARDOL_KEYED_ROW_VECTORS
-    case KeyedRowKind::Avx2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
-    case KeyedRowKind::Masked:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+    // Asked for every row the copy makes: the processor is asked once.
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    static const bool masked = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+    if (kind == KeyedRowKind::Avx2) return avx2;
+    if (kind == KeyedRowKind::Masked) return masked;
 #endif
-    default:
-        return false;
-    }
+    return kind == KeyedRowKind::Plain;
 }
 
 void CopyKeyedRow16(KeyedRowKind kind, uint16_t* out, const uint16_t* in, int width) {
@@ -166,10 +160,10 @@ void BlitColorKeyed16(const PixelBuffer16& out, int x, int y, const ConstPixelBu
                       int width, int height) {
     if (!out.pixels || !in.pixels) return;
     if (!clipCopy(x, y, out.width, out.height, inX, inY, in.width, in.height, width, height)) return;
-    static const KeyedRow keyedRow = PickKeyedRow();
+    static const KeyedRowKind kind = BestKeyedRow();
     for (int r = 0; r < height; ++r) {
         const uint16_t* s = in.pixels + static_cast<ptrdiff_t>(inY + r) * in.pitch + inX;
-        keyedRow(rowOf(out, y + r) + x, s, width);
+        CopyKeyedRow16(kind, rowOf(out, y + r) + x, s, width);
     }
 }
 
