@@ -19,6 +19,7 @@
 #include "gui/MouseCursor.h"
 #include "gui/ScreenBackdrop.h"
 #include "net/TroopCommands.h"
+#include "platform/FreshPages.h"
 #include "platform/Surface.h"
 #include "records/City.h"
 #include "records/FormationTable.h"
@@ -52,6 +53,17 @@ bool HiddenDuringPreparation(const GuiPanel* panel) {
     for (const GuiPanel* hidden : TheWin01Host->preparationHidden)
         if (hidden == panel) return true;
     return false;
+}
+
+// The fade's channels, kept from one fade to the next: every screen change fades in, and a fade
+// must not take fresh memory each time.
+struct FadeChannels {
+    std::vector<uint8_t> red, green, blue;
+};
+
+FadeChannels& TheFadeChannels() {
+    static FadeChannels channels;
+    return channels;
 }
 
 bool ExactlyScreenSized(const GuiPanel* panel) {
@@ -243,7 +255,13 @@ void FadeInFrame() {
     const int width = static_cast<int>(desc.dwWidth);
     const int height = static_cast<int>(desc.dwHeight);
     const size_t count = static_cast<size_t>(width) * height;
-    std::vector<uint8_t> red(count), green(count), blue(count);
+    FadeChannels& channels = TheFadeChannels();
+    platform::ResizeWithPagesPresent(channels.red, count);
+    platform::ResizeWithPagesPresent(channels.green, count);
+    platform::ResizeWithPagesPresent(channels.blue, count);
+    uint8_t* red = channels.red.data();
+    uint8_t* green = channels.green.data();
+    uint8_t* blue = channels.blue.data();
     auto* bits = static_cast<uint8_t*>(desc.lpSurface);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * desc.lPitch);

@@ -1,6 +1,7 @@
 #include "engine/PixelFormat.h"
 
 #include "engine/DisplayDevice.h"
+#include "platform/FreshPages.h"
 #include "platform/Surface.h"
 
 #include <cstring>
@@ -28,6 +29,10 @@ int ProbePrimarySurfaceFormat() {
 }
 
 void BuildColourTables() {
+    // Some 1.5 MB written once at start-up: their pages brought in together rather than one by one.
+    platform::MakePagesPresent(ComponentTable, sizeof ComponentTable);
+    platform::MakePagesPresent(AlphaTable5, sizeof AlphaTable5);
+    platform::MakePagesPresent(AlphaTable6, sizeof AlphaTable6);
     std::memset(ComponentTable, 0, sizeof ComponentTable);
     if (PixelFormat == 555) {
         for (uint32_t p = 0; p < 32768; ++p) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FreshPages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +23,7 @@ bool ReadGameFile(const char* name, std::vector<uint8_t, Allocator>& out) {
     out.clear();
     const auto storage = [](void* target, size_t size) {
         auto& bytes = *static_cast<std::vector<uint8_t, Allocator>*>(target);
-        bytes.resize(size);
+        platform::ResizeWithPagesPresent(bytes, size);
         return bytes.data();
     };
     const bool ok = ReadGameFileInto(name, storage, &out);

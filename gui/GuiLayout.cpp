@@ -13,7 +13,10 @@
 #include "platform/Files.h"
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <vector>
 
 // Pixels go from the file straight into the surface rows.
 static_assert(std::endian::native == std::endian::little);
@@ -24,7 +27,8 @@ constexpr uint32_t kEndMarker = 0xFFFFFFFFu;
 constexpr int kLockTries = 10000;
 
 // The open layout file with the number of bytes still unread, so that no read or skip ever
-// reaches past its end.
+// reaches past its end. Reads go through a buffer: a layout is hundreds of small records and
+// picture rows, each of which would otherwise cost a call into the system.
 class LayoutFile {
 public:
     explicit LayoutFile(const char* name) : file_(platform::_lopen(name, platform::OF_READ)) {
@@ -44,11 +48,19 @@ public:
 
     bool Read(void* out, uint32_t n) {
         if (!Has(n)) return false;
-        if (platform::_lread(file_, out, n) != n) {
-            left_ = 0;
-            return false;
+        auto* to = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            if (next_ == end_ && !Fill()) {
+                left_ = 0;
+                return false;
+            }
+            const uint32_t take = std::min(n, end_ - next_);
+            std::memcpy(to, buffer_.data() + next_, take);
+            next_ += take;
+            to += take;
+            n -= take;
+            left_ -= take;
         }
-        left_ -= n;
         return true;
     }
     bool U32(uint32_t& v) {
@@ -59,17 +71,39 @@ public:
     }
     bool Skip(uint32_t n) {
         if (!Has(n)) return false;
-        if (platform::_llseek(file_, int32_t(n), platform::FILE_CURRENT) == platform::HFILE_ERROR) {
-            left_ = 0;
-            return false;
+        const uint32_t buffered = end_ - next_;
+        if (n <= buffered) {
+            next_ += n;
+        } else {
+            // The file stands past the buffered bytes.
+            if (platform::_llseek(file_, int32_t(n - buffered), platform::FILE_CURRENT) == platform::HFILE_ERROR) {
+                left_ = 0;
+                return false;
+            }
+            next_ = end_ = 0;
         }
         left_ -= n;
         return true;
     }
 
 private:
+    static constexpr uint32_t kBufferBytes = 64 * 1024;
+
+    // Refills the empty buffer with what is left of the file, at most a buffer's worth.
+    bool Fill() {
+        if (buffer_.empty()) buffer_.resize(kBufferBytes);
+        const uint32_t want = std::min(left_, kBufferBytes);
+        const uint32_t got = platform::_lread(file_, buffer_.data(), want);
+        if (got == 0 || got == uint32_t(platform::HFILE_ERROR)) return false;
+        next_ = 0;
+        end_ = got;
+        return true;
+    }
+
     platform::HFILE file_;
     uint32_t left_ = 0;
+    std::vector<uint8_t> buffer_;
+    uint32_t next_ = 0, end_ = 0;
 };
 
 // Fills a new surface with the element's rows; null (pixel bytes consumed) when the surface cannot

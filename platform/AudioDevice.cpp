@@ -1,6 +1,7 @@
 #include "platform/AudioDevice.h"
 
 #include "platform/AudioDeviceState.h"
+#include "platform/SdlMemory.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -40,6 +41,7 @@ bool AcquireMixer() {
     const char* headless = SDL_getenv("KARDOL_HEADLESS");
     if (headless && headless[0] == '1' && !SDL_getenv("SDL_AUDIODRIVER"))
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    UseSdlMemoryWithPagesPresent();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no sound device (%s)\n", SDL_GetError());
         return false;

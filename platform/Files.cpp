@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,17 +70,84 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir == "." ? name : dir + "/" + name;
 }
 
+// Folder listings kept between lookups: start-up asks for a hundred numbered palettes, most of
+// them absent, and each miss would read the whole folder again. A listing serves again only while
+// its folder shows the same change times, and only when those times were already some seconds old
+// when it was read, so that no change can hide inside one tick of the file system's clock. Other
+// programs' changes move the times; the game's own changes drop every listing as well.
+constexpr time_t kSettledSeconds = 3;
+constexpr size_t kKeptListings = 16;
+
+struct Listing {
+    dev_t device;
+    ino_t inode;
+    timespec modified, changed;
+    std::vector<std::string> names;
+};
+
+struct Listings {
+    std::mutex lock;
+    std::vector<Listing> kept;
+};
+
+Listings& TheListings() {
+    // Kept past the program's end: a lookup may still run on another thread while it ends.
+    static Listings& listings = *new Listings;
+    return listings;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Settled(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return latest <= now.tv_sec - kSettledSeconds;
+}
+
+void ForgetListings() {
+    Listings& l = TheListings();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.kept.clear();
+}
+
+// The entry of names matching without case; the first in byte order when several do.
+std::optional<std::string> BestMatch(const std::vector<std::string>& names, const std::string& wanted) {
+    std::optional<std::string> best;
+    for (const std::string& entry : names)
+        if (SameNameIgnoringCase(entry, wanted) && (!best || entry < *best)) best = entry;
+    return best;
+}
+
 // The entry of dir whose name matches without case; the first in byte order when several do.
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& wanted) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    Listings& l = TheListings();
+    {
+        std::lock_guard<std::mutex> guard(l.lock);
+        for (const Listing& k : l.kept)
+            if (k.device == st.st_dev && k.inode == st.st_ino && SameTime(k.modified, st.st_mtim) &&
+                SameTime(k.changed, st.st_ctim))
+                return BestMatch(k.names, wanted);
+    }
     DIR* d = ::opendir(dir.c_str());
     if (!d) return std::nullopt;
-    std::optional<std::string> best;
+    std::vector<std::string> names;
     while (dirent* e = ::readdir(d)) {
-        const std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (SameNameIgnoringCase(entry, wanted) && (!best || entry < *best)) best = entry;
+        const char* entry = e->d_name;
+        if (std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0) continue;
+        names.emplace_back(entry);
     }
     ::closedir(d);
+    std::optional<std::string> best = BestMatch(names, wanted);
+    if (Settled(st)) {
+        std::lock_guard<std::mutex> guard(l.lock);
+        if (l.kept.size() >= kKeptListings) l.kept.erase(l.kept.begin());
+        l.kept.push_back({st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, std::move(names)});
+    }
     return best;
 }
 
@@ -106,6 +175,7 @@ int MakeTempBeside(const std::string& target, std::string& tempPath) {
     tempPath = target + ".tmp-XXXXXX";
     std::vector<char> buffer(tempPath.begin(), tempPath.end());
     buffer.push_back('\0');
+    ForgetListings();
     const int fd = ::mkstemp(buffer.data());
     if (fd < 0) return -1;
     tempPath = buffer.data();
@@ -294,6 +364,7 @@ FILE* fopen(const char* name, const char* mode) {
         if (*m != 't' && *m != 'b') rawMode += *m;
     }
     rawMode += 'b';
+    if (rawMode.find_first_of("wa+") != std::string::npos) ForgetListings();
     FILE* raw = std::fopen(path->c_str(), rawMode.c_str());
     if (!raw || binary) return raw;
     auto* stream = new TextStream{raw};
@@ -319,24 +390,28 @@ bool DirectoryExists(const char* name) {
 
 bool DeleteFile(const char* name) {
     const auto path = ResolvePath(name);
+    ForgetListings();
     return path && ::unlink(path->c_str()) == 0;
 }
 
 bool RenameFile(const char* from, const char* to) {
     const auto source = ResolvePath(from);
     const auto target = ResolvePath(to);
+    ForgetListings();
     return source && target && std::rename(source->c_str(), target->c_str()) == 0;
 }
 
 bool CreateDirectory(const char* name) {
     const auto path = ResolvePath(name);
     if (!path) return false;
+    ForgetListings();
     ::mkdir(path->c_str(), 0755);
     return IsDirectoryPath(*path);
 }
 
 bool RemoveDirectory(const char* name) {
     const auto path = ResolvePath(name);
+    ForgetListings();
     return path && *path != "." && ::rmdir(path->c_str()) == 0;
 }
 
@@ -383,6 +458,7 @@ bool AtomicFile::Commit() {
     const bool synced = ::fsync(handle_) == 0;
     const bool closed = ::close(handle_) == 0;
     handle_ = HFILE_ERROR;
+    ForgetListings();
     if (!synced || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
         ::unlink(temp_.c_str());
         return false;

@@ -41,6 +41,7 @@ struct Rect {
 
 struct State {
     ImGuiContext* context = nullptr;
+    int picturesShown = 0;
     HWND main = nullptr;
     SDL_Window* window = nullptr;
     ImGuiSdlRenderer renderer;
@@ -212,7 +213,7 @@ void AttachImGui(HWND mainWindow, void* sdlWindow) {
     State& s = S();
     if (s.context || !sdlWindow) return;
     IMGUI_CHECKVERSION();
-    s.context = ImGui::CreateContext(StartBuildingImGuiAtlas());
+    s.context = ImGui::CreateContext(UnbuiltImGuiAtlas());
     ImGui::SetCurrentContext(s.context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -532,6 +533,13 @@ void DrawImGuiOverlay(void* sdlRenderer) {
     s.wantKeyboard = io.WantCaptureKeyboard || io.WantTextInput;
     s.menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     s.renderer.Draw(renderer, SharedImGuiAtlas(), ImGui::GetDrawData());
+}
+
+void NotePictureShown() {
+    State& s = S();
+    // The glyphs are built once the game's first pictures are up (the start-up's empty one, then
+    // the movie's or the menu's): built earlier, they would take the processor from them.
+    if (s.context && ++s.picturesShown == 2) StartBuildingImGuiAtlas();
 }
 
 void ForgetImGuiRenderer() {

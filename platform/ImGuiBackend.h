@@ -31,6 +31,8 @@ int MenuBarHeight();
 // Draws the menu bar and dialogs into the renderer (an SDL_Renderer*) over the game's picture,
 // before it is presented; nothing when no menu or dialog shows.
 void DrawImGuiOverlay(void* sdlRenderer);
+// The presenter has shown a picture.
+void NotePictureShown();
 // The presenter's renderer is about to go.
 void ForgetImGuiRenderer();
 // The presenter shows its last picture again through this (with the overlay), for the loops of

@@ -6,11 +6,16 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -40,7 +45,28 @@ struct AtlasBuild {
 };
 
 AtlasBuild* build = nullptr;
-std::once_flag startOnce;
+
+// The Ming collection is some 20 MB of which the glyphs read only part: mapped, the pages come from
+// the file cache as they are read instead of all being copied into fresh memory first. The mapping
+// stays for the program's life, as the atlas may read it again.
+ImFont* AddMappedFont(ImFontAtlas* atlas, const char* path, ImFontConfig config, const ImWchar* ranges) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX)
+        data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED) return nullptr;
+    // Handed over as owned so that the atlas reads the mapping in place instead of copying it, then
+    // marked as ours so that nothing ever frees it.
+    config.FontDataOwnedByAtlas = true;
+    ImFont* font = atlas->AddFontFromMemoryTTF(data, int(st.st_size), float(kImGuiFontPixels), &config, ranges);
+    if (font) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+}
+
+std::once_flag madeOnce, startOnce;
 
 void BuildAtlas(AtlasBuild* b) {
     ImFontAtlas* a = b->atlas;
@@ -50,9 +76,7 @@ void BuildAtlas(AtlasBuild* b) {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    ImFont* font =
-        face ? a->AddFontFromFileTTF(face->path.c_str(), float(kImGuiFontPixels), &config, b->ranges.Data)
-             : nullptr;
+    ImFont* font = face ? AddMappedFont(a, face->path.c_str(), config, b->ranges.Data) : nullptr;
     if (!font) {
         std::fprintf(stderr, "imgui: no Ming face, dialogs show Latin text only\n");
         a->AddFontDefault();
@@ -67,17 +91,23 @@ void WaitForAtlas() {
 
 } // namespace
 
-ImFontAtlas* StartBuildingImGuiAtlas() {
-    std::call_once(startOnce, [] {
+ImFontAtlas* UnbuiltImGuiAtlas() {
+    std::call_once(madeOnce, [] {
         build = new AtlasBuild;
         build->atlas = new ImFontAtlas();
-        build->ranges = Big5Ranges();
-        std::atexit(WaitForAtlas);
-        // Some 13,000 glyphs take longer than everything else before the first picture, and no
-        // glyph is needed until a dialog or menu shows: they are drawn beside the start-up.
-        build->done = std::async(std::launch::async, BuildAtlas, build).share();
     });
     return build->atlas;
+}
+
+void StartBuildingImGuiAtlas() {
+    UnbuiltImGuiAtlas();
+    std::call_once(startOnce, [] {
+        build->ranges = Big5Ranges();
+        std::atexit(WaitForAtlas);
+        // Some 13,000 glyphs take longer than everything before the first picture, and no glyph is
+        // needed until a dialog or menu shows: they are drawn beside the game.
+        build->done = std::async(std::launch::async, BuildAtlas, build).share();
+    });
 }
 
 ImFontAtlas* SharedImGuiAtlas() {

@@ -13,8 +13,11 @@ constexpr int kImGuiFontPixels = 12;
 // Waits while the atlas is still being built.
 ImFontAtlas* SharedImGuiAtlas();
 
-// Starts building the shared atlas on a thread of its own and returns it unbuilt: only for a
-// context to hold, which reads no glyph before its first frame (that frame waits for the build).
-ImFontAtlas* StartBuildingImGuiAtlas();
+// The shared atlas, perhaps not built yet: only for a context to hold, which reads no glyph before
+// its first frame (that frame waits for the build, starting it if need be).
+ImFontAtlas* UnbuiltImGuiAtlas();
+
+// Starts building the shared atlas on a thread of its own; later calls do nothing.
+void StartBuildingImGuiAtlas();
 
 } // namespace platform

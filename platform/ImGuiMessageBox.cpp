@@ -4,6 +4,7 @@
 #include "platform/ImGuiSdlRenderer.h"
 #include "platform/ImGuiUi.h"
 #include "platform/MessageBox.h"
+#include "platform/SdlMemory.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -118,6 +119,7 @@ int RunOwnWindow(const Box& box) {
     if ((forced && (std::strcmp(forced, "dummy") == 0 || std::strcmp(forced, "offscreen") == 0)) ||
         !((x11 && *x11) || (wayland && *wayland)))
         return 0;
+    UseSdlMemoryWithPagesPresent();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     if (!SomeoneCanAnswer()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -3,6 +3,7 @@
 #include "platform/PresentState.h"
 
 #include "platform/BmpWriter.h"
+#include "platform/FreshPages.h"
 #include "platform/Surface.h"
 
 #include <chrono>
@@ -72,7 +73,7 @@ void PresentSurface(const Surface& surface) {
         s.last.width = w;
         s.last.height = h;
         s.last.layout = surface.layout();
-        s.last.pixels.resize(size_t(w) * size_t(h));
+        ResizeWithPagesPresent(s.last.pixels, size_t(w) * size_t(h));
         const auto* base = reinterpret_cast<const uint8_t*>(surface.pixels());
         for (int y = 0; y < h; ++y)
             std::memcpy(s.last.pixels.data() + size_t(y) * size_t(w),

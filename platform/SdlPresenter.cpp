@@ -1,5 +1,6 @@
 #include "platform/ImGuiBackend.h"
 #include "platform/Present.h"
+#include "platform/SdlMemory.h"
 
 #include <SDL.h>
 
@@ -189,6 +190,7 @@ private:
         CopyPicture();
         DrawImGuiOverlay(renderer_);
         SDL_RenderPresent(renderer_);
+        NotePictureShown();
     }
 
     std::mutex mutex_;
@@ -214,6 +216,7 @@ void SetSdlWindow(void* sdlWindow) {
 }
 
 std::unique_ptr<Presenter> MakeSdlPresenter() {
+    UseSdlMemoryWithPagesPresent();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return std::make_unique<SdlPresenter>();
 }

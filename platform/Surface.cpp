@@ -41,7 +41,7 @@ RECT Whole(const Surface& s) {
 
 Surface::Surface(int width, int height, int layout, int pitch, uint32_t caps)
     : width_(width), height_(height), layout_(layout == kLayout555 ? kLayout555 : kLayout565),
-      pitch_(std::max(pitch, width * 2)), caps_(caps), data_(size_t(pitch_) * size_t(height), 0) {}
+      pitch_(std::max(pitch, width * 2)), caps_(caps), data_(TakeZeroedBlock(size_t(pitch_) * size_t(height))) {}
 
 Surface::~Surface() {
     if (clipper_) clipper_->Release();
@@ -146,7 +146,7 @@ HRESULT Surface::Restore() {
 uint16_t Surface::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     uint16_t v;
-    std::memcpy(&v, data_.data() + size_t(y) * size_t(pitch_) + size_t(x) * 2, 2);
+    std::memcpy(&v, data_.get() + size_t(y) * size_t(pitch_) + size_t(x) * 2, 2);
     return v;
 }
 
@@ -215,7 +215,7 @@ HRESULT Surface::BltFast(int32_t x, int32_t y, Surface* src, const RECT* srcRect
 void Surface::CopyRect(const Surface& src, int sx, int sy, const RECT& to, const KeyRange* key) {
     const int w = to.right - to.left, h = to.bottom - to.top;
     auto srcRow = [&](int row) {
-        return reinterpret_cast<const uint16_t*>(src.data_.data() + size_t(sy + row) * size_t(src.pitch_)) +
+        return reinterpret_cast<const uint16_t*>(src.data_.get() + size_t(sy + row) * size_t(src.pitch_)) +
                sx;
     };
     auto dstRow = [&](int row) { return Row(to.top + row) + to.left; };
@@ -254,7 +254,7 @@ void Surface::StretchRect(const Surface& src, const RECT& s, const RECT& d, cons
                           const KeyRange* key) {
     const int dw = d.right - d.left, dh = d.bottom - d.top;
     const int sw = s.right - s.left, sh = s.bottom - s.top;
-    const uint8_t* srcBase = src.data_.data() + size_t(s.top) * size_t(src.pitch_) + size_t(s.left) * 2;
+    const uint8_t* srcBase = src.data_.get() + size_t(s.top) * size_t(src.pitch_) + size_t(s.left) * 2;
     size_t srcPitch = size_t(src.pitch_);
     if (&src == this) {
         // One surface: the source rectangle is staged first; the buffer is kept for the next one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FreshPages.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -187,7 +189,7 @@ public:
 
     // The pixels without a lock, for the presenter and hit tests (the caller keeps other threads
     // out); a point outside the surface reads 0.
-    const uint16_t* pixels() const { return reinterpret_cast<const uint16_t*>(data_.data()); }
+    const uint16_t* pixels() const { return reinterpret_cast<const uint16_t*>(data_.get()); }
     uint16_t PixelAt(int x, int y) const;
 
 private:
@@ -199,7 +201,7 @@ private:
     // Takes the surface for one operation (lock, blit, context).
     HRESULT Acquire(bool wait);
     void ReleaseAcquire();
-    uint16_t* Row(int y) { return reinterpret_cast<uint16_t*>(data_.data() + size_t(y) * size_t(pitch_)); }
+    uint16_t* Row(int y) { return reinterpret_cast<uint16_t*>(data_.get() + size_t(y) * size_t(pitch_)); }
     void AfterWrite(); // shows the primary surface when it changes
     static HRESULT AcquirePair(Surface* a, Surface* b, bool wait);
     // The pixel copies of the blits, on surfaces already taken; a null key copies every pixel.
@@ -213,7 +215,7 @@ private:
     int layout_;
     int pitch_;
     uint32_t caps_;
-    std::vector<uint8_t> data_;
+    std::unique_ptr<unsigned char[], FreeBlock> data_;
     DDCOLORKEY srcKey_;
     bool hasSrcKey_ = false;
     Clipper* clipper_ = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ImGuiBackend.h"
 
 #include "platform/Present.h"
+#include "platform/SdlMemory.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowExtras.h"
 
@@ -38,6 +39,7 @@ LPARAM MakeLParam(int lo, int hi) {
 
 bool StartSdlVideo() {
     if (sdlVideoStarted) return true;
+    UseSdlMemoryWithPagesPresent();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     sdlVideoStarted = true;
     return true;

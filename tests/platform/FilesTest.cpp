@@ -2,9 +2,14 @@
 #include "support/TempFolder.h"
 #include "tests/support/seams/FileSeams.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::TempFolder;
 
@@ -222,6 +227,53 @@ TEST(Files, FolderAndNameHelpersWorkOnGameNames) {
     EXPECT_TRUE(RemoveDirectory("save\\SLOT1"));
     EXPECT_FALSE(DirectoryExists("save\\slot1"));
     EXPECT_FALSE(RemoveDirectory("."));
+}
+
+// A folder's listing serves later lookups, but another program's change to the folder (made
+// without the game's file layer) shows at the very next lookup: a name created, removed or renamed
+// behind the game is found or missed at once, whether the folder had just changed or had stood
+// still long enough for its listing to be kept.
+TEST(Files, LookupsSeeChangesMadeToTheFolderBehindTheGame) {
+    TempFolder folder;
+    TempFolder::Write("Created/Kept.pal", "k");
+    TempFolder::Write("Removed/Gone.pal", "g");
+    TempFolder::Write("Renamed/Before.pal", "b");
+    const auto create = [](const char* path) {
+        const int fd = ::open(path, O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << path;
+        ::close(fd);
+    };
+    struct Step {
+        const char* what;
+        const char* lookup;
+        const char* before; // resolved before the change
+        std::function<void()> change;
+        const char* after;
+    };
+    const Step steps[] = {
+        {"created", "created\\new.PAL", "Created/new.PAL", [&] { create("Created/New.pal"); }, "Created/New.pal"},
+        {"removed", "REMOVED\\gone.pal", "Removed/Gone.pal", [] { ::unlink("Removed/Gone.pal"); },
+         "Removed/gone.pal"},
+        {"renamed", "renamed\\AFTER.pal", "Renamed/AFTER.pal",
+         [] { std::rename("Renamed/Before.pal", "Renamed/After.pal"); }, "Renamed/After.pal"},
+    };
+    const auto run = [&](const char* when) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(when) + ", " + step.what);
+            EXPECT_EQ(ResolvePath(step.lookup).value_or("refused"), step.before);
+            step.change();
+            EXPECT_EQ(ResolvePath(step.lookup).value_or("refused"), step.after);
+        }
+    };
+    run("folders just made");
+
+    // Again once the folders have stood still for longer than a listing needs to be kept.
+    TempFolder::Write("Created/Kept2.pal", "k");
+    std::rename("Created/New.pal", "Created/Old.pal");
+    TempFolder::Write("Removed/Gone.pal", "g");
+    std::rename("Renamed/After.pal", "Renamed/Before.pal");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    run("folders settled");
 }
 
 TEST(Files, AtomicWritesReplaceWholeOrLeaveTheOldFile) {
