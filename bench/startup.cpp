@@ -1,10 +1,14 @@
 // The game's start-up as a player meets it: wall time from starting the Kardol program in the demo
 // folder to its first picture on the screen, the same folder without the start-up movie (the
 // first picture is then the main menu) and with it (the movie's first picture). Against the time
-// to start and end an empty program on the same machine in the same run ("spawns").
+// to start and end an empty program on the same machine in the same run ("spawns"). The menu is
+// drawn at the frame timer's first tick, one frame period (40 ms) after the timer starts: that wait
+// is the game's own.
 //
 // With DISPLAY set the game opens a real window there; without, SDL's dummy video driver stands in
-// for the screen. Sound goes to SDL's dummy driver either way.
+// for the screen. Sound goes to SDL's dummy driver either way. Each case runs once with the game
+// free to use every processor and once held to a single one, where the work it does beside the
+// start-up (the dialogs' glyphs, the music) competes with the start-up itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -80,9 +85,9 @@ const Folders& TheFolders() {
 }
 
 // Starts `argv` in `folder` with `extra` added to the environment; its standard error comes back
-// on `errFd`.
+// on `errFd`. With `oneCore` the program and every thread it starts run on a single processor.
 pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder,
-            const std::vector<std::string>& extra, int& errFd) {
+            const std::vector<std::string>& extra, int& errFd, bool oneCore = false) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::vector<std::string> env;
@@ -108,8 +113,22 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& folder,
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // The child takes the processors it is started with: this thread is held to the last one of
+    // its set for the moment of the start.
+    cpu_set_t before, one;
+    const bool pinned = oneCore && sched_getaffinity(0, sizeof before, &before) == 0;
+    if (pinned) {
+        CPU_ZERO(&one);
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    if (pinned) sched_setaffinity(0, sizeof before, &before);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     errFd = fds[0];
@@ -184,6 +203,7 @@ void BM_FirstFrame(benchmark::State& state) {
         return;
     }
     const bool movie = state.range(0) != 0;
+    const bool oneCore = state.range(1) != 0;
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
     std::vector<std::string> extra = {
         "SDL_AUDIODRIVER=dummy", "KARDOL_REPORT_FRAMES=2", "KARDOL_INPUT=3:close",
@@ -193,7 +213,8 @@ void BM_FirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         int fd = -1;
         const auto start = Clock::now();
-        const pid_t pid = Spawn({f.kardol.string()}, movie ? f.withMovie : f.withoutMovie, extra, fd);
+        const pid_t pid =
+            Spawn({f.kardol.string()}, movie ? f.withMovie : f.withoutMovie, extra, fd, oneCore);
         if (pid < 0) {
             state.SkipWithError("the game did not start");
             return;
@@ -214,12 +235,11 @@ void BM_FirstFrame(benchmark::State& state) {
     state.counters["median_ms"] = median * 1000.0;
     if (EmptyProgramMedian() > 0) state.counters["spawns"] = median / EmptyProgramMedian();
     state.SetLabel(std::string(movie ? "start-up movie" : "main menu") +
-                   (display ? ", X window" : ", dummy video"));
+                   (display ? ", X window" : ", dummy video") + (oneCore ? ", one processor" : ""));
 }
 BENCHMARK(BM_FirstFrame)
-    ->ArgName("movie")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"movie", "one_core"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);

@@ -76,7 +76,8 @@ public:
             next_ += n;
         } else {
             // The file stands past the buffered bytes.
-            if (platform::_llseek(file_, int32_t(n - buffered), platform::FILE_CURRENT) == platform::HFILE_ERROR) {
+            if (platform::_llseek(file_, int32_t(n - buffered), platform::FILE_CURRENT) ==
+                platform::HFILE_ERROR) {
                 left_ = 0;
                 return false;
             }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -61,7 +61,8 @@ ImFont* AddMappedFont(ImFontAtlas* atlas, const char* path, ImFontConfig config,
     // Handed over as owned so that the atlas reads the mapping in place instead of copying it, then
     // marked as ours so that nothing ever frees it.
     config.FontDataOwnedByAtlas = true;
-    ImFont* font = atlas->AddFontFromMemoryTTF(data, int(st.st_size), float(kImGuiFontPixels), &config, ranges);
+    ImFont* font =
+        atlas->AddFontFromMemoryTTF(data, int(st.st_size), float(kImGuiFontPixels), &config, ranges);
     if (font) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
     return font;
 }

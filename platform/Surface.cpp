@@ -41,7 +41,8 @@ RECT Whole(const Surface& s) {
 
 Surface::Surface(int width, int height, int layout, int pitch, uint32_t caps)
     : width_(width), height_(height), layout_(layout == kLayout555 ? kLayout555 : kLayout565),
-      pitch_(std::max(pitch, width * 2)), caps_(caps), data_(TakeZeroedBlock(size_t(pitch_) * size_t(height))) {}
+      pitch_(std::max(pitch, width * 2)), caps_(caps),
+      data_(TakeZeroedBlock(size_t(pitch_) * size_t(height))) {}
 
 Surface::~Surface() {
     if (clipper_) clipper_->Release();

@@ -251,7 +251,8 @@ TEST(Files, LookupsSeeChangesMadeToTheFolderBehindTheGame) {
         const char* after;
     };
     const Step steps[] = {
-        {"created", "created\\new.PAL", "Created/new.PAL", [&] { create("Created/New.pal"); }, "Created/New.pal"},
+        {"created", "created\\new.PAL", "Created/new.PAL", [&] { create("Created/New.pal"); },
+         "Created/New.pal"},
         {"removed", "REMOVED\\gone.pal", "Removed/Gone.pal", [] { ::unlink("Removed/Gone.pal"); },
          "Removed/gone.pal"},
         {"renamed", "renamed\\AFTER.pal", "Renamed/AFTER.pal",
