@@ -539,7 +539,12 @@ void NotePictureShown() {
     State& s = S();
     // The glyphs are built once the game's first pictures are up (the start-up's empty one, then
     // the movie's or the menu's): built earlier, they would take the processor from them.
-    if (s.context && ++s.picturesShown == 2) StartBuildingImGuiAtlas();
+    if (s.context && s.picturesShown < 2 && ++s.picturesShown == 2) StartBuildingImGuiAtlas();
+}
+
+void NoteMenuSet(HWND window) {
+    // A menu bar is drawn from the window's first frame on, and that frame waits for the glyphs.
+    if (S().context && window == S().main) StartBuildingImGuiAtlas();
 }
 
 void ForgetImGuiRenderer() {

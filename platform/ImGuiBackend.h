@@ -33,6 +33,8 @@ int MenuBarHeight();
 void DrawImGuiOverlay(void* sdlRenderer);
 // The presenter has shown a picture.
 void NotePictureShown();
+// A menu has been set on a window.
+void NoteMenuSet(HWND window);
 // The presenter's renderer is about to go.
 void ForgetImGuiRenderer();
 // The presenter shows its last picture again through this (with the overlay), for the loops of

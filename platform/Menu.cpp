@@ -1,5 +1,6 @@
 #include "platform/Menu.h"
 
+#include "platform/ImGuiBackend.h"
 #include "platform/MenuTable.h"
 
 #include "platform/WindowExtras.h"
@@ -93,18 +94,21 @@ BOOL AppendMenuA(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text) 
 
 BOOL SetMenu(HWND window, HMENU menu) {
     if (!window) return 0;
-    std::lock_guard lock(TheMenuTable().lock);
-    if (menu && (!LiveMenu(menu) || menu->parent || (menu->window && menu->window != window))) return 0;
-    auto it = TheMenuTable().windowMenus.find(window);
-    if (it != TheMenuTable().windowMenus.end()) {
-        // As the system does, the menu taken off stays the caller's.
-        it->second->window = nullptr;
-        TheMenuTable().windowMenus.erase(it);
+    {
+        std::lock_guard lock(TheMenuTable().lock);
+        if (menu && (!LiveMenu(menu) || menu->parent || (menu->window && menu->window != window))) return 0;
+        auto it = TheMenuTable().windowMenus.find(window);
+        if (it != TheMenuTable().windowMenus.end()) {
+            // As the system does, the menu taken off stays the caller's.
+            it->second->window = nullptr;
+            TheMenuTable().windowMenus.erase(it);
+        }
+        if (menu) {
+            menu->window = window;
+            TheMenuTable().windowMenus[window] = menu;
+        }
     }
-    if (menu) {
-        menu->window = window;
-        TheMenuTable().windowMenus[window] = menu;
-    }
+    if (menu) NoteMenuSet(window);
     return 1;
 }
 
