@@ -2,7 +2,9 @@
 
 #include "platform/Big5.h"
 
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -89,6 +91,19 @@ std::optional<FontFile> FindFontFamily(const std::string& family) {
     auto found = queryFamily(family);
     cache.emplace(family, found);
     return found;
+}
+
+void StartFindingGameFonts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Kept past the program's end, as the lookups' cache is: the exit waits for the thread.
+        static auto& done = *new std::shared_future<void>;
+        done = std::async(std::launch::async, [] {
+                   FindFontFamily(kMingFamily);
+                   FindFontFamily(kKaiFamily);
+               }).share();
+        std::atexit([] { done.wait(); });
+    });
 }
 
 std::optional<FontFile> FindGameFont(const std::string& faceName) {

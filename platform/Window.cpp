@@ -2,6 +2,7 @@
 
 #include "platform/WindowTable.h"
 
+#include "platform/FontFinder.h"
 #include "platform/ImGuiBackend.h"
 
 #include "platform/Present.h"
@@ -136,6 +137,8 @@ HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title,
     rec.width = width;
     rec.height = height;
     if (!parent) {
+        // The game's first text is some frames away: its faces are looked up meanwhile.
+        StartFindingGameFonts();
         ClaimInstance(className);
         SetInstanceRequestHandler(RemoteRequest);
         rec.sdl = MakeSdlWindow(title, style, width, height);
