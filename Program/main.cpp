@@ -3,7 +3,6 @@
 #include "Program/FrontEndScreens.h"
 #include "Program/ScriptDumpCensus.h"
 #include "Program/Startup.h"
-#include "platform/MixerLibrary.h"
 #include "platform/Present.h"
 #include "platform/Window.h"
 
@@ -68,8 +67,6 @@ bool SeamsAreSound() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The sound library opens beside the start-up, ready when the sound device is.
-    platform::StartLoadingMixer();
     if (!SeamsAreSound()) return 2;
     // The command line as one string, the way the start-up reads it.
     std::string line;

@@ -1,10 +1,10 @@
 #include "platform/AudioDevice.h"
 
 #include "platform/AudioDeviceState.h"
-#include "platform/MixerLibrary.h"
 #include "platform/SdlMemory.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdio>
 #include <mutex>
@@ -41,19 +41,18 @@ bool AcquireMixer() {
     const char* headless = SDL_getenv("KARDOL_HEADLESS");
     if (headless && headless[0] == '1' && !SDL_getenv("SDL_AUDIODRIVER"))
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (!MixerLoaded()) return false;
     UseSdlMemoryWithPagesPresent();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio: no sound device (%s)\n", SDL_GetError());
         return false;
     }
-    if (Mixer().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         std::fprintf(stderr, "audio: cannot open the mixer (%s)\n", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mixer().Mix_Init(MIX_INIT_MP3);
-    Mixer().Mix_AllocateChannels(kMixChannels);
+    Mix_Init(MIX_INIT_MP3);
+    Mix_AllocateChannels(kMixChannels);
     TheAudioDevice().mixerUsers = 1;
     return true;
 }
@@ -62,17 +61,17 @@ void ReleaseMixer() {
     std::lock_guard lock(TheAudioDevice().lock);
     if (TheAudioDevice().mixerUsers == 0) return;
     if (--TheAudioDevice().mixerUsers > 0 || TheAudioDevice().backend != AudioBackend::Mixer) return;
-    Mixer().Mix_HaltChannel(-1);
-    Mixer().Mix_HaltMusic();
-    Mixer().Mix_CloseAudio();
-    Mixer().Mix_Quit();
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MixerFormat(int* rate, unsigned short* format, int* channels) {
     int r = 44100, c = 2;
     Uint16 f = AUDIO_S16SYS;
-    if (GetAudioBackend() == AudioBackend::Mixer && MixerLoaded()) Mixer().Mix_QuerySpec(&r, &f, &c);
+    if (GetAudioBackend() == AudioBackend::Mixer) Mix_QuerySpec(&r, &f, &c);
     if (rate) *rate = r;
     if (format) *format = f;
     if (channels) *channels = c;

@@ -4,10 +4,10 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/MediaFileName.h"
-#include "platform/MixerLibrary.h"
 #include "platform/Time.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <atomic>
 #include <cstdio>
@@ -49,12 +49,12 @@ ErrCode GSound::start() {
         activeStream = this;
         return ERR_OK;
     }
-    Mixer().Mix_VolumeMusic(static_cast<int>(impl_->volume * MIX_MAX_VOLUME + 0.5f));
-    if (Mixer().Mix_PlayMusic(impl_->music, impl_->loop ? -1 : 1) != 0) return ERR_FAILED;
+    Mix_VolumeMusic(static_cast<int>(impl_->volume * MIX_MAX_VOLUME + 0.5f));
+    if (Mix_PlayMusic(impl_->music, impl_->loop ? -1 : 1) != 0) return ERR_FAILED;
     activeStream = this;
     impl_->followsClock = PeekManualClock(impl_->clockStart);
     if (impl_->followsClock) {
-        const double seconds = Mixer().Mix_MusicDuration(impl_->music);
+        const double seconds = Mix_MusicDuration(impl_->music);
         impl_->lengthMs = seconds > 0.0 && seconds < 86400.0 ? static_cast<uint32_t>(seconds * 1000.0) : 0;
     }
     return ERR_OK;
@@ -64,7 +64,7 @@ ErrCode GSound::stop() {
     std::lock_guard lock(musicMutex);
     if (activeStream == this) {
         if (GetAudioBackend() == AudioBackend::Mixer)
-            Mixer().Mix_HaltMusic();
+            Mix_HaltMusic();
         else
             RecordAudioCall("music stop " + impl_->name);
         activeStream = nullptr;
@@ -77,7 +77,7 @@ void GSound::release() {
     stop();
     {
         std::lock_guard lock(musicMutex);
-        if (impl_->music) Mixer().Mix_FreeMusic(impl_->music);
+        if (impl_->music) Mix_FreeMusic(impl_->music);
         if (GetAudioBackend() != AudioBackend::Mixer) RecordAudioCall("music release " + impl_->name);
     }
     delete this;
@@ -93,7 +93,7 @@ ErrCode GSound::setVolume(float volume) {
         std::snprintf(text, sizeof text, "music volume %.3f", static_cast<double>(volume));
         RecordAudioCall(text);
     } else if (activeStream == this) {
-        Mixer().Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+        Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
     }
     return ERR_OK;
 }
@@ -110,7 +110,7 @@ ErrCode GSound::getStatus(int32_t* playing) {
         PeekManualClock(now);
         *playing = impl_->loop || impl_->lengthMs == 0 || now - impl_->clockStart < impl_->lengthMs ? 1 : 0;
     } else
-        *playing = Mixer().Mix_PlayingMusic() ? 1 : 0;
+        *playing = Mix_PlayingMusic() ? 1 : 0;
     return ERR_OK;
 }
 
@@ -152,7 +152,7 @@ ErrCode GAudio::getSoundClass(int32_t soundClass, const MusicOpenRecord* record,
     impl->name = record->fileName;
     impl->loop = record->playMode == kPlayLooping;
     if (GetAudioBackend() == AudioBackend::Mixer) {
-        impl->music = Mixer().Mix_LoadMUS(path.c_str());
+        impl->music = Mix_LoadMUS(path.c_str());
         if (!impl->music) {
             std::snprintf(lastError_, sizeof lastError_, "cannot open music \"%s\": %s", record->fileName,
                           Mix_GetError());

@@ -2,7 +2,8 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/DirectSound.h"
-#include "platform/MixerLibrary.h"
+
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +52,7 @@ struct DirectSoundBuffer::Impl {
         if (!playing) return false;
         if (GetAudioBackend() != AudioBackend::Mixer)
             return looping || Elapsed() < data.size() - startPosition;
-        return channel >= 0 && Mixer().Mix_Playing(channel) && Mixer().Mix_GetChunk(channel) == &chunk;
+        return channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == &chunk;
     }
 
     // Notices a voice that played to its end.
@@ -75,7 +76,7 @@ struct DirectSoundBuffer::Impl {
 
     void ApplyVolume() {
         if (GetAudioBackend() == AudioBackend::Mixer && channel >= 0 && VoicePlaying())
-            Mixer().Mix_Volume(channel, static_cast<int>(std::lround(VolumeToGain(volume) * MIX_MAX_VOLUME)));
+            Mix_Volume(channel, static_cast<int>(std::lround(VolumeToGain(volume) * MIX_MAX_VOLUME)));
     }
 
     HRESULT StartVoice() {
@@ -100,7 +101,7 @@ struct DirectSoundBuffer::Impl {
         chunk.abuf = converted.data() + offset;
         chunk.alen = static_cast<Uint32>(converted.size() - offset);
         chunk.volume = MIX_MAX_VOLUME;
-        channel = Mixer().Mix_PlayChannel(-1, &chunk, looping ? -1 : 0);
+        channel = Mix_PlayChannel(-1, &chunk, looping ? -1 : 0);
         if (channel < 0) return DSERR_GENERIC;
         playing = true;
         ApplyVolume();
@@ -111,7 +112,7 @@ struct DirectSoundBuffer::Impl {
         if (!playing) return;
         position = CurrentPosition();
         if (GetAudioBackend() == AudioBackend::Mixer) {
-            if (channel >= 0 && Mixer().Mix_GetChunk(channel) == &chunk) Mixer().Mix_HaltChannel(channel);
+            if (channel >= 0 && Mix_GetChunk(channel) == &chunk) Mix_HaltChannel(channel);
         } else {
             RecordAudioCall("stop");
         }
