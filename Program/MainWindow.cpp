@@ -176,8 +176,19 @@ void StartGameTimer() {
         timeSetEvent(FrameTimerPeriod(FramePeriodMs), timerPeriodMin, GameTimerProc, 0, TIME_PERIODIC);
 }
 
+std::mutex& TimerWorldLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void GameTimerProc(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
-    GameController* c = TheGameController;
+    GameController* c;
+    ScreenSettings* s;
+    {
+        std::lock_guard lock(TimerWorldLock());
+        c = TheGameController;
+        s = TheScreenSettings;
+    }
     if (c && c->pauseScreen.load() >= 2) return;
     PostFrame();
     const double period = FrameTimerPeriod(FramePeriodMs);
@@ -187,7 +198,6 @@ void GameTimerProc(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
             c->clickTimer = 0;
         }
     }
-    ScreenSettings* s = TheScreenSettings;
     if (s && s->busyState.load() != 0) return;
     if (c && c->groupKeyPresses.load() != 0) {
         if (++c->groupKeyTimer >= static_cast<int32_t>(500.0 / period)) {

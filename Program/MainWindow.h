@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The main window's record. The timer thread reads and sets FramePending; the window
 // procedure clears it after the frame.
@@ -38,6 +39,9 @@ int SelectDisplayMode(int bits, int width, int height);
 void StartGameTimer();
 void GameTimerProc(uint32_t timerId, uint32_t msg, uintptr_t user, uintptr_t dw1, uintptr_t dw2);
 void StopGameTimer();
+// Held by the timer thread while it takes the controller and settings pointers, and by whatever
+// puts them aside for a moment while the timer runs (the save-slot check).
+std::mutex& TimerWorldLock();
 // The timer's period in ms for a frame period: whole ms, at least 1, the default for 0.
 uint32_t FrameTimerPeriod(double framePeriodMs);
 // Deletes the program's objects in the reverse order of their construction.

@@ -1,6 +1,7 @@
 #include "stagefiles/SaveSlotTrial.h"
 
 #include "Program/GameController.h"
+#include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
@@ -29,7 +30,11 @@ bool EndsWith(const std::string& name, const char* ending) {
 // aside: nothing read reaches the running world, and all of it goes with the trial.
 class TrialWorld {
 public:
-    TrialWorld() : map_(TheBattleMap), controller_(TheGameController), settings_(TheScreenSettings) {
+    // The frame timer's thread reads the controller and settings pointers: they change under its lock.
+    TrialWorld() : map_(TheBattleMap) {
+        std::lock_guard lock(TimerWorldLock());
+        controller_ = TheGameController;
+        settings_ = TheScreenSettings;
         TheGameController = nullptr;
         TheScreenSettings = nullptr;
         TheBattleMap = trial_;
@@ -40,6 +45,7 @@ public:
         if (trial_->scenario) trial_->scenario->Clear();
         delete trial_;
         TheBattleMap = map_;
+        std::lock_guard lock(TimerWorldLock());
         TheGameController = controller_;
         TheScreenSettings = settings_;
     }
@@ -50,8 +56,8 @@ public:
 
 private:
     BattleMap* map_;
-    GameController* controller_;
-    ScreenSettings* settings_;
+    GameController* controller_ = nullptr;
+    ScreenSettings* settings_ = nullptr;
     BattleMap* trial_ = new BattleMap;
 };
 
