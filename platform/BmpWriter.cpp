@@ -1,5 +1,7 @@
 #include "platform/BmpWriter.h"
 
+#include "platform/PixelWidening.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -15,11 +17,6 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
-}
-
-// Widens a 5- or 6-bit field to 8 bits, repeating the top bits so white stays 255.
-uint8_t Widen(uint32_t v, int bits) {
-    return uint8_t((v << (8 - bits)) | (v >> (2 * bits - 8)));
 }
 
 } // namespace
@@ -49,19 +46,10 @@ std::vector<uint8_t> EncodeBmp16(const uint16_t* pixels, int width, int height, 
     for (int y = height - 1; y >= 0; --y) {
         const uint16_t* row = pixels + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const uint16_t p = row[x];
-            uint8_t r, g, b;
-            if (layout == 555) {
-                r = Widen((p >> 10) & 31, 5);
-                g = Widen((p >> 5) & 31, 5);
-            } else {
-                r = Widen(p >> 11, 5);
-                g = Widen((p >> 5) & 63, 6);
-            }
-            b = Widen(p & 31, 5);
-            out.push_back(b);
-            out.push_back(g);
-            out.push_back(r);
+            const uint32_t rgb = WidenPixel(row[x], layout);
+            out.push_back(uint8_t(rgb));
+            out.push_back(uint8_t(rgb >> 8));
+            out.push_back(uint8_t(rgb >> 16));
         }
         for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad)
             out.push_back(0);

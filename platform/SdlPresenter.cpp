@@ -1,4 +1,5 @@
 #include "platform/ImGuiBackend.h"
+#include "platform/PixelWidening.h"
 #include "platform/Present.h"
 #include "platform/SdlMemory.h"
 
@@ -137,6 +138,13 @@ private:
         SDL_RenderCopy(renderer_, texture_, nullptr, &at);
     }
 
+    // ARGB or XRGB, whichever the window holds; XRGB where it holds neither. Both take the
+    // widened words as they are.
+    static Uint32 WindowFormat(SDL_Window* w) {
+        const Uint32 own = SDL_GetWindowPixelFormat(w);
+        return own == SDL_PIXELFORMAT_ARGB8888 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    }
+
     void DropRenderer() {
         ForgetImGuiRenderer();
         if (texture_) SDL_DestroyTexture(texture_);
@@ -170,7 +178,9 @@ private:
                 return;
             }
         }
-        const Uint32 format = layout == 555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+        // The picture goes up in the window's own 32-bit form, widened here: the renderer would
+        // otherwise convert and scale 16-bit pixels one at a time, several milliseconds a frame.
+        const Uint32 format = WindowFormat(w);
         if (!texture_ || texWidth_ != width || texHeight_ != height || texFormat_ != format) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -179,12 +189,24 @@ private:
                 return;
             }
             SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
             texWidth_ = width;
             texHeight_ = height;
             texFormat_ = format;
             SDL_RenderSetLogicalSize(renderer_, width, height);
         }
-        SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes);
+        void* texels = nullptr;
+        int texPitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &texels, &texPitch) != 0) {
+            std::fprintf(stderr, "present: texture not writable: %s\n", SDL_GetError());
+            return;
+        }
+        for (int y = 0; y < height; ++y)
+            WidenRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                       size_t(y) * size_t(pitchBytes)),
+                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + size_t(y) * size_t(texPitch)),
+                     width, layout);
+        SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         CopyPicture();

@@ -3,9 +3,11 @@
 #include "platform/Surface.h"
 #include "tests/support/seams/PresentSeams.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -92,4 +94,83 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
     primary->Release();
     dd->Release();
     ResetPresenterForTest();
+}
+
+// The picture as the window holds it, stretched to the whole screen in full-screen mode: every
+// colour widened to 8 bits a channel with white staying white, from either 16-bit layout. The
+// software renderer keeps the window's picture in memory, where the test reads it back.
+TEST(SdlPresentTest, FullScreenWindowHoldsTheFrameInItsOwnColours) {
+    // The presenter is SDL's here whatever the suite asks; the suite's wish comes back after.
+    struct SdlNotHeadless {
+        std::string was;
+        SdlNotHeadless() {
+            if (const char* h = std::getenv("KARDOL_HEADLESS")) was = h;
+            unsetenv("KARDOL_HEADLESS");
+        }
+        ~SdlNotHeadless() {
+            ResetPresenterForTest();
+            if (!was.empty()) setenv("KARDOL_HEADLESS", was.c_str(), 1);
+        }
+    } sdl;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    struct Case {
+        int layout;
+        uint32_t grey; // the frame around the bars
+    };
+    // White, yellow, cyan, green, magenta, red, blue, black: the bars left to right.
+    const uint32_t bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+    for (const Case c : {Case{kLayout565, 0x848284}, Case{kLayout555, 0x848484}}) {
+        SCOPED_TRACE(c.layout);
+        ResetPresenterForTest();
+        SetPixelLayout(c.layout);
+        if (GetPresenter().IsHeadless()) GTEST_SKIP() << "SDL has no video driver here";
+        DirectDraw* dd = nullptr;
+        ASSERT_EQ(DirectDrawCreateEx(nullptr, &dd, nullptr, nullptr), DD_OK);
+        ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
+        DDSURFACEDESC2 pd;
+        pd.dwFlags = DDSD_CAPS;
+        pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        Surface* primary = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+        DDSURFACEDESC2 bd;
+        bd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        bd.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        bd.dwWidth = 800;
+        bd.dwHeight = 600;
+        Surface* back = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&bd, &back, nullptr), DD_OK);
+        ASSERT_EQ(back->layout(), c.layout);
+        DrawBars(back);
+        // Twice: the second picture must replace the first, not blend over it.
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
+
+        SDL_Window* window = SDL_GetWindowFromID(GetPresenter().WindowId());
+        ASSERT_NE(window, nullptr);
+        SDL_Surface* shown = SDL_GetWindowSurface(window);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_GT(shown->w, 0);
+        ASSERT_GT(shown->h, 0);
+        // The screen's colour at the picture's point (x, y).
+        const auto at = [&](int x, int y) {
+            const int sx = x * shown->w / 800, sy = y * shown->h / 600;
+            uint32_t v = 0;
+            SDL_LockSurface(shown);
+            std::memcpy(&v, static_cast<const uint8_t*>(shown->pixels) + size_t(sy) * size_t(shown->pitch) +
+                                size_t(sx) * shown->format->BytesPerPixel,
+                        shown->format->BytesPerPixel);
+            SDL_UnlockSurface(shown);
+            uint8_t r = 0, g = 0, b = 0;
+            SDL_GetRGB(v, shown->format, &r, &g, &b);
+            return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        };
+        for (int bar = 0; bar < 8; ++bar)
+            EXPECT_EQ(at(bar * 100 + 50, 300), bars[bar]) << "bar " << bar;
+        EXPECT_EQ(at(3, 3), c.grey);
+        EXPECT_EQ(at(796, 596), c.grey);
+        back->Release();
+        primary->Release();
+        dd->Release();
+    }
 }

@@ -1,6 +1,7 @@
 #include "tests/support/seams/WindowSeams.h"
 
 #include "platform/ImGuiBackend.h"
+#include "platform/Present.h"
 #include "platform/WindowExtras.h"
 #include "platform/WindowTable.h"
 
@@ -10,6 +11,8 @@
 namespace platform {
 
 void ResetWindowsForTest() {
+    // The presenter lets go of the main window before it goes.
+    SetPresentWindow(nullptr);
     WindowTable& table = TheWindowTable();
     std::vector<HWND> handles;
     {
