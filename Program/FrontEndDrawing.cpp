@@ -19,7 +19,6 @@
 #include "gui/MouseCursor.h"
 #include "gui/ScreenBackdrop.h"
 #include "net/TroopCommands.h"
-#include "platform/FreshPages.h"
 #include "platform/Surface.h"
 #include "records/City.h"
 #include "records/FormationTable.h"
@@ -55,17 +54,6 @@ bool HiddenDuringPreparation(const GuiPanel* panel) {
     return false;
 }
 
-// The fade's channels, kept from one fade to the next: every screen change fades in, and a fade
-// must not take fresh memory each time.
-struct FadeChannels {
-    std::vector<uint8_t> red, green, blue;
-};
-
-FadeChannels& TheFadeChannels() {
-    static FadeChannels channels;
-    return channels;
-}
-
 bool ExactlyScreenSized(const GuiPanel* panel) {
     return panel->rect.right - panel->rect.left + 1 == 800 && panel->rect.bottom - panel->rect.top + 1 == 600;
 }
@@ -85,23 +73,6 @@ void DrawPanels(Pass pass) {
     for (size_t i = first; i < end; ++i)
         if (pass(panels[i])) DrawScreenPanel(panels[i]);
     panels.resize(first);
-}
-
-// Splits a pixel into 8-bit channels by the display's layout.
-inline void Split(uint16_t p, uint8_t& r, uint8_t& g, uint8_t& b) {
-    if (PixelFormat == 555) {
-        r = static_cast<uint8_t>((p >> 7) & 0xF8);
-        g = static_cast<uint8_t>((p >> 2) & 0xF8);
-    } else {
-        r = static_cast<uint8_t>((p >> 8) & 0xF8);
-        g = static_cast<uint8_t>((p >> 3) & 0xFC);
-    }
-    b = static_cast<uint8_t>((p & 0x1F) << 3);
-}
-
-inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b) {
-    if (PixelFormat == 555) return static_cast<uint16_t>(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
-    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
 }
 
 } // namespace
@@ -244,68 +215,4 @@ void GameController::DrawFrontEnd() {
     // The overlay frame: the credits picture over the menu while it is shown.
     if (CreditsFrame && TheResourceStore && back) TheResourceStore->DrawAniFrame(CreditsFrame, 0, 0, back, 0);
     PresentFrontEnd();
-}
-
-void FadeInFrame() {
-    platform::Surface* back = GetBackSurface();
-    if (!back) return;
-    platform::DDSURFACEDESC2 desc;
-    if (back->Lock(nullptr, &desc, platform::DDLOCK_WAIT) != platform::DD_OK) return;
-    // The channel arrays follow the surface: the editor's screen is larger than the game's.
-    const int width = static_cast<int>(desc.dwWidth);
-    const int height = static_cast<int>(desc.dwHeight);
-    const size_t count = static_cast<size_t>(width) * height;
-    FadeChannels& channels = TheFadeChannels();
-    platform::ResizeWithPagesPresent(channels.red, count);
-    platform::ResizeWithPagesPresent(channels.green, count);
-    platform::ResizeWithPagesPresent(channels.blue, count);
-    uint8_t* red = channels.red.data();
-    uint8_t* green = channels.green.data();
-    uint8_t* blue = channels.blue.data();
-    auto* bits = static_cast<uint8_t*>(desc.lpSurface);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * desc.lPitch);
-        for (int x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            Split(row[x], red[i], green[i], blue[i]);
-        }
-    }
-    back->Unlock(nullptr);
-    for (int d = 10; d >= 1; --d) {
-        if (back->Lock(nullptr, &desc, platform::DDLOCK_WAIT) != platform::DD_OK) return;
-        bits = static_cast<uint8_t*>(desc.lpSurface);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(bits + static_cast<size_t>(y) * desc.lPitch);
-            for (int x = 0; x < width; ++x) {
-                const size_t i = static_cast<size_t>(y) * width + x;
-                row[x] = Pack(red[i] / d, green[i] / d, blue[i] / d);
-            }
-        }
-        back->Unlock(nullptr);
-        PresentFrontEnd();
-    }
-}
-
-void FadeOutScreen() {
-    platform::Surface* back = GetBackSurface();
-    if (!back) return;
-    for (int d = 2; d <= 10; ++d) {
-        platform::DDSURFACEDESC2 desc;
-        if (back->Lock(nullptr, &desc, platform::DDLOCK_WAIT) != platform::DD_OK) return;
-        auto* bits = static_cast<uint8_t*>(desc.lpSurface);
-        for (uint32_t y = 0; y < desc.dwHeight; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(bits + static_cast<size_t>(y) * desc.lPitch);
-            for (uint32_t x = 0; x < desc.dwWidth; ++x) {
-                if (d == 10) {
-                    row[x] = 0;
-                    continue;
-                }
-                uint8_t r, g, b;
-                Split(row[x], r, g, b);
-                row[x] = Pack(r / d, g / d, b / d);
-            }
-        }
-        back->Unlock(nullptr);
-        PresentFrontEnd();
-    }
 }

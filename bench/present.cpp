@@ -54,7 +54,8 @@ void PresentFullScreenFormer(benchmark::State& state) {
     SDL_Window* window = SDL_CreateWindow("former", 0, 0, kW, kH, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kW, kH) : nullptr;
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kW, kH)
+                 : nullptr;
     if (!texture) {
         state.SkipWithError("no SDL renderer here");
     } else {

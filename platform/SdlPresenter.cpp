@@ -202,10 +202,11 @@ private:
             return;
         }
         for (int y = 0; y < height; ++y)
-            WidenRow(reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                       size_t(y) * size_t(pitchBytes)),
-                     reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + size_t(y) * size_t(texPitch)),
-                     width, layout);
+            WidenRow(
+                reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                  size_t(y) * size_t(pitchBytes)),
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + size_t(y) * size_t(texPitch)),
+                width, layout);
         SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);

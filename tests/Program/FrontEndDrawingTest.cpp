@@ -90,6 +90,72 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FadeInTest,
                          testing::Values(FadeCase{800, 600, 565}, FadeCase{1024, 768, 565},
                                          FadeCase{800, 600, 555}, FadeCase{1024, 768, 555}));
 
+// Every 16-bit value through both fades, against each 8-bit channel divided by the step: the
+// low bits each layout drops, and 555's unused top bit, included.
+class FadeEveryValueTest : public testing::TestWithParam<int> {};
+
+uint16_t DividedChannels(uint16_t p, int layout, int d) {
+    uint32_t r, g;
+    if (layout == 555) {
+        r = (p >> 7) & 0xF8;
+        g = (p >> 2) & 0xF8;
+    } else {
+        r = (p >> 8) & 0xF8;
+        g = (p >> 3) & 0xFC;
+    }
+    const uint32_t b = (p & 0x1Fu) << 3;
+    return PackRgb16(uint8_t(r / d), uint8_t(g / d), uint8_t(b / d));
+}
+
+TEST_P(FadeEveryValueTest, EachStepDividesEveryChannelOfEveryPixel) {
+    const int layout = GetParam();
+    FadeDisplay display(800, 600, layout);
+    ASSERT_TRUE(display.ok);
+    platform::Surface* back = GetBackSurface();
+    ASSERT_NE(back, nullptr);
+    // Pixel i holds the value i, repeating: all 65,536 values appear.
+    const auto fill = [&] {
+        platform::DDSURFACEDESC2 desc;
+        ASSERT_EQ(back->Lock(nullptr, &desc, platform::DDLOCK_WAIT), platform::DD_OK);
+        for (uint32_t y = 0; y < desc.dwHeight; ++y)
+            for (uint32_t x = 0; x < desc.dwWidth; ++x)
+                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch)[x] =
+                    uint16_t(y * desc.dwWidth + x);
+        back->Unlock(nullptr);
+    };
+    std::vector<std::vector<uint16_t>> frames;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { frames.push_back(f.pixels); });
+
+    fill();
+    FadeInFrame();
+    ASSERT_EQ(frames.size(), 10u);
+    for (int step = 0; step < 10; ++step) {
+        const int d = 10 - step;
+        int wrong = 0;
+        for (size_t i = 0; i < frames[step].size(); ++i)
+            if (frames[step][i] != DividedChannels(uint16_t(i), layout, d) && ++wrong <= 3)
+                ADD_FAILURE() << "fade-in d=" << d << " value " << (i & 0xFFFF) << ": " << frames[step][i];
+        EXPECT_EQ(wrong, 0) << "fade-in d=" << d;
+    }
+
+    // The fade-out darkens what the last step left, step upon step, and ends in black.
+    frames.clear();
+    fill();
+    std::vector<uint16_t> want(800 * 600);
+    for (size_t i = 0; i < want.size(); ++i)
+        want[i] = uint16_t(i);
+    FadeOutScreen();
+    ASSERT_EQ(frames.size(), 9u);
+    for (int d = 2; d <= 10; ++d) {
+        for (uint16_t& p : want)
+            p = d == 10 ? 0 : DividedChannels(p, layout, d);
+        EXPECT_TRUE(frames[d - 2] == want) << "fade-out d=" << d;
+    }
+    platform::SetPresentObserver(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FadeEveryValueTest, testing::Values(565, 555));
+
 TEST(FadeOutTest, NinePresentsEndInBlack) {
     FadeDisplay display(800, 600, 565);
     ASSERT_TRUE(display.ok);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -157,8 +157,9 @@ TEST(SdlPresentTest, FullScreenWindowHoldsTheFrameInItsOwnColours) {
             const int sx = x * shown->w / 800, sy = y * shown->h / 600;
             uint32_t v = 0;
             SDL_LockSurface(shown);
-            std::memcpy(&v, static_cast<const uint8_t*>(shown->pixels) + size_t(sy) * size_t(shown->pitch) +
-                                size_t(sx) * shown->format->BytesPerPixel,
+            std::memcpy(&v,
+                        static_cast<const uint8_t*>(shown->pixels) + size_t(sy) * size_t(shown->pitch) +
+                            size_t(sx) * shown->format->BytesPerPixel,
                         shown->format->BytesPerPixel);
             SDL_UnlockSurface(shown);
             uint8_t r = 0, g = 0, b = 0;
