@@ -40,6 +40,23 @@ void DrawBars(Surface* s) {
     s->Unlock(nullptr);
 }
 
+// A full-screen 800 x 600 display with its primary surface and a back surface of the same size.
+void OpenFullScreen(DirectDraw*& dd, Surface*& primary, Surface*& back) {
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, &dd, nullptr, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
+    DDSURFACEDESC2 pd;
+    pd.dwFlags = DDSD_CAPS;
+    pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+    DDSURFACEDESC2 bd;
+    bd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    bd.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    bd.dwWidth = 800;
+    bd.dwHeight = 600;
+    ASSERT_EQ(dd->CreateSurface(&bd, &back, nullptr), DD_OK);
+}
+
 } // namespace
 
 // Opens a real window through SDL and presents frames into it. Needs an X display and no
@@ -54,21 +71,9 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
     ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display";
 
     DirectDraw* dd = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, &dd, nullptr, nullptr), DD_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
-    DDSURFACEDESC2 pd;
-    pd.dwFlags = DDSD_CAPS;
-    pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    Surface* primary = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
-    DDSURFACEDESC2 bd;
-    bd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    bd.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    bd.dwWidth = 800;
-    bd.dwHeight = 600;
-    Surface* back = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&bd, &back, nullptr), DD_OK);
+    Surface *primary = nullptr, *back = nullptr;
+    OpenFullScreen(dd, primary, back);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(back->pitch(), 1600); // the SDL backend does not pad
     DrawBars(back);
 
@@ -100,16 +105,23 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
 // colour widened to 8 bits a channel with white staying white, from either 16-bit layout. The
 // software renderer keeps the window's picture in memory, where the test reads it back.
 TEST(SdlPresentTest, FullScreenWindowHoldsTheFrameInItsOwnColours) {
-    // The presenter is SDL's here whatever the suite asks; the suite's wish comes back after.
-    struct SdlNotHeadless {
-        std::string was;
-        SdlNotHeadless() {
-            if (const char* h = std::getenv("KARDOL_HEADLESS")) was = h;
+    // The presenter is SDL's on its dummy screen whatever the suite asks: a real display resizes
+    // the window when it likes, and the picture with it. The suite's wishes come back after.
+    struct SdlOnDummyScreen {
+        std::string headless, driver;
+        SdlOnDummyScreen() {
+            if (const char* h = std::getenv("KARDOL_HEADLESS")) headless = h;
+            if (const char* d = std::getenv("SDL_VIDEODRIVER")) driver = d;
             unsetenv("KARDOL_HEADLESS");
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
         }
-        ~SdlNotHeadless() {
+        ~SdlOnDummyScreen() {
             ResetPresenterForTest();
-            if (!was.empty()) setenv("KARDOL_HEADLESS", was.c_str(), 1);
+            if (!headless.empty()) setenv("KARDOL_HEADLESS", headless.c_str(), 1);
+            if (driver.empty())
+                unsetenv("SDL_VIDEODRIVER");
+            else
+                setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
         }
     } sdl;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -125,21 +137,9 @@ TEST(SdlPresentTest, FullScreenWindowHoldsTheFrameInItsOwnColours) {
         SetPixelLayout(c.layout);
         if (GetPresenter().IsHeadless()) GTEST_SKIP() << "SDL has no video driver here";
         DirectDraw* dd = nullptr;
-        ASSERT_EQ(DirectDrawCreateEx(nullptr, &dd, nullptr, nullptr), DD_OK);
-        ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-        ASSERT_EQ(dd->SetDisplayMode(800, 600, 16, 0, 0), DD_OK);
-        DDSURFACEDESC2 pd;
-        pd.dwFlags = DDSD_CAPS;
-        pd.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        Surface* primary = nullptr;
-        ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
-        DDSURFACEDESC2 bd;
-        bd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        bd.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        bd.dwWidth = 800;
-        bd.dwHeight = 600;
-        Surface* back = nullptr;
-        ASSERT_EQ(dd->CreateSurface(&bd, &back, nullptr), DD_OK);
+        Surface *primary = nullptr, *back = nullptr;
+        OpenFullScreen(dd, primary, back);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(back->layout(), c.layout);
         DrawBars(back);
         // Twice: the second picture must replace the first, not blend over it.
