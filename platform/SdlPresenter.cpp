@@ -1,6 +1,7 @@
 #include "platform/ImGuiBackend.h"
 #include "platform/PixelWidening.h"
 #include "platform/Present.h"
+#include "platform/RendererChoice.h"
 #include "platform/SdlMemory.h"
 
 #include <SDL.h>
@@ -240,6 +241,7 @@ void SetSdlWindow(void* sdlWindow) {
 
 std::unique_ptr<Presenter> MakeSdlPresenter() {
     UseSdlMemoryWithPagesPresent();
+    ChooseSdlRenderer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return std::make_unique<SdlPresenter>();
 }

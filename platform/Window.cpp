@@ -6,6 +6,7 @@
 #include "platform/ImGuiBackend.h"
 
 #include "platform/Present.h"
+#include "platform/RendererChoice.h"
 #include "platform/SdlMemory.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowExtras.h"
@@ -41,6 +42,7 @@ LPARAM MakeLParam(int lo, int hi) {
 bool StartSdlVideo() {
     if (sdlVideoStarted) return true;
     UseSdlMemoryWithPagesPresent();
+    ChooseSdlRenderer();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     sdlVideoStarted = true;
     return true;
@@ -82,9 +84,12 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
     // An ordinary overlapped window can be sized by its frame.
     if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) flags |= SDL_WINDOW_RESIZABLE;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Made for OpenGL from the start: the renderer would otherwise make the window again when the
-    // first picture comes, and showing it anew waits on the window manager twice more.
-    SDL_Window* w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    // Made for OpenGL from the start where the renderer will use it: it would otherwise make the
+    // window again when the first picture comes, and showing it anew waits on the window manager
+    // twice more.
+    SDL_Window* w = nullptr;
+    if (!SoftwareRendererChosen())
+        w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!w) w = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (w) SDL_StartTextInput();
     return w;
