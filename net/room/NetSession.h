@@ -161,7 +161,8 @@ public:
     // The room's battle runs: the host lets nobody new join (a re-attach is not a join).
     std::atomic<uint8_t> battleRunning{0};
     PacketAssembler linkInbox;
-    bool linkBroken = false;
+    // The client's link reached its end: set by the receive thread, read by the main thread.
+    std::atomic<bool> linkBroken{false};
 
     // Peers, queues and receive queue.
     std::list<NetPeer> peers;

@@ -69,7 +69,7 @@ void TcpLink::HandOn(const uint8_t* frame, size_t size, SOCKET socket) {
 void TcpLink::ReceiveAll(std::vector<SOCKET>& waitOn) {
     NetSession::Lock lock(session_);
     waitOn.clear();
-    auto visit = [&](SOCKET socket, PacketAssembler& inbox, bool& broken) {
+    auto visit = [&](SOCKET socket, PacketAssembler& inbox, auto& broken) {
         if (broken || socket == 0) return;
         if (!ReadPacket(socket, inbox)) {
             // A bad header or a closed stream: this connection only is given up; its close
@@ -131,7 +131,8 @@ void TcpLink::OnSocketEvent(SOCKET socket, uint32_t event) {
         }
         RemoveClient(record);
     } else if (socket == session_.linkSocket && socket != 0) {
-        session_.linkBroken = true;
+        // Not marked broken here: the close is seen at once, while frames sent before it (a host's
+        // word that it leaves) may still wait to be read; the receive thread marks it at the end.
         // In the room the host is gone for good; in a battle the heartbeat watch decides.
         if (!session_.side.InBattle()) session_.eventBox.Post(1, 0x1002, 0);
     }

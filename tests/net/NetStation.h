@@ -38,6 +38,9 @@ public:
     void AdvanceDay() override { ++days; }
     platform::HWND SocketWindow() const override { return window; }
     int32_t PeerKingdom(uint32_t) const override { return peerKingdom; }
+    void OnHostWatch(const char* newHost, int32_t silentFrames) override {
+        hostWatch.emplace_back(newHost ? newHost : "", silentFrames);
+    }
 
     bool networked = true;
     int32_t peerKingdom = kAnyKingdom; // every peer's, as the room gave it
@@ -49,6 +52,9 @@ public:
     int days = 0;
     std::vector<std::pair<std::string, int>> chat;
     std::vector<std::vector<uint8_t>> applied; // test commands, code first
+    // What the host watch told: the elected host's name ("" when only found unreachable), and the
+    // frames it had counted without the host.
+    std::vector<std::pair<std::string, int32_t>> hostWatch;
     platform::HWND window = platform::AllocateWindowHandle();
 };
 

@@ -250,6 +250,77 @@ TEST_F(Room, LosingTheHostHandsOverToTheSmallestIdAndTheStreamGoesOn) {
     EXPECT_TRUE(RunUntil(rest, [&] { return Look(*cy).days == 1; }));
 }
 
+// A host leaving the running battle says so before its connection closes: both clients elect its
+// successor at their next frame, not after the watch's silent frames. A busy client's window may
+// take the close before its receive thread has read the goodbye: the case where it does holds the
+// receive threads back until the close message has been handled.
+class HostLeavesBattle : public Room, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Room, HostLeavesBattle, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "CloseHandledFirst" : "AsItComes"; });
+
+TEST_P(HostLeavesBattle, TheClientsElectItsSuccessorAtOnce) {
+    const bool closeFirst = GetParam();
+    for (Station* s : All())
+        s->Do([s] { s->session.battleRunning = 1; });
+    ASSERT_TRUE(RunUntil(All(), [&] { return Look(*bo).monitoring && Look(*cy).monitoring; }));
+    const std::vector<Station*> rest{bo.get(), cy.get()};
+    std::vector<platform::SOCKET> links;
+    for (Station* s : rest)
+        links.push_back(s->Do([s] { return s->session.linkSocket; }));
+    if (closeFirst) {
+        for (Station* s : rest) {
+            s->Pause(true);
+            s->Do([s] { s->session.NetStopThread(); });
+        }
+    }
+    host->Do([&] { host->session.CloseTcpSession(); });
+    if (closeFirst) {
+        for (size_t i = 0; i < rest.size(); ++i) {
+            Station* s = rest[i];
+            bool posted = false;
+            for (int waited = 0; !posted && waited < 3000; ++waited) {
+                platform::MSG msg;
+                posted = platform::PeekMessage(&msg, s->side.window, 201, 201, platform::PM_NOREMOVE) &&
+                         static_cast<platform::SOCKET>(msg.wParam) == links[i];
+                if (!posted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(posted) << "the close message came";
+            // The station's loop handles its messages before a task, then its receive thread reads.
+            s->Do([s] { s->session.NetStartThread(); });
+            s->Pause(false);
+        }
+    }
+    // No frame runs until each receive thread has read its link to the end.
+    for (Station* s : rest) {
+        bool ended = false;
+        for (int waited = 0; !ended && waited < 3000; ++waited) {
+            ended = s->Do([s] { return s->session.linkBroken.load(); });
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(s->Do([s] { return s->session.hostLeft.load(); }), 1) << "the goodbye was read";
+    }
+    ASSERT_TRUE(RunUntil(
+        rest, [&] { return Look(*bo).host && !cy->Do([&] { return cy->side.hostWatch.empty(); }); }));
+    const std::string left = std::string(nettext::kPublic) + "< Ann" + nettext::kLeft;
+    const std::string handedOver =
+        std::string(nettext::kPublic) + nettext::kHostGone + "Bo" + nettext::kBecameHost;
+    for (Station* s : rest) {
+        const auto watch = s->Do([s] { return s->side.hostWatch; });
+        ASSERT_EQ(watch.size(), 1u);
+        EXPECT_EQ(watch[0].first, "Bo");
+        // Before the watch could even find the host unreachable.
+        EXPECT_LT(watch[0].second, 90);
+        const View v = Look(*s);
+        EXPECT_EQ(std::count(v.chat.begin(), v.chat.end(), std::make_pair(left, 3)), 1);
+        EXPECT_EQ(std::count(v.chat.begin(), v.chat.end(), std::make_pair(handedOver, 3)), 1);
+        EXPECT_EQ(std::vector<uint32_t>(v.slotIds.begin(), v.slotIds.begin() + 3),
+                  (std::vector<uint32_t>{2, 3, 0}));
+    }
+    EXPECT_FALSE(Look(*cy).host);
+}
+
 TEST_F(Room, AnIdleSessionSleeps) {
     for (Station* s : All())
         s->Pause(true);
