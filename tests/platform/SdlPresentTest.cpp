@@ -117,6 +117,8 @@ TEST(SdlPresentTest, FullScreenWindowHoldsTheFrameInItsOwnColours) {
         }
         ~SdlOnDummyScreen() {
             ResetPresenterForTest();
+            // The window's own events go with it: a later test's window would take them.
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
             if (!headless.empty()) setenv("KARDOL_HEADLESS", headless.c_str(), 1);
             if (driver.empty())
                 unsetenv("SDL_VIDEODRIVER");
