@@ -70,14 +70,18 @@ void PresentSurface(const Surface& surface) {
     {
         std::lock_guard<std::mutex> g(s.mutex);
         presenter = &PresenterLocked(s);
-        s.last.width = w;
-        s.last.height = h;
-        s.last.layout = surface.layout();
-        ResizeWithPagesPresent(s.last.pixels, size_t(w) * size_t(h));
-        const auto* base = reinterpret_cast<const uint8_t*>(surface.pixels());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(s.last.pixels.data() + size_t(y) * size_t(w),
-                        base + size_t(y) * size_t(surface.pitch()), size_t(w) * 2);
+        // A copy of every frame costs a frame's worth of fresh memory at start-up and a copy each
+        // frame after: only made where it is read.
+        if (s.observer || s.recordFrames || DumpPath() || presenter->IsHeadless()) {
+            s.last.width = w;
+            s.last.height = h;
+            s.last.layout = surface.layout();
+            ResizeWithPagesPresent(s.last.pixels, size_t(w) * size_t(h));
+            const auto* base = reinterpret_cast<const uint8_t*>(surface.pixels());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(s.last.pixels.data() + size_t(y) * size_t(w),
+                            base + size_t(y) * size_t(surface.pitch()), size_t(w) * 2);
+        }
         number = ++s.count;
         if (DumpPath()) {
             if (!s.exitHook) {

@@ -68,6 +68,7 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
     const char* headless = std::getenv("KARDOL_HEADLESS");
     if (headless && std::string(headless) == "1") GTEST_SKIP() << "KARDOL_HEADLESS=1";
     ResetPresenterForTest();
+    RecordPresentedFrames(true);
     ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display";
 
     DirectDraw* dd = nullptr;

@@ -23,6 +23,12 @@ void SetPresentObserver(std::function<void(const PresentedFrame&)> observer) {
     s.observer = std::move(observer);
 }
 
+void RecordPresentedFrames(bool on) {
+    PresentState& s = ThePresentState();
+    std::lock_guard<std::mutex> g(s.mutex);
+    s.recordFrames = on;
+}
+
 void ResetPresenterForTest() {
     PresentState& s = ThePresentState();
     std::unique_ptr<Presenter> old;
@@ -36,6 +42,7 @@ void ResetPresenterForTest() {
         s.originX = 0;
         s.originY = 0;
         s.last = PresentedFrame{};
+        s.recordFrames = false;
         s.count = 0;
     }
 }

@@ -12,6 +12,8 @@ void SetPixelLayout(int layout);
 void SetPitchPadding(int bytes);
 // Called with every frame as it is presented (null: none).
 void SetPresentObserver(std::function<void(const PresentedFrame&)> observer);
+// Keeps a copy of every frame presented (LastPresentedFrame) even where nothing else would read it.
+void RecordPresentedFrames(bool on);
 // Drops the backend so that the next GetPresenter() chooses again, and forgets the recorded
 // frames, the client area and the layout and padding set above.
 void ResetPresenterForTest();
