@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +75,9 @@ void MakeFolders(Folders& f) {
         return;
     }
     fs::create_directories(f.root / "run", ec);
+    // A player's folder has stood unchanged for long: the game trusts its listing of a folder only
+    // once its times are a few seconds old, and reads a younger folder anew at every lookup.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     f.ok = true;
 }
 
