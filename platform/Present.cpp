@@ -26,6 +26,15 @@ const char* DumpPath() {
     return p && *p ? p : nullptr;
 }
 
+// A scripted run may ask for a dump of the last frame at any step.
+bool ScriptedInput() {
+    static const bool scripted = [] {
+        const char* v = std::getenv("KARDOL_INPUT");
+        return v && *v;
+    }();
+    return scripted;
+}
+
 // Start-up is timed from outside: a line as each of the first so many pictures is on the screen.
 uint64_t ReportedFrames() {
     static const uint64_t n = [] {
@@ -71,8 +80,8 @@ void PresentSurface(const Surface& surface) {
         std::lock_guard<std::mutex> g(s.mutex);
         presenter = &PresenterLocked(s);
         // A copy of every frame costs a frame's worth of fresh memory at start-up and a copy each
-        // frame after: only made where it is read.
-        if (s.observer || s.recordFrames || DumpPath() || presenter->IsHeadless()) {
+        // frame after: only made where it may be read.
+        if (s.observer || s.recordFrames || DumpPath() || ScriptedInput() || presenter->IsHeadless()) {
             s.last.width = w;
             s.last.height = h;
             s.last.layout = surface.layout();
