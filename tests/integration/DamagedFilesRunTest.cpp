@@ -135,9 +135,11 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
     fs::remove(unlabelled / "Save" / "dynasty1.lbl");
     fs::resize_file(unlabelled / "Save" / "dynasty1.gat", 6);
 
-    // Each load ends on the loaded game's paused picture.
+    // Each load ends on the loaded game's paused picture. Paced: the timer's ticks animate the
+    // picture, and only clocks that follow the frames give both loads the same ticks on a busy
+    // machine.
     const std::string load =
-        "KARDOL_DUMP=end.bmp KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
+        "KARDOL_PACED=1 KARDOL_DUMP=end.bmp KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
         ";80:" + kFirstSlot + ";100:" + kOk + "\"";
     auto loaded = std::async(std::launch::async, [&] { return Play(earlier, load); });
     auto loadedWithSums = std::async(std::launch::async, [&] { return Play(whole, load); });
