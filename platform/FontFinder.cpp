@@ -1,6 +1,7 @@
 #include "platform/FontFinder.h"
 
 #include "platform/Big5.h"
+#include "platform/GdiText.h"
 
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
@@ -100,6 +101,10 @@ void StartFindingGameFonts() {
         static auto& done = *new std::shared_future<void>;
         done = std::async(std::launch::async, [] {
                    FindFontFamily(kMingFamily);
+                   // Parsing the face's tables and loading the Big5 converter are a few
+                   // milliseconds that the first menu frame would otherwise spend.
+                   OpenSystemFont();
+                   Big5PairToUnicode(0xA4, 0x40);
                    FindFontFamily(kKaiFamily);
                }).share();
         std::atexit([] { done.wait(); });

@@ -20,8 +20,9 @@ std::optional<FontFile> FindFontFamily(const std::string& family);
 // it is and falls back to the Ming face.
 std::optional<FontFile> FindGameFont(const std::string& faceName);
 
-// Looks the game's faces up on a thread of its own: fontconfig reads its configuration and caches
-// first, which would otherwise fall to the first text drawn. Later calls do nothing.
+// Looks the game's faces up on a thread of its own and opens the face of unstyled text: fontconfig
+// reads its configuration and caches first, which would otherwise fall to the first text drawn.
+// Later calls do nothing.
 void StartFindingGameFonts();
 
 } // namespace platform

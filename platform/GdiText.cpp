@@ -33,6 +33,14 @@ Font* systemFont() {
     return font;
 }
 
+} // namespace
+
+void OpenSystemFont() {
+    systemFont();
+}
+
+namespace {
+
 Font* currentFont(HDC dc) {
     auto* f = dynamic_cast<Font*>(static_cast<GdiObject*>(dc->font));
     return f ? f : systemFont();

@@ -97,4 +97,8 @@ bool GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
 // The pixel value a colour takes in a 16-bit layout.
 uint16_t PackColour16(COLORREF colour, bool layout555);
 
+// Opens the face that text without a chosen font is drawn with. The thread that looks the game's
+// faces up calls it, so the first text drawn finds the face ready. Later calls do nothing.
+void OpenSystemFont();
+
 } // namespace platform
