@@ -26,6 +26,7 @@
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
 #include "net/room/RoomLink.h"
+#include "platform/FreshPages.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TimerPeriod.h"
@@ -56,6 +57,8 @@ Big5BitmapFont* TheBig5Font = nullptr;
 namespace {
 
 const char* const kWindowName = "VelmoraII";
+// What the main menu's first frame allocates: its pictures, its fade and its text.
+constexpr size_t kFirstFrameMemory = size_t(3) << 20;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -254,6 +257,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
 
     // 29-31.
     StartGameTimer();
+    // The first frame comes a frame period from now; the memory it takes is made ready meanwhile.
+    platform::KeepWarmFreeMemory(kFirstFrameMemory);
     WindowList = new LinkList;
     RegisterTableDialogTemplate();
     StartupState = 2;

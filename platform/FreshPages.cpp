@@ -1,9 +1,20 @@
 #include "platform/FreshPages.h"
 
 #include <cstdint>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KARDOL_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KARDOL_OWN_ALLOCATOR 1
+#endif
+#endif
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -24,6 +35,25 @@ void MakePagesPresent(void* block, size_t bytes) {
     const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
     if (end <= start) return;
     ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+void KeepWarmFreeMemory(size_t bytes) {
+#if defined(__GLIBC__) && !defined(KARDOL_OWN_ALLOCATOR)
+    // A surface or a picture file of the game is under a megabyte; these settings keep such
+    // blocks in the heap, and its freed top, up to its limit, with the process.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    if (bytes == 0 || bytes >= (size_t(4) << 20)) return;
+    auto* block = static_cast<volatile unsigned char*>(std::malloc(bytes));
+    if (!block) return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    for (size_t at = 0; at < bytes; at += page)
+        block[at] = 0;
+    std::free(const_cast<unsigned char*>(block));
+#else
+    // The sanitizers' allocator keeps its own counsel.
+    (void)bytes;
+#endif
 }
 
 std::unique_ptr<unsigned char[], FreeBlock> TakeZeroedBlock(size_t bytes) {

@@ -13,6 +13,12 @@ namespace platform {
 // a kernel without the request leaves them to come in as they are touched.
 void MakePagesPresent(void* block, size_t bytes);
 
+// Leaves `bytes` of the allocator's memory written once and free, for the next blocks to take:
+// written memory costs a fraction of fresh memory to use. For a moment the program waits anyway,
+// such as the first frame period. Blocks of a few megabytes stay with the allocator when freed
+// from then on, instead of going back to the kernel and coming again fresh.
+void KeepWarmFreeMemory(size_t bytes);
+
 struct FreeBlock {
     void operator()(void* block) const { std::free(block); }
 };
