@@ -8,8 +8,6 @@
 
 int32_t PixelFormat = 0;
 uint8_t ComponentTable[65536 * 3];
-uint8_t AlphaTable5[32 * 32 * 256];
-uint8_t AlphaTable6[64 * 64 * 256];
 uint16_t Palette16[256];
 
 int ProbePrimarySurfaceFormat() {
@@ -29,10 +27,8 @@ int ProbePrimarySurfaceFormat() {
 }
 
 void BuildColourTables() {
-    // Some 1.5 MB written once at start-up: their pages brought in together rather than one by one.
+    // Written once at start-up: its pages brought in together rather than one by one.
     platform::MakePagesPresent(ComponentTable, sizeof ComponentTable);
-    platform::MakePagesPresent(AlphaTable5, sizeof AlphaTable5);
-    platform::MakePagesPresent(AlphaTable6, sizeof AlphaTable6);
     std::memset(ComponentTable, 0, sizeof ComponentTable);
     if (PixelFormat == 555) {
         for (uint32_t p = 0; p < 32768; ++p) {
@@ -47,14 +43,6 @@ void BuildColourTables() {
             ComponentTable[p * 3 + 2] = uint8_t(p & 31);
         }
     }
-    for (uint32_t a = 0; a < 32; ++a)
-        for (uint32_t b = 0; b < 32; ++b)
-            for (uint32_t alpha = 0; alpha < 256; ++alpha)
-                AlphaTable5[a * 8192 + b * 256 + alpha] = uint8_t((a * (256 - alpha) + b * alpha) / 256);
-    for (uint32_t a = 0; a < 64; ++a)
-        for (uint32_t b = 0; b < 64; ++b)
-            for (uint32_t alpha = 0; alpha < 256; ++alpha)
-                AlphaTable6[a * 16384 + b * 256 + alpha] = uint8_t((a * (256 - alpha) + b * alpha) / 256);
 }
 
 void ConvertRgb565To555(uint16_t* pixels, int width, int height) {

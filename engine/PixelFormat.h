@@ -11,17 +11,18 @@ extern int32_t PixelFormat;
 
 // {red, green, blue} raw field values of every pixel value, entry p at byte 3 * p.
 extern uint8_t ComponentTable[65536 * 3];
-// [a][b][alpha] at a * 8192 + b * 256 + alpha: (a * (256 - alpha) + b * alpha) / 256.
-extern uint8_t AlphaTable5[32 * 32 * 256];
+// [a][b][alpha] at a * 8192 + b * 256 + alpha: (a * (256 - alpha) + b * alpha) / 256. The same for
+// either layout: written as the game is built (make_alpha_tables) and read-only.
+extern const uint8_t AlphaTable5[32 * 32 * 256];
 // [a][b][alpha] at a * 16384 + b * 256 + alpha, the same formula.
-extern uint8_t AlphaTable6[64 * 64 * 256];
+extern const uint8_t AlphaTable6[64 * 64 * 256];
 // The main palette in the display's layout; entry 0 stays 0, the transparent value.
 extern uint16_t Palette16[256];
 
 // Reads the primary surface's layout into PixelFormat: 555 only for the exact 5-5-5 masks.
 // Returns 0 when the format cannot be read; PixelFormat is then 565 unless a probe set it before.
 int ProbePrimarySurfaceFormat();
-// Fills ComponentTable, AlphaTable5 and AlphaTable6 for the current PixelFormat.
+// Fills ComponentTable for the current PixelFormat; AlphaTable5 and AlphaTable6 come filled.
 void BuildColourTables();
 
 void ConvertRgb565To555(uint16_t* pixels, int width, int height);

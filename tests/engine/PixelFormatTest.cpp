@@ -90,12 +90,13 @@ TEST_F(PixelFormatTest, ComponentTablePerLayout) {
     }
 }
 
+// Every entry: the tables are written by a program of their own as the game is built.
 TEST_F(PixelFormatTest, AlphaTablesFollowTheFlooredFormula) {
     PixelFormat = 565;
     BuildColourTables();
     for (int a = 0; a < 64; ++a)
         for (int b = 0; b < 64; ++b)
-            for (int alpha : {0, 1, 100, 128, 254, 255}) {
+            for (int alpha = 0; alpha < 256; ++alpha) {
                 ASSERT_EQ(AlphaTable6[a * 16384 + b * 256 + alpha], Floor256(a, b, alpha));
                 if (a < 32 && b < 32) {
                     ASSERT_EQ(AlphaTable5[a * 8192 + b * 256 + alpha], Floor256(a, b, alpha));
