@@ -4,6 +4,7 @@
 
 #include "platform/BmpWriter.h"
 #include "platform/FreshPages.h"
+#include "platform/InputScript.h"
 #include "platform/Surface.h"
 
 #include <chrono>
@@ -26,13 +27,18 @@ const char* DumpPath() {
     return p && *p ? p : nullptr;
 }
 
-// A scripted run may ask for a dump of the last frame at any step.
-bool ScriptedInput() {
-    static const bool scripted = [] {
+// A scripted run with a dump step writes the last frame out when that step comes.
+bool ScriptDumps() {
+    static const bool dumps = [] {
         const char* v = std::getenv("KARDOL_INPUT");
-        return v && *v;
+        if (!v || !*v) return false;
+        const auto steps = ReadInputScript(v);
+        if (!steps) return false;
+        for (const InputStep& step : *steps)
+            if (step.kind == InputStep::Dump) return true;
+        return false;
     }();
-    return scripted;
+    return dumps;
 }
 
 // Start-up is timed from outside: a line as each of the first so many pictures is on the screen.
@@ -81,7 +87,7 @@ void PresentSurface(const Surface& surface) {
         presenter = &PresenterLocked(s);
         // A copy of every frame costs a frame's worth of fresh memory at start-up and a copy each
         // frame after: only made where it may be read.
-        if (s.observer || s.recordFrames || DumpPath() || ScriptedInput() || presenter->IsHeadless()) {
+        if (s.observer || s.recordFrames || DumpPath() || ScriptDumps() || presenter->IsHeadless()) {
             s.last.width = w;
             s.last.height = h;
             s.last.layout = surface.layout();
