@@ -9,8 +9,8 @@ namespace {
 // [a][b][alpha] at a * levels * 256 + b * 256 + alpha.
 bool WriteTable(std::FILE* out, const char* name, unsigned levels) {
     const unsigned long bytes = static_cast<unsigned long>(levels) * levels * 256;
-    std::fprintf(out, "\t.globl %s\n\t.type %s, @object\n\t.size %s, %lu\n\t.balign 64\n%s:\n", name, name, name,
-                 bytes, name);
+    std::fprintf(out, "\t.globl %s\n\t.type %s, @object\n\t.size %s, %lu\n\t.balign 64\n%s:\n", name, name,
+                 name, bytes, name);
     for (unsigned a = 0; a < levels; ++a)
         for (unsigned b = 0; b < levels; ++b)
             for (unsigned alpha = 0; alpha < 256; alpha += 32) {
