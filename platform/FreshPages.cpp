@@ -39,11 +39,12 @@ void MakePagesPresent(void* block, size_t bytes) {
 
 void KeepWarmFreeMemory(size_t bytes) {
 #if defined(__GLIBC__) && !defined(KARDOL_OWN_ALLOCATOR)
-    // A surface or a picture file of the game is under a megabyte; these settings keep such
-    // blocks in the heap, and its freed top, up to its limit, with the process.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    if (bytes == 0 || bytes >= (size_t(4) << 20)) return;
+    // A surface or a picture file of the game is under a megabyte; blocks below this stay in the
+    // heap when freed, and so does its freed top up to eight times as much.
+    constexpr size_t kKeptBlocks = size_t(4) << 20;
+    mallopt(M_MMAP_THRESHOLD, int(kKeptBlocks));
+    mallopt(M_TRIM_THRESHOLD, int(8 * kKeptBlocks));
+    if (bytes == 0 || bytes >= kKeptBlocks) return;
     auto* block = static_cast<volatile unsigned char*>(std::malloc(bytes));
     if (!block) return;
     static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
@@ -51,7 +52,7 @@ void KeepWarmFreeMemory(size_t bytes) {
         block[at] = 0;
     std::free(const_cast<unsigned char*>(block));
 #else
-    // The sanitizers' allocator keeps its own counsel.
+    // The sanitizers' allocator has no such settings.
     (void)bytes;
 #endif
 }

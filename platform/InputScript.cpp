@@ -1,6 +1,7 @@
 #include "platform/InputScript.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -114,6 +115,12 @@ std::optional<std::vector<InputStep>> ReadInputScript(const char* text) {
         at = end + 1;
     }
     return steps;
+}
+
+const std::vector<InputStep>& ProgramInputScript() {
+    static const std::vector<InputStep> script =
+        ReadInputScript(std::getenv("KARDOL_INPUT")).value_or(std::vector<InputStep>{});
+    return script;
 }
 
 } // namespace platform

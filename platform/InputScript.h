@@ -39,4 +39,7 @@ struct InputStep {
 // form.
 std::optional<std::vector<InputStep>> ReadInputScript(const char* text);
 
+// The program's own script, KARDOL_INPUT, read once: no steps when it is unset or not a script.
+const std::vector<InputStep>& ProgramInputScript();
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/InputScript.h"
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +30,8 @@ const char* DumpPath() {
 
 // A scripted run with a dump step writes the last frame out when that step comes.
 bool ScriptDumps() {
-    static const bool dumps = [] {
-        const char* v = std::getenv("KARDOL_INPUT");
-        if (!v || !*v) return false;
-        const auto steps = ReadInputScript(v);
-        if (!steps) return false;
-        for (const InputStep& step : *steps)
-            if (step.kind == InputStep::Dump) return true;
-        return false;
-    }();
+    static const bool dumps = std::any_of(ProgramInputScript().begin(), ProgramInputScript().end(),
+                                          [](const InputStep& step) { return step.kind == InputStep::Dump; });
     return dumps;
 }
 

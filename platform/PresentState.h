@@ -21,8 +21,8 @@ struct PresentState {
     int clientHeight = 600;
     int originX = 0;
     int originY = 0;
-    // Kept only where something may read it: a frame dump, a scripted run (whose steps may dump),
-    // an observer, the headless backend (whose frames are all there is to see) or a test that asked.
+    // Kept only where something may read it: a frame dump, a script with a dump step, an observer,
+    // the headless backend (whose frames are all there is to see) or a test that asked.
     PresentedFrame last;
     bool recordFrames = false;
     uint64_t count = 0;

@@ -218,8 +218,7 @@ void PumpWindowEvents() {
         HandleRawInput(main, e);
     }
     // KARDOL_INPUT: the scripted clicks, keys and text, each once its frame has been presented.
-    static const std::vector<InputStep> script =
-        ReadInputScript(std::getenv("KARDOL_INPUT")).value_or(std::vector<InputStep>{});
+    const std::vector<InputStep>& script = ProgramInputScript();
     static size_t nextStep = 0;
     // Where the steps count from: the start, or the moment the last await was met.
     static uint64_t fromFrame = 0;
