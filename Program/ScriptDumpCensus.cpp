@@ -4,6 +4,7 @@
 #include "Program/GameController.h"
 #include "engine/LinkList.h"
 #include "platform/ScriptMarks.h"
+#include "platform/Time.h"
 #include "troops/Troop.h"
 
 #include <cstdio>
@@ -18,6 +19,9 @@ void WriteCensusBeside(const char* file) {
     const GameController* c = TheGameController;
     out << "mode " << (c ? int(c->mode) : -1) << " scene " << (c ? int(c->scene) : -1) << " running "
         << (c ? int(c->running) : -1) << " result " << platform::ScriptMark("result");
+    // The game's clock, read without moving it: two runs of one script must agree on it to the
+    // millisecond, or a draw that looks at the seconds parts them later.
+    out << " clock " << platform::PeekTime();
     if (c) {
         // The view's corner and the hot-key groups in use, members by unit id.
         out << " view " << c->viewLeft << " " << c->viewTop << " group " << int(c->currentGroup) << " groups";

@@ -15,11 +15,13 @@ std::atomic<uint32_t> manualStep{0};
 std::atomic<int64_t> manualEpoch{0};
 std::atomic<bool> manualOwned{false};
 std::atomic<std::thread::id> manualOwner{};
+thread_local int quietReads = 0;
 
 // The manual time of this read, then the step. Only the thread that made the clock takes the
 // step: a timer or network thread reads it as often as the machine lets it, and that count must
 // not move the game's time.
 uint32_t ReadManual() {
+    if (quietReads > 0) return manualNow.load();
     if (manualOwned.load() && std::this_thread::get_id() != manualOwner.load()) return manualNow.load();
     return manualNow.fetch_add(manualStep.load());
 }
@@ -30,6 +32,11 @@ uint32_t timeGetTime() {
     if (manual.load()) return ReadManual();
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+uint32_t PeekTime() {
+    if (manual.load()) return manualNow.load();
+    return timeGetTime();
 }
 
 void Sleep(uint32_t milliseconds) {
@@ -70,6 +77,13 @@ void GetSystemTime(SYSTEMTIME* out) {
     out->wMinute = static_cast<uint16_t>(parts.tm_min);
     out->wSecond = static_cast<uint16_t>(parts.tm_sec);
     out->wMilliseconds = static_cast<uint16_t>(millis);
+}
+
+QuietClockReads::QuietClockReads() {
+    ++quietReads;
+}
+QuietClockReads::~QuietClockReads() {
+    --quietReads;
 }
 
 ManualClock::ManualClock(uint32_t start, uint32_t stepPerRead, int64_t epochSeconds) {

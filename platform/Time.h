@@ -8,6 +8,9 @@ namespace platform {
 // Milliseconds of a monotonic clock, wrapping at 2^32: only differences are meaningful.
 uint32_t timeGetTime();
 
+// timeGetTime's time without the step a manual clock's read takes: for the test seams' own counts.
+uint32_t PeekTime();
+
 void Sleep(uint32_t milliseconds);
 
 // Seconds since 1970, as the C runtime's time(NULL).
@@ -45,6 +48,17 @@ public:
     void Set(uint32_t now);
     void Advance(uint32_t milliseconds);
     uint32_t Now() const;
+};
+
+// While one lives, this thread's reads of a manual clock do not step it. The desktop's events (a
+// window's focus and size, the pointer's first place) come only where there is a window, and the
+// messages made of them are stamped with the time: they must not move the game's time.
+class QuietClockReads {
+public:
+    QuietClockReads();
+    ~QuietClockReads();
+    QuietClockReads(const QuietClockReads&) = delete;
+    QuietClockReads& operator=(const QuietClockReads&) = delete;
 };
 
 // While a ManualClock exists: true, with its time in `now`, without the step a read takes, so a

@@ -49,20 +49,13 @@ namespace {
 constexpr uint32_t kIdleFrameMs = 33;
 // A gap shorter than this is an ordinary slow frame and counts as none.
 constexpr uint32_t kIdleAfterMs = 1000;
-
-// The test seams' own reads of the clock: where the game's clock follows the frames they look at it
-// without moving it, so that how often the window's events are pumped never reaches the game.
-uint32_t SeamTime() {
-    uint32_t now = 0;
-    return PeekManualClock(now) ? now : timeGetTime();
-}
 } // namespace
 
 uint64_t SeamFrameCount() {
     static uint64_t presented = 0, idleFrames = 0;
-    static uint32_t since = SeamTime();
+    static uint32_t since = PeekTime();
     const uint64_t now = PresentCount();
-    const uint32_t time = SeamTime();
+    const uint32_t time = PeekTime();
     // Start-up presents nothing for a while: the count starts with the first frame.
     if (now != presented || now == 0) {
         presented = now;
@@ -84,6 +77,7 @@ void PumpWindowEvents() {
         if (WindowRecord* rec = main ? Find(main) : nullptr) sdl = rec->sdl;
     }
     if (SdlVideoStarted()) {
+        const QuietClockReads desktop;
         SDL_Event ev;
         // The picture's size: the pointer never leaves it, as on a full screen.
         int pictureW = 0, pictureH = 0;
@@ -228,7 +222,7 @@ void PumpWindowEvents() {
     }();
     auto due = [](const InputStep& step) {
         const bool reached = step.inMilliseconds
-                                 ? PresentCount() > 0 && uint64_t(SeamTime() - fromTime) >= step.after
+                                 ? PresentCount() > 0 && uint64_t(PeekTime() - fromTime) >= step.after
                                  : PresentCount() - fromFrame >= step.after;
         return reached && (step.kind != InputStep::Await || ScriptMark(step.text.c_str()) == step.key);
     };
@@ -236,7 +230,7 @@ void PumpWindowEvents() {
         const InputStep& step = script[nextStep++];
         if (step.kind == InputStep::Await) {
             fromFrame = PresentCount();
-            fromTime = SeamTime();
+            fromTime = PeekTime();
         }
         RunInputStep(main, step);
     }

@@ -4,11 +4,12 @@
 # at several frames of the battle (the scripted input's dumps) and at the save and the load, and end
 # with the world digest. The sitting is played quietly ("quiet", which keeps its world in WORK for the
 # others), beside as many busy loops as the machine has cores ("loaded"), and with a second build of
-# the game ("other"): every census, the saved files and the digests must be the same as the quiet
-# run's, byte for byte. Each is a test of its own, so that none runs long. The start-up movie, the
+# the game ("other"), and in a window rather than headless ("window": SDL's dummy screen, with the
+# window's own events): every census, the game's clock at each, the saved files and the digests must
+# be the same as the quiet run's, byte for byte. Each is a test of its own, so that none runs long. The start-up movie, the
 # music and the skill movies all play in these runs, each on a thread or timer of its own. The other
 # build is left out when any source is newer than it: it would be another game.
-# Usage: SameInputSameWorld.sh quiet|loaded|other KARDOL MAKE_DEMO WORK [SOURCE_DIR]
+# Usage: SameInputSameWorld.sh quiet|loaded|other|window KARDOL MAKE_DEMO WORK [SOURCE_DIR]
 set -u
 variant="$1"
 game="$2"
@@ -26,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 case "$variant" in
-quiet | loaded | other) ;;
+quiet | loaded | other | window) ;;
 *)
     echo "unknown variant $variant"
     exit 2
@@ -72,7 +73,9 @@ run() { # variant binary what steps env...
     steps="$4"
     shift 4
     out="$dir/$variant"
-    (cd "$out/game" && env XDG_RUNTIME_DIR="$out/run" KARDOL_REGISTRY="$out/registry.ini" KARDOL_HEADLESS=1 \
+    headless=1
+    [ "$variant" = window ] && headless=0
+    (cd "$out/game" && env XDG_RUNTIME_DIR="$out/run" KARDOL_REGISTRY="$out/registry.ini" KARDOL_HEADLESS=$headless \
         SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 \
         KARDOL_CENSUS="$out/world/$what-census.txt" KARDOL_INPUT="$steps" "$@" \
         timeout 600 "$binary" >"$out/$what.out" 2>&1)
@@ -130,7 +133,7 @@ if [ "$variant" = loaded ]; then
     for pid in $hogs; do kill "$pid" 2>/dev/null; done
     hogs=""
 else
-    sitting other "$game"
+    sitting "$variant" "$game"
 fi
 if ! diff -r "$quiet" "$dir/$variant/world" >"$dir/$variant.diff"; then
     echo "$variant: the world differs from the quiet run's"

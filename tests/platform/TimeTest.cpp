@@ -91,4 +91,26 @@ TEST(Time, OnlyTheClocksOwnThreadMovesItByReading) {
     EXPECT_EQ(clock.Now(), 1038u);
 }
 
+// The messages made of the desktop's events are stamped with the time: while the owner thread
+// handles them, its reads take no step, nested or not, and the steps come back after.
+TEST(Time, QuietReadsOfTheOwnerTakeNoStep) {
+    ManualClock clock(2000, 4);
+    clock.StepOnlyOnThisThread();
+    EXPECT_EQ(timeGetTime(), 2000u);
+    {
+        const QuietClockReads desktop;
+        EXPECT_EQ(timeGetTime(), 2004u);
+        {
+            const QuietClockReads nested;
+            SYSTEMTIME t{};
+            GetSystemTime(&t);
+            (void)platform::time();
+        }
+        EXPECT_EQ(timeGetTime(), 2004u);
+        EXPECT_EQ(PeekTime(), 2004u);
+    }
+    EXPECT_EQ(timeGetTime(), 2004u);
+    EXPECT_EQ(timeGetTime(), 2008u);
+}
+
 } // namespace
