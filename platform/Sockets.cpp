@@ -308,10 +308,11 @@ int recvfrom(SOCKET s, char* data, int length, int, sockaddr_in* from, int* from
     return static_cast<int>(n);
 }
 
-int shutdown(SOCKET s, int) {
+int shutdown(SOCKET s, int how) {
+    if (how != SD_RECEIVE && how != SD_SEND && how != SD_BOTH) return Fail(WSAEINVAL);
     SocketHandle h;
     if (!Handles().Find(s, h)) return Fail(WSAENOTSOCK);
-    return posix::Shutdown(h.fd) == 0 ? 0 : FailFromSystem();
+    return posix::Shutdown(h.fd, how) == 0 ? 0 : FailFromSystem();
 }
 
 int closesocket(SOCKET s) {

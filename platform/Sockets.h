@@ -25,6 +25,8 @@ constexpr int IPPROTO_TCP = 6;
 constexpr int IPPROTO_UDP = 17;
 constexpr uint32_t INADDR_ANY = 0;
 constexpr int MSG_DONTROUTE = 4;
+constexpr int SD_RECEIVE = 0;
+constexpr int SD_SEND = 1;
 constexpr int SD_BOTH = 2;
 
 constexpr int SOL_SOCKET = 0xFFFF;

@@ -125,8 +125,9 @@ long RecvFrom(int fd, void* data, size_t length, uint32_t* address, uint16_t* po
     return n;
 }
 
-int Shutdown(int fd) {
-    return ::shutdown(fd, SHUT_RDWR) == 0 ? 0 : Fail();
+int Shutdown(int fd, int how) {
+    const int side = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
+    return ::shutdown(fd, side) == 0 ? 0 : Fail();
 }
 
 int Close(int fd) {

@@ -18,7 +18,8 @@ long Send(int fd, const void* data, size_t length, bool dontRoute);
 long Recv(int fd, void* data, size_t length);
 long SendTo(int fd, const void* data, size_t length, bool dontRoute, uint32_t address, uint16_t port);
 long RecvFrom(int fd, void* data, size_t length, uint32_t* address, uint16_t* port);
-int Shutdown(int fd);
+// how: 0 receiving, 1 sending, 2 both.
+int Shutdown(int fd, int how);
 int Close(int fd);
 int SetNonBlocking(int fd, bool on);
 int ReadableBytes(int fd, uint32_t* count);

@@ -153,8 +153,19 @@ void TcpLink::RemoveClient(TcpClientRecord* record) {
 
 void TcpLink::FreeClients() {
     for (auto& record : clients_)
-        if (record->state == 5) closesocket(record->socket);
+        if (record->state == 5) CloseGently(record->socket);
     clients_.clear();
+}
+
+void TcpLink::CloseGently(SOCKET socket) {
+    // A close with unread bytes resets the connection, and a reset throws away what was sent but
+    // still waits in this side's queue: the host's goodbye to its guests. The end of sending goes
+    // after the goodbye; what the guest sent meanwhile is read and dropped.
+    platform::shutdown(socket, SD_SEND);
+    char unread[512];
+    for (int i = 0; i < 64 && platform::recv(socket, unread, sizeof unread, 0) > 0; ++i) {
+    }
+    closesocket(socket);
 }
 
 TcpClientRecord* TcpLink::FindClient(SOCKET socket) {

@@ -55,6 +55,7 @@ public:
     static constexpr uint32_t kSendLimitMs = 2000;
 
 private:
+    static void CloseGently(platform::SOCKET socket);
     // Counts the connections taken.
     friend struct TcpLinkProbe;
 
