@@ -160,7 +160,8 @@ void TcpLink::FreeClients() {
 void TcpLink::CloseGently(SOCKET socket) {
     // A close with unread bytes resets the connection, and a reset throws away what was sent but
     // still waits in this side's queue: the host's goodbye to its guests. The end of sending goes
-    // after the goodbye; what the guest sent meanwhile is read and dropped.
+    // after the goodbye; what the guest sent meanwhile is read and dropped (a guest's socket never
+    // blocks: it was given to the window's messages when it was taken).
     platform::shutdown(socket, SD_SEND);
     char unread[512];
     for (int i = 0; i < 64 && platform::recv(socket, unread, sizeof unread, 0) > 0; ++i) {

@@ -6,9 +6,10 @@
 # others), beside as many busy loops as the machine has cores ("loaded"), and with a second build of
 # the game ("other"), and in a window rather than headless ("window": SDL's dummy screen, with the
 # window's own events): every census, the game's clock at each, the saved files and the digests must
-# be the same as the quiet run's, byte for byte. Each is a test of its own, so that none runs long. The start-up movie, the
-# music and the skill movies all play in these runs, each on a thread or timer of its own. The other
-# build is left out when any source is newer than it: it would be another game.
+# be the same as the quiet run's, byte for byte. Each is a test of its own, so that none runs long.
+# The start-up movie, the music and the skill movies all play in these runs, each on a thread or
+# timer of its own. The other build is left out when any source is newer than it: it would be
+# another game.
 # Usage: SameInputSameWorld.sh quiet|loaded|other|window KARDOL MAKE_DEMO WORK [SOURCE_DIR]
 set -u
 variant="$1"
