@@ -4,7 +4,6 @@
 #include "platform/SdlMemory.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstdio>
 #include <mutex>
@@ -13,6 +12,36 @@ namespace platform {
 namespace {
 
 constexpr int kMixChannels = 32; // 16 effect slots and the movie voices, with room to spare
+// The device is opened in this format and SDL converts to whatever the hardware takes, so sound
+// buffers are converted for it before the device is open.
+constexpr int kMixRate = 44100;
+constexpr Uint16 kMixFormat = AUDIO_S16SYS;
+constexpr int kMixOutputs = 2;
+
+void OpenMixerDevice(MixerOpening* opening) {
+    const MixerLibraryLoad& library = SharedMixerLibrary();
+    if (!library.loaded) {
+        opening->error = library.error;
+        return;
+    }
+    const MixerFunctions& mix = library.mix;
+    if (mix.Mix_OpenAudioDevice(kMixRate, kMixFormat, kMixOutputs, 1024, nullptr, 0) != 0) {
+        opening->error = std::string("cannot open the mixer (") + SDL_GetError() + ")";
+        return;
+    }
+    mix.Mix_Init(MIX_INIT_MP3);
+    mix.Mix_AllocateChannels(kMixChannels);
+    opening->mix = &mix;
+}
+
+// Under the device's lock.
+const MixerFunctions* JoinOpener(AudioDeviceState& device) {
+    if (device.opener.joinable()) {
+        device.opener.join();
+        if (!device.opening.mix) std::fprintf(stderr, "audio: %s, no sound\n", device.opening.error.c_str());
+    }
+    return device.opening.mix;
+}
 
 } // namespace
 
@@ -27,14 +56,11 @@ AudioBackend GetAudioBackend() {
 }
 
 bool AcquireMixer() {
-    std::lock_guard lock(TheAudioDevice().lock);
-    if (TheAudioDevice().backend == AudioBackend::Absent) return false;
-    if (TheAudioDevice().backend == AudioBackend::Null) {
-        ++TheAudioDevice().mixerUsers;
-        return true;
-    }
-    if (TheAudioDevice().mixerUsers > 0) {
-        ++TheAudioDevice().mixerUsers;
+    AudioDeviceState& device = TheAudioDevice();
+    std::lock_guard lock(device.lock);
+    if (device.backend == AudioBackend::Absent) return false;
+    if (device.backend == AudioBackend::Null || device.mixerUsers > 0) {
+        ++device.mixerUsers;
         return true;
     }
     // Headless runs are silent: the dummy driver consumes sound in real time without a device.
@@ -46,35 +72,38 @@ bool AcquireMixer() {
         std::fprintf(stderr, "audio: no sound device (%s)\n", SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        std::fprintf(stderr, "audio: cannot open the mixer (%s)\n", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    Mix_Init(MIX_INIT_MP3);
-    Mix_AllocateChannels(kMixChannels);
-    TheAudioDevice().mixerUsers = 1;
+    JoinOpener(device); // a former opening, released before it was used
+    device.opening = MixerOpening{};
+    device.opener = std::thread(OpenMixerDevice, &device.opening);
+    device.mixerUsers = 1;
     return true;
 }
 
 void ReleaseMixer() {
-    std::lock_guard lock(TheAudioDevice().lock);
-    if (TheAudioDevice().mixerUsers == 0) return;
-    if (--TheAudioDevice().mixerUsers > 0 || TheAudioDevice().backend != AudioBackend::Mixer) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-    Mix_Quit();
+    AudioDeviceState& device = TheAudioDevice();
+    std::lock_guard lock(device.lock);
+    if (device.mixerUsers == 0) return;
+    if (--device.mixerUsers > 0 || device.backend != AudioBackend::Mixer) return;
+    if (const MixerFunctions* mix = JoinOpener(device)) {
+        mix->Mix_HaltChannel(-1);
+        mix->Mix_HaltMusic();
+        mix->Mix_CloseAudio();
+        mix->Mix_Quit();
+    }
+    device.opening = MixerOpening{};
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+const MixerFunctions* Mixer() {
+    AudioDeviceState& device = TheAudioDevice();
+    std::lock_guard lock(device.lock);
+    return device.mixerUsers > 0 && device.backend == AudioBackend::Mixer ? JoinOpener(device) : nullptr;
+}
+
 void MixerFormat(int* rate, unsigned short* format, int* channels) {
-    int r = 44100, c = 2;
-    Uint16 f = AUDIO_S16SYS;
-    if (GetAudioBackend() == AudioBackend::Mixer) Mix_QuerySpec(&r, &f, &c);
-    if (rate) *rate = r;
-    if (format) *format = f;
-    if (channels) *channels = c;
+    if (rate) *rate = kMixRate;
+    if (format) *format = kMixFormat;
+    if (channels) *channels = kMixOutputs;
 }
 
 void RecordAudioCall(const std::string& line) {

@@ -4,10 +4,10 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/MediaFileName.h"
+#include "platform/MixerLibrary.h"
 #include "platform/Time.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <atomic>
 #include <cstdio>
@@ -49,12 +49,14 @@ ErrCode GSound::start() {
         activeStream = this;
         return ERR_OK;
     }
-    Mix_VolumeMusic(static_cast<int>(impl_->volume * MIX_MAX_VOLUME + 0.5f));
-    if (Mix_PlayMusic(impl_->music, impl_->loop ? -1 : 1) != 0) return ERR_FAILED;
+    const MixerFunctions* mix = Mixer();
+    if (!mix) return ERR_FAILED;
+    mix->Mix_VolumeMusic(static_cast<int>(impl_->volume * MIX_MAX_VOLUME + 0.5f));
+    if (mix->Mix_PlayMusic(impl_->music, impl_->loop ? -1 : 1) != 0) return ERR_FAILED;
     activeStream = this;
     impl_->followsClock = PeekManualClock(impl_->clockStart);
     if (impl_->followsClock) {
-        const double seconds = Mix_MusicDuration(impl_->music);
+        const double seconds = mix->Mix_MusicDuration(impl_->music);
         impl_->lengthMs = seconds > 0.0 && seconds < 86400.0 ? static_cast<uint32_t>(seconds * 1000.0) : 0;
     }
     return ERR_OK;
@@ -63,9 +65,9 @@ ErrCode GSound::start() {
 ErrCode GSound::stop() {
     std::lock_guard lock(musicMutex);
     if (activeStream == this) {
-        if (GetAudioBackend() == AudioBackend::Mixer)
-            Mix_HaltMusic();
-        else
+        if (GetAudioBackend() == AudioBackend::Mixer) {
+            if (const MixerFunctions* mix = Mixer()) mix->Mix_HaltMusic();
+        } else
             RecordAudioCall("music stop " + impl_->name);
         activeStream = nullptr;
     }
@@ -77,7 +79,8 @@ void GSound::release() {
     stop();
     {
         std::lock_guard lock(musicMutex);
-        if (impl_->music) Mix_FreeMusic(impl_->music);
+        if (impl_->music)
+            if (const MixerFunctions* mix = Mixer()) mix->Mix_FreeMusic(impl_->music);
         if (GetAudioBackend() != AudioBackend::Mixer) RecordAudioCall("music release " + impl_->name);
     }
     delete this;
@@ -93,7 +96,8 @@ ErrCode GSound::setVolume(float volume) {
         std::snprintf(text, sizeof text, "music volume %.3f", static_cast<double>(volume));
         RecordAudioCall(text);
     } else if (activeStream == this) {
-        Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+        if (const MixerFunctions* mix = Mixer())
+            mix->Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
     }
     return ERR_OK;
 }
@@ -109,8 +113,10 @@ ErrCode GSound::getStatus(int32_t* playing) {
         uint32_t now = impl_->clockStart;
         PeekManualClock(now);
         *playing = impl_->loop || impl_->lengthMs == 0 || now - impl_->clockStart < impl_->lengthMs ? 1 : 0;
-    } else
-        *playing = Mix_PlayingMusic() ? 1 : 0;
+    } else {
+        const MixerFunctions* mix = Mixer();
+        *playing = mix && mix->Mix_PlayingMusic() ? 1 : 0;
+    }
     return ERR_OK;
 }
 
@@ -152,10 +158,11 @@ ErrCode GAudio::getSoundClass(int32_t soundClass, const MusicOpenRecord* record,
     impl->name = record->fileName;
     impl->loop = record->playMode == kPlayLooping;
     if (GetAudioBackend() == AudioBackend::Mixer) {
-        impl->music = Mix_LoadMUS(path.c_str());
+        const MixerFunctions* mix = Mixer();
+        impl->music = mix ? mix->Mix_LoadMUS(path.c_str()) : nullptr;
         if (!impl->music) {
             std::snprintf(lastError_, sizeof lastError_, "cannot open music \"%s\": %s", record->fileName,
-                          Mix_GetError());
+                          mix ? SDL_GetError() : "no mixer");
             delete impl;
             return ERR_FAILED;
         }

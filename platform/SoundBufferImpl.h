@@ -2,8 +2,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/DirectSound.h"
-
-#include <SDL_mixer.h>
+#include "platform/MixerLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,7 +51,8 @@ struct DirectSoundBuffer::Impl {
         if (!playing) return false;
         if (GetAudioBackend() != AudioBackend::Mixer)
             return looping || Elapsed() < data.size() - startPosition;
-        return channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == &chunk;
+        const MixerFunctions* mix = Mixer();
+        return mix && channel >= 0 && mix->Mix_Playing(channel) && mix->Mix_GetChunk(channel) == &chunk;
     }
 
     // Notices a voice that played to its end.
@@ -75,8 +75,9 @@ struct DirectSoundBuffer::Impl {
     bool Convert();
 
     void ApplyVolume() {
-        if (GetAudioBackend() == AudioBackend::Mixer && channel >= 0 && VoicePlaying())
-            Mix_Volume(channel, static_cast<int>(std::lround(VolumeToGain(volume) * MIX_MAX_VOLUME)));
+        if (GetAudioBackend() != AudioBackend::Mixer || channel < 0 || !VoicePlaying()) return;
+        if (const MixerFunctions* mix = Mixer())
+            mix->Mix_Volume(channel, static_cast<int>(std::lround(VolumeToGain(volume) * MIX_MAX_VOLUME)));
     }
 
     HRESULT StartVoice() {
@@ -89,6 +90,8 @@ struct DirectSoundBuffer::Impl {
             return DS_OK;
         }
         if (!Convert()) return DSERR_BADFORMAT;
+        const MixerFunctions* mix = Mixer();
+        if (!mix) return DSERR_GENERIC; // the device did not open: no voice, as when none is free
         // Looping always covers the whole buffer; a single play starts at the current position.
         size_t offset = 0;
         if (!looping && !data.empty())
@@ -101,7 +104,7 @@ struct DirectSoundBuffer::Impl {
         chunk.abuf = converted.data() + offset;
         chunk.alen = static_cast<Uint32>(converted.size() - offset);
         chunk.volume = MIX_MAX_VOLUME;
-        channel = Mix_PlayChannel(-1, &chunk, looping ? -1 : 0);
+        channel = mix->Mix_PlayChannel(-1, &chunk, looping ? -1 : 0);
         if (channel < 0) return DSERR_GENERIC;
         playing = true;
         ApplyVolume();
@@ -112,7 +115,8 @@ struct DirectSoundBuffer::Impl {
         if (!playing) return;
         position = CurrentPosition();
         if (GetAudioBackend() == AudioBackend::Mixer) {
-            if (channel >= 0 && Mix_GetChunk(channel) == &chunk) Mix_HaltChannel(channel);
+            const MixerFunctions* mix = Mixer();
+            if (mix && channel >= 0 && mix->Mix_GetChunk(channel) == &chunk) mix->Mix_HaltChannel(channel);
         } else {
             RecordAudioCall("stop");
         }
