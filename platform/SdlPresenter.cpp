@@ -3,6 +3,7 @@
 #include "platform/Present.h"
 #include "platform/RendererChoice.h"
 #include "platform/SdlMemory.h"
+#include "platform/WindowManager.h"
 
 #include <SDL.h>
 
@@ -103,8 +104,9 @@ private:
                 w = desktop.w;
                 h = desktop.h;
             }
-            ownWindow_ =
-                SDL_CreateWindow("Kardol", x, y, w, h, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            const Uint32 fullScreenFlag =
+                DesktopHasWindowManager() ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_BORDERLESS;
+            ownWindow_ = SDL_CreateWindow("Kardol", x, y, w, h, fullScreen_ ? fullScreenFlag : 0);
             if (!ownWindow_) {
                 std::fprintf(stderr, "present: no window: %s\n", SDL_GetError());
                 return nullptr;
@@ -158,10 +160,11 @@ private:
         SDL_Window* w = Window();
         if (!w) return;
         modeDirty_ = false;
+        // Without a window manager there is nothing to switch (platform/WindowManager.h).
         if (fullScreen_) {
-            SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (DesktopHasWindowManager()) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
-            SDL_SetWindowFullscreen(w, 0);
+            if (DesktopHasWindowManager()) SDL_SetWindowFullscreen(w, 0);
             if (w == ownWindow_ && width_ > 0 && height_ > 0) SDL_SetWindowSize(w, width_, height_);
         }
         if (renderer_ && width_ > 0 && height_ > 0) SDL_RenderSetLogicalSize(renderer_, width_, height_);

@@ -10,6 +10,7 @@
 #include "platform/SdlMemory.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowExtras.h"
+#include "platform/WindowManager.h"
 
 #include <SDL.h>
 #include <csignal>
@@ -71,7 +72,7 @@ SDL_Window* MakeSdlWindow(const char* title, uint32_t style, int width, int heig
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect desktop;
     if (style & WS_POPUP) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= DesktopHasWindowManager() ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_BORDERLESS;
         // Made over the whole desktop from the start: without a window manager the switch to full
         // screen keeps the window's own position and size, and the frame shows cropped.
         if (SDL_GetDisplayBounds(0, &desktop) == 0) {

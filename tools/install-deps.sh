@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format lld libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libimgui-dev
+  libsdl2-dev libsdl2-mixer-dev libx11-dev libfreetype-dev libfontconfig-dev libimgui-dev
   fonts-arphic-uming fonts-arphic-ukai
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth

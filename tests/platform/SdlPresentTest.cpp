@@ -1,7 +1,10 @@
 #include "platform/DirectDraw.h"
 #include "platform/Present.h"
 #include "platform/Surface.h"
+#include "platform/Window.h"
+#include "platform/WindowManager.h"
 #include "tests/support/seams/PresentSeams.h"
+#include "tests/support/seams/WindowSeams.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -96,6 +99,65 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
     ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
     EXPECT_NE(GetPresenter().WindowId(), 0u);
 
+    back->Release();
+    primary->Release();
+    dd->Release();
+    ResetPresenterForTest();
+}
+
+// On an X server without a window manager (Xvfb, as tools/xvfb-check.sh runs it) a full-screen
+// window is a borderless one over the whole desktop, up at once: asked for full screen there, SDL
+// waits a tenth of a second for a manager's answer that never comes, before the first picture.
+// Both full-screen windows: the game's own and the presenter's.
+TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowIsUpAtOnce) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    const char* headless = std::getenv("KARDOL_HEADLESS");
+    if (headless && std::string(headless) == "1") GTEST_SKIP() << "KARDOL_HEADLESS=1";
+    ResetPresenterForTest();
+    ResetWindowsForTest();
+    ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display";
+    if (DesktopHasWindowManager()) GTEST_SKIP() << "the desktop has a window manager";
+    SDL_Rect desktop{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0) << SDL_GetError();
+    const auto overTheDesktop = [&](SDL_Window* w) {
+        ASSERT_NE(w, nullptr);
+        const Uint32 flags = SDL_GetWindowFlags(w);
+        EXPECT_EQ(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP), 0u);
+        EXPECT_NE(flags & SDL_WINDOW_BORDERLESS, 0u);
+        int x = -1, y = -1, width = 0, height = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &width, &height);
+        EXPECT_EQ(width, desktop.w);
+        EXPECT_EQ(height, desktop.h);
+        EXPECT_EQ(x, desktop.x);
+        EXPECT_EQ(y, desktop.y);
+    };
+    using Ms = std::chrono::duration<double, std::milli>;
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KardolFullScreenTest";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND game = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(game, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    ShowWindow(game, SW_SHOW);
+    EXPECT_LT(Ms(std::chrono::steady_clock::now() - start).count(), 100.0) << "the game's window";
+    overTheDesktop(static_cast<SDL_Window*>(SdlWindowOf(game)));
+    DestroyWindow(game);
+    ResetWindowsForTest();
+
+    DirectDraw* dd = nullptr;
+    Surface *primary = nullptr, *back = nullptr;
+    start = std::chrono::steady_clock::now();
+    OpenFullScreen(dd, primary, back);
+    if (HasFatalFailure()) return;
+    DrawBars(back);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
+    EXPECT_LT(Ms(std::chrono::steady_clock::now() - start).count(), 100.0) << "the presenter's window";
+    overTheDesktop(SDL_GetWindowFromID(GetPresenter().WindowId()));
     back->Release();
     primary->Release();
     dd->Release();
