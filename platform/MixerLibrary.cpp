@@ -1,33 +1,19 @@
 #include "platform/MixerLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace platform {
 
-namespace {
-
-std::string LoaderError() {
-    const char* text = dlerror();
-    return text ? text : "no reason given";
-}
-
-} // namespace
-
 MixerLibraryLoad LoadMixerLibrary(const char* name) {
     MixerLibraryLoad result;
-    // Local binding: the functions are reached through the table only, never by name.
-    void* handle = dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        result.error = std::string("cannot load ") + name + " (" + LoaderError() + ")";
-        return result;
-    }
+    void* library = OpenLocalLibrary(name, result.error);
+    if (!library) return result;
     MixerFunctions& m = result.mix;
     // dlsym hands back an object pointer; a function pointer of the declared type is made from it.
 #define KARDOL_MIXER_RESOLVE(function)                                                                       \
-    dlerror();                                                                                               \
-    m.function = reinterpret_cast<decltype(m.function)>(dlsym(handle, #function));                           \
+    m.function =                                                                                             \
+        reinterpret_cast<decltype(m.function)>(FindLibraryFunction(library, name, #function, result.error)); \
     if (!m.function) {                                                                                       \
-        result.error = std::string(name) + " has no " #function " (" + LoaderError() + ")";                  \
         result.mix = MixerFunctions{};                                                                       \
         return result;                                                                                       \
     }

@@ -1,27 +1,19 @@
 #include "platform/MixerLibrary.h"
 #include "platform/AudioDevice.h"
+#include "support/DemoBriefRun.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace platform;
 
-namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using testsupport::ReadAll;
 
 // This test program does not link the mixer either: the table is all it has.
 TEST(MixerLibrary, EveryFunctionIsFoundInTheMixer) {
@@ -78,31 +70,20 @@ TEST(MixerLibrary, WithoutTheMixerTheGameIsSilentAndComesToItsMenu) {
     const testsupport::TempFolder folder{testsupport::TempFolder::Stay};
     const std::filesystem::path root = folder.path();
     ASSERT_TRUE(testsupport::CopyDemoFolder(root / "demo"));
-    std::filesystem::create_directories(root / "run");
     std::filesystem::create_directories(root / "libs");
     std::ofstream(root / "libs" / kMixerLibraryName) << "not a library\n";
-    auto play = [&](const std::string& name, const std::string& env) {
-        const std::string command =
-            "cd " + (root / "demo").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-            " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
-            " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_PACED=1 KARDOL_SEED=3 "
-            "KARDOL_FRAMES=40 KARDOL_DUMP=" +
-            name + ".bmp " + env + " " + KARDOL_BINARY_DIR + "/Kardol > " + name + ".log 2>&1";
-        return std::system(command.c_str());
-    };
-    ASSERT_EQ(play("with", ""), 0) << ReadAll(root / "demo" / "with.log");
-    ASSERT_EQ(play("without", "LD_LIBRARY_PATH=" + (root / "libs").string()), 0)
+    // Paced, so that the two menus are the same picture to the pixel.
+    const std::string paced = "KARDOL_PACED=1 KARDOL_SEED=3 ";
+    ASSERT_EQ(testsupport::PlayDemoBriefly(root, "with", paced), 0) << ReadAll(root / "demo" / "with.log");
+    ASSERT_EQ(
+        testsupport::PlayDemoBriefly(root, "without", paced + "LD_LIBRARY_PATH=" + (root / "libs").string()),
+        0)
         << ReadAll(root / "demo" / "without.log");
 
     EXPECT_EQ(ReadAll(root / "demo" / "with.log").find("audio:"), std::string::npos);
-    std::istringstream log(ReadAll(root / "demo" / "without.log"));
-    int told = 0;
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("audio:", 0) == 0) {
-            ++told;
-            EXPECT_NE(line.find(kMixerLibraryName), std::string::npos) << line;
-        }
-    EXPECT_EQ(told, 1);
+    const auto told = testsupport::LinesStartingWith(ReadAll(root / "demo" / "without.log"), "audio:");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(kMixerLibraryName), std::string::npos) << told[0];
     const std::string with = ReadAll(root / "demo" / "with.bmp");
     ASSERT_GE(with.size(), 54u + 800u * 600u * 3u);
     EXPECT_TRUE(with == ReadAll(root / "demo" / "without.bmp")) << "the menus differ";

@@ -1,27 +1,19 @@
 #include "platform/MovieCodecs.h"
+#include "support/DemoBriefRun.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace platform;
 
-namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using testsupport::ReadAll;
 
 // The program's own load; this test program does not link FFmpeg, so the table is all it has.
 TEST(MovieCodecs, EveryFunctionIsFoundInItsOwnLibrary) {
@@ -78,31 +70,16 @@ TEST(MovieCodecs, WithoutTheLibrariesTheGameSkipsItsMoviesAndComesToItsMenu) {
     const testsupport::TempFolder folder{testsupport::TempFolder::Stay};
     const std::filesystem::path root = folder.path();
     ASSERT_TRUE(testsupport::CopyDemoFolder(root / "demo"));
-    std::filesystem::create_directories(root / "run");
     std::filesystem::create_directories(root / "libs");
     std::ofstream(root / "libs" / kMovieLibraryNames[kAvFormat]) << "not a library\n";
-    auto play = [&](const std::string& name, const std::string& env) {
-        const std::string command =
-            "cd " + (root / "demo").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-            " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
-            " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-            "KARDOL_FRAMES=40 KARDOL_DUMP=" +
-            name + ".bmp " + env + " " + KARDOL_BINARY_DIR + "/Kardol > " + name + ".log 2>&1";
-        return std::system(command.c_str());
-    };
-    ASSERT_EQ(play("with", ""), 0) << ReadAll(root / "demo" / "with.log");
-    ASSERT_EQ(play("without", "LD_LIBRARY_PATH=" + (root / "libs").string()), 0)
+    ASSERT_EQ(testsupport::PlayDemoBriefly(root, "with", ""), 0) << ReadAll(root / "demo" / "with.log");
+    ASSERT_EQ(testsupport::PlayDemoBriefly(root, "without", "LD_LIBRARY_PATH=" + (root / "libs").string()), 0)
         << ReadAll(root / "demo" / "without.log");
 
     EXPECT_EQ(ReadAll(root / "demo" / "with.log").find("movies:"), std::string::npos);
-    std::istringstream log(ReadAll(root / "demo" / "without.log"));
-    int told = 0;
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("movies:", 0) == 0) {
-            ++told;
-            EXPECT_NE(line.find(kMovieLibraryNames[kAvFormat]), std::string::npos) << line;
-        }
-    EXPECT_EQ(told, 1);
+    const auto told = testsupport::LinesStartingWith(ReadAll(root / "demo" / "without.log"), "movies:");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(kMovieLibraryNames[kAvFormat]), std::string::npos) << told[0];
 
     const std::string with = ReadAll(root / "demo" / "with.bmp");
     const std::string without = ReadAll(root / "demo" / "without.bmp");
