@@ -142,6 +142,8 @@ public:
     int16_t counters[17] = {};
     LinkList furtherLists[2];
     uint8_t markedCity = 0;
+    // Set when a selected carrier takes the city, and again when he gives it back.
+    uint8_t carrierMark = 0;
     uint8_t toggleFlag = 0; // lets the strategy turn run for a human side
     // Stores the flag and shows it on the command panel of the selected city.
     void ApplyToggleFlag(uint8_t value);

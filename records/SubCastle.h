@@ -59,6 +59,8 @@ public:
     int32_t ownerSide = 0;
     int32_t cityId = 0;
     int32_t unitsShown = 0;
+    // Set when a selected carrier takes the sub-castle, and again when he gives it back.
+    uint8_t carrierMark = 0;
     int32_t exitX = 0, exitY = 0;
     int32_t sortieOrder = 0;
     int32_t markedMode = 0;

@@ -83,6 +83,8 @@ public:
     bool IsSelectedLeader(const Troop* troop) const;
     bool CanSelectTroop(const Troop* troop, bool excludeLeader) const;
     bool IsEnemyTarget(const Troop* troop) const;
+    // Whether the troop may not be given the current sub-castle.
+    bool SubCastleRefuses(const Troop* troop) const;
 
     // Two random gift items for a city's stock (single play or the host).
     void GiftRandomItems(City* city);
@@ -144,6 +146,8 @@ public:
     // A carrier of kind 1 takes the current city, one of kind 2 the current sub-castle; true when
     // one was attached.
     bool AttachToCarrier(Troop* t);
+    // What a carrier took is marked, and pending for the open building's panel.
+    void MarkAttached(const Troop* t);
     // The view origin: leftmost tile column and topmost (even) cell row.
     int32_t viewX = 0;
     int32_t viewY = 0;

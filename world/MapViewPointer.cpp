@@ -312,10 +312,11 @@ void MapView::OnControlClick(Widget*, Point* point) {
                 if (Win05Window* panel = UnitPanel()) panel->ShowUnits(c->selection, 0, 0, 0, 0);
         } else if (k == 1 && t && t->specialKind == 1 && currentCity && CanSelectTroop(t, false)) {
             // A carrier double-clicked while a city is open takes the city, and its page opens.
-            AttachToCarrier(t);
+            if (AttachToCarrier(t)) MarkAttached(t);
             OpenCityPanel(currentCity);
-        } else if (k == 2 && t && t->specialKind == 2 && currentSubCastle && CanSelectTroop(t, false)) {
-            AttachToCarrier(t);
+        } else if (k == 2 && t && t->specialKind == 2 && currentSubCastle && !SubCastleRefuses(t)) {
+            // Another side's carrier may take the sub-castle: not a selection, so not the selection's test.
+            if (AttachToCarrier(t)) MarkAttached(t);
             OpenSubCastlePanel(currentSubCastle);
         }
         c->lastOrderX = c->lastOrderY = -1;

@@ -303,6 +303,12 @@ bool MapView::IsEnemyTarget(const Troop* t) const {
     return t->owner != PlayerKingdom();
 }
 
+// A carrier of kind 2 takes the current sub-castle whatever his side: a living unit that follows
+// nobody.
+bool MapView::SubCastleRefuses(const Troop* t) const {
+    return !t || !currentSubCastle || t->specialKind != 2 || t->IsGone() || t->leader != nullptr;
+}
+
 void MapView::ForgetWorld() {
     currentCity = nullptr;
     currentSubCastle = nullptr;

@@ -43,11 +43,30 @@ LinkList* SelectedGenerals() {
     return TheBattleMap && TheBattleMap->scenario ? &TheBattleMap->scenario->selectedGenerals : nullptr;
 }
 
+// Marks the city or sub-castle the carrier holds, looked up among the stage's cities: a building
+// gone since it was taken is not written to.
+void MarkHeld(const Troop* t) {
+    if (!TheBattleMap || !t->attachedObject) return;
+    // A sub-castle's list entry is its address, which is its root object's.
+    const auto held = reinterpret_cast<uintptr_t>(t->attachedObject);
+    for (City* city : TheBattleMap->cities) {
+        if (!city) continue;
+        if (t->attachedKind == 0 && t->attachedObject == city) {
+            city->carrierMark = 1;
+            return;
+        }
+        // Contains leaves the list's walking place alone: a caller may be walking it.
+        if (t->attachedKind == 1 && city->subCastles.Contains(held)) {
+            static_cast<SubCastle*>(t->attachedObject)->carrierMark = 1;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool MapView::AttachToCarrier(Troop* t) {
-    GameController* c = TheGameController;
-    if (!t || !c) return false;
+    if (!t) return false;
     if (t->specialKind == 1 && currentCity) {
         t->attachedObject = currentCity;
         t->attachedKind = 0;
@@ -57,8 +76,12 @@ bool MapView::AttachToCarrier(Troop* t) {
     } else {
         return false;
     }
-    c->attachPending = 1;
     return true;
+}
+
+void MapView::MarkAttached(const Troop* t) {
+    MarkHeld(t);
+    if (GameController* c = TheGameController) c->attachPending = 1;
 }
 
 void MapView::SelectUnit(Troop* t) {
@@ -89,7 +112,7 @@ void MapView::SelectUnit(Troop* t) {
         c->currentGroup = -1;
         RefreshGroupRows();
     }
-    if (t->selected) AttachToCarrier(t);
+    if (t->selected && AttachToCarrier(t)) MarkAttached(t);
     if (t->selected) c->currentTroop = t;
     PlaySelectionSound(QuietKind(t));
     if (c->selectionActive) c->lastOrderX = c->lastOrderY = -1;
@@ -132,7 +155,11 @@ void MapView::BoxSelect() {
         if (TheMouseCursor) TheMouseCursor->SetShapeChecked(3);
         c->selectionActive = 1;
         c->groupCommandMode = 0;
-        if (c->selectedCity) c->attachPending = 1;
+        if (c->selectedCity) {
+            c->attachPending = 1;
+            if (currentCity) currentCity->carrierMark = 1;
+            if (currentSubCastle) currentSubCastle->carrierMark = 1;
+        }
     }
     if (c->auxPanel) c->auxPanel->NoOpGroupHook(-1);
     c->lastOrderX = c->lastOrderY = -1;
@@ -155,7 +182,8 @@ void MapView::DeselectAll() {
         for (uintptr_t v = c->selection->First(); v != 0; v = c->selection->Next()) {
             Troop* t = reinterpret_cast<Troop*>(v);
             MarkWithFollowers(t, 0);
-            // A carrier gives back what it held.
+            // A carrier gives back what it held, and that is marked again.
+            if (t->specialKind != 0) MarkHeld(t);
             t->attachedObject = nullptr;
         }
         c->selection->RemoveAll();
