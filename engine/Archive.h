@@ -59,8 +59,6 @@ public:
     int WriteEntryData(int index, const void* data);
     int WriteHeader();
 
-    int GetVersion() const { return header.version; }
-    const std::string& GetPath() const { return path; }
     // The entry as the table holds it; false for a bad index.
     bool GetEntry(int index, RomFormat::Entry& out) const;
 

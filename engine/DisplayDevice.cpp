@@ -253,9 +253,6 @@ int GetDisplayModeInfo(int index, DisplayModeInfo* out) {
 void SetDisplayClientRect(const RECT& rect) {
     ClientRect = rect;
 }
-RECT GetDisplayClientRect() {
-    return ClientRect;
-}
 void SetWindowedFlagSource(const int32_t* windowedFlag) {
     WindowedFlag = windowedFlag;
 }

@@ -58,7 +58,6 @@ int GetDisplayModeInfo(int index, DisplayModeInfo* out);
 // The window's client rectangle in screen coordinates, refreshed by the window procedure when the
 // window moves or is resized; the destination of PresentFrame in window mode.
 void SetDisplayClientRect(const platform::RECT& rect);
-platform::RECT GetDisplayClientRect();
 
 // Where PresentFrame reads the settings' windowed flag (a single blit without retries when it
 // is set); start-up hands in the settings field. Without one the flag reads as 0.

@@ -22,7 +22,6 @@ public:
     void Invalidate(const Rect& rect);
 
     PositionNode* GetParent() const { return parent; }
-    const Rect& GetArea() const { return area; }
     const Rect& GetLocalArea() const { return localArea; }
     const Point& GetWorldOrigin() const { return worldOrigin; }
     uint32_t GetUpdateCount() const { return updateCount; }

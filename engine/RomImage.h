@@ -16,7 +16,6 @@ public:
 
     // Takes the block; false (and the image left empty) when its header or table does not fit.
     bool Attach(Buffer block);
-    bool IsLoaded() const { return header != nullptr; }
     int GetCount() const;
 
     int ReadPictureSize(int index, int* width, int* height) const;

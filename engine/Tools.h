@@ -50,7 +50,6 @@ public:
     // The Up and Down arrows, apart from the typed '&' and '(' that share their codes.
     int FeedArrowKey(int keyCode);
 
-    int32_t GetCapacity() const { return capacity; }
     const char* GetBuffer() const { return buffer; }
 
     // Header of the last picture read from a packed archive; kept for whoever wants it.

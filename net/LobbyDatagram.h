@@ -106,7 +106,6 @@ struct RoomRecord {
     void SetRoomOption(uint32_t v) { SetWord(60, v); }
     uint32_t Approval() const { return Word(64); }
     void SetApproval(uint32_t v) { SetWord(64, v); }
-    uint8_t AnswerFlag() const { return bytes[98]; }
     void SetAnswerFlag(uint8_t v) { bytes[98] = v; }
     uint8_t RoundTrip() const { return bytes[99]; }
     void SetRoundTrip(uint8_t v) { bytes[99] = v; }

@@ -50,12 +50,6 @@ HRESULT Clipper::SetHWnd(uint32_t, void* window) {
     return DD_OK;
 }
 
-HRESULT Clipper::GetHWnd(void** window) {
-    if (!window) return DDERR_INVALIDPARAMS;
-    *window = window_;
-    return DD_OK;
-}
-
 DirectDraw::DirectDraw() = default;
 DirectDraw::~DirectDraw() = default;
 

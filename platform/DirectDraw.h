@@ -29,7 +29,6 @@ public:
     uint32_t AddRef() { return ++refs_; }
     uint32_t Release();
     HRESULT SetHWnd(uint32_t flags, void* window);
-    HRESULT GetHWnd(void** window);
 
 private:
     ~Clipper() = default;
@@ -68,9 +67,6 @@ public:
     // in window mode). Otherwise DDSD_WIDTH and DDSD_HEIGHT are required.
     HRESULT CreateSurface(DDSURFACEDESC2* desc, Surface** surface, void* outer);
     HRESULT CreateClipper(uint32_t flags, Clipper** clipper, void* outer);
-
-    uint32_t cooperativeLevel() const { return level_; }
-    bool modeSet() const { return modeSet_; }
 
 private:
     ~DirectDraw();

@@ -129,15 +129,6 @@ HRESULT DirectSoundBuffer::Stop() {
     return DS_OK;
 }
 
-HRESULT DirectSoundBuffer::GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) {
-    std::lock_guard lock(SoundBufferLock());
-    impl_->Refresh();
-    uint32_t at = impl_->CurrentPosition();
-    if (playCursor) *playCursor = at;
-    if (writeCursor) *writeCursor = at;
-    return DS_OK;
-}
-
 HRESULT DirectSoundBuffer::SetCurrentPosition(uint32_t position) {
     std::lock_guard lock(SoundBufferLock());
     Impl& b = *impl_;
@@ -155,13 +146,6 @@ HRESULT DirectSoundBuffer::SetVolume(int32_t volume) {
     impl_->volume = volume;
     if (GetAudioBackend() != AudioBackend::Mixer) RecordAudioCall("volume " + std::to_string(volume));
     impl_->ApplyVolume();
-    return DS_OK;
-}
-
-HRESULT DirectSoundBuffer::GetVolume(int32_t* volume) {
-    std::lock_guard lock(SoundBufferLock());
-    if (!volume) return DSERR_INVALIDPARAM;
-    *volume = impl_->volume;
     return DS_OK;
 }
 

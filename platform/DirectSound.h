@@ -70,11 +70,9 @@ public:
     HRESULT Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2);
     HRESULT Play(uint32_t reserved, uint32_t priority, uint32_t flags);
     HRESULT Stop();
-    HRESULT GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor);
     HRESULT SetCurrentPosition(uint32_t position);
     // Hundredths of a decibel, -10000 (silent) to 0 (full).
     HRESULT SetVolume(int32_t volume);
-    HRESULT GetVolume(int32_t* volume);
     HRESULT Restore();
     uint32_t Release();
 

@@ -315,20 +315,6 @@ HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* format) {
     return DD_OK;
 }
 
-HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
-    if (!desc) return DDERR_INVALIDPARAMS;
-    desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_CAPS;
-    desc->dwWidth = uint32_t(width_);
-    desc->dwHeight = uint32_t(height_);
-    desc->lPitch = pitch_;
-    desc->lpSurface = nullptr;
-    desc->ddpfPixelFormat = PixelFormatFor(layout_);
-    desc->ddsCaps.dwCaps = caps_;
-    std::lock_guard<std::mutex> g(mutex_);
-    desc->ddckCKSrcBlt = srcKey_;
-    return DD_OK;
-}
-
 HRESULT Surface::SetClipper(Clipper* clipper) {
     if (clipper) clipper->AddRef();
     Clipper* old;
@@ -338,14 +324,6 @@ HRESULT Surface::SetClipper(Clipper* clipper) {
         clipper_ = clipper;
     }
     if (old) old->Release();
-    return DD_OK;
-}
-
-HRESULT Surface::GetClipper(Clipper** clipper) {
-    if (!clipper) return DDERR_INVALIDPARAMS;
-    std::lock_guard<std::mutex> g(mutex_);
-    if (!clipper_) return DDERR_NOTFOUND;
-    *clipper = clipper_;
     return DD_OK;
 }
 

@@ -173,9 +173,7 @@ public:
     HRESULT SetColorKey(uint32_t flags, const DDCOLORKEY* key);
     HRESULT GetColorKey(uint32_t flags, DDCOLORKEY* key);
     HRESULT GetPixelFormat(DDPIXELFORMAT* format);
-    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc);
     HRESULT SetClipper(Clipper* clipper);
-    HRESULT GetClipper(Clipper** clipper);
 
     // The surface stays locked while the context is out, as with DirectDraw.
     HRESULT GetDC(HDC* dc);

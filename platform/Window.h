@@ -134,7 +134,6 @@ extern const char* const IDC_ARROW;
 
 // Our own keyboard state, kept from the key events (bit 0x8000 while down).
 int16_t GetKeyState(int virtualKey);
-int16_t GetAsyncKeyState(int virtualKey);
 
 // True when there is no display: KARDOL_HEADLESS=1 or no video device.
 bool IsHeadless();

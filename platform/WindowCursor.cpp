@@ -35,8 +35,5 @@ int16_t GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
     return TheWindowTable().keyDown[static_cast<size_t>(vk)].load() ? static_cast<int16_t>(0x8000) : 0;
 }
-int16_t GetAsyncKeyState(int vk) {
-    return GetKeyState(vk);
-}
 
 } // namespace platform

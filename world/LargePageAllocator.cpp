@@ -79,13 +79,4 @@ void Give(void* block, size_t span) {
     pool.bytes += span;
 }
 
-void ReleaseKept() {
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    for (size_t i = 0; i < pool.count; ++i)
-        Unmap(pool.blocks[i]);
-    pool.count = 0;
-    pool.bytes = 0;
-}
-
 } // namespace largepages

@@ -21,8 +21,6 @@ inline size_t Rounded(size_t bytes) {
 void* Take(size_t span);
 // Gives back a block that Take handed out with this span.
 void Give(void* block, size_t span);
-// Unmaps every kept block.
-void ReleaseKept();
 
 } // namespace largepages
 

@@ -202,20 +202,6 @@ void Win01Window::EnableMenuButton0() {
     EnableButton(FindScreenControl(controls[kMenu], 0x100));
 }
 
-void Win01Window::ToggleOverview() {
-    if (overview)
-        overview->HandleEscape();
-    else
-        PressMenuButton(2);
-}
-
-void Win01Window::ToggleListWindow() {
-    if (listWindow)
-        listWindow->HandleEscape();
-    else
-        PressMenuButton(3);
-}
-
 void Win01Window::AttachInput() {
     Zu_Tools::Global().AttachBuffer(lineText, kLineBytes, Zu_Tools::kInputOn);
 }

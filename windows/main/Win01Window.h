@@ -41,10 +41,6 @@ public:
     int PressMenuButton(int n);
     void DisableMenuButton0();
     void EnableMenuButton0();
-    // The overview (menu button 0x102, F7) and the diplomacy list (0x103, F8): open it, or close
-    // the open one as its close button does.
-    void ToggleOverview();
-    void ToggleListWindow();
 
     // The chat line.
     // The channel button shows the channel the next line goes to, from the city host's pictures.

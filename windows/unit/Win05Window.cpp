@@ -53,10 +53,6 @@ void RefreshUnitPanel(Troop* troop, int mask) {
     if (Win05Window* panel = UnitPanel()) panel->UpdateTroop(troop, mask);
 }
 
-bool UnitPanelShown() {
-    return TheWin99 && TheWin99->GetPanel() && TheWin99->GetPanel()->Shown();
-}
-
 Win05Window::Win05Window(Widget* parentWidget, Window* hostWindow) : host(hostWindow), parent(parentWidget) {
     equipmentPage = new Win07Window(parentWidget, this);
     infoPage = new Win10Window(parentWidget, this);

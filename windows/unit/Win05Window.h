@@ -89,8 +89,6 @@ private:
     Widget* Find(int id) const;
 };
 
-// Whether the panel is open.
-bool UnitPanelShown();
 // The host's panel, or null while the host does not exist.
 Win05Window* UnitPanel();
 // Refreshes the troop on the open panel by mask; nothing while no panel is open.
