@@ -125,7 +125,9 @@ bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missi
     {
         TemplateTables tables;
         StageReader in(*mainBytes, StageLoadMode::Restore);
-        if (!tables.ReadMainFile(in) || !map.stageSet || in.remaining() != 0) return fail(set.mainFile);
+        // The main file is written over the old one without cutting it: a shorter game leaves the
+        // old tail behind its trailer, which the load never reads.
+        if (!tables.ReadMainFile(in) || !map.stageSet) return fail(set.mainFile);
     }
     for (const std::string& file : set.companions) {
         const auto bytes = platform::ReadFileBytes(file.c_str());

@@ -308,9 +308,11 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
             const std::string bytes = saved.at(leaf);
             const std::string_view ending = std::string_view(leaf).substr(8);
             // The map and its pictures are read by their size and may carry more; the records end
-            // where their counts say.
+            // where their counts say. The main and event files are written over an older, longer
+            // one without cutting it: their readers stop at their counts (loaded below).
             if (damage == Damage::LongerWithoutSums &&
-                (ending == ".m" || ending == ".x" || ending == ".cmb" || ending == ".evt"))
+                (ending == ".m" || ending == ".x" || ending == ".cmb" || ending == ".evt" ||
+                 ending == ".age"))
                 continue;
             fs::remove_all("Save");
             PutFiles("Save", saved);
@@ -341,11 +343,18 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
         EXPECT_EQ(WorldDigest(), running);
     }
 
-    // Whole, with its sums or without them (a save of an earlier version), the slot loads.
-    for (const bool sums : {true, false}) {
+    // Whole, with its sums or without them (a save of an earlier version), the slot loads; without
+    // sums also with the tail of an older, longer main file behind its own.
+    enum class Whole { WithSums, WithoutSums, WithAnOldTail };
+    for (const Whole whole : {Whole::WithSums, Whole::WithoutSums, Whole::WithAnOldTail}) {
+        SCOPED_TRACE(int(whole));
         fs::remove_all("Save");
         PutFiles("Save", saved);
-        if (!sums) fs::remove("Save/dynasty3.sum");
+        if (whole != Whole::WithSums) fs::remove("Save/dynasty3.sum");
+        if (whole == Whole::WithAnOldTail)
+            std::ofstream("Save/dynasty3.age", std::ios::binary | std::ios::app)
+                << saved.at("dynasty3.age").substr(0, 300);
+        EXPECT_TRUE(CheckSaveSlot(2).file.empty()) << CheckSaveSlot(2).file;
         EXPECT_EQ(tables.LoadGame(2), 1) << tables.unreadFile;
         EXPECT_EQ(TheScreenSettings->year, savedYear);
         TheScreenSettings->year = savedYear + 70;
