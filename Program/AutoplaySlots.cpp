@@ -45,10 +45,10 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
     const OfficerRecord* o = t->officer;
     std::snprintf(line, sizeof line,
                   "%s %d troop %u person %d owner %d home %d cell %d,%d state %d hp %d followers %d "
-                  "hidden %d officer %016llx",
+                  "hidden %d led %d officer %016llx",
                   where, place, t->UnitId(), t->OfficerValue(OfficerLayout::kPersonNumber), t->owner,
                   t->homeCity, t->cellX, t->cellY, t->state, t->OfficerValue(OfficerLayout::kHp),
-                  t->followers ? t->followers->GetCount() : 0, t->hidden,
+                  t->followers ? t->followers->GetCount() : 0, t->hidden, t->ledUnit,
                   static_cast<unsigned long long>(BlockHash(o)));
     std::string out = line;
     if (played) {

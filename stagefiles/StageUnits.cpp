@@ -264,11 +264,15 @@ void WriteUnit(StageWriter& out, const Troop& t) {
     }
 }
 
-Troop* ReadUnit(StageReader& in, const UnitRecordSizes& sizes, int32_t kingdom,
-                const UnitPlacement& placement) {
+namespace {
+
+// One unit entry; `ledKept` tells whether its record gave the troop its led-unit word.
+Troop* ReadEntry(StageReader& in, const UnitRecordSizes& sizes, int32_t kingdom,
+                 const UnitPlacement& placement, bool& ledKept) {
     uint8_t record[U::kSize];
     uint8_t order[U::kOrderSize];
     if (!in.Block(record, sizeof record, sizes.unit)) return nullptr;
+    ledKept = UnitRecordKeepsLedUnit(record, in.fresh());
 
     const ConstRecordView view{record};
     auto* t = new Troop(-1, record[U::kState], view.i16(U::kCellX), view.i16(U::kCellY), int8_t(kingdom),
@@ -307,6 +311,14 @@ Troop* ReadUnit(StageReader& in, const UnitRecordSizes& sizes, int32_t kingdom,
     return t;
 }
 
+} // namespace
+
+Troop* ReadUnit(StageReader& in, const UnitRecordSizes& sizes, int32_t kingdom,
+                const UnitPlacement& placement) {
+    bool ledKept = false;
+    return ReadEntry(in, sizes, kingdom, placement, ledKept);
+}
+
 void WriteUnitGroup(StageWriter& out, const Troop& leader) {
     WriteUnit(out, leader);
     if (TheScreenSettings && TheScreenSettings->battleStarted) {
@@ -323,7 +335,8 @@ void WriteUnitGroup(StageWriter& out, const Troop& leader) {
 
 Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t kingdom,
                      const UnitPlacement& placement) {
-    Troop* leader = ReadUnit(in, sizes, kingdom, placement);
+    bool ledKept = false;
+    Troop* leader = ReadEntry(in, sizes, kingdom, placement, ledKept);
     if (!leader) return nullptr;
     // A group on the field belongs to the kingdom whose field list it is filed under. Inside a city
     // or sub-castle another side's unit may stand (a prisoner, a unit of the castle's old owner):
@@ -386,9 +399,10 @@ Troop* ReadUnitGroup(StageReader& in, const UnitRecordSizes& sizes, int32_t king
     if (leader->garrison == 0 && in.fresh()) leader->ArrangeFollowers();
     leader->leaderFlag = 1;
     // A group's leader is a unit: sent at a city of his side he joins its unit list and goes
-    // inside. No file keeps the word; without it he would stand at the gate for good, his entry
-    // asked again every frame.
-    leader->ledUnit = 1;
+    // inside. A stage file does not keep the word; without it he would stand at the gate for good,
+    // his entry asked again every frame. A saved game keeps it: its recruits, escorts and gate
+    // guards lead no unit, as before the save.
+    if (!ledKept) leader->ledUnit = 1;
     return leader;
 }
 

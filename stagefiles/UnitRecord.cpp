@@ -93,7 +93,11 @@ void PackUnitRecord(StageWriter& out, const Troop& t) {
     uint8_t bytes[U::kSize] = {};
     const Record r{bytes};
     r.put8(0, t.outOfPlay);
-    r.put8(U::kWaitingInside, uint8_t((t.hidden ? 1 : 0) | (t.inCity ? 2 : 0)));
+    // A saved game keeps which troops lead a unit: a recruit, an escort or a gate guard does not,
+    // whichever way it is stored.
+    const bool saved = CurrentStageLoadMode() == StageLoadMode::Restore;
+    const uint8_t led = saved ? uint8_t(U::kLedUnitKept | (t.ledUnit ? U::kLedUnit : 0)) : 0;
+    r.put8(U::kWaitingInside, uint8_t((t.hidden ? 1 : 0) | (t.inCity ? 2 : 0) | led));
     r.put16(U::kCellX, uint16_t(t.cellX));
     r.put16(U::kCellY, uint16_t(t.cellY));
     r.put8(U::kSelected, t.selected);
@@ -232,6 +236,7 @@ void UnpackUnitRecord(const uint8_t* bytes, Troop& t, int32_t version, bool fres
     t.cellY = r.i16(U::kCellY);
     t.hidden = r.u8(U::kWaitingInside) & 1;
     t.inCity = (r.u8(U::kWaitingInside) >> 1) & 1;
+    if (UnitRecordKeepsLedUnit(bytes, fresh)) t.ledUnit = (r.u8(U::kWaitingInside) & U::kLedUnit) ? 1 : 0;
     t.selected = 0;
     // Ten hot-key groups; anything else in the file is none.
     t.hotKeyGroup = r.i8(7) >= 0 && r.i8(7) <= 9 ? r.i8(7) : int8_t(-1);
@@ -334,6 +339,10 @@ void UnpackUnitRecord(const uint8_t* bytes, Troop& t, int32_t version, bool fres
     }
     t.homeCity =
         version == kUnitVersionWithWideHomeCity ? r.i16(U::kHomeCity) : int16_t(r.u8(U::kOldHomeCity));
+}
+
+bool UnitRecordKeepsLedUnit(const uint8_t* record, bool fresh) {
+    return !fresh && (record[U::kWaitingInside] & U::kLedUnitKept) != 0;
 }
 
 void UnpackOrderRecord(const uint8_t* bytes, Troop& t) {

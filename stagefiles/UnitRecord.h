@@ -17,6 +17,10 @@ struct UnitRecordLayout {
     // has no named place for it; readers that take only the named fields see the reserved zero
     // of every other troop.
     static constexpr uint32_t kWaitingInside = 1;
+    // In the same byte, written by saves only: bit 2 says the record keeps the troop's led-unit
+    // word, bit 3 is that word. A save written before has neither, and a stage file never keeps it.
+    static constexpr uint8_t kLedUnitKept = 4;
+    static constexpr uint8_t kLedUnit = 8;
     static constexpr uint32_t kCellX = 2;
     static constexpr uint32_t kCellY = 4;
     static constexpr uint32_t kSelected = 6;
@@ -57,6 +61,9 @@ void PackUnitRecord(StageWriter& out, const Troop& troop);
 // Copies a 372-byte unit record into a troop just built in its reduced form. `version` is the
 // soldier-file version of the file (the home city rule); on a fresh stage the targets go.
 void UnpackUnitRecord(const uint8_t* record, Troop& troop, int32_t version, bool fresh);
+
+// True when the record, read into a saved game, gave the troop its led-unit word.
+bool UnitRecordKeepsLedUnit(const uint8_t* record, bool fresh);
 
 // Copies the order record's fields into the troop's order.
 void UnpackOrderRecord(const uint8_t* record, Troop& troop);

@@ -420,6 +420,8 @@ TEST(MainStageFile, ExtraKingdomsStayOutOfTheStageList) {
 TEST(MainStageFile, SaveMainFileWritesTheWholeFileInPlace) {
     MainWorld w;
     TemplateTables tables;
+    // Written as a save writes it: it is read back as one below.
+    TheGameController->freshStage = 0;
     ASSERT_EQ(tables.SaveMainFile("stage.stg"), 1);
     const std::vector<uint8_t> file = w.MainFile();
     EXPECT_EQ(StageReader::ReadFile("stage.stg"), file);

@@ -56,6 +56,9 @@ void Populate(MainWorld& w) {
     // Every troop stored as a group is read back as the head of one.
     for (Troop* t : {guard, keeper, lead, scout, raider})
         t->leaderFlag = 1;
+    // A unit of a city's or sub-castle's list leads a unit, as every unit there does.
+    for (Troop* t : {guard, keeper})
+        t->ledUnit = 1;
     // The soldier file stores the stage's third running word as 0.
     battle.stage->stageWords[2] = 0;
     TheGameController->groups[1]->Add(uintptr_t(lead));

@@ -155,4 +155,52 @@ TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirList
     EXPECT_TRUE(city->units.ContainsPtr(uintptr_t(out)));
 }
 
+// Which field troops lead a unit comes back as it was saved: a general that does goes into a city
+// of his side as one of its units, while an escort, a gate guard or a fallen troop that does not
+// stays off the city's list, loaded or not.
+TEST(SaveRoundTrip, TheLedUnitWordOfFieldTroopsComesBackAsSaved) {
+    MainWorld w;
+    struct Case {
+        const char* name;
+        uint16_t ledUnit;
+        int16_t x;
+        bool guard, fallen;
+    };
+    const Case cases[] = {
+        {"a general", 1, 12, false, false},
+        {"an escort standing alone", 0, 14, false, false},
+        {"a gate guard", 0, 16, true, false},
+        {"a fallen troop", 0, 18, false, true},
+    };
+    std::vector<uint32_t> ids;
+    for (const Case& c : cases) {
+        Troop* t = w.battle.AddTroop(w.a, c.x, 12);
+        t->leaderFlag = 1;
+        t->outgoingMark = 1;
+        t->ledUnit = c.ledUnit;
+        if (c.guard) t->cityUnit = 1;
+        if (c.fallen) t->state = 13;
+        ids.push_back(t->UnitId());
+    }
+    Counts after;
+    SaveAndLoad(w, 3, after);
+    Kingdom* a = KingdomNamed("Wei");
+    ASSERT_NE(a, nullptr);
+    City* city = nullptr;
+    for (City* c : ListValues<City>(a->cities))
+        if (c->id == kCity1) city = c;
+    ASSERT_NE(city, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Troop* back = nullptr;
+        for (Troop* t : ListValues<Troop>(a->fieldUnits))
+            if (t->UnitId() == ids[i]) back = t;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->ledUnit, cases[i].ledUnit);
+        if (cases[i].fallen) continue;
+        city->ApplyTroopEntry(back);
+        EXPECT_EQ(city->units.ContainsPtr(uintptr_t(back)), cases[i].ledUnit != 0);
+    }
+}
+
 } // namespace

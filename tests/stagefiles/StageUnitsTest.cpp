@@ -553,3 +553,40 @@ TEST_F(StageUnitsTest, OutOfRangeIndexesFromTheFileAreHarmless) {
 }
 
 } // namespace
+
+// A group's leader leads a unit when a stage file gives him: no stage file, and no save before
+// saves kept the word, says otherwise. A save keeps the word of each troop it writes.
+TEST_F(StageUnitsTest, ALeadersLedUnitWordComesFromASaveAndIsOneFromAnyOtherFile) {
+    struct Case {
+        const char* name;
+        bool writtenBySave;
+        StageLoadMode read;
+        uint16_t ledUnit, leaderAfter, followerAfter;
+    };
+    const Case cases[] = {
+        {"a save, a leader of no unit", true, StageLoadMode::Restore, 0, 0, 1},
+        {"a save, a leader of a unit", true, StageLoadMode::Restore, 1, 1, 0},
+        {"a save read as a stage", true, StageLoadMode::Fresh, 0, 1, 0},
+        {"a save of an earlier version", false, StageLoadMode::Restore, 0, 1, 0},
+        {"a stage file", false, StageLoadMode::Fresh, 0, 1, 0},
+    };
+    int row = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row += 3;
+        Troop* leader = Unit(player, 2, row, 1);
+        Troop* follower = Unit(player, 3, row, 3);
+        leader->followers->Add(uintptr_t(follower));
+        leader->ledUnit = c.ledUnit;
+        follower->ledUnit = uint16_t(c.ledUnit == 0 ? 1 : 0);
+        const int32_t fresh = TheGameController->freshStage;
+        TheGameController->freshStage = c.writtenBySave ? 0 : 1;
+        const std::vector<uint8_t> bytes = Group(*leader);
+        TheGameController->freshStage = fresh;
+        StageReader in(bytes, c.read);
+        Troop* back = Keep(ReadUnitGroup(in, {}, 1));
+        ASSERT_TRUE(back && back->followers && back->followers->GetCount() == 1);
+        EXPECT_EQ(back->ledUnit, c.leaderAfter);
+        EXPECT_EQ(reinterpret_cast<Troop*>(back->followers->GetAt(0))->ledUnit, c.followerAfter);
+    }
+}

@@ -155,11 +155,15 @@ public:
         return c;
     }
 
+    // The main file as a save writes it.
     std::vector<uint8_t> MainFile() {
+        const int32_t fresh = TheGameController->freshStage;
+        TheGameController->freshStage = 0;
         StageWriter out;
         out.u32(1);
         TemplateTables tables;
         tables.WriteMainFile(out);
+        TheGameController->freshStage = fresh;
         return out.bytes();
     }
 
