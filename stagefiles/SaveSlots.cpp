@@ -95,8 +95,9 @@ int TemplateTables::SaveGame(int slot) {
     const char* path = SaveSlotFileName(slot);
     if (!path) return 0;
     if (!MakeSaveFolder()) return SaveFailed(".\\Save");
-    // A save of this slot that was cut off is finished first: its set is the slot's game.
-    FinishInterruptedSave(slot);
+    // A save of this slot that was cut off is finished first: its set is the slot's game. One that
+    // cannot be finished yet keeps what it needs in its folders, and this save is not made.
+    if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty()) return SaveFailed(f.file, false);
     if (!OpenSaveStaging(slot)) return SaveFailed(SaveStagingFolder(slot));
     SlotSwitches switches;
     // The loaded game opens on the view the player had.

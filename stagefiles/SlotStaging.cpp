@@ -7,6 +7,7 @@
 
 #include <array>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,18 @@ SaveRenameHook& Hook() {
 SaveRenameHook& DiscardHook() {
     static SaveRenameHook hook = nullptr;
     return hook;
+}
+
+SaveRenameFault& FaultHook() {
+    static SaveRenameFault fault = nullptr;
+    return fault;
+}
+
+// Each rename of a save, forward or back, numbered from 1 for the test hooks.
+bool Rename(int number, const std::string& from, const std::string& to) {
+    if (Hook()) Hook()(number);
+    if (FaultHook() && FaultHook()(number)) return false;
+    return platform::RenameFile(from.c_str(), to.c_str());
 }
 
 std::array<std::optional<std::vector<uint8_t>>, kSlots>& NextLabels() {
@@ -53,15 +66,19 @@ bool Matches(const std::optional<std::vector<uint8_t>>& bytes, const SaveSum& su
     return bytes && bytes->size() == sum.size && SaveSumHash(*bytes) == sum.hash;
 }
 
-// The renames reach the disk only with their folder: without this a power cut could bring back a
-// slot that holds neither game.
-void SyncSaveFolder() {
-    if (const auto path = platform::ResolvePath(kSaveFolder)) {
+void SyncFolder(const std::string& folder) {
+    if (const auto path = platform::ResolvePath(folder.c_str())) {
         const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0) return;
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The renames reach the disk only with their folder: without this a power cut could bring back a
+// slot that holds neither game.
+void SyncSaveFolder() {
+    SyncFolder(kSaveFolder);
 }
 
 // Throws a staged set away, its sums file first: a discard cut off part-way leaves files without
@@ -84,6 +101,113 @@ void RemoveStaging(int slot) {
     platform::RemoveDirectory(folder.c_str());
 }
 
+// The slot's old files kept while a save moves its set in: ".\Save\~oldN". Its list of the set's
+// files that the slot did not have is written last and marks the keep as whole; the undo mark,
+// while it stands, says the old game is being put back, and wins over anything staged.
+std::string KeptFolder(int slot) {
+    return std::string(kSaveFolder) + "~old" + std::to_string(slot);
+}
+const char kAbsentList[] = "~absent";
+const char kUndoMark[] = "~undo";
+
+std::string Kept(int slot, const std::string& leaf) {
+    return KeptFolder(slot) + "\\" + leaf;
+}
+
+// A file of the slot's own set, as a list on the disk names it.
+bool SlotFileLeaf(int slot, std::string_view leaf) {
+    const std::string base = SlotLeafBase(slot) + ".";
+    return leaf.size() > base.size() && leaf.substr(0, base.size()) == base &&
+           leaf.find_first_of("\\/") == std::string_view::npos;
+}
+
+std::vector<std::string> AbsentLeaves(int slot, const std::vector<uint8_t>& list) {
+    std::vector<std::string> leaves;
+    std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        if (SlotFileLeaf(slot, text.substr(0, end))) leaves.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return leaves;
+}
+
+// Only once the old game is back, or the new one in: the undo mark goes first.
+void RemoveKept(int slot) {
+    const std::string folder = KeptFolder(slot);
+    if (!platform::DirectoryExists(folder.c_str())) return;
+    platform::DeleteFile(Kept(slot, kUndoMark).c_str());
+    for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str()))
+        if (!e.isDirectory) platform::DeleteFile((folder + "\\" + e.name).c_str());
+    platform::RemoveDirectory(folder.c_str());
+}
+
+// A second name for the old file, so the slot file itself is replaced in one step; a copy where
+// the disk has no such names.
+bool KeepFile(const std::string& file, const std::string& kept) {
+    const auto from = platform::ResolvePath(file.c_str());
+    const auto to = platform::ResolvePath(kept.c_str());
+    if (from && to && ::link(from->c_str(), to->c_str()) == 0) return true;
+    const auto bytes = platform::ReadFileBytes(file.c_str());
+    return bytes && platform::WriteFileAtomic(kept.c_str(), bytes->data(), bytes->size());
+}
+
+// Keeps every slot file that the staged set replaces, and lists the set's files the slot lacks.
+bool KeepOldFiles(int slot, const std::vector<SaveSum>& sums) {
+    const std::string folder = KeptFolder(slot);
+    // An old game still waiting to be put back is never overwritten.
+    if (platform::FileExists(Kept(slot, kUndoMark).c_str())) return false;
+    RemoveKept(slot);
+    if (!platform::CreateDirectory(folder.c_str())) return false;
+    std::vector<std::string> leaves;
+    for (const SaveSum& sum : sums)
+        leaves.push_back(sum.leaf);
+    leaves.push_back(SlotLeaf(slot, ".sum"));
+    std::string absent;
+    for (const std::string& leaf : leaves) {
+        const std::string file = kSaveFolder + leaf;
+        if (!platform::FileExists(file.c_str())) {
+            absent += leaf + "\n";
+            continue;
+        }
+        if (!KeepFile(file, Kept(slot, leaf))) return false;
+    }
+    SyncFolder(folder);
+    return platform::WriteFileAtomic(Kept(slot, kAbsentList).c_str(), absent.data(), absent.size());
+}
+
+bool KeptWhole(int slot) {
+    return platform::FileExists(Kept(slot, kAbsentList).c_str());
+}
+
+// Puts the slot's old game back: its kept files over the slot, the files it did not have taken
+// out; then the staged set and the keep go. Cut off, the next start goes on with it. The slot file
+// that could not be put back when it failed; the keep then waits for the next try.
+StagedFault RollBack(int slot, int renamed) {
+    const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
+    if (!absent) return {KeptFolder(slot), true};
+    if (!platform::FileExists(Kept(slot, kUndoMark).c_str()))
+        platform::WriteFileAtomic(Kept(slot, kUndoMark).c_str(), "", 0);
+    StagedFault fault;
+    for (const platform::DirectoryEntry& e : platform::ListDirectory(KeptFolder(slot).c_str())) {
+        if (e.isDirectory || !SlotFileLeaf(slot, e.name)) continue;
+        const std::string to = kSaveFolder + e.name;
+        if (!Rename(++renamed, Kept(slot, e.name), to) && fault.file.empty()) {
+            Note(to, "cannot be written", __LINE__);
+            fault.file = to;
+        }
+    }
+    for (const std::string& leaf : AbsentLeaves(slot, *absent)) {
+        const std::string file = kSaveFolder + leaf;
+        if (platform::FileExists(file.c_str())) platform::DeleteFile(file.c_str());
+    }
+    SyncSaveFolder();
+    if (!fault.file.empty()) return fault;
+    RemoveStaging(slot);
+    RemoveKept(slot);
+    return {};
+}
+
 struct Moved {
     int count = 0;
     // The file that stopped the moves; empty when every file moved.
@@ -102,8 +226,7 @@ Moved MoveStaged(int slot, const std::vector<SaveSum>& sums) {
             moved.failed = {from, true};
             return false;
         }
-        if (Hook()) Hook()(moved.count + 1);
-        if (!platform::RenameFile(from.c_str(), to.c_str())) {
+        if (!Rename(moved.count + 1, from, to)) {
             Note(to, "cannot be written", __LINE__);
             moved.failed = {to, false};
             return false;
@@ -128,6 +251,10 @@ void SetSaveDiscardHook(SaveRenameHook hook) {
     DiscardHook() = hook;
 }
 
+void SetSaveRenameFault(SaveRenameFault fault) {
+    FaultHook() = fault;
+}
+
 std::string SaveSumsFileName(int slot) {
     const std::string leaf = SlotLeaf(slot, ".sum");
     return leaf.empty() ? leaf : kSaveFolder + leaf;
@@ -144,13 +271,19 @@ std::string SaveStagingFolder(int slot) {
 
 StagedFault FinishInterruptedSave(int slot) {
     if (slot < 0 || slot >= kSlots) return {};
+    // A save that failed was putting the old game back: that goes on, whatever is staged.
+    if (platform::FileExists(Kept(slot, kUndoMark).c_str())) return RollBack(slot, 0);
     const std::string folder = SaveStagingFolder(slot);
-    if (!platform::DirectoryExists(folder.c_str())) return {};
+    if (!platform::DirectoryExists(folder.c_str())) {
+        RemoveKept(slot);
+        return {};
+    }
     // The sums file was written atomically after the set: when it is there, the set is whole.
     if (const auto bytes = platform::ReadFileBytes(Staged(slot, SlotLeaf(slot, ".sum")).c_str()))
         if (const auto sums = ParseSaveSums(*bytes)) {
             // A staged set that the disk lost part of, before any file was moved, is given up: the
-            // slot keeps its old game whole. Once moves began, only going on can finish the slot.
+            // slot keeps its old game whole. Once moves began, going on finishes the slot, or where
+            // a file cannot be moved in, the kept old files take it back.
             bool allStaged = true;
             std::string damaged;
             for (const SaveSum& sum : *sums) {
@@ -164,10 +297,11 @@ StagedFault FinishInterruptedSave(int slot) {
             if (allStaged && !damaged.empty()) {
                 Note(damaged, "cannot be read", __LINE__);
             } else if (const Moved moved = MoveStaged(slot, *sums); !moved.failed.file.empty()) {
-                return moved.failed;
+                return KeptWhole(slot) ? RollBack(slot, moved.count + 1) : moved.failed;
             }
         }
     RemoveStaging(slot);
+    RemoveKept(slot);
     return {};
 }
 
@@ -219,16 +353,21 @@ bool CommitSaveStaging(int slot, std::string& failed) {
     const std::string text = FormatSaveSums(sums);
     const std::string sumsFile = Staged(slot, sumsLeaf);
     if (!platform::WriteFileAtomic(sumsFile.c_str(), text.data(), text.size())) return fail(sumsFile);
+    if (!KeepOldFiles(slot, sums)) {
+        const std::string kept = KeptFolder(slot);
+        if (!platform::FileExists(Kept(slot, kUndoMark).c_str())) RemoveKept(slot);
+        return fail(kept);
+    }
     const Moved moved = MoveStaged(slot, sums);
     if (moved.failed.file.empty()) {
         RemoveStaging(slot);
+        RemoveKept(slot);
         return true;
     }
-    // Nothing of the slot changed: the save failed and its staging goes. Once a file moved, the
-    // staged rest is the slot's game and the next start, save or load of the slot finishes it;
-    // unless a staged file was damaged on the disk, which no start can finish: that save failed.
-    if (moved.count > 0 && !moved.failed.damaged) return true;
+    // A file that cannot be moved in, or a staged one the disk damaged: the save failed, and the
+    // old game goes back whole. Should putting it back fail too, the next start, save or load of
+    // the slot goes on with it.
     failed = moved.failed.file;
-    if (moved.count == 0) RemoveStaging(slot);
+    RollBack(slot, moved.count + 1);
     return false;
 }

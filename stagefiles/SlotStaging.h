@@ -6,17 +6,23 @@
 #include <vector>
 
 // A save's set is written whole into the slot's staging folder ".\Save\~slotN" and its sums file
-// (SaveSetSums.h) is written there last: from then on the staged set is the slot's game. The files
-// are then renamed over the slot one by one, each checked against its sum just before, the sums
-// file last of all, and the folder is synced. A save cut off during the renames is finished at the
-// next start of the program, or by the next save, load or load screen of that slot; a staged set
-// without its sums never became the slot's game and is thrown away, its sums file first.
+// (SaveSetSums.h) is written there last: from then on the staged set is the slot's game. The slot
+// files it replaces are kept in ".\Save\~oldN", then the staged files are renamed over the slot
+// one by one, each checked against its sum just before, the sums file last of all, and the folder
+// is synced. A save cut off during the renames is finished at the next start of the program, or by
+// the next save, load or load screen of that slot; a staged set without its sums never became the
+// slot's game and is thrown away, its sums file first. A file that cannot be moved in fails the
+// save, and the kept files put the old game back.
 
 // Called before each rename of the slot's files with its number from 1, and before each file a
 // discard deletes with its number from 1: a test kills the game there.
 using SaveRenameHook = void (*)(int renameNumber);
 void SetSaveRenameHook(SaveRenameHook hook);
 void SetSaveDiscardHook(SaveRenameHook hook);
+// Asked before each rename, after the hook, moves and the putting back of an old game numbered on:
+// true makes that rename fail as a disk error would.
+using SaveRenameFault = bool (*)(int renameNumber);
+void SetSaveRenameFault(SaveRenameFault fault);
 
 // ".\Save\dynasty1.sum" for slot 0; empty outside 0..15.
 std::string SaveSumsFileName(int slot);
@@ -34,7 +40,9 @@ struct StagedFault {
 };
 
 // Finishes the slot's save that was cut off after its sums were written, or throws away a staged
-// set that never had them or that the disk damaged before a file of it moved.
+// set that never had them or that the disk damaged before a file of it moved. Where the set cannot
+// be moved in whole, or a failed save was putting the old game back, the old game comes back; the
+// fault names the slot file when neither game can be made whole yet.
 StagedFault FinishInterruptedSave(int slot);
 void FinishInterruptedSaves();
 
@@ -46,9 +54,8 @@ std::optional<std::vector<uint8_t>> SavedSlotLabel(int slot);
 
 // An empty staging folder for the slot; false when it cannot be made.
 bool OpenSaveStaging(int slot);
-// Writes the staged set's label and sums, then moves the set over the slot. True once the set with
-// its sums is staged and its first file moved: the slot then holds the new game, now or at the next
-// start. False, with the staging thrown away and the slot's game kept, when a step before failed,
-// or when a staged file was damaged after the moves began: `failed` names the file, noted in
+// Writes the staged set's label and sums, keeps the slot files they replace, then moves the set
+// over the slot. True once every file moved. False, with the staging thrown away and the slot's old
+// game put back, when a step failed or a staged file was damaged: `failed` names the file, noted in
 // "Error.lst".
 bool CommitSaveStaging(int slot, std::string& failed);

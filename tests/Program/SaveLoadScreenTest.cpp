@@ -7,6 +7,7 @@
 #include "gui/Button.h"
 #include "platform/MessageBox.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/SaveSlots.h"
 #include "stagefiles/SlotStaging.h"
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "windows/WindowHosts.h"
@@ -284,6 +285,32 @@ TEST_F(SaveLoadScreenTest, ASlotWhoseLabelWasLostIsStillListedAndADamagedOneSays
         }
         FlushDeferredDeletes();
     }
+}
+
+// A save whose files cannot all be moved over the slot (a folder stands where one goes) is told
+// like any failed save, names that file, and leaves the slot's label and its old game as they were.
+TEST_F(SaveLoadScreenTest, ASaveThatCannotMoveAllItsFilesInIsToldAndTheOldGameStays) {
+    OwnerWindow owner;
+    auto* first = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kSave);
+    first->OnControlClick(Slot(first, 1), nullptr);
+    first->OnControlClick(Confirm(first), nullptr);
+    FlushDeferredDeletes();
+    const std::string oldMain = testsupport::TempFolder::Read("Save/dynasty2.age");
+    const std::string labels = testsupport::TempFolder::Read("RecordLabel.sav");
+    std::filesystem::remove("Save/dynasty2.castle");
+    std::filesystem::create_directories("Save/dynasty2.castle/in-the-way");
+    TheScreenSettings->year = 191;
+    auto* second = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kSave);
+    second->OnControlClick(Slot(second, 1), nullptr);
+    second->OnControlClick(Confirm(second), nullptr);
+    EXPECT_EQ(owner.codes, (std::vector<int>{1, 0}));
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Could not write file .\\Save\\dynasty2.castle!");
+    EXPECT_EQ(testsupport::TempFolder::Read("Save/dynasty2.age"), oldMain);
+    EXPECT_EQ(testsupport::TempFolder::Read("RecordLabel.sav"), labels);
+    EXPECT_EQ(c->slotLabels[1].value1, 190u);
+    EXPECT_TRUE(SaveSlotHoldsGame(1));
 }
 
 TEST_F(SaveLoadScreenTest, WithoutAnOwnerTheScreenClosesItselfAndForgetsItself) {

@@ -119,6 +119,7 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
         EXPECT_EQ(got.census, newCensus);
         EXPECT_EQ(got.digest, newGame.digest);
         EXPECT_FALSE(fs::exists(save / "~slot0"));
+        EXPECT_FALSE(fs::exists(save / "~old0"));
     }
     // Every file of the set and its sums file: twelve and more renames.
     EXPECT_GE(kills, 13);
@@ -204,11 +205,47 @@ TEST(SaveKillRun, TheNextStartFinishesASaveKilledBetweenItsRenames) {
     const GameRun started = Play(root, "KARDOL_FRAMES=1");
     ASSERT_EQ(started.exitCode, 0) << started.err;
     EXPECT_FALSE(fs::exists(save / "~slot0"));
+    EXPECT_FALSE(fs::exists(save / "~old0"));
     for (const auto& [leaf, bytes] : expected) {
         SCOPED_TRACE(leaf);
         ASSERT_TRUE(fs::exists(save / leaf));
         EXPECT_TRUE(ReadAll(save / leaf) == bytes);
     }
+}
+
+// A folder stands where a file of the slot goes, the second of the set to be moved in: the save
+// fails part-way. Saved by the autoplay, the run ends with a failure that names the file; saved
+// with Ctrl+S in the battle, a message names it. Either way the slot's old game loads, whole.
+TEST(SaveKillRun, ASaveWhoseRenameFailsPartWayIsToldAndTheOldGameStays) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    const fs::path root = folder.path();
+    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    const fs::path save = root / "game" / "Save";
+    ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string()).exitCode, 0);
+    const std::string oldCensus = ReadAll(root / "old.txt");
+    // The listing of the castles, which no load reads, is what the folder replaces.
+    fs::remove(save / "dynasty1.castle");
+    fs::create_directories(save / "dynasty1.castle" / "in-the-way");
+    const std::string oldMain = ReadAll(save / "dynasty1.age");
+
+    auto oldGameStays = [&] {
+        EXPECT_TRUE(ReadAll(save / "dynasty1.age") == oldMain);
+        EXPECT_FALSE(fs::exists(save / "~slot0"));
+        EXPECT_FALSE(fs::exists(save / "~old0"));
+    };
+
+    const GameRun autoplay = Play(root, "KARDOL_SAVE_AT=1500:0");
+    EXPECT_EQ(autoplay.exitCode, 1) << autoplay.err;
+    EXPECT_NE(autoplay.err.find("could not be written (.\\Save\\dynasty1.castle)"), std::string::npos)
+        << autoplay.err;
+    oldGameStays();
+    const GameRun ctrlS =
+        Play(root, "KARDOL_FRAMES=3000 KARDOL_INPUT=\"100:key ctrl+83;110:click 400,109;120:click 490,568\"");
+    EXPECT_EQ(ctrlS.exitCode, 0) << ctrlS.err;
+    EXPECT_NE(ctrlS.err.find("Could not write file .\\Save\\dynasty1.castle!"), std::string::npos)
+        << ctrlS.err;
+    oldGameStays();
+    EXPECT_EQ(Load(root).census, oldCensus);
 }
 
 } // namespace

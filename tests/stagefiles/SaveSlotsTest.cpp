@@ -439,9 +439,10 @@ void KillAtDelete(int deleted) {
 
 } // namespace
 
-// A second fault while a cut-off save is finished or thrown away: the slot never takes a file the
-// sums do not name. A staged file damaged after the moves began is not moved in and the slot is
-// refused by that file's name; a discard killed at any file leaves the old game whole.
+// A second fault while a save is moved in, finished or thrown away: the slot never takes a file the
+// sums do not name. A staged file damaged after the moves began is not moved in, the save fails by
+// that file's name and the old game comes back; a discard killed at any file leaves the old game
+// whole.
 TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
@@ -460,13 +461,11 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     EXPECT_EQ(tables.SaveGame(0), 0);
     SetSaveRenameHook(nullptr);
     EXPECT_EQ(SaveFailureFile(), ".\\Save\\~slot0\\dynasty1.spr");
-    EXPECT_EQ(ReadText("Save/dynasty1.spr"), oldGame.at("dynasty1.spr"));
-    EXPECT_EQ(ReadText("Save/~slot0/dynasty1.spr"), "cut");
-    const std::string running = WorldDigest();
-    EXPECT_EQ(tables.LoadGame(0), 0);
-    EXPECT_EQ(tables.unreadFile, ".\\Save\\~slot0\\dynasty1.spr");
-    EXPECT_EQ(WorldDigest(), running);
     EXPECT_NE(ReadText("Error.lst").find(".\\Save\\~slot0\\dynasty1.spr,cannot be read"), std::string::npos);
+    EXPECT_TRUE(SavedFiles(0) == oldGame);
+    EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
 
     // A save waiting to be finished where a slot file cannot be replaced is refused for that, by the
     // file it could not write, not as a damaged file of the slot.
@@ -562,6 +561,111 @@ TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
     EXPECT_FALSE(OnCell(12, 12, escortAfter));
     EXPECT_EQ(fieldAfter->hidden, 0);
     EXPECT_EQ(fieldAfter->inCity, 0);
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+namespace {
+
+int failAtRename = 0, failAgainAtRename = 0, killAtRename = 0;
+bool FailAtRename(int rename) {
+    return rename == failAtRename || rename == failAgainAtRename;
+}
+void KillAtRename(int rename) {
+    if (rename == killAtRename) _exit(9);
+}
+
+} // namespace
+
+// A rename that fails part-way through a save (a disk error, or a folder where a slot file goes):
+// the save is told as failed by the file it could not write, and the slot's old game is put back
+// whole, also when the putting back is cut off or fails itself; the next try finishes it.
+TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    TheScreenSettings->year = 200;
+    ASSERT_EQ(tables.SaveGame(0), 1);
+    // The old game as an earlier version left it, without its sums and label: those go as well.
+    fs::remove("Save/dynasty1.sum");
+    fs::remove("Save/dynasty1.lbl");
+    const auto oldGame = SavedFiles(0);
+    TheScreenSettings->year = 210;
+    auto loadsTheOldGame = [&] {
+        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+        EXPECT_EQ(TheScreenSettings->year, 200);
+        TheScreenSettings->year = 210;
+        EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
+        EXPECT_TRUE(SavedFiles(0) == oldGame);
+    };
+
+    // The new set adds its sums and label to the old game's files: each of its renames fails in
+    // turn, the sums' last of all.
+    const int renames = int(oldGame.size()) + 2;
+    SetSaveRenameFault(FailAtRename);
+    for (failAtRename = 1; failAtRename <= renames; ++failAtRename) {
+        SCOPED_TRACE("rename " + std::to_string(failAtRename) + " fails");
+        fs::remove_all("Save");
+        PutFiles("Save", oldGame);
+        EXPECT_EQ(tables.SaveGame(0), 0);
+        EXPECT_EQ(SaveFailureFile().rfind(".\\Save\\dynasty1.", 0), 0u) << SaveFailureFile();
+        EXPECT_NE(ReadText("Error.lst").find(SaveFailureFile() + ",cannot be written"), std::string::npos);
+        loadsTheOldGame();
+    }
+
+    // Putting the old game back fails as well: the save says so. While it cannot be finished no
+    // save is made over it; the next load that can finishes it.
+    failAtRename = 6;
+    failAgainAtRename = 8;
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    EXPECT_EQ(tables.SaveGame(0), 0);
+    EXPECT_TRUE(fs::exists("Save/~old0"));
+    failAtRename = 1;
+    failAgainAtRename = 0;
+    EXPECT_EQ(tables.SaveGame(0), 0);
+    EXPECT_TRUE(fs::exists("Save/~old0"));
+    SetSaveRenameFault(nullptr);
+    failAtRename = 0;
+    loadsTheOldGame();
+
+    // Killed at each rename of the putting back: the next load finds the old game whole.
+    for (killAtRename = 7; killAtRename <= 6 + int(oldGame.size()); ++killAtRename) {
+        SCOPED_TRACE("killed at rename " + std::to_string(killAtRename));
+        fs::remove_all("Save");
+        PutFiles("Save", oldGame);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            failAtRename = 6;
+            SetSaveRenameFault(FailAtRename);
+            SetSaveRenameHook(KillAtRename);
+            tables.SaveGame(0);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 9);
+        loadsTheOldGame();
+    }
+
+    // A folder where a slot file goes, its game whole but for that listing, which no load reads.
+    fs::remove_all("Save");
+    PutFiles("Save", oldGame);
+    fs::remove("Save/dynasty1.castle");
+    fs::create_directories("Save/dynasty1.castle/in-the-way");
+    EXPECT_EQ(tables.SaveGame(0), 0);
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\dynasty1.castle");
+    EXPECT_FALSE(fs::exists("Save/~slot0"));
+    EXPECT_FALSE(fs::exists("Save/~old0"));
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    auto without = oldGame;
+    without.erase("dynasty1.castle");
+    EXPECT_EQ(SavedFiles(0), without);
     delete TheGameController->gameScreen;
     TheGameController->gameScreen = nullptr;
     delete TheGameController->eventManager;
