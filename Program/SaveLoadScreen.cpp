@@ -135,9 +135,19 @@ void SaveLoadScreen::TakeSavedLabels() {
     for (int n = 0; n < kSlots; ++n) {
         const auto bytes = SavedSlotLabel(n);
         if (!bytes) continue;
+        // The label is taken as its game's sums name it. With sums that cannot be read the slot is
+        // refused anyway, and keeps the row it had.
+        const SavedLabelCheck check = CheckSavedLabel(n, *bytes);
+        if (check == SavedLabelCheck::Unreadable) continue;
+        // A label file the disk changed is not shown: the row keeps the label the slots' own file
+        // holds when the sums name that one, else it shows the stage's name.
+        if (check == SavedLabelCheck::Differs &&
+            CheckSavedLabel(n, SlotLabelBytes(c->slotLabels[n])) == SavedLabelCheck::Matches)
+            continue;
         // A game saved without a label shows its stage's name, never the label of a game before it.
-        const std::optional<SaveSlotLabel> saved =
-            bytes->empty() ? SaveSlotLabel{} : SlotLabelFromBytes(*bytes);
+        const std::optional<SaveSlotLabel> saved = bytes->empty() || check == SavedLabelCheck::Differs
+                                                       ? SaveSlotLabel{}
+                                                       : SlotLabelFromBytes(*bytes);
         if (!saved || SlotLabelBytes(*saved) == SlotLabelBytes(c->slotLabels[n])) continue;
         c->slotLabels[n] = *saved;
         changed = true;

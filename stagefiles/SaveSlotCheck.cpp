@@ -9,14 +9,15 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const char kSaveFolder[] = ".\\Save\\";
+constexpr std::string_view kSaveFolder = ".\\Save\\";
 
 std::string Leaf(const std::string& path) {
-    return path.substr(std::min(path.size(), sizeof kSaveFolder - 1));
+    return path.substr(std::min(path.size(), kSaveFolder.size()));
 }
 
 // What a load of the slot reads: the main file, the map files and the companions of a running game.
@@ -92,6 +93,21 @@ SlotFault CheckSaveSlot(int slot) {
 
 void NoteSlotFault(const SlotFault& fault, int line) {
     if (!fault.file.empty() && !fault.noted) NoteUnreadStageFile(fault.file, line, fault.missing);
+}
+
+SavedLabelCheck CheckSavedLabel(int slot, std::span<const uint8_t> bytes) {
+    const std::string sumsName = SaveSumsFileName(slot), labelName = SaveLabelFileName(slot);
+    if (sumsName.empty() ||
+        (!platform::FileExists(sumsName.c_str()) && !platform::DirectoryExists(sumsName.c_str())))
+        return SavedLabelCheck::Unlisted;
+    const auto sumsBytes = platform::ReadFileBytes(sumsName.c_str());
+    const auto sums = sumsBytes ? ParseSaveSums(*sumsBytes) : std::nullopt;
+    if (!sums) return SavedLabelCheck::Unreadable;
+    const auto sum =
+        std::find_if(sums->begin(), sums->end(), [&](const SaveSum& s) { return s.leaf == Leaf(labelName); });
+    if (sum == sums->end()) return SavedLabelCheck::Unlisted;
+    return bytes.size() == sum->size && SaveSumHash(bytes) == sum->hash ? SavedLabelCheck::Matches
+                                                                        : SavedLabelCheck::Differs;
 }
 
 bool SaveSlotHoldsGame(int slot) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 // The stage path of a save slot: ".\Save\dynasty1.age" .. "dynasty9.age", then "dynastyA.age" ..
@@ -28,6 +30,10 @@ SlotFault CheckSaveSlot(int slot);
 // Notes a slot's fault in the error list and in "Error.lst" (a slot file that cannot be replaced
 // was noted when it was tried).
 void NoteSlotFault(const SlotFault& fault, int line);
+// What the slot's sums say of a label's bytes: listed with these bytes, listed with others, not
+// listed (a save of an earlier version, or none with a label), or the sums cannot be read.
+enum class SavedLabelCheck { Unlisted, Matches, Differs, Unreadable };
+SavedLabelCheck CheckSavedLabel(int slot, std::span<const uint8_t> bytes);
 // True when the slot holds a game that a load would take: what the load screen offers when the
 // slot's label was lost.
 bool SaveSlotHoldsGame(int slot);

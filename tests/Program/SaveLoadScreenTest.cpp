@@ -313,6 +313,51 @@ TEST_F(SaveLoadScreenTest, ASaveThatCannotMoveAllItsFilesInIsToldAndTheOldGameSt
     EXPECT_TRUE(SaveSlotHoldsGame(1));
 }
 
+// A label file the disk changed (its size kept) is not what the slot's sums name: its bytes are
+// neither shown nor written to the label file of all slots. The row keeps the label that file
+// holds when the sums name that one, else it shows the stage's name only.
+TEST_F(SaveLoadScreenTest, ALabelFileThatIsNotTheSavedOneIsNotShown) {
+    OwnerWindow owner;
+    auto* saving = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kSave);
+    saving->OnControlClick(Slot(saving, 0), nullptr);
+    saving->OnControlClick(Confirm(saving), nullptr);
+    FlushDeferredDeletes();
+    const SaveSlotLabel saved = c->slotLabels[0];
+    std::string label = testsupport::TempFolder::Read("Save/dynasty1.lbl");
+    ASSERT_EQ(label.size(), 56u);
+    for (size_t i = 2; i < 56; i += 3)
+        label[i] = char(label[i] ^ 0x5a);
+    testsupport::TempFolder::Write("Save/dynasty1.lbl", label);
+    auto textOf = [](SaveLoadScreen* screen, int k) {
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x200 + k));
+        return text ? text->text : std::string("(none)");
+    };
+    for (const bool labelsKept : {true, false}) {
+        SCOPED_TRACE(labelsKept ? "the slots' label file holds the saved label" : "it lost it");
+        if (!labelsKept) {
+            std::filesystem::remove("RecordLabel.sav");
+            c->slotLabels[0] = SaveSlotLabel{};
+        }
+        const std::string labelsBefore = testsupport::TempFolder::Read("RecordLabel.sav");
+        auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+        EXPECT_EQ(Slot(screen, 0)->visible, 1);
+        EXPECT_EQ(textOf(screen, 1), std::string(StageName, 18));
+        EXPECT_EQ(textOf(screen, 3), labelsKept ? "190\xa6\x7e"
+                                                  "3\xa4\xeb"
+                                                  "1\xa4\xe9"
+                                                : "");
+        EXPECT_EQ(textOf(screen, 2), labelsKept ? std::string(RulerName) : "");
+        EXPECT_EQ(testsupport::TempFolder::Read("RecordLabel.sav"), labelsBefore);
+        if (labelsKept) EXPECT_EQ(SlotLabelBytes(c->slotLabels[0]), SlotLabelBytes(saved));
+        // The game itself is whole and loads.
+        screen->OnControlClick(Slot(screen, 0), nullptr);
+        screen->OnControlClick(Confirm(screen), nullptr);
+        EXPECT_EQ(owner.codes.back(), 1);
+        EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+        FlushDeferredDeletes();
+    }
+}
+
 TEST_F(SaveLoadScreenTest, WithoutAnOwnerTheScreenClosesItselfAndForgetsItself) {
     auto* screen = new SaveLoadScreen(TheRootWidget, nullptr, SaveLoadScreen::kLoad);
     c->saveLoadScreen = screen;

@@ -183,6 +183,30 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
         << damaged.errorList;
 }
 
+// A slot's label file with bytes changed on the disk, its size kept: LOAD GAME from the main menu
+// lists the slot with the label the slots' label file holds, which the slot's sums name, and
+// writes nothing of the changed one into that file; the game itself loads.
+TEST_F(DamagedFilesRunTest, ALabelFileChangedOnTheDiskIsNotShownOrKept) {
+    const fs::path saved = Copy("saved");
+    const GameRun save = Play(saved, kSaveWithCtrlS);
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const fs::path label = saved / "Save" / "dynasty1.lbl";
+    std::string bytes = ReadAll(label);
+    ASSERT_EQ(bytes.size(), 56u);
+    for (size_t i = 2; i < 56; i += 3)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    std::ofstream(label, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string labels = ReadAll(saved / "RecordLabel.sav");
+    ASSERT_EQ(labels.size(), 900u);
+
+    const GameRun load = Play(saved, "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
+                                         ";75:dump listed.bmp;80:" + kFirstSlot + ";100:" + kOk + "\"");
+    EXPECT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_EQ(load.err.find("Could not"), std::string::npos) << load.err;
+    EXPECT_TRUE(fs::exists(saved / "listed.bmp"));
+    EXPECT_TRUE(ReadAll(saved / "RecordLabel.sav") == labels);
+}
+
 // A damaged file of the stage's set stops the autoplay with a failure that names it.
 TEST_F(DamagedFilesRunTest, ADamagedStageFileEndsTheAutoplayWithAFailure) {
     const fs::path game = Copy("cut");
