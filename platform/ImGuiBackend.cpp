@@ -50,7 +50,6 @@ struct State {
     std::vector<Rect> rects, drawingRects;
     bool shown = false;     // the last frame drew something
     bool drawnOnce = false; // a renderer has shown a picture with the overlay
-    int windowTop = 0;      // the menu bar's height the SDL window was last given room for
     bool wantKeyboard = false;
     bool menuOpen = false; // a pop-up menu is down: Esc is its
     bool modal = false;
@@ -254,7 +253,6 @@ void DetachImGui(void* sdlWindow) {
     s.rects.clear();
     s.shown = false;
     s.drawnOnce = false;
-    s.windowTop = 0;
     s.modal = false;
     s.focusFrames = 0;
     s.fieldHeld = s.fieldHeldNow = false;
@@ -439,16 +437,6 @@ int MenuBarHeight() {
 void RunImGuiActions() {
     State& s = S();
     if (!s.context) return;
-    // The menu bar takes its room above the picture: the window grows by it, the picture keeps its
-    // size.
-    if (const int top = MenuBarHeight(); top != s.windowTop) {
-        if (!(SDL_GetWindowFlags(s.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(s.window, &w, &h);
-            SDL_SetWindowSize(s.window, w, std::max(1, h + top - s.windowTop));
-        }
-        s.windowTop = top;
-    }
     // Input waits for a frame; when the game draws none for a while, one is drawn for it.
     if (s.shown && !s.input.empty() && SDL_GetTicks64() - s.lastFrameTicks > 50) imgui_ui::RepaintOverlay();
     if (s.actions.empty()) return;

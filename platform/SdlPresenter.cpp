@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -129,16 +130,16 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
-    // The picture under the window's menu bar: the renderer's logical area is the picture with the
-    // bar's rows above it.
+    // The picture under the window's menu bar, pixel for pixel: the window keeps the picture's
+    // size, so the bar takes the picture's last rows (the editor draws in its top left corner).
     void CopyPicture() {
-        const int top = MenuBarHeight();
+        const int top = std::clamp(MenuBarHeight(), 0, texHeight_);
         int w = 0, h = 0;
         SDL_RenderGetLogicalSize(renderer_, &w, &h);
-        if (w != texWidth_ || h != texHeight_ + top)
-            SDL_RenderSetLogicalSize(renderer_, texWidth_, texHeight_ + top);
-        const SDL_Rect at{0, top, texWidth_, texHeight_};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &at);
+        if (w != texWidth_ || h != texHeight_) SDL_RenderSetLogicalSize(renderer_, texWidth_, texHeight_);
+        const SDL_Rect from{0, 0, texWidth_, texHeight_ - top};
+        const SDL_Rect at{0, top, texWidth_, texHeight_ - top};
+        SDL_RenderCopy(renderer_, texture_, &from, &at);
     }
 
     // ARGB or XRGB, whichever the window holds; XRGB where it holds neither. Both take the

@@ -51,7 +51,8 @@ TEST(PlayerEditor, ThePointerLeavesNoCursorBehindOutsideThePicture) {
 
 // The editor in a real window (SDL's window-less video driver): the scripted clicks, keys and
 // text reach its menu bar, file picker, table and message box as the window's events do. The
-// picture's points lie under the menu bar, which is 16 pixels high.
+// picture's points lie under the menu bar, which is 16 pixels high; the window keeps the picture's
+// size, and its dialogs stand in its middle.
 class PlayerEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,9 +139,9 @@ TEST_F(PlayerEditorWindow, ANewMapGivenASizeLeavesNoPointerBehind) {
                        second = root / "dumps" / (std::string(c.name) + "_second.bmp");
         // The New dialog is modal: the game presents no frames while it is up, its steps follow one
         // another in the order the dialog takes them; the frames count again once it is gone.
-        const std::string steps = std::string(c.command) + ";await dialogs=1;0:click 512,381;0:text " +
-                                  c.pages + ";0:click 512,408;0:text " + c.pages +
-                                  ";0:click 601,382;await dialogs=0;20:move " + std::to_string(kFirstX) +
+        const std::string steps = std::string(c.command) + ";await dialogs=1;0:click 512,373;0:text " +
+                                  c.pages + ";0:click 512,400;0:text " + c.pages +
+                                  ";0:click 601,374;await dialogs=0;20:move " + std::to_string(kFirstX) +
                                   "," + std::to_string(kFirstY) + ";40:dump " + first.string() + ";60:move " +
                                   std::to_string(kSecondX) + "," + std::to_string(kSecondY) + ";80:dump " +
                                   second.string() + ";await dialogs=0";
@@ -173,8 +174,8 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
     // of row 1 under "金", all its text chosen first), OK, and Save: "Save OK!" answered with Enter.
     ASSERT_EQ(
         Start("edit", std::string(kOpenStage) + ";" + Pick("mine01.stg") + ";" + Dump("opened.bmp") + ";" +
-                          kCityTable + ";await dialogs=1;10:click 475,286;20:key ctrl+65;30:text " + edited +
-                          ";40:click 204,466;await dialogs=0;" + kSave + ";await box=1;0:key 13;await box=0"),
+                          kCityTable + ";await dialogs=1;10:click 475,278;20:key ctrl+65;30:text " + edited +
+                          ";40:click 204,458;await dialogs=0;" + kSave + ";await box=1;0:key 13;await box=0"),
         0)
         << Output("edit");
     EXPECT_EQ(State("opened.bmp").City(1)["gold"], before) << "the saved stage was read back";
