@@ -2,6 +2,7 @@
 #include "windows/city/Win98Window.h"
 
 #include "Program/CodeLine.h"
+#include "Program/EditorCommands.h"
 #include "Program/GameParameters.h"
 #include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
@@ -233,6 +234,7 @@ void GameController::OnChar(uint32_t character) {
                 SetBrush(20);
                 TheStageEditor->castleTemplate.Load();
                 ApplyTemplateCityMembers(TheStageEditor->castleTemplate);
+                NoteEditorMapEdit();
             }
             break;
         case '+':
@@ -244,12 +246,14 @@ void GameController::OnChar(uint32_t character) {
                 // The stamping used the template up.
                 e.castleTemplate.Load();
                 ApplyTemplateCityMembers(e.castleTemplate);
+                NoteEditorMapEdit();
             }
             break;
         case '_':
             if (WindowedEditorView() && TheStageEditor) {
                 TheStageEditor->castleTemplate.Load();
                 ApplyTemplateCities(TheStageEditor->castleTemplate);
+                NoteEditorMapEdit();
             }
             break;
         case ',':
@@ -357,7 +361,10 @@ void GameController::OnChar(uint32_t character) {
         if (selectionActive) CycleTroopStates(*this);
         break;
     case 'K':
-        if (editorStage) AddBlankEvent(static_cast<Zu_StageSet*>(editorStage));
+        if (editorStage) {
+            AddBlankEvent(static_cast<Zu_StageSet*>(editorStage));
+            NoteEditorMapEdit();
+        }
         break;
     case 'V':
         ToggleWideView();

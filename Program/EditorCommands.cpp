@@ -3,6 +3,7 @@
 #include "Program/BattleMapTables.h"
 #include "Program/EditorDialogs.h"
 #include "Program/EditorMenu.h"
+#include "Program/EditorStageTrial.h"
 #include "Program/GameController.h"
 #include "Program/StageSet.h"
 #include "Program/Startup.h"
@@ -16,6 +17,7 @@
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
 #include "troops/Troop.h"
+#include "windows/SidePanels.h"
 #include "world/BattleMap.h"
 #include "world/MapFiles.h"
 #include "world/MapView.h"
@@ -58,6 +60,20 @@ void ForgetDocument() {
     TheEditorDocument.title[0] = 0;
 }
 
+// The tables and the map count their edits in the stage editor; the document holds its own flag.
+bool DocumentModified() {
+    return TheEditorDocument.modified || (TheStageEditor && TheStageEditor->editCounter != 0);
+}
+
+void ForgetEdits() {
+    TheEditorDocument.modified = 0;
+    if (TheStageEditor) TheStageEditor->editCounter = 0;
+}
+
+void NoteMapEdit() {
+    if (TheStageEditor) TheStageEditor->NoteEdit();
+}
+
 bool EditModeAllows() {
     return TheStageEditor && TheStageEditor->RunIfEditMode();
 }
@@ -65,7 +81,15 @@ bool EditModeAllows() {
 // A changed document is offered for saving first; false when the person
 // cancelled.
 bool Guarded(HWND window) {
-    return !TheEditorDocument.modified || AskSaveDocument(window, TheEditorDocument.title) != IDCANCEL;
+    return !DocumentModified() || AskSaveDocument(window, TheEditorDocument.title) != IDCANCEL;
+}
+
+// Everything that shows a troop, city or officer of the stage lets go of it before the stage
+// goes: the side panels (as at a battle's end), the table dialogs and the listed officers.
+void ReleaseStageViews() {
+    CloseSidePanels();
+    StageEditor::CloseAllDialogs();
+    TroopsOnMapList.RemoveAll();
 }
 
 void OpenTable(HWND window, int kind, LinkList* records, DataSet* owner) {
@@ -107,7 +131,7 @@ LRESULT SaveDocument(HWND window, bool tellSaved) {
         ShowFileMessage(window, kCouldNotWrite, TheEditorDocument.title);
         return 0;
     }
-    TheEditorDocument.modified = 0;
+    ForgetEdits();
     if (tellSaved) ShowFileMessage(window, "Save OK!", TheEditorDocument.title);
     return 1;
 }
@@ -123,19 +147,35 @@ LRESULT SaveStage(HWND window) {
     return SaveDocument(window, true);
 }
 
-// The picked stage file read whole, or only its main file and texts; a file that cannot be read
-// leaves no document.
+// The picked stage file read whole, or only its main file and texts. A set that would not load
+// whole is refused before the stage in hand is touched: that stage, its name and its edits stay.
+// A load that still fails part-way leaves no document.
 void ReadDocument(HWND window, bool wholeStage) {
-    if (ShowOpenStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) {
-        TemplateTables* tables = Tables();
-        const char* path = TheEditorDocument.path;
-        if (!tables || !(wholeStage ? tables->LoadStage(path, 0) : tables->ReloadStageTexts(path))) {
-            ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
-            ForgetDocument();
-        }
+    char keptPath[sizeof TheEditorDocument.path];
+    char keptTitle[sizeof TheEditorDocument.title];
+    std::memcpy(keptPath, TheEditorDocument.path, sizeof keptPath);
+    std::memcpy(keptTitle, TheEditorDocument.title, sizeof keptTitle);
+    if (!ShowOpenStageDialog(window, TheEditorDocument.path, TheEditorDocument.title)) {
+        SetEditorTitle(window, TheEditorDocument.title);
+        return;
+    }
+    TemplateTables* tables = Tables();
+    const char* path = TheEditorDocument.path;
+    // Both read over the stage in hand.
+    if (tables && !EditorStageReadsWhole(path)) {
+        ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
+        std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);
+        std::memcpy(TheEditorDocument.title, keptTitle, sizeof keptTitle);
+        SetEditorTitle(window, TheEditorDocument.title);
+        return;
+    }
+    ReleaseStageViews();
+    if (!tables || !(wholeStage ? tables->LoadStage(path, 0) : tables->ReloadStageTexts(path))) {
+        ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
+        ForgetDocument();
     }
     SetEditorTitle(window, TheEditorDocument.title);
-    TheEditorDocument.modified = 0;
+    ForgetEdits();
 }
 
 void ReadMap(HWND window) {
@@ -148,11 +188,14 @@ void ReadMap(HWND window) {
     ShowOpenStageDialog(window, TheEditorDocument.path, TheEditorDocument.title);
     std::memcpy(TheEditorDocument.path, path, sizeof path);
     std::memcpy(TheEditorDocument.title, title, sizeof title);
-    TheEditorDocument.modified = 0;
+    // The stage in hand is not touched: its edits stay unsaved.
 }
 
+// Every command that throws the stage away comes here; its edits go with it, asked about first.
 void ClearScenario() {
+    ReleaseStageViews();
     if (ScenarioData* s = Scenario()) s->Clear();
+    ForgetEdits();
 }
 
 void EnsureMapView() {
@@ -237,7 +280,9 @@ void Foundation(HWND window) {
     if (!e) return;
     e->dialogAccepted = 0;
     RunDialog(window, "IDD_BASE", kCmdFoundation);
-    if (e->dialogAccepted) e->FillMapRandom();
+    if (!e->dialogAccepted) return;
+    e->FillMapRandom();
+    NoteMapEdit();
 }
 
 void Resize(HWND window) {
@@ -315,6 +360,14 @@ void ShowFileMessage(HWND owner, const char* format, const char* title) {
     MessageBoxA(owner, text, kToolsCaption, MB_ICONEXCLAMATION);
 }
 
+bool EditorMayClose(HWND window) {
+    return Guarded(window);
+}
+
+void NoteEditorMapEdit() {
+    NoteMapEdit();
+}
+
 int AskSaveDocument(HWND owner, const char* title) {
     char text[600];
     std::snprintf(text, sizeof text, "Save current changes in %s?", title && *title ? title : kUntitled);
@@ -369,6 +422,8 @@ LRESULT RunEditorCommand(HWND window, int commandId) {
         Foundation(window);
         return 0;
     case kCmdResize:
+        // A resize throws the stage away as New does.
+        if (!Guarded(window)) return 0;
         Resize(window);
         return 0;
     case kCmdNewMap:
@@ -376,6 +431,8 @@ LRESULT RunEditorCommand(HWND window, int commandId) {
         NewMap(window);
         return 0;
     case kCmdReadData:
+        // Read data replaces the stage's records as Open does.
+        if (!Guarded(window)) return 0;
         ReadDocument(window, false);
         return 0;
     case kCmdReadMap:

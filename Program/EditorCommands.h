@@ -60,3 +60,8 @@ void ShowFileMessage(platform::HWND owner, const char* format, const char* title
 // Asks whether to save the document; on Yes it saves through the Save command, and a save that
 // did not happen turns the answer into Cancel. The answer (IDYES, IDNO, IDCANCEL).
 int AskSaveDocument(platform::HWND owner, const char* title);
+// Before the editor window closes: a changed document is offered for saving first; false when
+// the person cancelled.
+bool EditorMayClose(platform::HWND window);
+// An edit of the map in hand (a template stamped, an event added): the document is changed.
+void NoteEditorMapEdit();

@@ -310,6 +310,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             CloseAfterFrame = true;
             return 0;
         }
+        // The editor's unsaved edits are offered for saving; Cancel keeps the window.
+        if (TheScreenSettings && TheScreenSettings->windowed && !EditorMayClose(window)) return 0;
         break;
     case WM_DESTROY:
         if (TheGameController) NetworkAutoplayClosing(*TheGameController);

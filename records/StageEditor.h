@@ -75,8 +75,12 @@ public:
 
     EditorKeyTarget* toolView = nullptr;
     int32_t viewWord = 0;
-    // Counts the edits of the stage in hand; a stage load starts it again.
+    // Counts the edits of the stage in hand (stopping at its largest value, never back to 0); a
+    // stage load starts it again.
     int16_t editCounter = 0;
+    void NoteEdit() {
+        if (editCounter < INT16_MAX) ++editCounter;
+    }
     std::vector<FoundationBank> foundation;
     const FoundationTileSet* selectedTileSet = nullptr;
 

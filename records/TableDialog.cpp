@@ -3,6 +3,7 @@
 #include "Program/MainWindow.h"
 #include "platform/Window.h"
 #include "records/DataSet.h"
+#include "records/StageEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,14 @@ std::string FieldText(const DataSet& record, const SchemaField& field) {
     }
 }
 
-void StoreField(DataSet& record, const SchemaField& field, const char* text) {
+// True when the record holds something else afterwards.
+bool StoreField(DataSet& record, const SchemaField& field, const char* text) {
+    const uint32_t wanted = field.type == kFieldText ? uint32_t(field.bytes) : 4u;
+    const uint32_t size = record.block && field.offset < record.BlockBytes()
+                              ? std::min(wanted, record.BlockBytes() - field.offset)
+                              : 0;
+    std::vector<uint8_t> before;
+    if (size > 0) before.assign(record.block + field.offset, record.block + field.offset + size);
     switch (field.type) {
     case kFieldInt:
         record.SetInt(field.offset, int32_t(std::strtol(text, nullptr, 10)));
@@ -121,6 +129,12 @@ void StoreField(DataSet& record, const SchemaField& field, const char* text) {
     default:
         break;
     }
+    return size > 0 && std::memcmp(before.data(), record.block + field.offset, size) != 0;
+}
+
+// A change of the stage's records is an edit of the document in hand.
+void NoteStageEdit() {
+    if (TheStageEditor) TheStageEditor->NoteEdit();
 }
 
 DialogControl Control(ControlKind kind, int id, const char* text, int x, int y, int width, int height) {
@@ -356,7 +370,7 @@ void TableDialog::WriteBack() {
             if (field.type == 0) continue;
             char text[257] = {};
             GetDlgItemTextA(dialog, kGridIds[r + 1][c], text, 257);
-            StoreField(*record, field, text);
+            if (StoreField(*record, field, text)) NoteStageEdit();
         }
     }
 }
@@ -440,6 +454,7 @@ void TableDialog::AddRecord() {
     // record the last one.
     records->Last();
     RootObject* added = owner->NewChild(kind >= 100 ? kind : 0);
+    if (added) NoteStageEdit();
     const auto value = reinterpret_cast<uintptr_t>(added);
     const auto before = reinterpret_cast<uintptr_t>(selectedRow >= 0 ? selectedRecord : nullptr);
     // Only a record the owner just put into this list moves; an owner that made none must not
@@ -476,6 +491,7 @@ void TableDialog::RemoveRecord() {
                 }
             }
         owner->RemoveChild(kind >= 100 ? kind : 0, selectedRecord);
+        NoteStageEdit();
     }
     // The top is kept by position: when the top record goes, the next one takes its place, and
     // the top never points at a removed record.

@@ -62,9 +62,10 @@ private:
 };
 
 // A companion read whole by its own reader, every byte taken.
-bool CompanionReads(const std::string& file, const std::vector<uint8_t>& bytes, BattleMap& map) {
+bool CompanionReads(const std::string& file, const std::vector<uint8_t>& bytes, BattleMap& map,
+                    const SaveSetFiles& set) {
     Zu_StageSet& stage = *map.stageSet;
-    StageReader in(bytes, StageLoadMode::Restore);
+    StageReader in(bytes, set.mode);
     bool read = false;
     if (EndsWith(file, ".evt")) {
         LinkList events;
@@ -90,7 +91,7 @@ bool CompanionReads(const std::string& file, const std::vector<uint8_t>& bytes, 
     } else {
         return true;
     }
-    return read && in.ok() && in.remaining() == 0;
+    return read && in.ok() && (!set.toTheEnd || in.remaining() == 0);
 }
 
 } // namespace
@@ -124,14 +125,14 @@ bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missi
     if (!mainBytes) return fail(set.mainFile);
     {
         TemplateTables tables;
-        StageReader in(*mainBytes, StageLoadMode::Restore);
+        StageReader in(*mainBytes, set.mode);
         // The main file is written over the old one without cutting it: a shorter game leaves the
         // old tail behind its trailer, which the load never reads.
         if (!tables.ReadMainFile(in) || !map.stageSet) return fail(set.mainFile);
     }
     for (const std::string& file : set.companions) {
         const auto bytes = platform::ReadFileBytes(file.c_str());
-        if (!bytes || !CompanionReads(file, *bytes, map)) return fail(file);
+        if (!bytes || !CompanionReads(file, *bytes, map, set)) return fail(file);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stagefiles/StageReader.h"
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,10 @@ struct SaveSetFiles {
     std::vector<std::string> mapLayers;
     std::string mainFile;
     std::vector<std::string> companions;
+    // A saved game is read as a restore; a stage file as a fresh stage.
+    StageLoadMode mode = StageLoadMode::Restore;
+    // A saved game's files hold nothing past what is read; a stage load takes what it reads.
+    bool toTheEnd = true;
 };
 
 // Reads every file of the set with the reader a load uses, the main file up to its trailer and

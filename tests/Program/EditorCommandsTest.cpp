@@ -284,15 +284,18 @@ TEST_F(EditorCommandsTest, EditModeCommandsAreRefusedOutsideEditingAndAChangedDo
     TheScreenSettings->stageEditMode = 1;
     TheScreenSettings->editorKeys = 1;
 
-    // A changed document: Cancel stops the open; No opens; Yes saves first, and a
-    // save that did not happen (its picker cancelled) stops the open too.
+    // A changed document: Cancel stops the open; No goes on to the open's picker; Yes saves first,
+    // and a save that did not happen (its picker cancelled) stops the open too. An open cancelled
+    // in its picker keeps the stage in hand and its edits: the document stays changed.
     struct Answer {
         int answer;
-        bool opened;
+        bool savePicker, openPicker;
     };
-    for (const Answer& a : {Answer{IDCANCEL, false}, Answer{IDNO, true}, Answer{IDYES, false}}) {
+    for (const Answer& a :
+         {Answer{IDCANCEL, false, false}, Answer{IDNO, false, true}, Answer{IDYES, true, false}}) {
         SCOPED_TRACE(a.answer);
         TheEditorDocument.modified = 1;
+        ResetFileDialogsForTest();
         QueueMessageBoxAnswer(a.answer);
         // No picker answer queued: Yes's save picker and No's open picker are
         // cancelled.
@@ -302,8 +305,10 @@ TEST_F(EditorCommandsTest, EditModeCommandsAreRefusedOutsideEditingAndAChangedDo
         EXPECT_EQ(boxes[0].text, "Save current changes in (untitled)?");
         EXPECT_EQ(boxes[0].caption, "Tools");
         EXPECT_EQ(boxes[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
-        // An open that ran clears the flag, whatever the picker said.
-        EXPECT_EQ(TheEditorDocument.modified, a.opened ? 0 : 1);
+        const ShownFileDialog shown = LastFileDialog();
+        EXPECT_EQ(shown.save, a.savePicker);
+        EXPECT_EQ(shown.flags != 0 && !shown.save, a.openPicker);
+        EXPECT_EQ(TheEditorDocument.modified, 1);
     }
 }
 

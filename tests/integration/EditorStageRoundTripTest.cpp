@@ -35,6 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,9 +169,10 @@ TEST_F(EditorStageRoundTripTest, FailedReadsAndWritesNameTheFileInAToolsBox) {
         const char* message;
         const char* title;
     };
+    // A file that cannot be read leaves the stage that was open under its own name.
     const Case cases[] = {
-        {kCmdOpen, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
-        {kCmdReadData, "missing.stg", "Could not read file missing.stg!", "Tools - (untitled)"},
+        {kCmdOpen, "missing.stg", "Could not read file missing.stg!", "Tools - stage01.stg"},
+        {kCmdReadData, "missing.stg", "Could not read file missing.stg!", "Tools - stage01.stg"},
         {kCmdSaveAs, "no-such-folder/out.stg", "Could not write file out.stg", "Tools - out.stg"},
     };
     // A stage in memory, so that the save has something to write.
@@ -317,6 +321,123 @@ TEST_F(EditorStageRoundTripTest, ANewStageCancelledKeepsTheStageAndOneGivenASize
     EXPECT_TRUE(TakeShownMessageBoxes().empty());
     EXPECT_EQ(TheBattleMap->scenario->stageCities.GetCount(), cities);
     EXPECT_EQ(TheBattleMap->scenario->stageRecords.GetCount(), records);
+}
+
+// A city's gold typed over in the city table (its "金" column), the table left with OK.
+void EditFirstCityGold(int32_t gold) {
+    auto* table = reinterpret_cast<TableDialog*>(WindowList->First());
+    ASSERT_NE(table, nullptr);
+    const HWND grid = table->dialog;
+    int goldColumn = -1;
+    for (int page = 0; page < 20 && goldColumn < 0; ++page) {
+        for (int column = 1; column < TableDialog::kGridColumns && goldColumn < 0; ++column) {
+            char heading[64] = {};
+            GetDlgItemTextA(grid, TableDialog::kGridIds[0][column], heading, sizeof heading);
+            if (std::string(heading) == "\xaa\xf7") goldColumn = column;
+        }
+        if (goldColumn < 0) ScrollDialog(grid, SB_HORZ, SB_PAGEDOWN, 0);
+    }
+    ASSERT_GE(goldColumn, 0);
+    TypeDlgItemText(grid, TableDialog::kGridIds[1][goldColumn], std::to_string(gold));
+    ClickDlgItem(grid, IDOK);
+}
+
+// A damaged stage file picked by Open is refused before the stage in hand is touched: that stage,
+// its name, its edit and its tables stay, and the edit is still offered for saving.
+TEST_F(EditorStageRoundTripTest, ADamagedFileRefusedByOpenLeavesTheStageInHandWithItsEdits) {
+    std::string whole;
+    {
+        std::ifstream in("stage01.stg", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 3000u);
+    std::string huge = whole;
+    for (size_t i = 4; i < 16 && i < huge.size(); ++i)
+        huge[i] = i % 4 == 3 ? '\x7f' : '\xff';
+    std::string noise(5000, 0);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kFiles[] = {{"cut", whole.substr(0, 3000)}, {"empty", ""}, {"noise", noise}, {"huge", huge}};
+
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    Zu_StageSet* stage = TheBattleMap->stageSet;
+    City* city = FirstStageCity();
+    ASSERT_NE(city, nullptr);
+    const int32_t edited = city->Int(CityLayout::kGold) + 55;
+    Choose(kCmdCityTable);
+    EditFirstCityGold(edited);
+    ASSERT_EQ(city->Int(CityLayout::kGold), edited);
+
+    for (const auto& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        const std::string file = std::string("dmg_") + f.name + ".stg";
+        std::ofstream(file, std::ios::binary) << f.bytes;
+        for (const int command : {kCmdOpen, kCmdReadData}) {
+            SCOPED_TRACE(command);
+            // The edit is offered for saving first; No goes on to the picker.
+            QueueMessageBoxAnswer(IDNO);
+            QueueFileDialogAnswer(file);
+            Choose(command);
+            const auto boxes = TakeShownMessageBoxes();
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[0].text, "Save current changes in stage01.stg?");
+            EXPECT_EQ(boxes[1].text, "Could not read file " + file + "!");
+            EXPECT_EQ(TheBattleMap->stageSet, stage);
+            ASSERT_EQ(FirstStageCity(), city);
+            EXPECT_EQ(city->Int(CityLayout::kGold), edited);
+            EXPECT_EQ(FindWindowA("VelmoraII", "Tools - stage01.stg"), window);
+            Choose(kCmdCityTable);
+            EXPECT_EQ(WindowList->GetCount(), 1) << "the city table opens over the stage kept";
+            TheStageEditor->CloseAllDialogs();
+        }
+    }
+
+    // Saved, the stage is no longer offered: the next Open asks nothing and reads the stage back
+    // with the edit.
+    Choose(kCmdSave);
+    const auto saved = TakeShownMessageBoxes();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].text, "Save OK!");
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    ASSERT_NE(FirstStageCity(), nullptr);
+    EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), edited);
+}
+
+// Resize throws the stage away though it is no edit-mode command: the tables over the stage's
+// records close with it, and its edits are offered for saving first.
+TEST_F(EditorStageRoundTripTest, AResizeClosesTheTablesOfTheStageItThrowsAway) {
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_NE(FirstStageCity(), nullptr);
+    Choose(kCmdCityTable);
+    EditFirstCityGold(FirstStageCity()->Int(CityLayout::kGold) + 1);
+    Choose(kCmdCityTable);
+    ASSERT_EQ(WindowList->GetCount(), 1);
+
+    // Cancel at the question: nothing happens.
+    QueueMessageBoxAnswer(IDCANCEL);
+    Choose(kCmdResize);
+    ASSERT_EQ(TakeShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(WindowList->GetCount(), 1);
+    EXPECT_NE(FirstStageCity(), nullptr);
+
+    QueueMessageBoxAnswer(IDNO);
+    QueueModalDialogScript([](HWND dialog) {
+        const char* typed[] = {"2", "2", "0", "0", "40", "60", "0", "0"};
+        for (int i = 0; i < 8; ++i)
+            TypeDlgItemText(dialog, 1007 + i, typed[i]);
+        ClickDlgItem(dialog, IDOK);
+    });
+    Choose(kCmdResize);
+    EXPECT_EQ(WindowList->GetCount(), 0);
+    EXPECT_EQ(FirstStageCity(), nullptr);
 }
 
 } // namespace

@@ -102,8 +102,15 @@ constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > S
 constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
 constexpr const char* kNewStage = "20:click 22,8;30:click 30,27";  // 檔案 > 新檔
 constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";    // 檔案 > 新地圖
+constexpr const char* kExit = "20:click 22,8;30:click 30,158";     // 檔案 > Exit
+constexpr const char* kResize = "20:click 155,8;30:click 165,43";  // 設定 > 改變大小
 // The file picker gives its field the keyboard once it is up: then a name typed and Enter. Each
 // step waits for what the window shows, never for a time, so that a slow machine runs them alike.
+// A point the next steps count from: no box is up.
+constexpr const char* kThen = ";await box=0;";
+// The same at a script's end.
+constexpr const char* kEnd = ";await box=0";
+
 std::string Pick(const std::string& name) {
     return "await picker=1;await typing=1;0:text " + name + ";0:key 13;await picker=0";
 }
@@ -205,6 +212,113 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
         EXPECT_EQ(reopened.City(city)["generals"], opened.City(city)["generals"]);
         EXPECT_EQ(reopened.City(city)["units"], opened.City(city)["units"]);
     }
+}
+
+// The stage's troop picked in test play shows in the TROOPS panel. Whatever takes the stage away
+// takes the panel with it: a click where its SKILLS button and the skill's icon were reaches no
+// troop of the stage that went (the sanitizer build stops at such a use). A damaged file refused by
+// Open leaves the stage that was open, its troop and its tables where they were.
+TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
+    std::ofstream(root / "game" / "damaged.stg", std::ios::binary) << std::string(3000, '\x7f');
+    const std::string newPages = ";await dialogs=1;0:click 512,373;0:text 2;0:click 512,400;0:text 2;"
+                                 "0:click 601,374;await dialogs=0";
+    std::string resize = ";await dialogs=1";
+    const char* fields[] = {"2", "2", "0", "0", "40", "60", "0", "0"};
+    for (int i = 0; i < 8; ++i)
+        resize += ";0:click 512," + std::to_string(292 + 27 * i) + ";0:text " + fields[i];
+    resize += ";0:click 601,293;await dialogs=0";
+    const struct {
+        const char* name;
+        std::string clear;
+        bool stageStays;
+    } kCases[] = {
+        {"new_stage", kNewStage + newPages, false},
+        {"new_map", kNewMap + newPages, false},
+        {"resize", kResize + resize, false},
+        {"open", std::string(kOpenStage) + ";" + Pick("stage07.stg"), false},
+        {"failed_open",
+         std::string(kOpenStage) + ";" + Pick("damaged.stg") + ";await box=1;0:key 13;await box=0", true},
+    };
+    // Window points: the troop Ling Tong stands at, the panel's SKILLS button and the first skill's
+    // icon on the page it opens. The panel lies in the picture's lower left corner, right of the portrait
+    // box.
+    constexpr const char* kPick = "20:key 117;40:click 158,362;60:dump ";
+    constexpr const char* kSkill = "20:click 128,370;40:click 320,377;60:dump ";
+    const Box panel{115, 335, 295, 555};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string picked = std::string(c.name) + "_picked.bmp",
+                          after = std::string(c.name) + "_after.bmp";
+        const auto path = [&](const std::string& file) { return (root / "dumps" / file).string(); };
+        std::string steps = std::string(kOpenStage) + ";" + Pick("stage06.stg") + ";" + kPick + path(picked) +
+                            ";80:key 117" + kThen + c.clear + kThen + kSkill + path(after) + kEnd;
+        if (c.stageStays)
+            steps += std::string(";") + kCityTable + ";await dialogs=1;" +
+                     Dump(c.name + std::string("_table.bmp")) + ";20:click 204,458;await dialogs=0";
+        ASSERT_EQ(Start(c.name, steps), 0) << Output(c.name);
+        const Frame before(root / "dumps" / picked), then(root / "dumps" / after);
+        ASSERT_TRUE(before.Valid() && then.Valid());
+        ASSERT_EQ(State(picked).selected.size(), 1u) << "the click picked the troop";
+        EXPECT_GT(before.Count(panel, kGoldFrame), 400) << "the TROOPS panel is up";
+        const Census state = State(after);
+        if (c.stageStays) {
+            EXPECT_EQ(state.Roster(), State(picked).Roster()) << "the open stage stayed";
+            EXPECT_FALSE(state.City(1).empty());
+            EXPECT_TRUE(Frame(root / "dumps" / (c.name + std::string("_table.bmp"))).Valid())
+                << "the city table opened";
+        } else {
+            EXPECT_LT(then.Count(panel, kGoldFrame), 50) << "the panel still shows the troop that went";
+            EXPECT_TRUE(state.selected.empty());
+        }
+        EXPECT_EQ(Output(c.name).find("ERROR: AddressSanitizer"), std::string::npos) << Output(c.name);
+    }
+}
+
+// A table edit changes the stage: before Open, New or Exit let it go the editor asks whether to save
+// it, and does what the answer says. Cancel keeps the stage and its edit (and the window); No lets
+// it go; Yes saves first, through the picker when the stage has no file yet. A saved stage is asked
+// about no more. The box's buttons: Yes, No and Cancel, at the window's points below.
+TEST_F(PlayerEditorWindow, AnEditedStageIsOfferedForSavingBeforeItGoes) {
+    constexpr const char* kYes = "0:click 421,409";
+    constexpr const char* kNo = "0:click 511,409";
+    constexpr const char* kCancel = "0:click 601,409";
+    const std::string edit = std::string(kCityTable) +
+                             ";await dialogs=1;10:click 475,278;20:key ctrl+65;30:text 9999;40:click 204,458;"
+                             "await dialogs=0";
+    const std::string asked = ";await box=1;";
+
+    // Cancel, for Open and for Exit: the stage and its edit stay, and no picker comes.
+    ASSERT_EQ(Start("cancel", edit + kThen + kOpenStage + asked + kCancel + kThen + kExit + asked + kCancel +
+                                  kThen + Dump("cancelled.bmp") + kThen + kExit + asked + kNo),
+              0)
+        << Output("cancel");
+    EXPECT_EQ(State("cancelled.bmp").City(1)["gold"], "9999");
+
+    // No, for New stage: the New dialog follows, and its size throws the edit away: no question
+    // at Exit.
+    ASSERT_EQ(
+        Start("no", edit + kThen + kNewStage + asked + kNo +
+                        ";await box=0;await dialogs=1;0:click 512,373;0:text 1;0:click 512,400;0:text 1;"
+                        "0:click 601,374;await dialogs=0;" +
+                        Dump("renewed.bmp") + kThen + kExit + kEnd),
+        0)
+        << Output("no");
+    EXPECT_TRUE(State("renewed.bmp").City(1).empty());
+
+    // Yes at Exit: the untitled stage is saved under the name picked, then the window closes.
+    ASSERT_EQ(Start("yes", edit + kThen + kExit + asked + kYes + ";" + Pick("asked01.stg")), 0)
+        << Output("yes");
+    EXPECT_FALSE(Bytes("asked01.stg").empty()) << "Yes saved the stage";
+
+    // Saved with F2 (its name picked), the edit is kept: Exit closes without a question. The
+    // stage saved at Exit holds the edit: opened again it shows it.
+    ASSERT_EQ(Start("saved", edit + kThen + "20:key 113;" + Pick("saved01.stg") + kThen + kExit + kEnd), 0)
+        << Output("saved");
+    ASSERT_EQ(Start("reread", std::string(kOpenStage) + ";" + Pick("asked01.stg") + ";" + Dump("asked.bmp") +
+                                  kThen + kExit + kEnd),
+              0)
+        << Output("reread");
+    EXPECT_EQ(State("asked.bmp").City(1)["gold"], "9999");
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+// Whether the stage file set at `path` would load whole: every file a stage load reads is read by
+// its own reader in a world of its own, before the stage in hand is touched. The
+// files a stage may lack are passed over when they are not there. The first file that fails is
+// noted in the error list.
+bool EditorStageReadsWhole(const char* path);
