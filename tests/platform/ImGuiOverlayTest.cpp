@@ -459,6 +459,43 @@ TEST_F(ImGuiOverlay, ChoosingAMenuItemSendsItsCommandToTheWindow) {
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_LBUTTONDOWN), 0);
 }
 
+// The menu bar takes its rows from the window, which keeps the picture's size (a 1024 x 768
+// editor fits a desktop of that size): the picture stands under the bar pixel for pixel, its top
+// row just below the bar, and only its last rows are left out.
+TEST_F(ImGuiOverlay, AMenuBarKeepsTheWindowsSizeAndThePictureUnderItUnscaled) {
+    constexpr uint16_t kRed = 0xF800;
+    for (int x = 0; x < kWidth; ++x) {
+        picture_[size_t(x)] = kRed;
+        picture_[size_t(x) + size_t(kWidth) * 10] = kRed;
+    }
+    HMENU tools = CreatePopupMenu();
+    AppendMenuA(tools, MF_STRING, 40001, "\xB6\x7D\xB1\xD2"); // 開啟
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<uintptr_t>(tools), "Tools");
+    ASSERT_TRUE(SetMenu(main_, bar));
+    Frames(3);
+    const int top = MenuBarHeight();
+    ASSERT_GT(top, 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(SdlWindowOf(main_)), &w, &h);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    const auto red = [&](int x, int y) {
+        const SDL_Color c = Pixel(x, y);
+        return c.r > 200 && c.g < 40 && c.b < 40;
+    };
+    // The picture's rows 0 and 10 at the window's rows top and top + 10, the rows between grey.
+    for (int x : {kWidth / 4, kWidth / 2, kWidth - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(red(x, top));
+        EXPECT_TRUE(red(x, top + 10));
+        EXPECT_FALSE(red(x, top + 1));
+        EXPECT_FALSE(red(x, top + 9));
+        EXPECT_TRUE(ShowsGamePicture(x, top + 5));
+        EXPECT_TRUE(ShowsGamePicture(x, kHeight - 1));
+    }
+}
+
 TEST_F(ImGuiOverlay, EscPutsAnOpenMenuAwayAndIsNotTheGames) {
     HMENU tools = CreatePopupMenu();
     AppendMenuA(tools, MF_STRING, 40001, "\xB6\x7D\xB1\xD2"); // 開啟
