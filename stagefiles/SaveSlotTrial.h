@@ -19,8 +19,7 @@ struct SaveSetFiles {
 };
 
 // Reads every file of the set with the reader a load uses, the main file up to its trailer and
-// every other one to its end, into a world of its own that goes when the check is done: a damaged file is
-// found before the running game is touched, whether or not the slot has its sums. False with the first file
-// that failed
-// (`missing` when it is not there at all).
+// every other one to its end, into a world of its own that goes when the check is done: a damaged
+// file is found before the running game is touched, whether or not the slot has its sums. False
+// with the first file that failed (`missing` when it is not there at all).
 bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missing);
