@@ -153,6 +153,11 @@ void AviPlayer::DecodeFrame(uint32_t n) {
         return;
     }
     if (read != AVIERR_OK) bytes = 0;
+    // Colour-table pixels take the table in use at this frame: a file may change it on the way.
+    if (bytes > 0 && ReadLe16(inputFormat.data(), kBmiBitCount) <= 8) {
+        int32_t size = static_cast<int32_t>(inputFormat.size());
+        AVIStreamReadFormat(video, static_cast<int32_t>(n), inputFormat.data(), &size);
+    }
     WriteLe32(inputFormat.data(), kBmiSizeImage, static_cast<uint32_t>(bytes));
     if (ICDecompress(decompressor, 0, inputFormat.data(), inputBuffer.data(), outputFormat.data(),
                      outputBuffer.data()) != ICERR_OK)

@@ -187,6 +187,11 @@ void Zu_AviStream::DecodeFrame(uint32_t n) {
         return;
     }
     if (read != AVIERR_OK) bytes = 0;
+    // Colour-table pixels take the table in use at this frame: a file may change it on the way.
+    if (bytes > 0 && ReadLe16(inputFormat.data(), kBmiBitCount) <= 8) {
+        int32_t size = static_cast<int32_t>(inputFormat.size());
+        AVIStreamReadFormat(video, static_cast<int32_t>(n), inputFormat.data(), &size);
+    }
     WriteLe32(inputFormat.data(), kBmiSizeImage, static_cast<uint32_t>(bytes));
     std::lock_guard lock(frameLock);
     if (outputBuffer)

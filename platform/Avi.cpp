@@ -1,5 +1,6 @@
 #include "platform/Avi.h"
 
+#include "platform/AviChunks.h"
 #include "platform/MediaFileName.h"
 #include "platform/MovieCodecs.h"
 
@@ -157,6 +158,20 @@ struct AviStream {
     // Video: the next frame a plain read gives without seeking.
     int64_t nextFrame = 0;
     AVPacket* packet = nullptr;
+    // Video: the frame whose data `packet` holds (kPastEnd: the file ended), read when frame
+    // `gapFrom` was asked for; the frames between have no data (empty chunks).
+    int64_t heldFrame = -1;
+    int64_t gapFrom = -1;
+    // Video: the chunks the file holds (-1 unknown). The demuxer hands out no packet for an empty
+    // chunk, so only past these does a missing packet mean the file's end.
+    int64_t chunks = -1;
+    // Video: the colour tables the demuxer handed out (from the format's and from each change
+    // chunk), by the first frame they hold for, in frame order.
+    struct Palette {
+        int64_t frame;
+        uint32_t colours[256];
+    };
+    std::vector<Palette> palettes;
     // Audio: the whole track as 16-bit PCM, decoded on first use.
     bool decoded = false;
     bool decodeFailed = false;
@@ -172,9 +187,20 @@ struct AviStream {
     uint16_t BlockAlign() const { return static_cast<uint16_t>(channels * 2); }
 
     bool DecodeAudio();
-    // Reads frame n's packet into `packet`; false when the file has no such frame.
-    bool ReadVideoPacket(int64_t n);
+    enum class VideoRead { Frame, Empty, PastEnd };
+    // Reads frame n's packet into `packet`: its data, an empty chunk, or past the file's end.
+    VideoRead ReadVideoPacket(int64_t n);
+    // Keeps a colour table the demuxer attached to the packet of `frame`.
+    void KeepPalette(int64_t frame);
+    // The colour table in use at frame n, or null while only the format's holds.
+    const uint32_t* PaletteAt(int64_t n) const;
 };
+
+namespace {
+constexpr int64_t kPastEnd = INT64_MAX;
+// Colour tables kept per stream at most (a 4 KiB table each); later changes replace the last.
+constexpr size_t kMaxPalettes = 4096;
+} // namespace
 
 bool AviStream::DecodeAudio() {
     if (decoded) return !decodeFailed;
@@ -238,25 +264,70 @@ bool AviStream::DecodeAudio() {
     return !decodeFailed;
 }
 
-bool AviStream::ReadVideoPacket(int64_t n) {
+AviStream::VideoRead AviStream::ReadVideoPacket(int64_t n) {
+    // What the last read found answers frames up to the one it holds, so an empty chunk costs
+    // no seek.
+    if (n >= gapFrom && n <= heldFrame && heldFrame >= 0) {
+        if (n == heldFrame) return VideoRead::Frame;
+        return heldFrame == kPastEnd && (chunks < 0 || n >= chunks) ? VideoRead::PastEnd : VideoRead::Empty;
+    }
     if (!packet) packet = Codecs().av_packet_alloc();
-    if (!packet) return false;
+    if (!packet) return VideoRead::PastEnd;
+    heldFrame = gapFrom = -1;
     if (n != nextFrame) {
-        if (Codecs().av_seek_frame(container, index, n, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) < 0)
-            return false;
+        // Frames without a packet have no index entry: the entry before n, or failing that the
+        // first after it.
+        if (Codecs().av_seek_frame(container, index, n, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD) < 0 &&
+            Codecs().av_seek_frame(container, index, n, AVSEEK_FLAG_ANY) < 0)
+            return chunks > n ? VideoRead::Empty : VideoRead::PastEnd;
         nextFrame = -1;
     }
     for (int guard = 0; guard < 100000; ++guard) {
         Codecs().av_packet_unref(packet);
-        if (Codecs().av_read_frame(container, packet) < 0) return false;
+        if (Codecs().av_read_frame(container, packet) < 0) {
+            heldFrame = kPastEnd;
+            gapFrom = n;
+            nextFrame = -1;
+            return chunks > n ? VideoRead::Empty : VideoRead::PastEnd;
+        }
         if (packet->stream_index != index) continue;
         int64_t at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         if (at == AV_NOPTS_VALUE) at = nextFrame >= 0 ? nextFrame : n;
         nextFrame = at + 1;
+        KeepPalette(at);
         if (at < n) continue;
-        return at == n;
+        heldFrame = at;
+        gapFrom = n;
+        return at == n ? VideoRead::Frame : VideoRead::Empty;
     }
-    return false;
+    return VideoRead::PastEnd;
+}
+
+void AviStream::KeepPalette(int64_t frame) {
+    for (int i = 0; i < packet->side_data_elems; ++i) {
+        const AVPacketSideData& side = packet->side_data[i];
+        if (side.type != AV_PKT_DATA_PALETTE || side.size < AVPALETTE_SIZE) continue;
+        auto later = std::find_if(palettes.begin(), palettes.end(),
+                                  [&](const Palette& p) { return p.frame >= frame; });
+        if (later != palettes.end() && later->frame == frame) {
+            std::memcpy(later->colours, side.data, AVPALETTE_SIZE);
+        } else if (palettes.size() < kMaxPalettes) {
+            later = palettes.insert(later, Palette{frame, {}});
+            std::memcpy(later->colours, side.data, AVPALETTE_SIZE);
+        } else if (frame > palettes.back().frame) {
+            palettes.back().frame = frame;
+            std::memcpy(palettes.back().colours, side.data, AVPALETTE_SIZE);
+        }
+    }
+}
+
+const uint32_t* AviStream::PaletteAt(int64_t n) const {
+    const uint32_t* colours = nullptr;
+    for (const Palette& p : palettes) {
+        if (p.frame > n) break;
+        colours = p.colours;
+    }
+    return colours;
 }
 
 void AVIFileInit() {}
@@ -307,6 +378,7 @@ HRESULT AVIStreamOpenFromFile(PAVISTREAM* out, const char* file, FOURCC type, in
             return AVIERR_BADFORMAT;
         }
         WriteLe32(stream->format.data(), kBmiSize, static_cast<uint32_t>(stream->format.size()));
+        stream->chunks = CountStreamChunks(path, position);
     }
     *out = stream;
     return AVIERR_OK;
@@ -317,7 +389,7 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
     return 0;
 }
 
-HRESULT AVIStreamReadFormat(PAVISTREAM stream, int32_t, void* format, int32_t* size) {
+HRESULT AVIStreamReadFormat(PAVISTREAM stream, int32_t position, void* format, int32_t* size) {
     if (!stream || !size) return AVIERR_BADFORMAT;
     uint8_t wave[kWaveFormatExBytes] = {};
     const uint8_t* block = stream->format.data();
@@ -335,7 +407,16 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, int32_t, void* format, int32_t* s
     }
     if (format) {
         if (*size < 0) return AVIERR_BUFFERTOOSMALL;
-        std::memcpy(format, block, std::min(bytes, static_cast<size_t>(*size)));
+        const size_t copied = std::min(bytes, static_cast<size_t>(*size));
+        std::memcpy(format, block, copied);
+        // A picture of colour-table pixels takes the table in use at the position, as the file's
+        // colour-table changes left it.
+        const uint32_t* colours = stream->audio ? nullptr : stream->PaletteAt(position);
+        if (colours && ReadLe16(block, kBmiBitCount) <= 8)
+            for (size_t i = 0; i < 256 && kBitmapInfoHeaderBytes + 4 * i + 4 <= copied; ++i) {
+                const uint32_t c = colours[i];
+                WriteLe32(format, kBitmapInfoHeaderBytes + 4 * i, c & 0xFFFFFFu); // blue, green, red, 0
+            }
     }
     *size = static_cast<int32_t>(bytes);
     return AVIERR_OK;
@@ -379,8 +460,10 @@ HRESULT AVIStreamRead(PAVISTREAM stream, int32_t start, int32_t samples, void* b
         if (samplesRead) *samplesRead = static_cast<int32_t>(count);
         return AVIERR_OK;
     }
-    if (!stream->ReadVideoPacket(start)) return AVIERR_NODATA;
-    int32_t size = stream->packet->size;
+    const AviStream::VideoRead read = stream->ReadVideoPacket(start);
+    if (read == AviStream::VideoRead::PastEnd) return AVIERR_NODATA;
+    // An empty chunk: no bytes, the picture before it stays.
+    int32_t size = read == AviStream::VideoRead::Frame ? stream->packet->size : 0;
     if (buffer) {
         if (size > bufferSize) return AVIERR_BUFFERTOOSMALL;
         if (size) std::memcpy(buffer, stream->packet->data, static_cast<size_t>(size));
@@ -404,6 +487,8 @@ struct Decompressor {
     bool paletted = false;
     bool paletteSent = false;
     uint32_t palette[256] = {};
+    // The size word of the format it was made for: only a block as large holds a table to read.
+    uint32_t formatSize = 0;
     uint8_t* picture[4] = {};
     int pictureStride[4] = {};
     // The compressed frame with the decoder's zero padding, kept from frame to frame.
@@ -447,6 +532,23 @@ int BytesPerPixel(AVPixelFormat f) {
     return f == AV_PIX_FMT_BGR24 ? 3 : f == AV_PIX_FMT_GRAY8 ? 1 : 2;
 }
 
+// The colour table that follows a format's header, in the decoder's 0xAARRGGBB words; the size
+// word counts it (an entry missing from a short table stays black).
+void ReadColourTable(const void* format, uint32_t (&palette)[256]) {
+    const uint32_t inSize = ReadLe32(format, kBmiSize);
+    const uint16_t bits = ReadLe16(format, kBmiBitCount);
+    const uint32_t stated = ReadLe32(format, kBmiClrUsed);
+    const uint32_t wanted = std::min<uint32_t>(stated ? stated : 1u << std::min<uint16_t>(bits, 8), 256);
+    const uint32_t held = inSize > kBitmapInfoHeaderBytes ? (inSize - kBitmapInfoHeaderBytes) / 4 : 0;
+    const auto* table = static_cast<const uint8_t*>(format) + kBitmapInfoHeaderBytes;
+    const uint32_t count = std::min(wanted, held);
+    for (uint32_t i = 0; i < count; ++i)
+        palette[i] = 0xFF000000u | (uint32_t(table[4 * i + 2]) << 16) | (uint32_t(table[4 * i + 1]) << 8) |
+                     table[4 * i];
+    for (uint32_t i = count; i < 256; ++i)
+        palette[i] = 0xFF000000u;
+}
+
 } // namespace
 
 HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint32_t mode) {
@@ -481,6 +583,7 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
     d->frame = Codecs().av_frame_alloc();
     d->packet = Codecs().av_packet_alloc();
     d->outFormat = outFormat;
+    d->formatSize = inSize;
     d->width = width;
     d->height = std::abs(height);
     if (!d->codec || !d->frame || !d->packet) {
@@ -493,9 +596,11 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
     d->codec->codec_tag = compression;
     d->codec->thread_count = 1;
     // Extra data: what follows the header, and for plain RGB the mark of a bottom-up picture.
+    // Pixels named by a four-letter code (Y800 grey, the YUV layouts) are stored top down
+    // whatever the height's sign.
     std::vector<uint8_t> extra(static_cast<const uint8_t*>(in) + kBitmapInfoHeaderBytes,
                                static_cast<const uint8_t*>(in) + inSize);
-    if (id == AV_CODEC_ID_RAWVIDEO && height > 0)
+    if (id == AV_CODEC_ID_RAWVIDEO && height > 0 && (compression == BI_RGB || compression == BI_BITFIELDS))
         extra.insert(extra.end(), {'B', 'o', 't', 't', 'o', 'm', 'U', 'p', 0});
     if (!extra.empty()) {
         d->codec->extradata =
@@ -510,17 +615,7 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* in, const void* out, uint3
         return nullptr;
     }
     if (bits <= 8) {
-        // The colour table follows the header; the size word counts it (an entry missing from a
-        // short table stays black).
-        const uint32_t stated = ReadLe32(in, kBmiClrUsed);
-        const uint32_t wanted = std::min<uint32_t>(stated ? stated : 1u << bits, 256);
-        const uint32_t held = (inSize - kBitmapInfoHeaderBytes) / 4;
-        const auto* table = static_cast<const uint8_t*>(in) + kBitmapInfoHeaderBytes;
-        for (uint32_t i = 0; i < std::min(wanted, held); ++i)
-            d->palette[i] = 0xFF000000u | (uint32_t(table[4 * i + 2]) << 16) |
-                            (uint32_t(table[4 * i + 1]) << 8) | table[4 * i];
-        for (uint32_t i = std::min(wanted, held); i < 256; ++i)
-            d->palette[i] = 0xFF000000u;
+        ReadColourTable(in, d->palette);
         d->paletted = true;
     }
     return d;
@@ -564,6 +659,15 @@ int32_t ICDecompress(HIC d, uint32_t, const void* inFormat, const void* inData, 
     Codecs().av_packet_unref(d->packet);
     d->packet->data = padded.data();
     d->packet->size = static_cast<int>(size);
+    if (d->paletted && ReadLe32(inFormat, kBmiSize) == d->formatSize) {
+        // The table may have changed since the last frame (a change chunk of the file).
+        uint32_t now[256];
+        ReadColourTable(inFormat, now);
+        if (std::memcmp(now, d->palette, sizeof now) != 0) {
+            std::memcpy(d->palette, now, sizeof now);
+            d->paletteSent = false;
+        }
+    }
     if (d->paletted && !d->paletteSent) {
         // A paletted picture's decoder takes its colours from the packet, as a demuxer hands them.
         if (uint8_t* side =

@@ -85,12 +85,15 @@ void AVIFileExit();
 HRESULT AVIStreamOpenFromFile(PAVISTREAM* stream, const char* file, FOURCC type, int32_t index, uint32_t mode,
                               void* handler);
 uint32_t AVIStreamRelease(PAVISTREAM stream);
-// With a null format, writes the block's size only.
+// With a null format, writes the block's size only. A picture of colour-table pixels comes with
+// the table in use at frame `position`, as the file's colour-table changes read so far leave it.
 HRESULT AVIStreamReadFormat(PAVISTREAM stream, int32_t position, void* format, int32_t* size);
 HRESULT AVIStreamInfo(PAVISTREAM stream, AVISTREAMINFO* info, int32_t size);
 int32_t AVIStreamLength(PAVISTREAM stream);
-// Video: the compressed bytes of frame `start` (one sample). Audio: `samples` PCM sample frames
-// from `start`. With a null buffer only the sizes are reported.
+// Video: the compressed bytes of frame `start` (one sample); none for an empty chunk, which
+// repeats the picture before it; AVIERR_NODATA past the file's last chunk, whatever the header
+// counts. Audio: `samples` PCM sample frames from `start`. With a null buffer only the sizes are
+// reported.
 HRESULT AVIStreamRead(PAVISTREAM stream, int32_t start, int32_t samples, void* buffer, int32_t bufferSize,
                       int32_t* bytesRead, int32_t* samplesRead);
 
@@ -99,6 +102,7 @@ HIC ICLocate(FOURCC type, FOURCC handler, const void* inFormat, const void* outF
 intptr_t ICSendMessage(HIC decompressor, uint32_t message, uintptr_t param1, uintptr_t param2);
 // Decodes one frame of inFormat's biSizeImage bytes into outData, laid out as outFormat says
 // (rows biSizeImage / biHeight bytes apart, bottom row first). An empty frame leaves outData as it was.
+// Colour-table pixels take inFormat's table as it is at this call.
 int32_t ICDecompress(HIC decompressor, uint32_t flags, const void* inFormat, const void* inData,
                      const void* outFormat, void* outData);
 int32_t ICClose(HIC decompressor);

@@ -27,16 +27,24 @@ void AviSeeds(SeedCorpus& corpus) {
     sixteen.bits = 16;
     sixteen.width = 5;
     sixteen.height = 3;
+    // Empty chunks, which repeat the picture before them, within the movie and at its end.
+    fixtures::AviShape gaps = plain;
+    gaps.frames = 5;
+    gaps.empty = [](uint32_t f) { return f == 1 || f >= 3; };
     // The movie opener takes every seed and plays its first frame.
     auto* screen = new platform::Surface(24, 20, platform::kLayout565, 64, platform::DDSCAPS_OFFSCREENPLAIN);
     TheAviSystem.SetTarget(nullptr, screen, nullptr);
     int n = 0;
-    for (const auto& shape : {plain, sound, sixteen}) {
+    for (const auto& shape : {plain, sound, sixteen, gaps}) {
         const std::string name = "seed" + std::to_string(n++) + ".avi";
         const auto file = corpus.Write("avi", name, fixtures::MakeAvi(shape));
         Zu_AviStream stream;
         corpus.Check(stream.Open(file.c_str(), &TheAviSystem, 0) == 1 && stream.Start(0) == 1, "avi", name,
                      "the movie does not start");
+        uint32_t shown = 1;
+        for (; stream.playing && shown <= shape.frames; ++shown)
+            stream.Step(-1);
+        corpus.Check(shown == shape.frames + 1, "avi", name, "the movie does not play to its last frame");
         stream.Stop();
     }
     TheAviSystem.sound = nullptr;

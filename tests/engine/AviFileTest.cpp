@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,84 @@ TEST_F(AviFileTest, TopDownFramesAsFfmpegWritesThemDrawUpright) {
         EXPECT_EQ(At(2, 6), 0x001F); // the bottom half blue
         EXPECT_EQ(At(9, 8), 0x001F);
         EXPECT_EQ(At(2, 9), kBackground);
+    }
+}
+
+// A grey movie as FFmpeg writes it (Y800, a positive height) holds its rows top down, as every
+// picture named by a four-letter code does: its light top rows show at the top.
+TEST_F(AviFileTest, GreyFramesAsFfmpegWritesThemDrawUpright) {
+    const std::string path = folder.str() + "/grey.avi";
+    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_gray.avi", path);
+    for (uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        Zu_AviFile clip;
+        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
+        clip.Play(2, 3);
+        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
+        clip.Stop();
+        // FFmpeg's own picture: rows 0 and 1 at 240, then 120 on the left half and 16 on the right.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int grey = y < 2 ? 240 : x < 8 ? 120 : 16;
+                EXPECT_PRED2(Near565, At(2 + x, 3 + y), Pack16(grey, grey, grey, 565)) << x << "," << y;
+            }
+    }
+}
+
+// FFmpeg writes an empty chunk where a frame repeats the one before: in a movie cut with
+// "select" (MS Video 1, frames 5 to 8 empty; written to a file and to a pipe) and early in a
+// huffyuv movie with MP3 sound. A writer may also end a movie on empty chunks. Each chunk shows
+// the picture FFmpeg decodes for it, and the movie ends after its last chunk, not at the first
+// empty one; decoding every frame ahead goes as far.
+TEST_F(AviFileTest, AnEmptyChunkRepeatsThePictureBeforeItAndTheMovieGoesOnToItsEnd) {
+    fixtures::AviShape tail = Shape([](uint32_t f, uint32_t, uint32_t) { return 0x183048u * (f + 1); }, 6);
+    tail.width = 16;
+    tail.empty = [](uint32_t f) { return f >= 4; };
+    const std::vector<uint32_t> cut = {0x0018A5, 0x3984CE, 0x73EFF7, 0xAD5218, 0xE7BD42, 0xE7BD42, 0xE7BD42,
+                                       0xE7BD42, 0xE7BD42, 0xFFC608, 0x312931, 0x6B945A, 0xA5FF84, 0xDE63AD,
+                                       0x10CED6, 0x4A31FF, 0x849C21, 0xBD004A, 0xF76B73, 0x29D69C};
+    const struct {
+        std::string file;
+        std::vector<uint32_t> colours; // of each chunk as FFmpeg decodes it, 0xRRGGBB
+    } movies[] = {
+        {"ffmpeg_msvideo1_gaps.avi", cut},
+        {"ffmpeg_msvideo1_gaps_pipe.avi", cut},
+        {"ffmpeg_huffyuv_mp3.avi",
+         {0x0018A0, 0x0018A0, 0x0018A0, 0x3880C8, 0x70E8F0, 0xA85018, 0xE0B840, 0x182068, 0x508890, 0x88F0B8,
+          0xC058E0, 0xF8C008, 0x302830, 0x689058, 0xA0F880}},
+        {"", {0x183048, 0x306090, 0x4890D8, 0x60C120, 0x60C120, 0x60C120}},
+    };
+    for (const auto& m : movies) {
+        SCOPED_TRACE(m.file);
+        const std::string path = m.file.empty() ? Avi("tail.avi", tail) : folder.str() + "/" + m.file;
+        if (!m.file.empty()) std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/" + m.file, path);
+        platform::ManualClock clock(1000);
+        Zu_AviFile clip;
+        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, 1, 0, 0, 0), 1);
+        clip.Play(4, 6);
+        const uint32_t period = clip.colour->framePeriod;
+        ASSERT_EQ(period, 100u);
+        for (size_t f = 0; f < m.colours.size(); ++f) {
+            clock.Set(1000 + uint32_t(f) * period);
+            clip.DrawFrame(0, 0, screen, 565);
+            const uint32_t c = m.colours[f];
+            const uint16_t want = Pack16(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 565);
+            int wrong = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x)
+                    wrong += At(4 + x, 6 + y) != want;
+            EXPECT_EQ(wrong, 0) << "chunk " << f << " shows " << std::hex << At(4, 6) << " for " << want;
+            EXPECT_EQ(clip.colour->playing, 1) << "chunk " << f;
+        }
+        clock.Set(1000 + uint32_t(m.colours.size()) * period);
+        EXPECT_EQ(clip.GetProgress(nullptr), 0);
+        EXPECT_EQ(clip.colour->playing, 0);
+        EXPECT_EQ(clip.colour->length, m.colours.size());
+        clip.Close();
+        Zu_AviStream ahead;
+        ASSERT_EQ(ahead.Open(path.c_str(), &TheAviSystem, 1), 1);
+        ahead.Prepare();
+        EXPECT_EQ(ahead.length, m.colours.size());
     }
 }
 
@@ -489,12 +569,18 @@ TEST_F(AviFileTest, AClipPlayedAgainKeepsItsFrameAndSoundBuffers) {
     ds->Release();
 }
 
-// A paletted movie as common tools write it draws in its table's colours in both colour modes.
+// A paletted movie as common tools write it draws in its table's colours in both colour modes,
+// also where the table comes in a change chunk ahead of the first frame (FFmpeg writing to a
+// pipe leaves the format's table empty).
 TEST_F(AviFileTest, APalettedMovieDrawsInItsColours) {
-    const std::string path = folder.str() + "/pal8.avi";
-    std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_pal8.avi", path);
-    for (uint32_t mode : {0u, 1u}) {
-        SCOPED_TRACE(mode);
+    for (const auto& [file, mode] : {std::pair{"ffmpeg_pal8.avi", 0u},
+                                     {"ffmpeg_pal8.avi", 1u},
+                                     {"ffmpeg_pal8_pipe.avi", 0u},
+                                     {"ffmpeg_pal8_pipe.avi", 1u}}) {
+        SCOPED_TRACE(testing::Message() << file << " mode " << mode);
+        const std::string path = folder.str() + "/" + file;
+        if (!std::filesystem::exists(path))
+            std::filesystem::copy_file(std::string(KARDOL_SOURCE_DIR "/tests/fixtures/") + file, path);
         Zu_AviFile clip;
         ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
         clip.Play(2, 3);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,34 @@ TEST(AviTest, SoundComesAsSixteenBitPcmFromSampleZero) {
     EXPECT_EQ(bytes, 3200);
     EXPECT_EQ(ReadLe16(pcm.data(), 4), 600); // the fixture writes 300 * i per value
     AVIStreamRelease(audio);
+}
+
+// The demuxer hands out no packet for an empty chunk (FFmpeg writes one where a frame repeats
+// the one before): the stream tells it from the end of the file. Read in any order, frames 5 to 8
+// give no bytes and only a frame past the twentieth chunk gives AVIERR_NODATA, also in the copy
+// FFmpeg wrote to a pipe, whose header counts 1,073,741,824 frames and which has no index.
+TEST(AviTest, AnEmptyChunkReadsAsNoBytesAndOnlyPastTheLastChunkIsNoData) {
+    for (const char* file : {"ffmpeg_msvideo1_gaps.avi", "ffmpeg_msvideo1_gaps_pipe.avi"}) {
+        SCOPED_TRACE(file);
+        Opened o;
+        Open(o, std::string(KARDOL_SOURCE_DIR) + "/tests/fixtures/" + file);
+        std::vector<int> order;
+        for (int f = 0; f <= 21; ++f)
+            order.push_back(f);
+        for (int f : {7, 15, 5, 20, 3, 9, 8, 21, 0, 6, 19})
+            order.push_back(f);
+        std::vector<uint8_t> packet(4096);
+        for (int f : order) {
+            int32_t bytes = -1;
+            const HRESULT read = AVIStreamRead(o.video, f, 1, packet.data(), 4096, &bytes, nullptr);
+            if (f >= 20) {
+                EXPECT_EQ(read, AVIERR_NODATA) << f;
+                continue;
+            }
+            EXPECT_EQ(read, AVIERR_OK) << f;
+            EXPECT_EQ(bytes, f >= 5 && f <= 8 ? 0 : 18) << f;
+        }
+    }
 }
 
 // An MS Video 1 movie as FFmpeg writes it: colours of the eight-colour blocks carry a mark in

@@ -181,8 +181,9 @@ std::vector<uint8_t> MakeAvi(const AviShape& s) {
     uint32_t audioLeft = s.audioSamples;
     for (uint32_t f = 0; f < s.frames; ++f) {
         size_t chunk = Open(out, "00db");
-        index.push_back({"00db", static_cast<uint32_t>(chunk - 4 - moviData), frameBytes});
-        for (uint32_t row = 0; row < s.height; ++row) {
+        const bool empty = s.empty && s.empty(f);
+        index.push_back({"00db", static_cast<uint32_t>(chunk - 4 - moviData), empty ? 0 : frameBytes});
+        for (uint32_t row = 0; row < (empty ? 0 : s.height); ++row) {
             uint32_t y = s.height - 1 - row; // bottom-up
             size_t rowStart = out.size();
             for (uint32_t x = 0; x < s.width; ++x) {

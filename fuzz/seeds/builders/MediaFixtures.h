@@ -34,6 +34,8 @@ struct AviShape {
     uint32_t sizeImage = 0;           // the format's image size; 0: one frame's bytes
     // Top-down pixels of frame f at (x, y) as 0xRRGGBB.
     uint32_t (*pixel)(uint32_t f, uint32_t x, uint32_t y) = nullptr;
+    // Frames written as empty chunks, which repeat the picture before them.
+    bool (*empty)(uint32_t f) = nullptr;
     bool withAudio = false;
     uint32_t audioRate = 8000;
     uint16_t audioChannels = 1;
