@@ -315,35 +315,74 @@ void TableDialog::Fill() {
     filling = wasFilling;
 }
 
-void TableDialog::LayOutColumns() {
-    if (!dialog) return;
-    // Every name of the list, not only those in view, so that scrolling does not move the grid.
-    int name = kCellWidth;
+std::vector<int> TableDialog::ColumnNeeds(int first, int last) {
     const DataSet* source = ColumnSource();
     const int columns = ColumnCount();
+    std::vector<int> needs(size_t(std::max(columns, 1)), kNarrowestCell);
+    // Every name of the list, not only those in view, so that scrolling does not move the grid.
+    int name = kCellWidth;
     if (source && source->names && columns > 0 && source->names[0])
         name = std::max(name, TextUnits(source->names[0]));
     if (records && columns > 0)
         for (const DataSet* record : ListValues<DataSet>(*records))
             if (record) name = std::max(name, TextUnits(FieldText(*record, record->schema.Field(0))));
-    name = std::min(name, kGridRoom - kDataColumns * kNarrowestCell);
-    // Each field column as wide as its heading and its values need. The columns that no longer
-    // fit before the dialog's edge take no room: a cut heading would misname its column.
-    int widths[kGridColumns] = {name};
-    int x = kGridLeft + name;
+    needs[0] = std::min(name, kGridRoom - kDataColumns * kNarrowestCell);
+    // Each field column as wide as its heading and its values need.
+    for (int f = std::max(first, 1); f <= last && f < columns; ++f) {
+        int need = kNarrowestCell;
+        if (source && source->names && source->names[f]) need = std::max(need, TextUnits(source->names[f]));
+        if (records)
+            for (const DataSet* record : ListValues<DataSet>(*records))
+                if (record && uint32_t(f) < record->schema.FieldCount())
+                    need = std::max(need, TextUnits(FieldText(*record, record->schema.Field(uint32_t(f)))));
+        needs[size_t(f)] = std::min(need, kWidestCell);
+    }
+    return needs;
+}
+
+int TableDialog::FieldsInView(const std::vector<int>& needs, int position) {
+    const int columns = int(needs.size());
+    int x = kGridLeft + needs[0], shown = 0;
+    for (int c = 1; c < kGridColumns; ++c) {
+        const int f = position + c;
+        if (f >= columns || x + needs[size_t(f)] > kGridLeft + kGridRoom) break;
+        x += needs[size_t(f)];
+        ++shown;
+    }
+    return shown;
+}
+
+int TableDialog::FieldsBefore(const std::vector<int>& needs, int position) {
+    int x = kGridLeft + needs[0], fit = 0;
+    for (int f = std::min(position, int(needs.size()) - 1); f >= 1 && fit < kDataColumns; --f) {
+        if (x + needs[size_t(f)] > kGridLeft + kGridRoom) break;
+        x += needs[size_t(f)];
+        ++fit;
+    }
+    return fit;
+}
+
+int TableDialog::LastPosition(const std::vector<int>& needs) {
+    const int columns = int(needs.size());
+    int last = std::max(0, columns - 1 - kDataColumns);
+    // Where fewer than fourteen fields fit, the arrows go on until the last field is in view.
+    while (last < columns - 2 && last + FieldsInView(needs, last) < columns - 1)
+        ++last;
+    return last;
+}
+
+void TableDialog::LayOutColumns() {
+    if (!dialog) return;
+    const std::vector<int> needs = ColumnNeeds(horizontal + 1, horizontal + kDataColumns);
+    const int columns = ColumnCount();
+    // The columns that no longer fit before the dialog's edge take no room: a cut heading would
+    // misname its column.
+    int widths[kGridColumns] = {needs[0]};
+    int x = kGridLeft + needs[0];
     bool full = false;
     for (int c = 1; c < kGridColumns; ++c) {
-        const uint32_t f = FieldOfColumn(c, horizontal);
-        int need = kNarrowestCell;
-        if (int(f) < columns) {
-            if (source && source->names && source->names[f])
-                need = std::max(need, TextUnits(source->names[f]));
-            if (records)
-                for (const DataSet* record : ListValues<DataSet>(*records))
-                    if (record && f < record->schema.FieldCount())
-                        need = std::max(need, TextUnits(FieldText(*record, record->schema.Field(f))));
-        }
-        need = std::min(need, kWidestCell);
+        const int f = horizontal + c;
+        const int need = f < columns ? needs[size_t(f)] : kNarrowestCell;
         full = full || x + need > kGridLeft + kGridRoom;
         widths[c] = full ? 0 : need;
         x += widths[c];
@@ -421,7 +460,10 @@ void TableDialog::Scroll(int bar, int code, int position) {
         SelectRecord();
         return;
     }
-    const int last = std::max(0, ColumnCount() - 1 - kDataColumns);
+    // A page is what the grid shows: fourteen fields where they fit, fewer where they are wide,
+    // so that paging skips none.
+    const std::vector<int> needs = ColumnNeeds(1, ColumnCount() - 1);
+    const int last = LastPosition(needs);
     int h = horizontal;
     switch (code) {
     case SB_LINEUP:
@@ -431,10 +473,10 @@ void TableDialog::Scroll(int bar, int code, int position) {
         if (h < last) ++h;
         break;
     case SB_PAGEUP:
-        h = std::max(0, h - kDataColumns);
+        h = std::max(0, h - std::max(1, FieldsBefore(needs, h)));
         break;
     case SB_PAGEDOWN:
-        h = std::min(h + kDataColumns, last);
+        h = std::min(h + std::max(1, FieldsInView(needs, h)), last);
         break;
     case SB_THUMBPOSITION:
         h = std::clamp(position, 0, std::max(0, ColumnCount() - 2));

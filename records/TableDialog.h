@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DataSet;
 
@@ -66,8 +67,18 @@ private:
     void SetCaption();
     void SetScrollRanges();
     void Fill();
-    // Widens the name column to the longest name of the list; the other columns make room.
+    // Widens the name column to the longest name of the list and each field column to its heading
+    // and values; the columns past the dialog's edge take no room.
     void LayOutColumns();
+    // The room each column needs to show its heading and values whole: [0] the name column's and
+    // the fields from `first` to `last` (the others are left at the narrowest).
+    std::vector<int> ColumnNeeds(int first, int last);
+    // How many fields from position + 1 on fit beside the name column.
+    static int FieldsInView(const std::vector<int>& needs, int position);
+    // How many fields up to `position` fit beside the name column: a page back.
+    static int FieldsBefore(const std::vector<int>& needs, int position);
+    // The arrows' last position: the last fourteen fields, or as few as fit, in view.
+    static int LastPosition(const std::vector<int>& needs);
     void WriteBack();
     void Scroll(int bar, int code, int position);
     void SelectRecord();

@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <set>
 #include <vector>
 
 // The dialog's selection, scroll positions and the dialogs opened from its rows.
@@ -20,6 +21,8 @@ struct TableDialogProbe {
     static int Horizontal(const TableDialog* d) { return d->horizontal; }
     static int Vertical(const TableDialog* d) { return d->vertical; }
     static LinkList& Children(TableDialog* d) { return d->children; }
+    static int Columns(TableDialog* d) { return d->ColumnCount(); }
+    static const char* Heading(TableDialog* d, int field) { return d->ColumnSource()->names[field]; }
 };
 
 namespace {
@@ -46,6 +49,7 @@ protected:
         return d;
     }
     static City* Template(int i) { return reinterpret_cast<City*>(Scenario().cityTemplates.GetAt(i)); }
+    static std::set<int> ShownFields(TableDialog* d);
 };
 
 TEST_F(TableDialogTest, TheGridShowsTheSchemaNamesAndTheRecordsValues) {
@@ -181,6 +185,9 @@ TEST_F(TableDialogTest, ScrollBarsMoveByTheirCodes) {
     struct Case {
         int bar, code, position, from, to;
     };
+    // A page across is what the grid shows, fourteen fields or as few as fit whole: right, the
+    // first field out of view comes first; left, the field before the first in view comes last.
+    constexpr int kPage = -1;
     const Case cases[] = {
         {SB_VERT, platform::SB_LINEDOWN, 0, 0, 1},
         {SB_VERT, platform::SB_LINEDOWN, 0, count - 7, count - 7},
@@ -197,9 +204,9 @@ TEST_F(TableDialogTest, ScrollBarsMoveByTheirCodes) {
         {SB_HORZ, platform::SB_LINEDOWN, 0, 0, 1},
         {SB_HORZ, platform::SB_LINEDOWN, 0, columns - 15, columns - 15},
         {SB_HORZ, platform::SB_LINEUP, 0, 0, 0},
-        {SB_HORZ, platform::SB_PAGEDOWN, 0, 0, 14},
+        {SB_HORZ, platform::SB_PAGEDOWN, 0, 0, kPage},
         {SB_HORZ, platform::SB_PAGEDOWN, 0, columns - 20, columns - 15},
-        {SB_HORZ, platform::SB_PAGEUP, 0, 20, 6},
+        {SB_HORZ, platform::SB_PAGEUP, 0, 20, kPage},
         {SB_HORZ, platform::SB_PAGEUP, 0, 5, 0},
         {SB_HORZ, platform::SB_THUMBPOSITION, 30, 0, 30},
         {SB_HORZ, platform::SB_THUMBTRACK, 30, 0, 0},
@@ -210,20 +217,33 @@ TEST_F(TableDialogTest, ScrollBarsMoveByTheirCodes) {
         // Start from the case's position through the thumb.
         platform::ScrollDialog(d->dialog, SB_VERT, platform::SB_THUMBTRACK, k.bar == SB_VERT ? k.from : 0);
         platform::ScrollDialog(d->dialog, SB_HORZ, platform::SB_THUMBPOSITION, k.bar == SB_HORZ ? k.from : 0);
+        int to = k.to;
+        if (to == kPage && k.code == platform::SB_PAGEDOWN) {
+            const std::set<int> before = ShownFields(d);
+            ASSERT_FALSE(before.empty());
+            to = *before.rbegin();
+        }
         platform::ScrollDialog(d->dialog, k.bar, k.code, k.position);
         const int at = k.bar == SB_VERT ? TableDialogProbe::Vertical(d) : TableDialogProbe::Horizontal(d);
-        EXPECT_EQ(at, k.to);
+        if (to == kPage) {
+            to = at;
+            const std::set<int> after = ShownFields(d);
+            EXPECT_LT(at, k.from);
+            for (int f = at + 1; f <= k.from; ++f)
+                EXPECT_EQ(after.count(f), 1u) << "field " << f << " skipped";
+        }
+        EXPECT_EQ(at, to);
         std::vector<platform::DialogView> views;
         const platform::DialogView* v = View(d->dialog, views);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->scrollPos[k.bar], k.to);
+        EXPECT_EQ(v->scrollPos[k.bar], to);
         if (k.bar == SB_VERT) {
-            EXPECT_EQ(Cell(d, 1, 0), Template(k.to)->Caption());
+            EXPECT_EQ(Cell(d, 1, 0), Template(to)->Caption());
         } else {
             // The name stays in the first column; the others show the fields from the position on.
             EXPECT_EQ(Cell(d, 0, 0), Template(0)->names[0]);
-            EXPECT_EQ(Cell(d, 0, 1), Template(0)->names[k.to + 1]);
-            const SchemaField f = Template(0)->schema.Field(uint32_t(k.to + 1));
+            EXPECT_EQ(Cell(d, 0, 1), Template(0)->names[to + 1]);
+            const SchemaField f = Template(0)->schema.Field(uint32_t(to + 1));
             if (f.type == kFieldInt) EXPECT_EQ(Cell(d, 1, 1), std::to_string(Template(0)->Int(f.offset)));
         }
     }
@@ -482,6 +502,92 @@ TEST_F(TableDialogTest, EveryShownHeadingAndValueIsWhole) {
         EXPECT_GE(shown, 8);
     }
     platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
+}
+
+// The fields whose columns the grid shows now, each heading naming its field and every heading
+// and value whole in the dialog's face; no column is shown after one that takes no room.
+std::set<int> TableDialogTest::ShownFields(TableDialog* d) {
+    std::set<int> shown;
+    std::vector<platform::DialogView> views;
+    const platform::DialogView* v = View(d->dialog, views);
+    if (!v) {
+        ADD_FAILURE() << "the dialog is not listed";
+        return shown;
+    }
+    const float face = 13, unit = face / 8, framePadding = 3;
+    ImFont* font = platform::SharedImGuiAtlas()->Fonts[0];
+    const int position = TableDialogProbe::Horizontal(d), columns = TableDialogProbe::Columns(d);
+    bool hidden = false;
+    for (int c = 1; c < TableDialog::kGridColumns; ++c) {
+        int width = -1;
+        for (const platform::DialogControlView& cv : v->controls)
+            if (cv.control.id == TableDialog::kGridIds[0][c]) width = cv.control.width;
+        const int field = position + c;
+        if (width <= 0 || field >= columns) {
+            hidden = hidden || width == 0;
+            continue;
+        }
+        EXPECT_FALSE(hidden) << "column " << c << " shown after a hidden one";
+        EXPECT_EQ(Cell(d, 0, c), TableDialogProbe::Heading(d, field));
+        for (int r = 0; r < TableDialog::kGridRows; ++r) {
+            const std::string utf8 = platform::Big5ToUtf8(Cell(d, r, c));
+            const float needed = font->CalcTextSizeA(face, FLT_MAX, 0, utf8.c_str()).x + 2 * framePadding;
+            EXPECT_GE(float(width) * unit, needed) << "row " << r << " field " << field << ": " << utf8;
+        }
+        shown.insert(field);
+    }
+    return shown;
+}
+
+// Scrolled right by its arrow, or paged right and back, the grid brings every field of a table
+// into view with its heading whole, also where fewer than fourteen fit at once (the stage
+// generals' "行動方針", "武力餘." and "體魄餘.", the soldier types' "積分", "攻擊力" and "防禦力",
+// the skills' "圖檔名", "說明", "中心X" and "中心Y"); the tables whose fields all came into view
+// before keep doing so. At the arrows' last position the last field is in view.
+TEST_F(TableDialogTest, ArrowsAndPagesBringEveryFieldIntoViewWhole) {
+    ScenarioData& s = Scenario();
+    const struct {
+        const char* name;
+        int kind;
+        LinkList* records;
+    } tables[] = {
+        {"stage generals", 102, &s.stageGenerals},
+        {"soldier types", 104, &s.soldierTypes},
+        {"skills", 105, &s.skills},
+        {"stage cities", 100, &s.stageCities},
+        {"items", 107, &s.items},
+        {"city templates", 103, &s.cityTemplates},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.name);
+        ASSERT_GE(t.records->GetCount(), 1);
+        TableDialog* d = Open(t.kind, *t.records, &s);
+        const int columns = TableDialogProbe::Columns(d);
+        std::set<int> every;
+        for (int f = 1; f < columns; ++f)
+            every.insert(f);
+        const auto scroll = [&](int code) {
+            const int before = TableDialogProbe::Horizontal(d);
+            platform::ScrollDialog(d->dialog, SB_HORZ, code, 0);
+            return TableDialogProbe::Horizontal(d) != before;
+        };
+        const auto gather = [&](int code, std::set<int>& seen) {
+            seen.merge(ShownFields(d));
+            for (int guard = 0; guard < 200 && scroll(code);)
+                seen.merge(ShownFields(d));
+        };
+        std::set<int> byArrow, byPageRight, byPageLeft;
+        gather(platform::SB_LINEDOWN, byArrow);
+        EXPECT_EQ(byArrow, every);
+        EXPECT_EQ(ShownFields(d).count(columns - 1), 1u) << "the last field at the arrows' stop";
+        EXPECT_FALSE(scroll(platform::SB_PAGEDOWN)) << "a page right goes no further than the arrows";
+        gather(platform::SB_PAGEUP, byPageLeft);
+        EXPECT_EQ(TableDialogProbe::Horizontal(d), 0);
+        EXPECT_EQ(byPageLeft, every);
+        gather(platform::SB_PAGEDOWN, byPageRight);
+        EXPECT_EQ(byPageRight, every);
+        platform::ClickDlgItem(d->dialog, TableDialog::kCancel);
+    }
 }
 
 } // namespace
