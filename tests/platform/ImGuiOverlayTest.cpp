@@ -556,6 +556,7 @@ public:
               for (int i = 0; i < 3000 && !over_; ++i)
                   std::this_thread::sleep_for(10ms);
               if (over_) return;
+              pressedEscape_ = true;
               for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
                   SDL_Event e = KeyEvent(type, SDL_SCANCODE_ESCAPE);
                   SDL_PushEvent(&e);
@@ -565,9 +566,12 @@ public:
         over_ = true;
         thread_.join();
     }
+    // Whether the person gave up waiting and pressed Escape to end what the events did not.
+    bool PressedEscape() const { return pressedEscape_; }
 
 private:
     std::atomic<bool> over_{false};
+    std::atomic<bool> pressedEscape_{false};
     std::thread thread_;
 };
 
@@ -751,14 +755,13 @@ TEST_F(ImGuiOverlay, ClosingTheWindowEndsAModalBoxFirst) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         intptr_t answer = -5;
-        const auto started = std::chrono::steady_clock::now();
         {
             LaterInput person({quit});
             answer = c.run();
+            // The close ended it, not the helper's Escape.
+            EXPECT_FALSE(person.PressedEscape());
         }
         EXPECT_EQ(answer, c.answer);
-        // Long before the helper's Escape would have ended it.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         MSG waiting;
         ASSERT_TRUE(PeekMessage(&waiting, main_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     }
@@ -815,12 +818,11 @@ TEST_F(ImGuiOverlay, EscCancelsAModalDialogAndEnterPressesItsDefaultButton) {
         SCOPED_TRACE(c.key);
         dialogHeard.clear();
         intptr_t result = 0;
-        const auto started = std::chrono::steady_clock::now();
         {
             LaterInput person({KeyEvent(SDL_KEYDOWN, c.key), KeyEvent(SDL_KEYUP, c.key)});
             result = DialogBoxParamA("IDD_IMGUI_TEST", main_, EndingProc, 0);
+            EXPECT_FALSE(person.PressedEscape());
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
         EXPECT_TRUE(DialogHeardCommand(int(c.result), BN_CLICKED));
         EXPECT_EQ(result, c.result);
         Frames(1);

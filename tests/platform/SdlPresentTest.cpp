@@ -106,10 +106,11 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
 }
 
 // On an X server without a window manager (Xvfb, as tools/xvfb-check.sh runs it) a full-screen
-// window is a borderless one over the whole desktop, up at once: asked for full screen there, SDL
-// waits a tenth of a second for a manager's answer that never comes, before the first picture.
-// Both full-screen windows: the game's own and the presenter's.
-TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowIsUpAtOnce) {
+// window is a borderless one over the whole desktop: asked for full screen there, SDL waits a tenth
+// of a second for a manager's answer that never comes, before the first picture and at every
+// switch. So no window asks (no full-screen flag, which SDL keeps for every such request, granted
+// or not). Both full-screen windows: the game's own and the presenter's, after a switch too.
+TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowAsksNoManager) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     const char* headless = std::getenv("KARDOL_HEADLESS");
@@ -133,7 +134,6 @@ TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowIsUpAtOnce) {
         EXPECT_EQ(x, desktop.x);
         EXPECT_EQ(y, desktop.y);
     };
-    using Ms = std::chrono::duration<double, std::milli>;
 
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -142,22 +142,34 @@ TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowIsUpAtOnce) {
     HWND game = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
                                 nullptr);
     ASSERT_NE(game, nullptr);
-    auto start = std::chrono::steady_clock::now();
     ShowWindow(game, SW_SHOW);
-    EXPECT_LT(Ms(std::chrono::steady_clock::now() - start).count(), 100.0) << "the game's window";
-    overTheDesktop(static_cast<SDL_Window*>(SdlWindowOf(game)));
+    {
+        SCOPED_TRACE("the game's window");
+        overTheDesktop(static_cast<SDL_Window*>(SdlWindowOf(game)));
+    }
     DestroyWindow(game);
     ResetWindowsForTest();
 
     DirectDraw* dd = nullptr;
     Surface *primary = nullptr, *back = nullptr;
-    start = std::chrono::steady_clock::now();
     OpenFullScreen(dd, primary, back);
     if (HasFatalFailure()) return;
     DrawBars(back);
     ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
-    EXPECT_LT(Ms(std::chrono::steady_clock::now() - start).count(), 100.0) << "the presenter's window";
-    overTheDesktop(SDL_GetWindowFromID(GetPresenter().WindowId()));
+    {
+        SCOPED_TRACE("the presenter's window");
+        overTheDesktop(SDL_GetWindowFromID(GetPresenter().WindowId()));
+    }
+    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT), DD_OK);
+    {
+        SCOPED_TRACE("the presenter's window after a switch");
+        SDL_Window* w = SDL_GetWindowFromID(GetPresenter().WindowId());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP), 0u);
+    }
     back->Release();
     primary->Release();
     dd->Release();
