@@ -30,6 +30,8 @@ MapObject::MapObject(int32_t item, int32_t, int32_t, int32_t x, int32_t y) {
     cellY = y;
     pixelLeft = x * 40 - 20;
     pixelTop = y * 20 - 20;
+    drawnLeft = pixelLeft;
+    drawnTop = pixelTop;
     icon = IconOf(itemId);
     if (TheBattleMap) TheBattleMap->SetCellObject(x, y, this);
 }
@@ -43,11 +45,11 @@ MapObject::~MapObject() {
 void MapObject::Draw(int32_t viewLeft, int32_t viewTop) {
     icon = IconOf(itemId);
     if (!icon) return;
-    pixelLeft = cellX * 40 - icon->width / 2;
-    pixelTop = cellY * 20 - icon->height / 2;
+    drawnLeft = cellX * 40 - icon->width / 2;
+    drawnTop = cellY * 20 - icon->height / 2;
     platform::Surface* back = GetBackSurface();
     if (!back || !icon->surface) return;
-    ClipRect source{pixelLeft, pixelTop, pixelLeft + icon->width, pixelTop + icon->height};
+    ClipRect source{drawnLeft, drawnTop, drawnLeft + icon->width, drawnTop + icon->height};
     ClipRect view{viewLeft, viewTop, viewLeft + 800, viewTop + 560};
     if (!ClipRectPair(source, view)) return;
     const platform::RECT from{source.left, source.top, source.right, source.bottom};
@@ -60,5 +62,5 @@ int MapObject::HitTest(int32_t px, int32_t py) const {
     // The object's own cell, through the map (not a width kept elsewhere).
     const MapCell* cell = TheBattleMap->CellAt(cellX, 2 * cellY);
     if (!cell || cell->sightCount < 2 || !icon) return 0;
-    return px >= pixelLeft && px < pixelLeft + icon->width && py >= pixelTop && py < pixelTop + icon->height;
+    return px >= drawnLeft && px < drawnLeft + icon->width && py >= drawnTop && py < drawnTop + icon->height;
 }

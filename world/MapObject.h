@@ -32,7 +32,12 @@ public:
     int32_t itemId = 1;
     int32_t cellX = 0;
     int32_t cellY = 0; // unit cell row; the map row is 2y
+    // Where the item lies for the troops walking past: fixed by its cell, so that neither the icon's
+    // picture nor whether it was ever in view decides who takes it.
     int32_t pixelLeft = 0;
     int32_t pixelTop = 0;
+    // The icon's box as last drawn, which the pointer meets; the lying box until the first draw.
+    int32_t drawnLeft = 0;
+    int32_t drawnTop = 0;
     const GuiImage* icon = nullptr;
 };

@@ -36,13 +36,15 @@ struct GameRun {
 };
 
 // One run of the game in its own copy of the demo folder, with its own runtime folder (the
-// single-instance lock) and registry.
-GameRun Play(const std::string& name, const std::string& env, const char* removed = nullptr) {
+// single-instance lock) and registry; a file of the copy may be removed or emptied first.
+GameRun Play(const std::string& name, const std::string& env, const char* removed = nullptr,
+             const char* emptied = nullptr) {
     const std::filesystem::path here = std::filesystem::current_path();
     const std::filesystem::path folder = here / name;
     std::filesystem::create_directories(folder / "run");
     std::filesystem::copy(here / "demo", folder / "game", std::filesystem::copy_options::recursive);
     if (removed) std::filesystem::remove(folder / "game" / removed);
+    if (emptied) std::filesystem::resize_file(folder / "game" / emptied, 0);
     const std::string command = "cd " + (folder / "game").string() +
                                 " && XDG_RUNTIME_DIR=" + (folder / "run").string() +
                                 " KARDOL_REGISTRY=" + (folder / "registry.ini").string() +
@@ -90,6 +92,24 @@ TEST_F(AutoplayRunTest, TheSameSeedPlaysTheDemoStageToTheSameEnd) {
     // The stage ran: a digest of no stage is the digest's starting value.
     EXPECT_NE(a.back(), "world digest: cbf29ce484222325");
     EXPECT_NE(Lines(third.out).back(), a.back());
+}
+
+// A picture decides nothing in the battle: with the item icons' layout emptied, the seeded stage
+// ends in the same world. The items on the ground went to whoever walked past the icons' boxes as
+// last drawn, so an icon's size, or its being drawn at all, chose who took them.
+TEST_F(AutoplayRunTest, TheItemIconsDecideNothingInTheBattle) {
+    const std::string env = "KARDOL_AUTOPLAY=stage01.stg KARDOL_FRAMES=20000 KARDOL_SEED=1";
+    auto drawn = std::async(std::launch::async, [&] { return Play("icons", env); });
+    const GameRun without = Play("noicons", env, nullptr, "Win97.gui");
+    const GameRun with = drawn.get();
+    for (const GameRun* run : {&with, &without}) {
+        ASSERT_EQ(run->exitCode, 0) << run->err;
+        ASSERT_GE(Lines(run->out).size(), 2u) << run->out << run->err;
+    }
+    const auto a = Lines(with.out), b = Lines(without.out);
+    EXPECT_EQ(a[a.size() - 2], b[b.size() - 2]);
+    EXPECT_EQ(a.back(), b.back());
+    EXPECT_EQ(a.back().rfind("world digest: ", 0), 0u) << a.back();
 }
 
 // A stage file that the folder lacks ends the run with a failure and says so.

@@ -61,8 +61,8 @@ protected:
     // The ground item's middle on the game screen, as the last frame drew it.
     static std::pair<int, int> OnScreen(const MapObject* o) {
         const MapView* v = TheGameController->gameScreen;
-        return {o->pixelLeft + o->icon->width / 2 - v->viewX * 40,
-                o->pixelTop + o->icon->height / 2 - v->viewY * 10};
+        return {o->drawnLeft + o->icon->width / 2 - v->viewX * 40,
+                o->drawnTop + o->icon->height / 2 - v->viewY * 10};
     }
     // The troop in view, boxed as a player draws the box, and the frames that show the panel.
     void Box(const Troop* t) {

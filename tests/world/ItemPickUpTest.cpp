@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace worldtest;
 
 namespace {
@@ -18,7 +20,8 @@ struct PickUp : testing::Test {
     worldtest::World w;
     BattleMap& map = DrawMap(w, OpenRows(30, 60));
     Zu_StageSet* stage = new Zu_StageSet;
-    Items items{{{1, 1}, {1, 1}, {1, 1}}};
+    // Items 1 and 2: the 30 x 20 icon; item 3: the 10 x 10 one (when there is an icon host).
+    Items items{{{1, 1}, {1, 1}, {2, 1}}};
     TestTroop general{1, 10, 10};
 
     PickUp() {
@@ -83,6 +86,44 @@ TEST_F(PickUp, OnlyAnActiveGeneralWithRoomAndOnlyInSinglePlay) {
         general.PickUpItems();
         EXPECT_EQ(map.GetCellObject(10, 11) == nullptr, c.taken);
         if (!c.taken) {
+            map.mapItems->RemoveValue(uintptr_t(o));
+            delete o;
+        }
+    }
+}
+
+// Who takes an item lying next to him is the world's business: the item's icon, whether the icon
+// set is there at all, and whether the item was ever drawn decide nothing. Drawn, the icons would
+// reach into the general's box from cells whose lying box does not.
+TEST_F(PickUp, TheIconsAndTheirDrawingDecideNothing) {
+    ASSERT_EQ(general.pixelX, 300);
+    ASSERT_EQ(general.pixelY, 30);
+    const struct {
+        const char* what;
+        bool icons, drawn;
+    } cases[] = {
+        {"no icon set", false, false}, {"icons, not drawn", true, false}, {"icons, drawn", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<IconHost> icons;
+        if (c.icons) icons = std::make_unique<IconHost>();
+        for (int s = 0; s < 4; ++s)
+            general.officer->Set(OfficerLayout::kCarried + 4 * uint32_t(s), 0);
+        // Lying boxes: (10, 9) 380..410 x 160..190, (9, 9) 340..370 x 160..190: neither meets
+        // 380..420 x 190..220. Drawn, their icons' boxes from (385, 170) and (355, 175) would.
+        MapObject* above = Drop(1, 10, 9);
+        MapObject* small = Drop(3, 9, 9);
+        MapObject* below = Drop(2, 10, 11);
+        if (c.drawn)
+            for (MapObject* o : {above, small, below})
+                o->Draw(0, 0);
+        general.PickUpItems();
+        EXPECT_EQ(Slot(0), 2);
+        EXPECT_EQ(Slot(1), 0);
+        EXPECT_EQ(map.GetCellObject(10, 11), nullptr);
+        ASSERT_EQ(map.GetCellObject(10, 9), above);
+        ASSERT_EQ(map.GetCellObject(9, 9), small);
+        for (MapObject* o : {above, small}) {
             map.mapItems->RemoveValue(uintptr_t(o));
             delete o;
         }

@@ -22,39 +22,6 @@ using namespace worldtest;
 
 namespace {
 
-// The icon host with a "Win97.gui" set of two icons: image 0 of 30 x 20, image 1 of 10 x 10.
-struct IconHost {
-    testsupport::TempFolder folder;
-    std::unique_ptr<GuiLayout> layout = std::make_unique<GuiLayout>("Win97.gui");
-    // Its elements are read through the host from here on.
-    GuiLayout* icons() const { return host.iconLayout; }
-    Win99Window host;
-    IconHost() {
-        layout->elements[0] = Icon(30, 20, 0x1234);
-        layout->elements[1] = Icon(10, 10, 0x4321);
-        // The host owns its sets: the one it loaded gives way to this one.
-        delete host.iconLayout;
-        host.iconLayout = layout.release();
-        TheWin99 = &host;
-    }
-    ~IconHost() { TheWin99 = nullptr; }
-    static GuiImage* Icon(int w, int h, uint16_t colour) {
-        auto* image = new GuiImage;
-        image->width = int16_t(w);
-        image->height = int16_t(h);
-        image->surface = CreateOffscreenSurface(w, h);
-        if (!image->surface) return image;
-        platform::DDSURFACEDESC2 desc;
-        image->surface->Lock(nullptr, &desc, platform::DDLOCK_WAIT);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                static_cast<uint16_t*>(desc.lpSurface)[y * desc.lPitch / 2 + x] =
-                    x == 1 && y == 1 ? 0 : colour;
-        image->surface->Unlock(nullptr);
-        return image;
-    }
-};
-
 struct MapObjects : testing::Test {
     TestDisplay display{565};
     World world;
@@ -108,8 +75,11 @@ TEST_F(MapObjects, TheHitTestUsesTheLastDrawnBoxRightAndBottomExclusive) {
     // Not drawn yet: the box of the constructor.
     EXPECT_EQ(o.HitTest(180, 60), 1);
     o.Draw(0, 0);
-    EXPECT_EQ(o.pixelLeft, 185);
-    EXPECT_EQ(o.pixelTop, 70);
+    EXPECT_EQ(o.drawnLeft, 185);
+    EXPECT_EQ(o.drawnTop, 70);
+    // Where it lies for the troops stays where its cell put it.
+    EXPECT_EQ(o.pixelLeft, 180);
+    EXPECT_EQ(o.pixelTop, 60);
     const struct {
         int x, y, hit;
     } cases[] = {{185, 70, 1}, {214, 89, 1}, {215, 70, 0}, {185, 90, 0}, {184, 75, 0}, {200, 69, 0}};
