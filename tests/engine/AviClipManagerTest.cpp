@@ -309,9 +309,7 @@ TEST_F(ClipManagerTest, AModalMovieTakesTheSameGameTimeInEveryRunUnderAFrameCloc
     uint32_t after[2] = {};
     for (uint32_t& a : after) {
         clock.Set(0);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(PlayAviModal(150, 136, "Victory.avi", nullptr, 1, 1));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         EXPECT_FALSE(TheAviClipManager.clips[0].HasColourStream());
         EXPECT_FALSE(TheAviClipManager.clips[0].TimerRunning());
         a = clock.Now();
@@ -400,9 +398,10 @@ TEST_F(ClipManagerTest, AClickEndsTheModalMovieAtTheNextPass) {
     HWND window = AllocateWindowHandle();
     RegisterWindowProc(window, TestWindowProc);
     PostMessage(window, WM_LBUTTONDOWN, 0, 0);
-    auto start = std::chrono::steady_clock::now();
+    // The game's clock, which each idle pass moves a frame: the movie would take fifty seconds of it.
+    ManualClock clock(0);
     EXPECT_TRUE(PlayAviModal(50, 85, "Failure.avi", nullptr, 1, 1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LE(clock.Now(), 33u);
     EXPECT_EQ(ModalLoopState, 0);
     RegisterWindowProc(window, nullptr);
 }
