@@ -14,7 +14,9 @@ test_bin="$build/tests/test_platform"
 
 if [ -z "${KARDOL_XVFB_INSIDE:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run missing (package xvfb)" >&2; exit 1; }
-  KARDOL_XVFB_INSIDE=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$shot"
+  # -noreset: an X server resets when its last client leaves and refuses new ones meanwhile; each
+  # test closes its display and the next opens it again, which a busy machine met mid-reset.
+  KARDOL_XVFB_INSIDE=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$build" "$shot"
 fi
 
 unset KARDOL_HEADLESS

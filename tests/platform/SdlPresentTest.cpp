@@ -72,7 +72,7 @@ TEST(SdlPresentTest, RealWindowShowsPresentedFrames) {
     if (headless && std::string(headless) == "1") GTEST_SKIP() << "KARDOL_HEADLESS=1";
     ResetPresenterForTest();
     RecordPresentedFrames(true);
-    ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display";
+    ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display: " << SDL_GetError();
 
     DirectDraw* dd = nullptr;
     Surface *primary = nullptr, *back = nullptr;
@@ -117,7 +117,7 @@ TEST(SdlPresentTest, WithoutAWindowManagerAFullScreenWindowAsksNoManager) {
     if (headless && std::string(headless) == "1") GTEST_SKIP() << "KARDOL_HEADLESS=1";
     ResetPresenterForTest();
     ResetWindowsForTest();
-    ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display";
+    ASSERT_FALSE(GetPresenter().IsHeadless()) << "SDL could not open the display: " << SDL_GetError();
     if (DesktopHasWindowManager()) GTEST_SKIP() << "the desktop has a window manager";
     SDL_Rect desktop{};
     ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0) << SDL_GetError();
