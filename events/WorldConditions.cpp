@@ -106,9 +106,7 @@ int EventManager::TestWorldCondition(Event& e) {
                 if (t->owner == side && OfficerField(t, L::kAmbush) == 0 && t->outOfPlay == 0 &&
                     OfficerInPlay(t->officer))
                     return 1;
-                if (player && t->owner >= 0 && t->owner <= Kingdom::kMaxNations &&
-                    player->relations[t->owner] == 1)
-                    return 1;
+                if (player && t->owner >= 0 && player->relations[t->owner] == 1) return 1;
             }
         return 0;
     }

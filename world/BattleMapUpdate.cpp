@@ -240,8 +240,7 @@ void BattleMap::Update() {
     Kingdom* player = stageSet->playerKingdom;
     auto seenByPlayer = [&](const Troop* t) {
         if (!player) return false;
-        return t->owner == player->nationIndex ||
-               (t->owner >= 0 && t->owner <= BattleMap::kSides && player->relations[t->owner] == 1);
+        return t->owner == player->nationIndex || (t->owner >= 0 && player->relations[t->owner] == 1);
     };
 
     LinkList& kingdoms = *stageSet->kingdoms;
@@ -332,7 +331,7 @@ void BattleMap::CheckCityEntry(Troop* t) {
             const Kingdom* owner = FindKingdom(city->ownerSide);
             const GameController* c = TheGameController;
             const bool allied = c && c->networked && c->teamMode == 1 && owner && t->owner >= 0 &&
-                                t->owner <= BattleMap::kSides && owner->relations[t->owner] == 1;
+                                owner->relations[t->owner] == 1;
             if (city->ownerSide == t->owner || allied) {
                 mayEnter = true;
             } else if (city->emptyFlag) {

@@ -201,9 +201,8 @@ void Missile::Hit() {
             }
         }
         map->occupancyCursor = nullptr;
-        if (!victim || !own || victim->owner < 0 || victim->owner > BattleMap::kSides ||
-            own->relations[victim->owner] != 3)
-            continue;
+        // An int8_t owner never passes the last side.
+        if (!victim || !own || victim->owner < 0 || own->relations[victim->owner] != 3) continue;
         if (shooter) {
             victim->ConsiderTarget(shooter, 0);
         } else {

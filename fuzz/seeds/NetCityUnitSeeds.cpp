@@ -63,8 +63,7 @@ void WriteCityUnitSeeds(SeedCorpus& corpus) {
     };
     for (const Seed& s : seeds) {
         const std::string name = std::string(s.name) + ".bin";
-        std::vector<uint8_t> bytes{s.station};
-        bytes.insert(bytes.end(), s.record.begin(), s.record.end());
+        const std::vector<uint8_t> bytes = Prefixed({s.station}, s.record);
         {
             StateFuzzWorld world(s.station & 1);
             City* c = TheBattleMap->cities[0];

@@ -55,8 +55,7 @@ void WriteNetStateSeeds(SeedCorpus& corpus) {
                 taken = ReceiveStateCommand(s.code, p) != CommandOutcome::Drop;
             corpus.Check(taken, "statecommand", name, "the command is dropped");
         }
-        std::vector<uint8_t> bytes{1, s.code};
-        bytes.insert(bytes.end(), s.payload.begin(), s.payload.end());
+        const std::vector<uint8_t> bytes = Prefixed({1, s.code}, s.payload);
         corpus.Write("statecommand", name, bytes);
     }
     {
@@ -64,8 +63,7 @@ void WriteNetStateSeeds(SeedCorpus& corpus) {
         const std::vector<uint8_t> chat = PackChatLine({"hello", 1, true, 3});
         corpus.Check(UnpackChatLine(chat).has_value(), "statecommand", "chat.bin",
                      "the chat line is not read");
-        std::vector<uint8_t> bytes{0, kChatCommand};
-        bytes.insert(bytes.end(), chat.begin(), chat.end());
+        const std::vector<uint8_t> bytes = Prefixed({0, kChatCommand}, chat);
         corpus.Write("statecommand", "chat.bin", bytes);
     }
 
@@ -98,8 +96,7 @@ void WriteNetStateSeeds(SeedCorpus& corpus) {
             corpus.Check(ReceiveSubCommand(s, true, relay) == CommandOutcome::Relay, "subcommand", name,
                          "the sub-command is not relayed");
         }
-        std::vector<uint8_t> bytes{3};
-        bytes.insert(bytes.end(), s.begin(), s.end());
+        const std::vector<uint8_t> bytes = Prefixed({3}, s);
         corpus.Write("subcommand", name, bytes);
     }
 
@@ -134,8 +131,7 @@ void WriteNetStateSeeds(SeedCorpus& corpus) {
             corpus.Check(ReceiveGameRecord(r) == CommandOutcome::Relay, "gamerecord", name,
                          "the record is not relayed");
         }
-        std::vector<uint8_t> bytes{1};
-        bytes.insert(bytes.end(), r.begin(), r.end());
+        const std::vector<uint8_t> bytes = Prefixed({1}, r);
         corpus.Write("gamerecord", name, bytes);
     }
 }

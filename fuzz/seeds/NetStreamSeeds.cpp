@@ -60,12 +60,10 @@ void WriteNetStreamSeeds(SeedCorpus& corpus) {
         corpus.Check(FramesIn(stream) > 0, "netframing", seed + ".bin",
                      "the reader does not take every frame");
         // The framing target reads its chunk sizes from the first byte, the command target its role.
-        std::vector<uint8_t> chunked{static_cast<uint8_t>(n * 7)};
-        chunked.insert(chunked.end(), stream.begin(), stream.end());
+        const std::vector<uint8_t> chunked = Prefixed({static_cast<uint8_t>(n * 7)}, stream);
         corpus.Write("netframing", seed + ".bin", chunked);
         for (uint8_t role : {0, 1}) {
-            std::vector<uint8_t> bytes{role};
-            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            const std::vector<uint8_t> bytes = Prefixed({role}, stream);
             corpus.Write("gamecommand", seed + "-" + std::to_string(role) + ".bin", bytes);
         }
         ++n;

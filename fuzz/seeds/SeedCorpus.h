@@ -2,8 +2,10 @@
 
 // The folder the seeds go to, one sub-folder a fuzz target, and the tally of seeds a reader refused.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,16 @@ private:
     int written_ = 0;
     int faults_ = 0;
 };
+
+// A seed of a few leading bytes (a target's mode, role or station) and then a body, made at its full
+// size: GCC 12 takes an insert behind a one-byte vector for an overflow.
+template <class Body>
+std::vector<uint8_t> Prefixed(std::initializer_list<uint8_t> head, const Body& body) {
+    std::vector<uint8_t> out(head.size() + body.size());
+    std::copy(head.begin(), head.end(), out.begin());
+    std::copy(body.begin(), body.end(), out.begin() + std::ptrdiff_t(head.size()));
+    return out;
+}
 
 // One writer a game area.
 void WriteEngineSeeds(SeedCorpus& corpus);

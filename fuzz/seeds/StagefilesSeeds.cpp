@@ -18,8 +18,7 @@
 
 void WriteModeSeed(SeedCorpus& corpus, const std::string& target, const std::string& name, uint8_t mode,
                    const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> seed{mode};
-    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    const std::vector<uint8_t> seed = Prefixed({mode}, bytes);
     corpus.Write(target, name, seed);
 }
 

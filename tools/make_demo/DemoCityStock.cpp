@@ -65,10 +65,9 @@ void LayMarketGround(int x, int y) {
 } // namespace
 
 Bytes ItemTable() {
-    Bytes b(8, 0);
+    Bytes b(8 + size_t(kBigFoodBag) * ItemRecord::kSize, 0);
     Set32(b, 0, kBigFoodBag);
     Set32(b, 4, ItemRecord::kSize);
-    b.resize(8 + size_t(kBigFoodBag) * ItemRecord::kSize, 0);
     int icon = kDemoFirstItemIcon;
     for (const Item& item : kItems) {
         const size_t row = 8 + size_t(item.id - 1) * ItemRecord::kSize;

@@ -12,6 +12,7 @@
 #include "NetworkLayouts.h"
 #include "tools/gamefiles/GameFileWriters.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -133,17 +134,18 @@ void LobbyArchive(Writer& out) {
         demobytes::Put16(picture, p);
     // Header: entry count twice, version 10, 40-byte entries, the signature; then the one entry
     // {offset, size, flags 0 (stored), extra, name}.
-    Bytes rom(16 + 40, 0);
+    constexpr size_t kHeader = 16 + 40;
+    Bytes rom(kHeader + picture.size(), 0);
     rom[0] = rom[2] = 1;
     rom[4] = 10;
     rom[5] = 40;
     const char signature[] = "ZuRom";
     for (size_t i = 0; i + 1 < sizeof signature; ++i)
         rom[6 + i] = uint8_t(signature[i]);
-    demobytes::Set32(rom, 16, uint32_t(rom.size()));
+    demobytes::Set32(rom, 16, uint32_t(kHeader));
     demobytes::Set32(rom, 20, uint32_t(picture.size()));
     demobytes::Set32(rom, 28, 0x00020001);
-    rom.insert(rom.end(), picture.begin(), picture.end());
+    std::copy(picture.begin(), picture.end(), rom.begin() + kHeader);
     out.Put("Zu_DataC.Rom", rom);
 }
 

@@ -44,7 +44,7 @@ void LayPlots(City& city) {
     const int left = (x - 5) | 1;
     constexpr int kEmpty = -1;
     const std::pair<int, int> plots[] = {{left, above}, {left + 10, above}, {x & ~1, below}};
-    for (const auto [px, py] : plots)
+    for (const auto& [px, py] : plots)
         city.sites.Add(reinterpret_cast<uintptr_t>(new SavedRecord(px, py, kEmpty)));
     // The plots and the ground joining them to the walls are the city's land: they carry its
     // owner mark, so a building there shows the owner's colours and changes them with the city.
@@ -55,7 +55,7 @@ void LayPlots(City& city) {
     FootprintPattern bare;
     bare.width = bare.height = kFarmWidth;
     bare.cellTiles.assign(size_t(kFarmWidth * kFarmWidth), kEarth);
-    for (const auto [px, py] : plots)
+    for (const auto& [px, py] : plots)
         map->StampPattern(px, py, &bare);
     const auto mark = uint8_t(city.ownerSide + 100);
     auto claim = [&](int left, int right, int top, int bottom) {

@@ -96,10 +96,14 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples) {
     using demobytes::Put16;
     using demobytes::Put32;
     std::vector<uint8_t> b;
+    const auto tag = [&b](const char* t) {
+        for (; *t; ++t)
+            b.push_back(uint8_t(*t));
+    };
     const uint32_t data = uint32_t(samples.size() * 2);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    tag("RIFF");
     Put32(b, 36 + data);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVEfmt ");
     Put32(b, 16);
     Put16(b, 1); // PCM
     Put16(b, 1); // mono
@@ -107,7 +111,7 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples) {
     Put32(b, kRate * 2);
     Put16(b, 2);
     Put16(b, 16);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     Put32(b, data);
     for (int16_t s : samples)
         Put16(b, uint16_t(s));

@@ -175,7 +175,9 @@ std::string FullWidthPages(const char* ascii) {
 bool WriteTalkTexts(std::string& error) {
     std::string talk;
     for (const Speech& s : kSpeeches) {
-        talk += "#" + std::to_string(OpeningKey(s.stage)) + "\r\n";
+        talk += '#';
+        talk += std::to_string(OpeningKey(s.stage));
+        talk += "\r\n";
         talk += Utterance(s);
         talk += "#\r\n";
     }

@@ -104,7 +104,10 @@ std::optional<fs::path> GameFolder::Resolve(std::string_view name) const {
 
 std::optional<fs::path> GameFolder::WriteTemporary(const fs::path& target, const uint8_t* data, size_t size) {
     fs::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".update");
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".update";
+    temporary.replace_filename(name);
     std::error_code ec;
     fs::remove(temporary, ec); // a stale one, or a link planted in its place
     {

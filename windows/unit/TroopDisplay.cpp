@@ -155,8 +155,9 @@ void Win99Window::ShowTroopInfo(Troop* t, LinkList* controls, TroopTexts& x, boo
     ShowPortrait(t, controls, 3, 500);
     if (OutOfPlay(t)) return;
     const int32_t level = t->OfficerValue(L::kLevel);
-    ShowFieldTextColored(text(4, (level < 10 ? "0" : "") + std::to_string(level)), &x.fonts[4], controls, 4,
-                         0, 18, 0, 248, 240, 250);
+    std::string levelText = level < 10 ? "0" : "";
+    levelText += std::to_string(level);
+    ShowFieldTextColored(text(4, levelText), &x.fonts[4], controls, 4, 0, 18, 0, 248, 240, 250);
     const int exp = ExperiencePercent(t);
     ShowFieldColorText(exp, 210, 210, 210, text(5, std::to_string(exp) + "%"), &x.fonts[5], controls, 5, 0,
                        12);

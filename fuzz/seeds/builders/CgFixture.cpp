@@ -66,7 +66,12 @@ std::string MakeFile(const Options& options) {
     out += eol;
     const int total = kLines + options.extraLines;
     for (int n = 0; n < total; ++n) {
-        if (n % 10 == 0) out += "#" + std::to_string(n) + " \xA4\x40\xA4\x47" + eol; // "一二"
+        if (n % 10 == 0) { // "一二"
+            out += '#';
+            out += std::to_string(n);
+            out += " \xA4\x40\xA4\x47";
+            out += eol;
+        }
         if (n % 13 == 0) out += " \t " + eol;
         if (n % 17 == 0) out += "\x81\xFE\x01 # high and control bytes before the mark" + eol;
         if (options.longComment && n == 50) out += "# " + std::string(200, 'x') + eol;
