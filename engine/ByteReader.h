@@ -89,11 +89,11 @@ public:
     }
     void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void bytes(const void* data, size_t n) {
-        if (n == 0) return;
-        const size_t at = buf_.size();
-        buf_.resize(at + n);
-        std::memcpy(buf_.data() + at, data, n);
+    // Out of line: inlined into a writer that GCC 12 knows to hold only a few bytes, the vector's
+    // growth reads to it as a write past the end.
+    [[gnu::noinline]] void bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        buf_.insert(buf_.end(), p, p + n);
     }
     void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
     size_t size() const { return buf_.size(); }
