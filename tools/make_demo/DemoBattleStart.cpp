@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
+#include "Program/HelpTexts.h"
 #include "Program/MainWindow.h"
 #include "Program/Palettes.h"
 #include "Program/ScreenSettings.h"
@@ -35,6 +36,7 @@ bool StartDemoGame(std::string& error) {
     TheKeyedTable37 = new KeyedTable37;
     TheScreenSettings->calendarPeriod = GameParams().CalendarPeriod();
     LoadGameParameters("Cg001.wz", &TheScreenSettings->calendarPeriod);
+    LoadHelpMessages();
     TheResourceStore = new ResourceStore;
     BindStoreHooks(*TheResourceStore);
     TheNumberTable = new NumberTable;

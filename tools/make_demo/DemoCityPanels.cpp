@@ -83,11 +83,18 @@ Bytes CommandPanel() {
     return u.Write();
 }
 
+// Button 0x100 does nothing in the building and recruiting windows: it has no face, so no button
+// promises help there (each button's own tooltip gives it); 0x101 closes.
+void CloseButton(UnitLayout& u) {
+    u.buttons.push_back({Box(0, 0, 0, 0), ""});
+    u.buttons.push_back({Box(222, 4, 68, 18), "CLOSE"});
+}
+
 Bytes BuildingWindow() {
     UnitLayout u;
     u.frame = {250, 140, 550, 330};
     u.title = "BUILD";
-    ButtonGrid(u, {"?", "CLOSE"}, 150, 4, 2, 68, 18);
+    CloseButton(u);
     for (int n = 0; n < 12; ++n)
         u.plain.push_back(Box(6 + (n % 4) * 72, 30 + (n / 4) * 50, kPictureWidth, kPictureHeight));
     return u.Write();
@@ -97,7 +104,7 @@ Bytes RecruitingWindow() {
     UnitLayout u;
     u.frame = {250, 140, 550, 330};
     u.title = "RECRUIT";
-    ButtonGrid(u, {"?", "CLOSE"}, 150, 4, 2, 68, 18);
+    CloseButton(u);
     for (int n = 0; n < 11; ++n)
         u.plain.push_back(Box(6 + (n % 4) * 72, 30 + (n / 4) * 50, kPictureWidth, kPictureHeight));
     return u.Write();

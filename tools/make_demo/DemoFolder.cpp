@@ -3,6 +3,7 @@
 #include "DemoBytes.h"
 #include "DemoConstruct.h"
 #include "DemoGround.h"
+#include "DemoHelpTexts.h"
 #include "DemoMainPanel.h"
 #include "DemoNationRamps.h"
 #include "DemoOverviewLayouts.h"
@@ -440,9 +441,8 @@ void PointerShapes(Writer& out) {
 }
 
 void TextFiles(Writer& out) {
-    // "# 遊戲參數": no value lines, so every rule keeps its built-in value.
-    out.PutText("Cg001.wz",
-                "# \xB9\x43\xC0\xB8\xB0\xD1\xBC\xC6\r\n# demo folder: the built-in values apply\r\n");
+    // Every rule keeps its built-in value but the pace of the days.
+    out.PutText("Cg001.wz", demohelp::GameParameters());
     // The number table: entry 5 the missile gravity, entry 89 the frame period in ms.
     std::string numbers;
     for (int i = 0; i < 100; ++i) {
@@ -451,11 +451,7 @@ void TextFiles(Writer& out) {
     }
     numbers += "end \r\n";
     out.PutText("data.txt", numbers);
-    // "說明" and a number, 77 lines.
-    std::string help = "# demo help texts\r\n";
-    for (int i = 0; i < 77; ++i)
-        help += "\xbb\xa1\xa9\xfa " + std::to_string(i) + "\r\n";
-    out.PutText("HelpMessage.txt", help);
+    out.PutText("HelpMessage.txt", demohelp::HelpMessages());
 }
 
 } // namespace
