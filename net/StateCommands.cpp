@@ -77,14 +77,18 @@ bool Controllable(const Troop* t) {
 
 constexpr int32_t kSpecialFirst = 432, kSpecialLast = 437;
 
-// One defeat in the tallies of the winning and the losing kingdom: officers, the special troops
-// and every other troop count apart.
+// One defeat in the tallies of the winning and the losing kingdom: officers, the special persons
+// and every other troop count apart; a special officer counts as an officer and as special.
 void Tally(Troop* t, int32_t killerSide) {
     const int32_t person = t->officer ? t->officer->Get(OfficerLayout::kPersonNumber) : 0;
     const bool officer = t->OfficerKind() == 1;
     const bool famous = officer && t->officer->Get(OfficerLayout::kFamous) != 0;
     const bool special = person >= kSpecialFirst && person <= kSpecialLast;
-    if (Kingdom* k = KingdomOfSide(U(killerSide))) ++k->tally[officer ? (famous ? 1 : 0) : special ? 2 : 3];
+    if (Kingdom* k = KingdomOfSide(U(killerSide))) {
+        if (officer) ++k->tally[famous ? 1 : 0];
+        if (special) ++k->tally[2];
+        if (!officer && !special) ++k->tally[3];
+    }
     if (Kingdom* k = KingdomOfSide(U(t->owner))) ++k->tally[officer ? (famous ? 5 : 4) : 6];
 }
 

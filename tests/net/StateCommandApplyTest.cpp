@@ -117,6 +117,33 @@ TEST_F(StateApply, ADefeatSeedsTheGameTalliesAndTakesTheTroopOut) {
     EXPECT_EQ(ReceiveStateCommand(kTroopDefeatedCommand, payload), CommandOutcome::Drop);
 }
 
+// Each defeat counts once for the winner and once for the loser, by class: an officer as ordinary
+// or famous, a special person (432..437) also as special, so a special officer counts twice.
+TEST_F(StateApply, ADefeatCountsInTheWinnersAndTheLosersTalliesByClass) {
+    struct Case {
+        const char* what;
+        int kind, person;
+        bool famous;
+        std::array<int32_t, 4> won;  // officers, famous officers, special, troops
+        std::array<int32_t, 3> lost; // officers, famous officers, troops
+    };
+    for (const Case& c : {Case{"an officer", 1, 12, false, {1, 0, 0, 0}, {1, 0, 0}},
+                          Case{"a famous officer", 1, 12, true, {0, 1, 0, 0}, {0, 1, 0}},
+                          Case{"a special officer", 1, 433, false, {1, 0, 1, 0}, {1, 0, 0}},
+                          Case{"a special troop", 3, 436, false, {0, 0, 1, 0}, {0, 0, 1}},
+                          Case{"a soldier", 3, 12, false, {0, 0, 0, 1}, {0, 0, 1}}}) {
+        SCOPED_TRACE(c.what);
+        for (Kingdom* k : {k1, k2})
+            std::fill(std::begin(k->tally), std::end(k->tally), 0);
+        Troop* t = b.AddTroop(k2, 8, 8, 1, c.kind);
+        t->officer->Set(OfficerLayout::kPersonNumber, c.person);
+        t->officer->Set(OfficerLayout::kFamous, c.famous ? 1 : 0);
+        NetCmdTroopDefeated(t, 1, nullptr);
+        EXPECT_EQ((std::array<int32_t, 4>{k1->tally[0], k1->tally[1], k1->tally[2], k1->tally[3]}), c.won);
+        EXPECT_EQ((std::array<int32_t, 3>{k2->tally[4], k2->tally[5], k2->tally[6]}), c.lost);
+    }
+}
+
 TEST_F(StateApply, TroopValueKindsClampResetAndRefill) {
     OfficerRecord& o = *own->officer;
     o.Set(OfficerLayout::kMaxHp, 80);
