@@ -2,8 +2,12 @@
 // ties between main castles and their villages.
 #include "CityUnitsFixture.h"
 
+#include "engine/ResourceStore.h"
 #include "troops/CastleGate.h"
 #include "world/BattleMap.h"
+#include "world/MapView.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +217,40 @@ TEST(CityCapture, AFollowingTroopTakesAnEmptiedCityAtItsGate) {
         EXPECT_EQ(city->ownerSide, k.taken ? 1 : 2);
         EXPECT_EQ(Stage::Holds(s.own->cities, city), k.taken);
     }
+}
+
+// A castle the player's side takes shows on the minimap in its colour, though the player had never
+// seen it: taken, it is his.
+TEST(CityCapture, ACastleThePlayerTakesIsMarkedOnTheMinimap) {
+    Stage s;
+    auto store = std::make_unique<ResourceStore>();
+    TheResourceStore = store.get();
+    auto* view = new MapView;
+    for (auto*& image : TheGameController->minimapImages) {
+        delete[] image;
+        image = new uint8_t[160 * 120 * 2]();
+    }
+    TheGameController->gameScreen = view;
+    view->mapWidth = 160;
+    view->mapHeight = 120;
+    view->scrollMinX = view->scrollMinY = 0;
+    view->scrollMaxX = 160;
+    view->scrollMaxY = 120;
+    view->minimapRight = 160;
+    view->minimapBottom = 120;
+    s.own->ownColour = 0x1234;
+    City* fort = s.City(s.foe, 20, 20, 1);
+    ASSERT_EQ(fort->markedCity, 0);
+
+    s.own->TakeCity(s.Field(s.own, 20, 12), fort);
+
+    int marked = 0;
+    for (int p = 0; p < 160 * 120; ++p) {
+        const uint8_t* shown = TheGameController->minimapImages[2] + 2 * p;
+        marked += (shown[0] | shown[1] << 8) == 0x1234;
+    }
+    EXPECT_GT(marked, 0) << "no mark of the taken castle";
+    TheGameController->gameScreen = nullptr;
+    delete view;
+    TheResourceStore = nullptr;
 }
