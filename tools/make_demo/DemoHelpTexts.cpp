@@ -35,7 +35,7 @@ const std::pair<int, const char*> kTexts[] = {
     {19, "\xbdm\xa7L\xb3\xf5 DRILL    trains swordsmen"},    // 練兵場 DRILL / trains swordsmen
     {20, "\xa7L\xbe\xb9\xa7{ FORGE    trains guards"},       // 兵器坊 FORGE / trains guards
     {21, "\xc3M\xa7L\xc0\xe7 HORSE    trains riders"},       // 騎兵營 HORSE / trains riders
-    {22, "\xb0\xa8\xb4\\ STABLES    trains lancers"},         // 馬廄 STABLES / trains lancers
+    {22, "\xb0\xa8\xb4\\ STABLES    trains lancers"},        // 馬廄 STABLES / trains lancers
     {23, "\xc5K\xa6K\xbeQ FORGE    trains knights"},         // 鐵匠鋪 FORGE / trains knights
     {24, "\xa4}\xa7L\xc0\xe7 BOW CAMP trains bowmen"},       // 弓兵營 BOW CAMP / trains bowmen
     {25, "\xb9v\xb3\xf5 RANGE      trains crossbows"},       // 靶場 RANGE / trains crossbows
