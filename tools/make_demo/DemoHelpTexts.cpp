@@ -88,11 +88,16 @@ std::string GameParameters() {
     // "# 遊戲參數"
     std::string table = "# \xB9\x43\xC0\xB8\xB0\xD1\xBC\xC6\r\n";
     // A value line that scans no number leaves its built-in values in place.
-    for (int line = 0; line < 22; ++line)
-        table += "= built-in, line " + std::to_string(line) + "\r\n";
+    for (int line = 0; line < 22; ++line) {
+        table += "= built-in, line ";
+        table += std::to_string(line);
+        table += "\r\n";
+    }
     table += "# Day_Level: frames per day by game speed\r\n";
-    for (int speed = 0; speed < kSpeeds; ++speed)
-        table += (speed ? " " : "") + std::to_string(kDayFrames[speed]);
+    for (int speed = 0; speed < kSpeeds; ++speed) {
+        if (speed) table += ' ';
+        table += std::to_string(kDayFrames[speed]);
+    }
     return table + "\r\n";
 }
 
