@@ -9,6 +9,7 @@
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/CityPanelRelease.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/Zu_SkillEffect.h"
@@ -69,6 +70,9 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
         t->state = static_cast<uint8_t>(orderState);
     };
 
+    // The player's panels of a city he loses close while its units still stand around it, so that
+    // deselecting it takes them back inside as a click elsewhere would.
+    if (nationIndex != PlayerKingdom()) ReleaseCityPanels(q);
     q->ReleaseGarrison();
     // Units shown around the city go back inside first, so that no unit is held by a field list
     // and by the prison or the new owner at once.

@@ -10,6 +10,7 @@
 #include "records/ScenarioData.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "windows/city/CityPanelRelease.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ void Kingdom::RemoveCity(City* city) {
     if (!cities.RemoveValue(reinterpret_cast<uintptr_t>(city))) return;
     --cityCount;
     troopQuota = QuotaFor(cityCount, false);
+    // Whoever took it, or if nobody did, the panels that showed it as this kingdom's let go.
+    ReleaseCityPanels(city);
 }
 
 void Kingdom::AddFieldUnit(Troop* troop) {

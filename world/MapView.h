@@ -137,6 +137,9 @@ public:
     // Building placement and the view's own diamond marker.
     static int32_t BuildingPrice(int32_t kind);
     void UpdatePlacementAllowed();
+    // While a building is placed the map panel holds the pointer, though the building window
+    // keeps the map locked.
+    void HoldPlacementPointer();
     void ClickPlacement();
     void MarkArea(int32_t x, int32_t y, int32_t size, int32_t op, uint16_t value);
 

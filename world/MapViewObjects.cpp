@@ -283,6 +283,7 @@ void MapView::DrawObjects() {
     DrawNoticeTexts();
 
     if (placingBuilding) {
+        HoldPlacementPointer();
         UpdatePlacementAllowed();
         DrawFootprintTint(90, placementAllowed ? 0x001F : 0xF800, 2, 6, GetBackSurface());
         DrawConstructPreview(placementAllowed != 0);

@@ -2,11 +2,13 @@
 
 #include "Program/GameController.h"
 #include "Program/SoundEffects.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "net/CityValueCommand.h"
 #include "records/City.h"
 #include "stagefiles/SavedRecord.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/CityPanelRelease.h"
 #include "world/BattleMap.h"
 #include "world/DiamondWalk.h"
 
@@ -33,6 +35,13 @@ void MapView::UpdatePlacementAllowed() {
     }
 }
 
+void MapView::HoldPlacementPointer() {
+    // Any window that closes lets the pointer go (the city's troop list is drawn anew whenever
+    // its general is struck): the placement takes it back, or its click would meet the locked map.
+    if (placingBuilding && panel && TheMouseCursor && !TheMouseCursor->captured)
+        TheMouseCursor->Capture(panel);
+}
+
 void MapView::ClickPlacement() {
     City* city = currentCity;
     // The cell under the pointer may have moved since the frame's check.
@@ -40,7 +49,7 @@ void MapView::ClickPlacement() {
     const int32_t price = BuildingPrice(buildingKind);
     // Kinds past the 26 building slots have a price but no slot: nothing is bought.
     const bool slot = buildingKind >= 0 && buildingKind < kBuildingSlots;
-    if (placementAllowed && slot && city && city->Int(CityLayout::kGold) >= price) {
+    if (placementAllowed && slot && PlayerHoldsCity(city) && city->Int(CityLayout::kGold) >= price) {
         PlaySoundEffect(53);
         city->RequestPlotKind(placementCellX, placementCellY, buildingKind);
         if (GameController* c = TheGameController) {

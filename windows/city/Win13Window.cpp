@@ -123,6 +123,16 @@ void Win13Window::Close() {
     if (host) host->commandPanel = nullptr;
 }
 
+void Win13Window::CloseChildren() {
+    const bool locked = building || recruiting || stock || transport;
+    Drop(building);
+    Drop(recruiting);
+    Drop(stock);
+    Drop(transport);
+    // The lock is one switch, not a count: one unlock with the unit panel frees everything.
+    if (locked) UnlockSidePanels(0);
+}
+
 void Win13Window::ShowToggle() {
     City* city = SelectedCity();
     if (!view || !city) return;

@@ -24,6 +24,9 @@ public:
     void Open(int openStock, Troop* troop);
     using Window::Close;
     void Close();
+    // Closes the building, recruiting, stock and transport windows that are open, each giving
+    // back the side panels it locked.
+    void CloseChildren();
     void UpdateUnitButtons(int showList);
     void BuildListButtons();
     void AppendQueueEntry(int32_t queueId);

@@ -5,6 +5,7 @@
 #include "net/CityValueCommand.h"
 #include "records/City.h"
 #include "records/InfoText.h"
+#include "windows/city/CityPanelRelease.h"
 #include "windows/city/CityPrices.h"
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win98Window.h"
@@ -80,7 +81,7 @@ void Win16Window::OnControlClick(Widget* control, Point*) {
     }
     City* city = SelectedCity();
     Slot slot{};
-    if (!city || !SlotOf(*city, control->id - kFirst, slot) || !control->enabled) return;
+    if (!PlayerHoldsCity(city) || !SlotOf(*city, control->id - kFirst, slot) || !control->enabled) return;
     const int32_t type = slot.queueId - 330;
     // The queue is this station's own; the payment travels.
     if (owner) owner->AppendQueueEntry(slot.queueId);

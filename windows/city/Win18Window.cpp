@@ -7,6 +7,7 @@
 #include "records/CityRecordSenders.h"
 #include "records/InfoText.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/CityPanelRelease.h"
 #include "windows/city/CityPrices.h"
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win98Window.h"
@@ -98,7 +99,7 @@ void Win18Window::OnControlClick(Widget* control, Point*) {
     }
     City* city = SelectedCity();
     const int n = control->id - kFirst;
-    if (!city || n < 0 || n > 11) return;
+    if (!PlayerHoldsCity(city) || n < 0 || n > 11) return;
     if (n == 3) {
         const int32_t scale = city->Scale();
         NetCmdAddCityValue(city, -BuildingCost(22 + scale), kCityGold);
