@@ -164,6 +164,13 @@ void NetCmdAddCityValue(City* city, int32_t delta, uint32_t mask) {
     send(kCityValueCommand, out.buffer().data(), out.size());
 }
 
+int32_t CityValueCommandOwner(std::span<const uint8_t> payload) {
+    if (payload.size() != kCityValueCommandSize || !TheBattleMap) return -1;
+    ByteReader in(payload.data(), payload.size());
+    const City* city = CityAtIndex(in.u32());
+    return in.ok() && city ? city->ownerSide : -1;
+}
+
 bool ReceiveCityValueCommand(std::span<const uint8_t> payload) {
     if (payload.size() != kCityValueCommandSize) return false;
     ByteReader in(payload.data(), payload.size());

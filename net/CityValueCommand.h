@@ -33,3 +33,6 @@ void ApplyCityValue(City* city, int32_t value, uint32_t mask);
 // The receive side: the city by its id, a known selector. False when the payload names neither;
 // nothing is touched then.
 bool ReceiveCityValueCommand(std::span<const uint8_t> payload);
+
+// The kingdom that holds the city a payload names, or -1 when it names none.
+int32_t CityValueCommandOwner(std::span<const uint8_t> payload);

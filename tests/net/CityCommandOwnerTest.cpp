@@ -5,6 +5,8 @@
 #include "StationGlobals.h"
 #include "records/CityUnitsFixture.h"
 
+#include "engine/ByteReader.h"
+#include "net/CityValueCommand.h"
 #include "net/CommandLookups.h"
 #include "net/StateCommands.h"
 #include "net/SubCommands.h"
@@ -59,7 +61,8 @@ struct Stage {
 void ReceiveInto(Station& station, Stage& st) {
     RegisterSubCommands(station.session.commands);
     RegisterStateCommands(station.session.commands);
-    for (uint8_t code : {kSubCommandCode, kCityActionCommand}) {
+    RegisterCityCommands(station.session.commands);
+    for (uint8_t code : {kSubCommandCode, kCityActionCommand, kCityValueCommand}) {
         GameCommandRule rule = *station.session.commands.Find(code);
         auto inner = rule.handler;
         rule.handler = [inner, &st](GameCommandContext& c) {
@@ -142,6 +145,30 @@ TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAre
             EXPECT_FALSE(foreignFocus) << "the other kingdom's focus moved";
         }
 
+        // Gold paid in the other kingdom's city (a purchase in a city lost meanwhile): dropped, its
+        // gold stays; paid in its own city: applied on both stations.
+        auto cityValue = [](uint32_t key, int32_t value) {
+            ByteWriter out;
+            out.u32(key);
+            out.u32(uint32_t(value));
+            out.u32(kCityGold);
+            return out.buffer();
+        };
+        auto gold = [&](Station& s, Stage& st, City* Stage::*which) {
+            return In(s, st, [&] { return (st.*which)->Int(CityLayout::kGold); });
+        };
+        const int32_t foreignGold = gold(*host, hostStage, &Stage::foreign);
+        send(kCityValueCommand, cityValue(foreignKey, foreignGold - 100));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] { return dropped() == before + 3; }));
+        send(kCityValueCommand, cityValue(ownKey, 1234));
+        EXPECT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            return gold(*host, hostStage, &Stage::own) == 1234 &&
+                   gold(*client, clientStage, &Stage::own) == 1234;
+        }));
+        EXPECT_EQ(dropped(), before + 3);
+        EXPECT_EQ(gold(*host, hostStage, &Stage::foreign), foreignGold);
+        EXPECT_EQ(gold(*client, clientStage, &Stage::foreign), foreignGold);
+
         // A troop's own settings: the order mode, the equipment, an item's use and a pick-up of
         // the other kingdom's troop are dropped; the order mode of its own troop is applied.
         struct TroopKeys {
@@ -161,7 +188,7 @@ TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAre
             PackSubCommand(kSubUseItem, {theirs.id, 0, 0}),
             PackSubCommand(kSubPickUp, {theirs.id, 0, 34, 24}),
         };
-        uint32_t expected = before + 2;
+        uint32_t expected = before + 3;
         for (const auto& payload : foreignTroopCommands) {
             send(kSubCommandCode, payload);
             ++expected;
