@@ -65,7 +65,7 @@ bool StageHasData() {
 // is taken at once and routed down the widget tree.
 void GameController::OnMouse(uint32_t message) {
     DeferredDeleteScope scope;
-    SpeechBox::OnClick(message);
+    if (SpeechBox::OnClick(message)) return;
     switch (message) {
     case platform::WM_MOUSEMOVE: {
         const int32_t x = mouseX, y = mouseY;

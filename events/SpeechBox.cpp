@@ -209,7 +209,7 @@ void SpeechBox::TypeSpeechText() {
     }
 }
 
-void SpeechBox::AdvanceSpeechText() {
+bool SpeechBox::AdvanceSpeechText() {
     const bool wasDone = done != 0;
     if (pageWait > 0) {
         pageWait = kWaitFrames - 1;
@@ -221,17 +221,28 @@ void SpeechBox::AdvanceSpeechText() {
             TypeSpeechText();
         } while (!done && pageWait == 0);
     }
-    if (wasDone) {
-        SetCursorShape(1);
-        if (owner) owner->OnNotify(this, 1);
-    }
+    if (!wasDone) return false;
+    SetCursorShape(1);
+    // The owner may close the box here: nothing of it is touched after.
+    if (owner) owner->OnNotify(this, 1);
+    return true;
 }
 
 void SpeechBox::DrawSpeechPortrait() {
     if (portrait && TheResourceStore) TheResourceStore->DrawAniFrameBlended(portrait, kPortraitX, kPortraitY);
 }
 
-void SpeechBox::OnClick(uint32_t message) {
-    if (message != platform::WM_LBUTTONDOWN || !TheGameController) return;
-    if (SpeechBox* box = TheGameController->speechBox) box->AdvanceSpeechText();
+bool SpeechBox::OnClick(uint32_t message) {
+    // The click that puts a box away is the box's: the map where the box stood must not take it
+    // too, nor its release (it would open the keep under the box).
+    static bool pressSpent = false;
+    if (message == platform::WM_LBUTTONUP && pressSpent) {
+        pressSpent = false;
+        return true;
+    }
+    if (message != platform::WM_LBUTTONDOWN) return false;
+    pressSpent = false;
+    SpeechBox* box = TheGameController ? TheGameController->speechBox : nullptr;
+    if (box) pressSpent = box->AdvanceSpeechText();
+    return pressSpent;
 }

@@ -38,11 +38,13 @@ public:
 
     // One frame of typing.
     void TypeSpeechText();
-    // A click: turns a waiting page, shows the rest of the page at once, or ends a done box.
-    void AdvanceSpeechText();
+    // A click: turns a waiting page, shows the rest of the page at once, or ends a done box. True
+    // when it ended the box (its owner was told and may have closed it).
+    bool AdvanceSpeechText();
     void DrawSpeechPortrait();
-    // A mouse message of the game screen: a left-button press advances the open box.
-    static void OnClick(uint32_t message);
+    // A mouse message of the game screen: a left-button press advances the open box. True when the
+    // message is spent: the press that ended a box, and the release that follows it.
+    static bool OnClick(uint32_t message);
 
     Window* owner = nullptr;
     Widget* rootWidget = nullptr;
