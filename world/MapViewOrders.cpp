@@ -131,10 +131,16 @@ void MapView::IssueRightClickOrder(int32_t px, int32_t py) {
             break;
         case 1:
             if (hovered && hovered->state == 1 && u->officer &&
-                u->officer->Get(OfficerLayout::kPersonNumber) == kEngagingTemplate)
+                u->officer->Get(OfficerLayout::kPersonNumber) == kEngagingTemplate) {
                 NetCmdEngage(u, hovered, hitCellX, hitCellY, 23);
-            else
+            } else if (City* keep = hovered ? WaitingIn(hovered) : nullptr;
+                       keep && keep->ownerSide == player) {
+                // A unit standing in its own city's yard stands for the city: the order goes in, as
+                // one on the yard's ground does. A walk to his cell ends at the wall.
+                NetCmdFollowTarget(u, keep, 0);
+            } else {
                 move();
+            }
             break;
         case 2:
             if (u->OfficerKind() == 1 || !hovered || (u->flags & 2) || hovered->state == 13 ||

@@ -1,0 +1,54 @@
+// A person sends his keep's general home with a right click on the keep where another of its
+// generals stands in the yard: he goes in by the gate, where he stopped at the wall below the north
+// tower, and ORDER and a click on him make him the keep's led troop again, its SELF, BUILD and
+// RECRUIT lit.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace player;
+
+constexpr int kKeep = 1;
+constexpr Box kSelf{726, 390, 788, 410}, kBuild{654, 448, 716, 468}, kRecruit{726, 448, 788, 468};
+constexpr Rgb kLit{107, 69, 41}, kGrey{132, 130, 132};
+
+int Value(const Census& c, const char* key) {
+    return std::stoi(c.City(kKeep).at(key));
+}
+
+bool Lit(const Frame& f, const Box& b) {
+    return f.Count(b, kLit) > 300 && f.Count(b, kGrey) == 0;
+}
+bool Grey(const Frame& f, const Box& b) {
+    return f.Count(b, kGrey) > 300 && f.Count(b, kLit) == 0;
+}
+
+TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
+    const player::Run run = Play("keep_home", 1300, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"out", "home", "reopen", "led"}) {
+        ASSERT_TRUE(run.Dump(name).Valid()) << name;
+        ASSERT_EQ(run.State(name).mode, 1) << name << ": the battle goes on";
+    }
+
+    // Out, the keep keeps Gao Lan alone and has no led troop.
+    EXPECT_EQ(Value(run.State("out"), "units"), 1);
+    EXPECT_EQ(Value(run.State("out"), "led"), 0);
+
+    // The right click on the keep where Gao Lan stands: Wen Li is inside again.
+    EXPECT_EQ(Value(run.State("home"), "units"), 2) << "he went in";
+    const Frame reopen = run.Dump("reopen");
+    EXPECT_EQ(Value(run.State("reopen"), "units"), 2);
+    EXPECT_TRUE(Grey(reopen, kBuild) && Grey(reopen, kRecruit) && Grey(reopen, kSelf));
+
+    // ORDER and the click on him: the led troop again, the buttons lit.
+    const Frame led = run.Dump("led");
+    EXPECT_EQ(Value(run.State("led"), "led"), 1);
+    EXPECT_TRUE(Lit(led, kBuild) && Lit(led, kRecruit) && Lit(led, kSelf));
+}
+
+} // namespace
