@@ -12,6 +12,7 @@
 #include "events/SpeechBox.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiMessage.h"
+#include "gui/GuiPanel.h"
 #include "gui/InputQueue.h"
 #include "gui/MouseCursor.h"
 #include "gui/RootWidget.h"
@@ -40,6 +41,25 @@ void Route(uint32_t message, const GameController& c) {
     }
 }
 
+// Holds the map area's input off while one message is routed.
+class MapAreaHold {
+public:
+    explicit MapAreaHold(MapView* view) : panel_(view ? view->panel : nullptr) {
+        if (!panel_) return;
+        enabled_ = panel_->enabled;
+        panel_->enabled = 0;
+    }
+    ~MapAreaHold() {
+        if (panel_) panel_->enabled = enabled_;
+    }
+    MapAreaHold(const MapAreaHold&) = delete;
+    MapAreaHold& operator=(const MapAreaHold&) = delete;
+
+private:
+    GuiPanel* panel_;
+    int32_t enabled_ = 1;
+};
+
 bool InBattle(const GameController& c) {
     return c.mode == 1;
 }
@@ -65,7 +85,9 @@ bool StageHasData() {
 // is taken at once and routed down the widget tree.
 void GameController::OnMouse(uint32_t message) {
     DeferredDeleteScope scope;
-    if (SpeechBox::OnClick(message)) return;
+    // The click that puts a speech away is the speech's: the map where the box stood must not take
+    // it too (it opened the keep under the box). A button or window over the map still does.
+    MapAreaHold hold(SpeechBox::OnClick(message) ? gameScreen : nullptr);
     switch (message) {
     case platform::WM_MOUSEMOVE: {
         const int32_t x = mouseX, y = mouseY;

@@ -233,8 +233,6 @@ void SpeechBox::DrawSpeechPortrait() {
 }
 
 bool SpeechBox::OnClick(uint32_t message) {
-    // The click that puts a box away is the box's: the map where the box stood must not take it
-    // too, nor its release (it would open the keep under the box).
     static bool pressSpent = false;
     if (message == platform::WM_LBUTTONUP && pressSpent) {
         pressSpent = false;

@@ -42,8 +42,8 @@ public:
     // when it ended the box (its owner was told and may have closed it).
     bool AdvanceSpeechText();
     void DrawSpeechPortrait();
-    // A mouse message of the game screen: a left-button press advances the open box. True when the
-    // message is spent: the press that ended a box, and the release that follows it.
+    // A mouse message of the game screen: a left-button press advances the open box. True for the
+    // press that ended a box and for the release that follows it: the map must not take them.
     static bool OnClick(uint32_t message);
 
     Window* owner = nullptr;
