@@ -121,6 +121,9 @@ void City::ApplyTroopEntry(Troop* troop) {
     troop->ClearStatus(0, true);
     troop->homeCity = static_cast<int16_t>(id);
     troop->RevealForPlayer(2);
+    // Inside, his walk to the gate is over: shown again in the yard he would go on walking it,
+    // out past the walls, while the city still counted him.
+    troop->ApplyHalt();
     if (troop->ledUnit != 0) {
         // Back inside, the city's own files carry the unit; the soldier file must not as well.
         troop->outgoingMark = 0;

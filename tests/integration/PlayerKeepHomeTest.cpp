@@ -1,7 +1,8 @@
 // A person sends his keep's general home with a right click on the keep where another of its
 // generals stands in the yard: he goes in by the gate, where he stopped at the wall below the north
-// tower, and ORDER and a click on him make him the keep's led troop again, its SELF, BUILD and
-// RECRUIT lit.
+// tower, and stays in the yard (he walked on out past the walls once the keep was opened again), so
+// that ORDER and a click on him make him the keep's led troop again, its SELF, BUILD and RECRUIT
+// lit.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ bool Grey(const Frame& f, const Box& b) {
 }
 
 TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
-    const player::Run run = Play("keep_home", 1300, 300);
+    const player::Run run = Play("keep_home", 1400, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"out", "home", "reopen", "led"}) {
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
@@ -45,7 +46,7 @@ TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
     EXPECT_EQ(Value(run.State("reopen"), "units"), 2);
     EXPECT_TRUE(Grey(reopen, kBuild) && Grey(reopen, kRecruit) && Grey(reopen, kSelf));
 
-    // ORDER and the click on him: the led troop again, the buttons lit.
+    // ORDER and the click on him a second later: the led troop again, the buttons lit.
     const Frame led = run.Dump("led");
     EXPECT_EQ(Value(run.State("led"), "led"), 1);
     EXPECT_TRUE(Lit(led, kBuild) && Lit(led, kRecruit) && Lit(led, kSelf));
