@@ -18,10 +18,13 @@
 #include "Program/Startup.h"
 #include "engine/LinkList.h"
 #include "gui/DeferredDelete.h"
+#include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "gui/ToggleButton.h"
 #include "platform/Messages.h"
+#include "platform/Present.h"
 #include "records/City.h"
+#include "records/InfoText.h"
 #include "records/ItemRecord.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
@@ -70,6 +73,14 @@ protected:
     }
     static std::pair<int, int> Middle(const Widget* w) {
         int x = (w->rect.left + w->rect.right) / 2, y = (w->rect.top + w->rect.bottom) / 2;
+        for (const Widget* p = w->parent; p; p = p->parent) {
+            x += p->rect.left;
+            y += p->rect.top;
+        }
+        return {x, y};
+    }
+    static std::pair<int, int> Corner(const Widget* w) {
+        int x = w->rect.right, y = w->rect.bottom;
         for (const Widget* p = w->parent; p; p = p->parent) {
             x += p->rect.left;
             y += p->rect.top;
@@ -162,6 +173,76 @@ TEST_F(CampMerchantDemo, TheCampsMerchantSellsTheProfilesGoodsThroughTheMarketWi
     ExpectRow(*trade, kGoods, Items(merchant->carried), "goods after the trade");
     ExpectRow(*trade, kStock, Items(&camp->ItemStock()), "stock after the trade");
     EXPECT_EQ(TheMouseCursor->dragPayload, 0u);
+}
+
+// The pointer resting on a good shows its description with the buying price, on the stock with the
+// selling price; drawn a few frames later over the preparation in the window's lower right corner,
+// gone once the pointer left the window.
+TEST_F(CampMerchantDemo, AnItemUnderThePointerShowsItsDescriptionWithItsPrice) {
+    const auto items = Middle(prep->Control(kItems));
+    testsupport::ClickAndWait(c, items.first, items.second);
+    FlushDeferredDeletes();
+    auto* trade = dynamic_cast<Win22Window*>(prep->itemWindow);
+    ASSERT_NE(trade, nullptr);
+    ASSERT_NE(trade->merchant, nullptr);
+    City* camp = trade->city;
+    ASSERT_NE(camp, nullptr);
+    const std::vector<int32_t> goods = Items(trade->merchant->carried);
+    ASSERT_FALSE(goods.empty());
+    camp->ItemStock().Add(uintptr_t(kIronSword));
+    trade->ShowCityItems(0);
+    const std::vector<int32_t> stock = Items(&camp->ItemStock());
+
+    struct Case {
+        int slot;
+        int32_t item;
+        int16_t kind;
+        const char* priceWord;
+        int32_t price;
+    };
+    const Case cases[] = {
+        {kGoods, goods[0], InfoText::kItemBuying, "\xb6\x52\xbb\xf9",
+         ItemColumn(goods[0], ItemLayout::kPrice)},
+        {kStock, stock[0], InfoText::kItemSelling, "\xbd\xe6\xbb\xf9",
+         ItemColumn(stock[0], ItemLayout::kPrice) / 2},
+    };
+    testsupport::PlayFrames(c, 2);
+    const platform::PresentedFrame before = platform::LastPresentedFrame();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.slot);
+        TheInfoText.Clear();
+        MoveTo(Middle(trade->Find(k.slot)));
+        MoveTo(Middle(trade->Find(k.slot)));
+        ASSERT_EQ(TheInfoText.currentObject, ItemTable[k.item]);
+        EXPECT_EQ(TheInfoText.kind, k.kind);
+        char lines[InfoText::kMaxLines][InfoText::kLineBytes];
+        const int n = TheInfoText.ComposeLines(lines);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(std::string(lines[n - 1]), std::string(k.priceWord) + std::to_string(k.price));
+
+        // The box is tinted over what the frame showed there before.
+        testsupport::PlayFrames(c, 8);
+        ASSERT_EQ(TheInfoText.currentObject, ItemTable[k.item]) << "the box closed before it was drawn";
+        const platform::PresentedFrame after = platform::LastPresentedFrame();
+        ASSERT_EQ(after.width, before.width);
+        const ClipRect box = TheInfoText.screen;
+        ASSERT_LT(box.left, box.right);
+        int changed = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const size_t at = size_t(y) * size_t(after.width) + size_t(x);
+                changed += after.pixels[at] != before.pixels[at];
+            }
+        EXPECT_GT(changed, (box.right - box.left) * (box.bottom - box.top) / 2);
+        // The box sits in the window's lower right corner.
+        const auto corner = Corner(trade->view);
+        EXPECT_EQ(std::make_pair(box.right, box.bottom), corner);
+    }
+    // The pointer gone from the window takes the box with it.
+    MoveTo({5, 5});
+    MoveTo({5, 5});
+    testsupport::PlayFrames(c, 2);
+    EXPECT_EQ(TheInfoText.currentObject, nullptr);
 }
 
 } // namespace
