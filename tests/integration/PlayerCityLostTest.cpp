@@ -2,7 +2,7 @@
 // and its general beaten is bought by his click, and when the keep falls with the building window
 // open and a house still carried over a plot, everything of the keep lets go. Its panels close,
 // the click on the plot buys nothing for blue, and MENU opens the game menu.
-#include "PlayerRun.h"
+#include "KeepPanelLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +31,6 @@ int Gold(const Census& c) {
 
 int Framed(const Frame& f, const Box& b) {
     return f.Count(b, kGoldFrame);
-}
-
-// Pixels of the carried house's blue footprint.
-int BlueTint(const Frame& f, const Box& b) {
-    int n = 0;
-    for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
-            const Rgb p = f.At(x, y);
-            n += p.b > p.r + 30 && p.b > p.g + 30;
-        }
-    return n;
 }
 
 class PlayerCityLost : public ::testing::Test {

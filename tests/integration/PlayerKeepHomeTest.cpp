@@ -3,7 +3,7 @@
 // tower, and stays in the yard (he walked on out past the walls once the keep was opened again), so
 // that ORDER and a click on him make him the keep's led troop again, its SELF, BUILD and RECRUIT
 // lit.
-#include "PlayerRun.h"
+#include "KeepPanelLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,9 @@ namespace {
 using namespace player;
 
 constexpr int kKeep = 1;
-constexpr Box kSelf{726, 390, 788, 410}, kBuild{654, 448, 716, 468}, kRecruit{726, 448, 788, 468};
-constexpr Rgb kLit{107, 69, 41}, kGrey{132, 130, 132};
 
 int Value(const Census& c, const char* key) {
     return std::stoi(c.City(kKeep).at(key));
-}
-
-bool Lit(const Frame& f, const Box& b) {
-    return f.Count(b, kLit) > 300 && f.Count(b, kGrey) == 0;
-}
-bool Grey(const Frame& f, const Box& b) {
-    return f.Count(b, kGrey) > 300 && f.Count(b, kLit) == 0;
 }
 
 TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {

@@ -3,7 +3,7 @@
 // ORDER and a click on him in the courtyard make him the led troop again and light them. The keep's
 // empty plots lie tilled amid the grass; the pointer's house over one turns its footprint blue, a
 // click buys a foot camp there, and once it stands FOOTMEN queues a soldier.
-#include "PlayerRun.h"
+#include "KeepPanelLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +15,12 @@ using namespace player;
 
 constexpr int kKeep = 1;
 constexpr int kCampPrice = 100;
-// The command panel's buttons: SELF, BUILD, RECRUIT; their faces lit and grey.
-constexpr Box kSelf{726, 390, 788, 410}, kBuild{654, 448, 716, 468}, kRecruit{726, 448, 788, 468};
-constexpr Rgb kLit{107, 69, 41}, kGrey{132, 130, 132};
 // The tilled earth of an empty plot, and the plot above the keep's left tower.
 constexpr Rgb kEarth{123, 85, 49};
 constexpr Box kLeftPlot{120, 90, 280, 170};
 
 int Value(const Census& c, const char* key) {
     return std::stoi(c.City(kKeep).at(key));
-}
-
-bool Lit(const Frame& f, const Box& b) {
-    return f.Count(b, kLit) > 300 && f.Count(b, kGrey) == 0;
-}
-bool Grey(const Frame& f, const Box& b) {
-    return f.Count(b, kGrey) > 300 && f.Count(b, kLit) == 0;
-}
-
-// Pixels of the footprint's blue tint over the plot.
-int BlueTint(const Frame& f, const Box& b) {
-    int n = 0;
-    for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) {
-            const Rgb p = f.At(x, y);
-            n += p.b > p.r + 30 && p.b > p.g + 30;
-        }
-    return n;
 }
 
 TEST(PlayerKeepLeaderBuild, AGeneralMadeLedTroopAgainLetsTheKeepBuildOnItsTilledPlotAndRecruit) {
