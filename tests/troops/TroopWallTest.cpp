@@ -1,6 +1,8 @@
 #include "TroopFightFixture.h"
 
 #include "engine/LinkList.h"
+#include "platform/CRand.h"
+#include "platform/Time.h"
 #include "records/City.h"
 #include "world/Coordinates.h"
 
@@ -195,6 +197,10 @@ TEST(TroopWall, TheOrderMachineRunsTheWallDuties) {
     Troop* roaming = f.Add(f.player, 30, 20);
     Field::Cell(30, 20)->obstacle = 255;
     roaming->order->orderState = 23;
+    // Alone, the draw skips a number of the runtime's values by the clock's second; a held clock
+    // and seed make the roam the same on every run (one try in 750 reaches the next wall cell).
+    platform::ManualClock clock;
+    platform::srand(1);
     std::set<std::pair<int, int>> goals;
     for (int i = 0; i < 3000; ++i) {
         roaming->goalX = 30;
