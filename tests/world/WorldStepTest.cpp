@@ -70,6 +70,10 @@ struct WorldStep : testing::Test {
     BattleMap* map = nullptr;
 
     void SetUp() override {
+        // A fresh world: no day held by the events of a stage an earlier test played, no calendar
+        // frozen by a cheat code.
+        EventDayHold = 0;
+        CalendarFrozen = 0;
         map = &DrawMap(w, OpenRows(40, 80));
         stage = new Zu_StageSet;
         map->stageSet = stage;
