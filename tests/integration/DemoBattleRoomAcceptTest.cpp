@@ -1,6 +1,6 @@
-// The demo battle played in this process as a network host while a crowd of stations connects to
+// The demo battle played in this process as a network host while crowds of stations connect to
 // its room: the connections reach the host through the main window's socket messages, as in the
-// running game, and the battle frames keep their pace.
+// running game, between the battle's frames.
 #include "DemoBattleGame.h"
 
 #include "support/TempFolder.h"
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -30,12 +29,6 @@ struct TcpLinkProbe {
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int64_t MsSince(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
 
 // A free TCP port on 127.0.0.1 for the room.
 uint16_t FreeRoomPort() {
@@ -50,49 +43,81 @@ uint16_t FreeRoomPort() {
     return platform::ntohs(a.sin_port);
 }
 
-// Stations that connect one after another and never join; each keeps its connection open.
-struct Crowd {
-    explicit Crowd(uint16_t port, int count) {
-        thread = std::thread([this, port, count] {
-            const Clock::time_point start = Clock::now();
-            for (int i = 0; i < count; ++i) {
-                const platform::SOCKET s = platform::socket(platform::AF_INET, platform::SOCK_STREAM, 0);
-                platform::sockaddr_in to{};
-                to.sin_family = platform::AF_INET;
-                to.sin_port = platform::htons(port);
-                to.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
-                if (platform::connect(s, &to, sizeof to) != 0) {
-                    platform::closesocket(s);
-                    break;
-                }
-                sockets.push_back(s);
-            }
-            connectMs = MsSince(start);
-            done = true;
-        });
+// A station that connects and never joins; false when the room refused it.
+bool ConnectStation(uint16_t port, std::vector<platform::SOCKET>& stations) {
+    const platform::SOCKET s = platform::socket(platform::AF_INET, platform::SOCK_STREAM, 0);
+    platform::sockaddr_in to{};
+    to.sin_family = platform::AF_INET;
+    to.sin_port = platform::htons(port);
+    to.sin_addr.s_addr = platform::inet_addr("127.0.0.1");
+    if (platform::connect(s, &to, sizeof to) != 0) {
+        platform::closesocket(s);
+        return false;
     }
-    ~Crowd() {
-        if (thread.joinable()) thread.join();
-        for (platform::SOCKET s : sockets)
-            platform::closesocket(s);
-    }
-    std::thread thread;
-    std::vector<platform::SOCKET> sockets;
-    std::atomic<bool> done{false};
-    std::atomic<int64_t> connectMs{0};
-};
+    stations.push_back(s);
+    return true;
+}
 
 size_t AcceptedConnections(NetSession& session) {
     NetSession::Lock lock(session);
     return TcpLinkProbe::Clients(session.link);
 }
 
-// 150 connections in a burst are all taken while the battle runs, within a few seconds, and no
-// frame waits long for the main window's socket messages.
-TEST(DemoBattleRoomAccept, ACrowdConnectingDuringTheBattleIsTakenWithoutHoldingUpItsFrames) {
+bool SocketMessageWaiting() {
+    platform::MSG msg;
+    return platform::PeekMessage(&msg, AppWindow.window, 200, 201, platform::PM_NOREMOVE) != 0;
+}
+
+// The socket messages come from the sockets' helper thread. Waiting for one is bounded only as a
+// safety stop (false: none came); the counts below decide.
+bool AwaitSocketMessage() {
+    for (int i = 0; i < 10000; ++i) {
+        if (SocketMessageWaiting()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The main window's share of a frame: the socket messages waiting, handled by its procedure. Each
+// accept message that takes connections is counted.
+struct Pump {
+    NetSession& session;
+    int takingMessages = 0;
+    void operator()() {
+        platform::MSG msg;
+        while (platform::PeekMessage(&msg, AppWindow.window, 0, 0, platform::PM_REMOVE)) {
+            if (msg.message != 200 && msg.message != 201) continue;
+            const size_t taken = AcceptedConnections(session);
+            MainWndProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            if (msg.message == 200 && AcceptedConnections(session) > taken) ++takingMessages;
+        }
+    }
+};
+
+// The room and the stations go whatever the test found.
+struct RoomInBattle {
+    std::vector<platform::SOCKET> stations;
+    ~RoomInBattle() {
+        for (platform::SOCKET s : stations)
+            platform::closesocket(s);
+        CloseTcpSession();
+        if (TheGameController) TheGameController->networked = 0;
+        TearDownProgram();
+        InstallAutoplay(AutoplaySettings{});
+        platform::ResetMessageQueue();
+        platform::SetConnectLimit(10000);
+        platform::SetLoopbackOnly(false);
+    }
+};
+
+// 150 stations, more than the room's listen backlog, come in three crowds while the battle runs.
+// Each crowd is taken whole in a few socket messages, no message waits for a connection that is
+// not there, and the room empties as they leave.
+TEST(DemoBattleRoomAccept, CrowdsConnectingDuringTheBattleAreTakenAFewSocketMessagesEach) {
     testsupport::TempFolder folder;
     std::string error;
     ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+    RoomInBattle room;
     AutoplaySettings autoplay;
     autoplay.stageFile = "stage01.stg";
     autoplay.seeded = true;
@@ -114,55 +139,48 @@ TEST(DemoBattleRoomAccept, ACrowdConnectingDuringTheBattleIsTakenWithoutHoldingU
     session.config = NetConfig{FreeRoomPort(), "127.0.0.1", "127.0.0.1"};
     ASSERT_TRUE(session.NetSessionStart(true, "Ann"));
     TheGameController->networked = 1;
+    const uint16_t port = session.config.port;
 
-    // The main window's share of a frame: the socket messages waiting, handled by its procedure.
-    auto pump = [] {
-        platform::MSG msg;
-        while (platform::PeekMessage(&msg, AppWindow.window, 0, 0, platform::PM_REMOVE))
-            if (msg.message == 200 || msg.message == 201)
-                MainWndProc(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-    };
-
-    constexpr int kCrowd = 150;
-    int64_t slowestPump = 0;
-    int frames = 0;
-    {
-        Crowd crowd(session.config.port, kCrowd);
-        const Clock::time_point start = Clock::now();
-        while ((!crowd.done || AcceptedConnections(session) < crowd.sockets.size()) &&
-               MsSince(start) < 20000 && TheGameController->mode == 1) {
-            const Clock::time_point t = Clock::now();
+    // Each crowd fits the backlog, so every station's handshake ends before the room looks: the
+    // whole crowd waits when the frame's messages are handled.
+    constexpr int kCrowds = 3;
+    constexpr int kCrowd = 50;
+    static_assert(kCrowd < NetSession::kListenBacklog && kCrowds * kCrowd > NetSession::kListenBacklog);
+    Pump pump{session};
+    for (int crowd = 1; crowd <= kCrowds; ++crowd) {
+        for (int i = 0; i < kCrowd; ++i)
+            ASSERT_TRUE(ConnectStation(port, room.stations)) << "crowd " << crowd << ", station " << i;
+        const size_t expected = size_t(crowd * kCrowd);
+        pump.takingMessages = 0;
+        for (int frame = 0; frame < 200 && AcceptedConnections(session) < expected; ++frame) {
+            if (!AwaitSocketMessage()) break;
             pump();
-            slowestPump = std::max(slowestPump, MsSince(t));
             worldFrame();
-            ++frames;
         }
-        crowd.thread.join();
-        EXPECT_EQ(crowd.sockets.size(), size_t(kCrowd));
-        EXPECT_EQ(AcceptedConnections(session), size_t(kCrowd));
-        // A backlog that overflows costs a station a retried handshake of a second or more.
-        EXPECT_LT(crowd.connectMs.load(), 5000);
-        // Loose enough for a busy two-core machine under the sanitizers; an accept that waits for its
-        // peer holds a frame far longer.
-        EXPECT_LT(slowestPump, 500);
+        EXPECT_EQ(AcceptedConnections(session), expected) << "crowd " << crowd;
+        // A message takes every connection waiting, a batch at a time: 50 in two. A room taking one
+        // connection per message needs fifty.
+        EXPECT_LE(pump.takingMessages, 3) << "crowd " << crowd;
         EXPECT_EQ(TheGameController->mode, 1);
-        EXPECT_GT(frames, 0);
     }
-    // The crowd has left: each close is a message of its own, and the room empties.
-    const Clock::time_point left = Clock::now();
-    while (AcceptedConnections(session) > 0 && MsSince(left) < 5000) {
+
+    // An accept message with nobody waiting takes nothing and returns (an accept that waited for a
+    // peer would hold the frame, and this test, until the run's time limit stops it).
+    platform::PostMessage(AppWindow.window, 200, session.linkSocket, platform::FD_ACCEPT);
+    pump();
+    EXPECT_EQ(AcceptedConnections(session), size_t(kCrowds * kCrowd));
+
+    // The crowds leave: each close is a message of its own, and the room empties.
+    for (platform::SOCKET s : room.stations)
+        platform::closesocket(s);
+    room.stations.clear();
+    for (int frame = 0; frame < 1000 && AcceptedConnections(session) > 0; ++frame) {
+        if (!AwaitSocketMessage()) break;
         pump();
         worldFrame();
     }
     EXPECT_EQ(AcceptedConnections(session), 0u);
-
-    CloseTcpSession();
-    TheGameController->networked = 0;
-    TearDownProgram();
-    InstallAutoplay(AutoplaySettings{});
-    platform::ResetMessageQueue();
-    platform::SetConnectLimit(10000);
-    platform::SetLoopbackOnly(false);
+    EXPECT_EQ(TheGameController->mode, 1);
 }
 
 } // namespace
