@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace platform;
@@ -9,11 +10,16 @@ using namespace platform;
 namespace {
 
 TEST(Time, RealClockIsMonotonicAndSleepWaits) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point outerBefore = Steady::now();
     const uint32_t before = timeGetTime();
     Sleep(25);
     const uint32_t after = timeGetTime();
+    const auto outer = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - outerBefore);
     EXPECT_GE(static_cast<uint32_t>(after - before), 24u);
-    EXPECT_LT(static_cast<uint32_t>(after - before), 5000u);
+    // Counted in milliseconds: never more than the machine's own clock saw around the reads,
+    // however long the sleep took.
+    EXPECT_LE(static_cast<uint32_t>(after - before), static_cast<uint32_t>(outer.count()) + 1);
     EXPECT_GT(platform::time(), 1600000000);
 }
 
