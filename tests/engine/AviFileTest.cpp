@@ -87,6 +87,15 @@ protected:
         return s;
     }
     uint16_t At(int x, int y) { return screen->PixelAt(x, y); }
+    // Opens the movie in the decoding mode given and draws its first frame at (2, 3).
+    bool DrawFirstFrame(const std::string& path, uint32_t mode) {
+        Zu_AviFile clip;
+        if (clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0) != 1) return false;
+        clip.Play(2, 3);
+        const bool drawn = clip.DrawFrame(0, 0, screen, 565) == 1;
+        clip.Stop();
+        return drawn;
+    }
     testsupport::TempFolder folder{testsupport::TempFolder::Stay};
     Surface* screen = nullptr;
 };
@@ -142,11 +151,7 @@ TEST_F(AviFileTest, TopDownFramesAsFfmpegWritesThemDrawUpright) {
     std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_topdown.avi", path);
     for (uint32_t mode : {0u, 1u}) { // 16- and 24-bit decoding
         SCOPED_TRACE(mode);
-        Zu_AviFile clip;
-        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
-        clip.Play(2, 3);
-        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
-        clip.Stop();
+        ASSERT_TRUE(DrawFirstFrame(path, mode));
         EXPECT_EQ(At(2, 3), 0x07E0); // the green corner pixel
         EXPECT_EQ(At(9, 3), 0xF800); // the top half is red
         EXPECT_EQ(At(2, 5), 0xF800);
@@ -163,11 +168,7 @@ TEST_F(AviFileTest, GreyFramesAsFfmpegWritesThemDrawUpright) {
     std::filesystem::copy_file(KARDOL_SOURCE_DIR "/tests/fixtures/ffmpeg_gray.avi", path);
     for (uint32_t mode : {0u, 1u}) {
         SCOPED_TRACE(mode);
-        Zu_AviFile clip;
-        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
-        clip.Play(2, 3);
-        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
-        clip.Stop();
+        ASSERT_TRUE(DrawFirstFrame(path, mode));
         // FFmpeg's own picture: rows 0 and 1 at 240, then 120 on the left half and 16 on the right.
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -581,11 +582,7 @@ TEST_F(AviFileTest, APalettedMovieDrawsInItsColours) {
         const std::string path = folder.str() + "/" + file;
         if (!std::filesystem::exists(path))
             std::filesystem::copy_file(std::string(KARDOL_SOURCE_DIR "/tests/fixtures/") + file, path);
-        Zu_AviFile clip;
-        ASSERT_EQ(clip.Open(0, 0, path.c_str(), nullptr, &TheAviSystem, mode, 0, 0, 0), 1);
-        clip.Play(2, 3);
-        EXPECT_EQ(clip.DrawFrame(0, 0, screen, 565), 1);
-        clip.Stop();
+        ASSERT_TRUE(DrawFirstFrame(path, mode));
         // Orange (252, 108, 0) and green-blue (36, 216, 170), each channel to its last bit.
         EXPECT_PRED2(Near565, At(4, 5), 0xFB60);
         EXPECT_PRED2(Near565, At(15, 5), 0x26D5);

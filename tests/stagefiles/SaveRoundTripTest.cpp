@@ -47,6 +47,15 @@ Counts SaveAndLoad(MainWorld& w, int slot, Counts& after) {
     return before;
 }
 
+// The loaded first city of "Wei".
+City* LoadedFirstCity() {
+    Kingdom* a = KingdomNamed("Wei");
+    if (!a) return nullptr;
+    for (City* c : ListValues<City>(a->cities))
+        if (c->id == kCity1) return c;
+    return nullptr;
+}
+
 // A unit waiting in the first city, on its list.
 Troop* UnitInCity(MainWorld& w) {
     Troop* t = w.battle.AddTroop(w.a, 0, 0);
@@ -134,11 +143,7 @@ TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirList
     Counts after;
     SaveAndLoad(w, 7, after);
 
-    Kingdom* a = KingdomNamed("Wei");
-    ASSERT_NE(a, nullptr);
-    City* city = nullptr;
-    for (City* c : ListValues<City>(a->cities))
-        if (c->id == kCity1) city = c;
+    City* city = LoadedFirstCity();
     ASSERT_NE(city, nullptr);
     const std::vector<Troop*> units = ListValues<Troop>(city->units);
     ASSERT_EQ(units.size(), made.size());
@@ -184,16 +189,12 @@ TEST(SaveRoundTrip, TheLedUnitWordOfFieldTroopsComesBackAsSaved) {
     }
     Counts after;
     SaveAndLoad(w, 3, after);
-    Kingdom* a = KingdomNamed("Wei");
-    ASSERT_NE(a, nullptr);
-    City* city = nullptr;
-    for (City* c : ListValues<City>(a->cities))
-        if (c->id == kCity1) city = c;
+    City* city = LoadedFirstCity();
     ASSERT_NE(city, nullptr);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         Troop* back = nullptr;
-        for (Troop* t : ListValues<Troop>(a->fieldUnits))
+        for (Troop* t : ListValues<Troop>(KingdomNamed("Wei")->fieldUnits))
             if (t->UnitId() == ids[i]) back = t;
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->ledUnit, cases[i].ledUnit);
