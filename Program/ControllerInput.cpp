@@ -22,6 +22,7 @@
 #include "troops/TroopWorld.h"
 #include "windows/city/Win80Window.h"
 #include "windows/main/PanelKeys.h"
+#include "windows/main/SidePanelLock.h"
 #include "world/BattleMap.h"
 #include "world/CastleTemplate.h"
 #include "world/MapView.h"
@@ -40,25 +41,6 @@ void Route(uint32_t message, const GameController& c) {
         delete taken;
     }
 }
-
-// Holds the map area's input off while one message is routed.
-class MapAreaHold {
-public:
-    explicit MapAreaHold(MapView* view) : panel_(view ? view->panel : nullptr) {
-        if (!panel_) return;
-        enabled_ = panel_->enabled;
-        panel_->enabled = 0;
-    }
-    ~MapAreaHold() {
-        if (panel_) panel_->enabled = enabled_;
-    }
-    MapAreaHold(const MapAreaHold&) = delete;
-    MapAreaHold& operator=(const MapAreaHold&) = delete;
-
-private:
-    GuiPanel* panel_;
-    int32_t enabled_ = 1;
-};
 
 bool InBattle(const GameController& c) {
     return c.mode == 1;
@@ -87,7 +69,7 @@ void GameController::OnMouse(uint32_t message) {
     DeferredDeleteScope scope;
     // The click that puts a speech away is the speech's: the map where the box stood must not take
     // it too (it opened the keep under the box). A button or window over the map still does.
-    MapAreaHold hold(SpeechBox::OnClick(message) ? gameScreen : nullptr);
+    MapAreaHold hold(SpeechBox::OnClick(message));
     switch (message) {
     case platform::WM_MOUSEMOVE: {
         const int32_t x = mouseX, y = mouseY;

@@ -14,6 +14,8 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "windows/WindowHosts.h"
+#include "windows/main/Win01Window.h"
 
 using Event = events::EventRecord;
 
@@ -48,8 +50,13 @@ void EventManager::EndRunner() {
     if (runner) runner->Close(1);
     runner = nullptr;
     runnerActive = 0;
-    if (!(TheScreenSettings && TheScreenSettings->stageEditMode) && TheGameController)
-        TheGameController->running = 1;
+    GameController* c = TheGameController;
+    if (!c || (TheScreenSettings && TheScreenSettings->stageEditMode)) return;
+    // The game menu of a single game holds the clock until it closes: a script that fired under it
+    // (one chained to the speech whose last click opened the menu) must not set the world going.
+    const Win01Window* main = MainPanel();
+    if (!c->networked && main && main->gameMenu) return;
+    c->running = 1;
 }
 
 void EventManager::Reset() {

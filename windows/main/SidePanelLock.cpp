@@ -21,9 +21,17 @@ void Set(GuiPanel* panel, int32_t value) {
     if (panel) panel->enabled = value;
 }
 
-void MapArea(int32_t value) {
+// Counts the locks and unlocks of the map area, so that a hold can tell one came while it stood.
+uint32_t MapAreaWrites = 0;
+
+GuiPanel* MapAreaPanel() {
     GameController* c = TheGameController;
-    if (c && c->gameScreen) Set(c->gameScreen->panel, value);
+    return c && c->gameScreen ? c->gameScreen->panel : nullptr;
+}
+
+void MapArea(int32_t value) {
+    ++MapAreaWrites;
+    Set(MapAreaPanel(), value);
 }
 
 void MainPanels(int32_t value) {
@@ -88,4 +96,14 @@ void EnableSidePanelButtons() {
     MainPanels(1);
     UnitPanels(1);
     CityPanels(1);
+}
+
+MapAreaHold::MapAreaHold(bool hold) : panel_(hold ? MapAreaPanel() : nullptr), writes_(MapAreaWrites) {
+    if (!panel_) return;
+    enabled_ = panel_->enabled;
+    panel_->enabled = 0;
+}
+
+MapAreaHold::~MapAreaHold() {
+    if (panel_ && panel_ == MapAreaPanel() && writes_ == MapAreaWrites) panel_->enabled = enabled_;
 }
