@@ -113,7 +113,9 @@ void GameController::CentreViewOnTroop(const Troop* troop, bool rowMultipleOf4) 
 }
 
 void GameController::OnKeyDown(uint32_t key) {
-    if (!ActiveFlag) return;
+    // The paused battle takes no key, as it takes no click and no character but P: a window opened
+    // now would not be drawn before P, and would then open behind the player's back.
+    if (!ActiveFlag || pauseScreen.load() != 0) return;
     if (key == 0x78) { // F9
         if (!networked) OpenCodeLine();
         return;

@@ -37,4 +37,45 @@ TEST(PlayerPause, PShowsThePausedBannerOverADarkenedMapAndPAgainTakesItAway) {
     EXPECT_LT(Changed(running, resumed, 0, 30, kViewRight, kViewBottom), kViewRight * (kViewBottom - 30) / 2);
 }
 
+// The save screen's dark ground where the map's top would be; the game menu's frame; the third
+// slot's row with the texts of a saved game.
+constexpr Box kScreenTop{0, 0, 800, 90};
+constexpr Rgb kScreenGround{24, 28, 57};
+constexpr Box kGameMenu{300, 130, 500, 450};
+constexpr Box kThirdSlot{60, 150, 740, 180};
+constexpr Rgb kSavedSlotText{214, 223, 222}; // 213, 220, 223 as the 16-bit frame shows it
+
+bool SaveScreen(const Frame& f) {
+    return f.Count(kScreenTop, kScreenGround) > 5000;
+}
+bool GameMenu(const Frame& f) {
+    return f.Count(kGameMenu, kGoldFrame) > 1000;
+}
+
+TEST(PlayerPause, WhatIsPressedWhilePausedOpensNothingAndOneSaveScreenStandsAtATime) {
+    const player::Run run = Play("pause_keys", 2000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const char* names[] = {"paused", "resumed", "menu_save", "saved", "listing"};
+    for (const char* name : names)
+        ASSERT_TRUE(run.Dump(name).Valid()) << name;
+
+    // Nothing that was clicked or pressed during the pause opens after it.
+    const Frame resumed = run.Dump("resumed");
+    EXPECT_EQ(run.State("paused").running, 0);
+    EXPECT_EQ(run.State("resumed").running, 1);
+    EXPECT_FALSE(SaveScreen(resumed));
+    EXPECT_FALSE(GameMenu(resumed));
+
+    // The menu's SAVE over the keys' save screen opens no second one: the one standing saves, and
+    // with it gone no save screen is left.
+    const Frame menuSave = run.Dump("menu_save"), saved = run.Dump("saved"), listing = run.Dump("listing");
+    EXPECT_TRUE(SaveScreen(menuSave));
+    EXPECT_TRUE(GameMenu(menuSave));
+    EXPECT_FALSE(SaveScreen(saved)) << "a save screen stayed after the save";
+
+    // The next save screen lists the slot just written.
+    EXPECT_TRUE(SaveScreen(listing));
+    EXPECT_GT(listing.Count(kThirdSlot, kSavedSlotText), 50) << "the slot just saved is not listed";
+}
+
 } // namespace

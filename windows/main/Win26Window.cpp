@@ -65,7 +65,8 @@ void Win26Window::OnControlClick(Widget* control, Point*) {
         break;
     case 1:
     case 2:
-        if (!c) break;
+        // One save or load screen at a time: the one the keys opened stays the controller's.
+        if (!c || c->saveLoadScreen) break;
         c->saveLoadScreen = new SaveLoadScreen(
             TheRootWidget, this, (control->id & 0xFF) == 1 ? SaveLoadScreen::kSave : SaveLoadScreen::kLoad);
         ShowPanel(false);
