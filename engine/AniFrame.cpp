@@ -2,10 +2,12 @@
 
 #include "engine/ByteReader.h"
 #include "engine/PixelFormat.h"
-#include "engine/ResourceStoreFiles.h"
+#include "platform/Files.h"
 #include "platform/Surface.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 void FreeAniFrame(AniFrame* frame) {
@@ -63,10 +65,49 @@ AniFrame* DecodeAniFrame(std::span<const uint8_t> file, int n) {
     return ReadAniFrameRecord(in);
 }
 
+namespace {
+
+// Exactly `count` bytes at the file's position into `out`.
+bool ReadExactly(platform::HFILE f, uint8_t* out, size_t count) {
+    return count == 0 ||
+           (count <= UINT32_MAX && platform::_lread(f, out, uint32_t(count)) == uint32_t(count));
+}
+
+// Frame n read from the open file: its header, then only that frame's record. A picture file holds
+// some forty full-screen frames, and a window that takes two of them must not wait for all.
+AniFrame* ReadFileFrame(platform::HFILE f, int n) {
+    uint8_t header[12];
+    if (!ReadExactly(f, header, sizeof header)) return nullptr;
+    ByteReader in(header, sizeof header);
+    const uint32_t count = in.u32();
+    const uint32_t w = in.u32();
+    const uint32_t h = in.u32();
+    if (!in.ok() || n < 0 || uint32_t(n) >= count) return nullptr;
+    const uint64_t at = 12 + uint64_t(n) * (uint64_t(w) * h * 3 + 16);
+    if (at > uint64_t(INT32_MAX) || platform::_llseek(f, int32_t(at), platform::FILE_BEGIN) != int32_t(at))
+        return nullptr;
+    std::vector<uint8_t> record(16);
+    if (!ReadExactly(f, record.data(), record.size())) return nullptr;
+    ByteReader size(record.data() + 8, 8);
+    const int32_t fw = size.i32();
+    const int32_t fh = size.i32();
+    if (fw <= 0 || fh <= 0 || fw > kMaxAniFrameSide || fh > kMaxAniFrameSide) return nullptr;
+    const size_t body = size_t(fw) * size_t(fh) * 3;
+    record.resize(16 + body);
+    if (!ReadExactly(f, record.data() + 16, body)) return nullptr;
+    ByteReader frame(record);
+    return ReadAniFrameRecord(frame);
+}
+
+} // namespace
+
 AniFrame* LoadAniFrameFile(const char* name, int n) {
-    std::vector<uint8_t> bytes;
-    if (!ReadGameFile(name, bytes)) return nullptr;
-    return DecodeAniFrame(bytes, n);
+    if (!name || !*name) return nullptr;
+    const platform::HFILE f = platform::_lopen(name, platform::OF_READ);
+    if (f == platform::HFILE_ERROR) return nullptr;
+    AniFrame* frame = ReadFileFrame(f, n);
+    platform::_lclose(f);
+    return frame;
 }
 
 void DrawAniFrameBits(const AniFrame* frame, int x, int y, uint16_t* bits, int pitchBytes, int areaWidth,

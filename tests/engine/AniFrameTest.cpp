@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -212,4 +213,38 @@ TEST(AniFrameStream, ReadsAndSkipsFramesInFileOrder) {
     AniFrameStream missing("none.ani");
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.Next(), nullptr);
+}
+
+// A frame of a file in the folder is read by the file header's stride, and only its own bytes are
+// read: the frame comes even from a file far larger than the game reads whole (the stage list's
+// picture file holds forty full-screen frames, and a click there must not wait for all of them).
+TEST(AniFrame, LoadsOneFrameOfAFileByTheHeaderStrideWithoutReadingTheRest) {
+    PixelFormat = 565;
+    testsupport::TempFolder folder;
+    const storefix::AniFrameSpec a{0, 0, 2, 1, {0x1111, 0x2222}, {255, 255}};
+    const storefix::AniFrameSpec b{5, 6, 2, 1, {0x3333, 0x4444}, {0, 128}};
+    const storefix::Bytes bytes = storefix::AniFile({a, b});
+    storefix::WriteBytes(folder.path() / "Pics.ani", bytes);
+    storefix::WriteBytes(folder.path() / "cut.ani", storefix::Bytes(bytes.begin(), bytes.end() - 1));
+    storefix::WriteBytes(folder.path() / "large.ani", bytes);
+    std::filesystem::resize_file(folder.path() / "large.ani", uint64_t{300} << 20);
+
+    for (const char* name : {"pics.ANI", "large.ani"}) {
+        SCOPED_TRACE(name);
+        FramePtr second(LoadAniFrameFile(name, 1));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->xOffset, 5);
+        EXPECT_EQ(second->yOffset, 6);
+        EXPECT_EQ(second->pixels[1], 0x4444);
+        EXPECT_EQ(second->mask[1], 128);
+        FramePtr first(LoadAniFrameFile(name, 0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->pixels[0], 0x1111);
+        EXPECT_EQ(LoadAniFrameFile(name, 2), nullptr) << "two frames only";
+        EXPECT_EQ(LoadAniFrameFile(name, -1), nullptr);
+    }
+    EXPECT_NE(FramePtr(LoadAniFrameFile("cut.ani", 0)), nullptr);
+    EXPECT_EQ(LoadAniFrameFile("cut.ani", 1), nullptr) << "the last frame is cut short";
+    EXPECT_EQ(LoadAniFrameFile("none.ani", 0), nullptr);
+    EXPECT_EQ(LoadAniFrameFile("", 0), nullptr);
 }
