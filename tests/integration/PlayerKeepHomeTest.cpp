@@ -2,7 +2,7 @@
 // generals stands in the yard: he goes in by the gate, where he stopped at the wall below the north
 // tower, and stays in the yard (he walked on out past the walls once the keep was opened again), so
 // that ORDER and a click on him make him the keep's led troop again, its SELF, BUILD and RECRUIT
-// lit.
+// lit. Meanwhile the keep's status bar keeps the led troop's shares as they last read.
 #include "KeepPanelLooks.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,14 @@ constexpr int kKeep = 1;
 
 int Value(const Census& c, const char* key) {
     return std::stoi(c.City(kKeep).at(key));
+}
+
+// The status bar's numbers of the led troop's shares: DEV AID, TRD AID and LOY AID.
+constexpr Box kShares[3] = {{500, 14, 556, 32}, {618, 14, 674, 32}, {736, 14, 792, 32}};
+
+// White pixels of a number in the status bar.
+int Digits(const Frame& f, const Box& b) {
+    return f.Count(b, Rgb{255, 255, 255});
 }
 
 TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
@@ -36,11 +44,16 @@ TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
     const Frame reopen = run.Dump("reopen");
     EXPECT_EQ(Value(run.State("reopen"), "units"), 2);
     EXPECT_TRUE(Grey(reopen, kBuild) && Grey(reopen, kRecruit) && Grey(reopen, kSelf));
+    // The status bar opened again without a led troop still shows the shares as they last read.
+    for (const Box& share : kShares)
+        EXPECT_GT(Digits(reopen, share), 10) << "a blank share at x " << share.x0;
 
     // ORDER and the click on him a second later: the led troop again, the buttons lit.
     const Frame led = run.Dump("led");
     EXPECT_EQ(Value(run.State("led"), "led"), 1);
     EXPECT_TRUE(Lit(led, kBuild) && Lit(led, kRecruit) && Lit(led, kSelf));
+    for (const Box& share : kShares)
+        EXPECT_GT(Digits(led, share), 10) << "a blank share at x " << share.x0;
 }
 
 } // namespace

@@ -154,6 +154,11 @@ void Win03Window::Show() {
         view->visible = 1;
     } else {
         view = OpenLayoutPanel(layout, parent, this, controls);
+        // The led troop's shares are printed only while a troop leads; a new view shows what they
+        // last said, as the old one kept it, rather than blanks.
+        for (int index : {8, 10, 12})
+            if (!texts[index].empty())
+                ShowFieldText(texts[index].c_str(), &fonts[index], controls, index, 0, 12);
     }
     RefreshCityFields(0xFB);
     MainPanelButton(false);
