@@ -12,7 +12,7 @@ namespace {
 using namespace player;
 
 // The status line's box on the main panel below the map.
-constexpr int kLineX0 = 362, kLineY0 = 562, kLineX1 = 572, kLineY1 = 580;
+constexpr int kLineX0 = 258, kLineY0 = 562, kLineX1 = 458, kLineY1 = 580;
 
 // Pixels of the box bright enough to be text.
 int TextPixels(const Frame& f) {

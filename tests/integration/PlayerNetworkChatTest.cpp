@@ -101,7 +101,7 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     // on a loaded machine. The guest types a while into its battle, by when the host's opening
     // dump is long written; the host answers once the guest's line has come.
     host += ";20:dump " + out + "/host-before.bmp;await said=1;5:dump " + out + "/host-heard.bmp";
-    host += ";10:click 465,570;15:text HOST SAYS HI;20:key 13;await said=2;5:dump " + out + "/host.bmp";
+    host += ";10:click 400,570;15:text HOST SAYS HI;20:key 13;await said=2;5:dump " + out + "/host.bmp";
     // The guest's last dump waits for the host's line, sent after the host's own last dump; the host
     // stays on long after that, as a station gone shows its offline notice on the other's screen.
     host += ";100:close";
@@ -111,7 +111,7 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85";
     guest +=
         ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
-    guest += ";20:dump " + out + "/guest-before.bmp;60:click 465,570;65:text GUEST SAYS YO;70:key 13";
+    guest += ";20:dump " + out + "/guest-before.bmp;60:click 400,570;65:text GUEST SAYS YO;70:key 13";
     guest += ";await said=1;5:dump " + out + "/guest-heard.bmp;await said=2;5:dump " + out + "/guest.bmp";
     guest += ";25:close";
 

@@ -90,9 +90,13 @@ void CloseButton(UnitLayout& u) {
     u.buttons.push_back({Box(222, 4, 68, 18), "CLOSE"});
 }
 
+// The building and recruiting windows keep a clear column on the right: a button's tooltip stands at
+// the window's bottom right corner, and there it covers no caption.
+constexpr LayoutBox kPopUpFrame{250, 140, 700, 330};
+
 Bytes BuildingWindow() {
     UnitLayout u;
-    u.frame = {250, 140, 550, 330};
+    u.frame = kPopUpFrame;
     u.title = "BUILD";
     CloseButton(u);
     for (int n = 0; n < 12; ++n)
@@ -102,7 +106,7 @@ Bytes BuildingWindow() {
 
 Bytes RecruitingWindow() {
     UnitLayout u;
-    u.frame = {250, 140, 550, 330};
+    u.frame = kPopUpFrame;
     u.title = "RECRUIT";
     CloseButton(u);
     for (int n = 0; n < 11; ++n)

@@ -8,21 +8,22 @@ using namespace demolayout;
 std::vector<std::pair<std::string, Bytes>> MainPanelLayouts() {
     std::vector<std::pair<std::string, Bytes>> files;
     // The strip below the 560 rows of the map: the menu with the date and mission lines on the
-    // left, the status line with the chat buttons beside it; the minimap owns the last 200 columns.
+    // left, the chat buttons and the status line beside it; the minimap owns the last 200 columns.
+    // The menu buttons' tooltips stand at the strip's right end, which is kept clear for them.
     {
-        Plan p({0, 560, 360, 600}, "");
-        p.buttons = {{Box(4, 3, 54, 16), "MENU"},
-                     {Box(60, 3, 54, 16), "BRIEF"},
-                     {Box(4, 21, 54, 16), "VIEW"},
-                     {Box(60, 21, 54, 16), "LIST"}};
-        p.labels = {Box(120, 3, 236, 16), Box(120, 21, 236, 16)};
+        Plan p({0, 560, 236, 600}, "");
+        p.buttons = {{Box(4, 3, 40, 16), "MENU"},
+                     {Box(46, 3, 40, 16), "BRIEF"},
+                     {Box(4, 21, 40, 16), "VIEW"},
+                     {Box(46, 21, 40, 16), "LIST"}};
+        p.labels = {Box(90, 3, 144, 16), Box(90, 21, 144, 16)};
         files.emplace_back("Win02.gui", p.Build());
     }
     {
-        Plan p({360, 560, 600, 600}, "");
-        p.buttons = {{Box(216, 3, 20, 16), "UP"}, {Box(216, 21, 20, 16), "DN"}};
-        p.textButtons = {{Box(4, 3, 208, 16), ""}};
-        p.plain = {{Box(4, 21, 20, 16), ""}};
+        Plan p({236, 560, 600, 600}, "");
+        p.buttons = {{Box(2, 3, 20, 16), "UP"}, {Box(2, 21, 20, 16), "DN"}};
+        p.textButtons = {{Box(24, 3, 196, 16), ""}};
+        p.plain = {{Box(24, 21, 20, 16), ""}};
         files.emplace_back("Win01.gui", p.Build());
     }
     // The hot-key groups, over the map's bottom left corner.

@@ -1,0 +1,56 @@
+// A person rests the pointer on the main panel's menu buttons while the status line reports an
+// attack on his keep, and on a bottom-row button of the building window: each tooltip stands where
+// nothing else is written, so that its two lines read clean, and the status line stays readable
+// beside it.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace player;
+
+// The status line on the main panel below the map.
+constexpr Box kStatusLine{258, 562, 458, 580};
+// A tooltip ends at the bottom right corner of the window that asked for it: the main panel's strip
+// (its right end at the minimap) and the building window. Each tooltip of the demo has two lines
+// of 16 bytes: 138 x 42 pixels. Its top two rows lie over the map, which the check leaves out.
+constexpr Box kMenuTip{462, 560, 600, 600};
+constexpr Box kBuildTip{562, 288, 700, 330};
+
+// Pixels bright enough to be letters: the status line's white, a caption's ink, a tooltip's text.
+int Letters(const Frame& f, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) {
+            const Rgb p = f.At(x, y);
+            n += p.r > 160 && p.g > 160 && p.b > 120;
+        }
+    return n;
+}
+
+TEST(PlayerTooltips, MenuAndBuildingTooltipsStandWhereNothingElseIsWritten) {
+    const player::Run run = Play("tooltips", 2400, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame status = run.Dump("status"), menu = run.Dump("menu"), list = run.Dump("list");
+    const Frame build = run.Dump("build"), horse = run.Dump("horse");
+    for (const Frame* f : {&status, &menu, &list, &build, &horse})
+        ASSERT_TRUE(f->Valid());
+    ASSERT_EQ(run.State("horse").mode, 1) << "the battle goes on";
+
+    // The attack is on the status line, and nothing is written where the menu's tooltips stand.
+    ASSERT_GT(Letters(status, kStatusLine), 150) << "the keep's name and the warning";
+    EXPECT_EQ(Letters(status, kMenuTip), 0) << "letters under the menu buttons' tooltips";
+    for (const Frame* tip : {&menu, &list}) {
+        EXPECT_GT(Letters(*tip, kMenuTip), 150) << "the tooltip's two lines";
+        EXPECT_GT(Letters(*tip, kStatusLine), 150) << "the status line beside it";
+    }
+    EXPECT_GT(Changed(menu, list, kMenuTip.x0, kMenuTip.y0, kMenuTip.x1, kMenuTip.y1), 100)
+        << "LIST says other words than MENU";
+
+    // The building window's bottom right corner holds no caption; HORSE CAMP's tooltip stands there.
+    EXPECT_EQ(Letters(build, kBuildTip), 0) << "letters under the building window's tooltips";
+    EXPECT_GT(Letters(horse, kBuildTip), 150) << "the tooltip's two lines";
+}
+
+} // namespace
