@@ -25,12 +25,13 @@ void FillOpeningProfile(gamefiles::Bytes& row, int stage) {
     // The campaign, the act, the stage, the goal, the charge and the season.
     char number[16];
     std::snprintf(number, sizeof number, "STAGE %d", stage);
-    const char* const titles[6] = {stage < 23 ? "THE RIVER FORTS" : "THE WESTERN PASS",
-                                   stage < 23 ? "ACT I" : "ACT III",
-                                   number,
-                                   "TAKE BLUE FORT",
-                                   "AND BLUE FERRY",
-                                   "SPRING 190"};
+    // Each stage its own title: the act window lists them one under the other.
+    const char* title = "THE RIVER FORTS";
+    if (stage == 12) title = "THE FERRY ROAD";
+    if (stage == 35) title = "THE WESTERN PASS";
+    if (stage == 36) title = "THE PASS GATE";
+    const char* const titles[6] = {
+        title, stage < 23 ? "ACT I" : "ACT III", number, "TAKE BLUE FORT", "AND BLUE FERRY", "SPRING 190"};
     constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
     for (size_t i = 0; i < 6; ++i)
         SetText(row, kAt[i], titles[i]);

@@ -87,6 +87,10 @@ Bytes PreparationLayout() {
     back.Fill(630, 270, 790, 420, Rgb565(20, 20, 24));
     back.Text(640, 250, "BRIEFING", 1, kGold);
     back.Text(640, 364, "CHOSEN  CAMP", 1, kGold);
+    // How a general is taken along: the row buttons of the troop panel below say nothing of it.
+    back.Text(16, 250, "TO TAKE A GENERAL INTO BATTLE", 2, kInk);
+    back.Text(16, 270, "CLICK THE > BESIDE HIS NAME BELOW", 2, kInk);
+    back.Text(16, 290, "A FLAG MARKS EACH ONE CHOSEN", 2, kInk);
     const std::vector<Button> buttons = {{Box(630, 60, 160, 36), "GENERALS"},
                                          {Box(630, 110, 160, 36), "STOCK"},
                                          {Box(630, 160, 160, 36), "ITEMS"},
@@ -160,8 +164,8 @@ Bytes AgeTable() {
             Set32(row, 272, 2);
         }
         if (k + kFirstAgeEntry == kNextStage) {
-            SetTitles(row,
-                      {"THE FERRY", "ACT II", "STAGE 24", "TAKE TIDE FORT", "AND TIDE FERRY", "SUMMER 190"});
+            SetTitles(row, {"THE FERRY HELD", "ACT II", "STAGE 24", "TAKE TIDE FORT", "AND TIDE FERRY",
+                            "SUMMER 190"});
             Set32(row, 160, 700);
             Set32(row, 164 + 4 * (416 - 415), 4);
             Set32(row, 232, 2); // group 0: one item of level 2
