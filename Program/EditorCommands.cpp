@@ -361,6 +361,14 @@ void ShowFileMessage(HWND owner, const char* format, const char* title) {
 }
 
 bool EditorMayClose(HWND window) {
+    // Told to end (the desktop logs out, the run's frame limit), nobody is there to answer: the
+    // program ends, and no file is written that nobody asked for.
+    if (SessionEnding()) {
+        if (DocumentModified())
+            std::fprintf(stderr, "[%s] Changes in %s not saved: the program was told to end\n", kToolsCaption,
+                         TheEditorDocument.title[0] ? TheEditorDocument.title : kUntitled);
+        return true;
+    }
     return Guarded(window);
 }
 

@@ -61,7 +61,7 @@ void ShowFileMessage(platform::HWND owner, const char* format, const char* title
 // did not happen turns the answer into Cancel. The answer (IDYES, IDNO, IDCANCEL).
 int AskSaveDocument(platform::HWND owner, const char* title);
 // Before the editor window closes: a changed document is offered for saving first; false when
-// the person cancelled.
+// the person cancelled. A program told to end closes without asking.
 bool EditorMayClose(platform::HWND window);
 // An edit of the map in hand (a template stamped, an event added): the document is changed.
 void NoteEditorMapEdit();

@@ -140,6 +140,10 @@ bool IsHeadless();
 // The SDL window behind a window handle (void* to keep SDL out of callers), or null.
 void* SdlWindowOf(HWND window);
 
+// The program was told to end by a signal (the desktop logging out, a service stopping it) or
+// by the run's frame limit: the close that follows has nobody to answer a question.
+bool SessionEnding();
+
 // Moves the events of the real window into the message queue. Returns at once when nothing
 // waits; the message loop calls it before it takes a message.
 void PumpWindowEvents();

@@ -68,6 +68,10 @@ uint64_t SeamFrameCount() {
     return presented + idleFrames;
 }
 
+bool SessionEnding() {
+    return TheWindowTable().sessionEnding;
+}
+
 void PumpWindowEvents() {
     HWND main = nullptr;
     SDL_Window* sdl = nullptr;
@@ -187,6 +191,7 @@ void PumpWindowEvents() {
     if (!main) return;
     if (closeSignalled) {
         closeSignalled = 0;
+        TheWindowTable().sessionEnding = true;
         PostMessage(main, WM_CLOSE, 0, 0);
     }
     // KARDOL_FRAMES=N: close the main window once N frames have been presented, or have passed
@@ -198,6 +203,7 @@ void PumpWindowEvents() {
     if (frameLimit > 0 && !TheWindowTable().framesClosePosted &&
         SeamFrameCount() >= static_cast<uint64_t>(frameLimit)) {
         TheWindowTable().framesClosePosted = true;
+        TheWindowTable().sessionEnding = true;
         PostMessage(main, WM_CLOSE, 0, 0);
     }
     // KARDOL_POINTER=x,y[,n]: the pointer moves to (x, y) once n frames (default 1) have been

@@ -55,6 +55,8 @@ struct WindowTable {
     HWND foreground = nullptr;
     std::array<std::atomic<bool>, 256> keyDown{};
     bool framesClosePosted = false;
+    // A signal or the run's frame limit asked the program to end.
+    bool sessionEnding = false;
     PointerRest pointerRest;
 };
 WindowTable& TheWindowTable();

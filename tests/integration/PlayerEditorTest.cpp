@@ -8,10 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -90,6 +99,64 @@ protected:
     std::string Bytes(const std::string& file) const {
         std::ifstream in(root / "game" / file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every file of the game folder with its bytes.
+    std::map<std::string, std::string> GameFolder() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(root / "game"))
+            if (e.is_regular_file()) {
+                const std::string name = fs::relative(e.path(), root / "game").string();
+                files[name] = Bytes(name);
+            }
+        return files;
+    }
+    // The program started in the background with the editor's stage up and the steps after it,
+    // its output in NAME.txt; its pid.
+    pid_t Spawn(const std::string& name, const std::string& steps, const std::vector<std::string>& settings) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        for (const std::string& more : {"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                        "KARDOL_REGISTRY=" + (root / "registry.ini").string(),
+                                        std::string("KARDOL_EDITOR=1"), std::string("KARDOL_PACED=1"),
+                                        std::string("KARDOL_SEED=7"), std::string("SDL_AUDIODRIVER=dummy"),
+                                        "KARDOL_INPUT=await scene=0;10:click 400,526;await mode=1;" + steps})
+            env.push_back(more);
+        env.insert(env.end(), settings.begin(), settings.end());
+        // A later setting of the same name wins.
+        std::map<std::string, std::string> byName;
+        for (const std::string& e : env)
+            byName[e.substr(0, e.find('='))] = e;
+        std::vector<std::string> entries;
+        for (const auto& [key, entry] : byName)
+            entries.push_back(entry);
+        std::vector<char*> envp;
+        for (std::string& e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string binary = std::string(KARDOL_BINARY_DIR) + "/Kardol";
+        char* argv[] = {binary.data(), nullptr};
+        const std::string out = (root / (name + ".txt")).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, (root / "game").c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    // The exit code; -1 when the program was still running after `seconds` (it is then killed).
+    static int WaitExit(pid_t pid, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
     }
 
     fs::path root;
@@ -319,6 +386,58 @@ TEST_F(PlayerEditorWindow, AnEditedStageIsOfferedForSavingBeforeItGoes) {
               0)
         << Output("reread");
     EXPECT_EQ(State("asked.bmp").City(1)["gold"], "9999");
+}
+
+// A run that nobody answers ends when it is told to, with a stamped template left unsaved: at its
+// frame limit, and on SIGTERM headless or in a window (there after a person's close asked about the
+// edit and the box is still up). It writes nothing into the game folder: no save over a stage, no
+// question in the error list. The close box asks a person as before (the box comes up).
+TEST_F(PlayerEditorWindow, ARunToldToEndEndsWithAnUnsavedEditAndWritesNothing) {
+    const std::vector<std::string> headless = {"KARDOL_HEADLESS=1", "SDL_VIDEODRIVER=dummy"};
+    const std::vector<std::string> window = {"KARDOL_HEADLESS=0", "SDL_VIDEODRIVER=dummy",
+                                             "SDL_RENDER_DRIVER=software"};
+    const std::string marked = (root / "dumps" / "edited.bmp").string();
+    // '_' stamps the castle template at the pointer: an edit of the stage. In the window the stage
+    // is the folder's own file, opened first.
+    const std::string edit = "20:move 400,300;20:text _";
+    const std::string opened = std::string(kOpenStage) + ";" + Pick("stage01.stg") + ";" + edit;
+    const struct {
+        const char* name;
+        std::vector<std::string> settings;
+        std::string steps;
+        bool signal; // else the frame limit ends it
+    } kCases[] = {
+        {"frame_limit", headless, edit, false},
+        {"term_headless", headless, edit + ";20:dump " + marked, true},
+        {"term_window", window, opened + ";20:close;await box=1;0:dump " + marked, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(marked);
+        const auto before = GameFolder();
+        std::vector<std::string> settings = c.settings;
+        settings.push_back(c.signal ? "KARDOL_FRAMES=0" : "KARDOL_FRAMES=400");
+        const pid_t pid = Spawn(c.name, c.steps, settings);
+        ASSERT_GT(pid, 0);
+        if (c.signal) {
+            for (int i = 0; i < 2400 && !fs::exists(marked); ++i) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) FAIL() << "ended early\n" << Output(c.name);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ASSERT_TRUE(fs::exists(marked)) << Output(c.name);
+            kill(pid, SIGTERM);
+        }
+        EXPECT_EQ(WaitExit(pid, c.signal ? 30 : 120), 0) << Output(c.name);
+        const auto after = GameFolder();
+        for (const auto& [file, bytes] : after) {
+            const auto was = before.find(file);
+            EXPECT_TRUE(was != before.end() && was->second == bytes) << file << " written";
+        }
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_NE(Output(c.name).find("not saved"), std::string::npos) << "the stamp was an edit\n"
+                                                                       << Output(c.name);
+    }
 }
 
 } // namespace

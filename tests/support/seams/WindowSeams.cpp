@@ -33,6 +33,7 @@ void ResetWindowsForTest() {
     table.mainWindow = nullptr;
     table.foreground = nullptr;
     table.framesClosePosted = false;
+    table.sessionEnding = false;
     table.pointerRest = {};
     for (auto& k : table.keyDown)
         k = false;
