@@ -147,9 +147,9 @@ LRESULT SaveStage(HWND window) {
     return SaveDocument(window, true);
 }
 
-// The picked stage file read whole, or only its main file and texts. A set that would not load
-// whole is refused before the stage in hand is touched: that stage, its name and its edits stay.
-// A load that still fails part-way leaves no document.
+// The picked stage file read whole, or only its main file and texts. What would not read (the
+// whole set for Open, the main file for Read data) is refused before the stage in hand is touched:
+// that stage, its name and its edits stay. A load that still fails part-way leaves no document.
 void ReadDocument(HWND window, bool wholeStage) {
     char keptPath[sizeof TheEditorDocument.path];
     char keptTitle[sizeof TheEditorDocument.title];
@@ -162,7 +162,7 @@ void ReadDocument(HWND window, bool wholeStage) {
     TemplateTables* tables = Tables();
     const char* path = TheEditorDocument.path;
     // Both read over the stage in hand.
-    if (tables && !EditorStageReadsWhole(path)) {
+    if (tables && !(wholeStage ? EditorStageReadsWhole(path) : EditorStageMainFileReads(path))) {
         ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
         std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);
         std::memcpy(TheEditorDocument.title, keptTitle, sizeof keptTitle);

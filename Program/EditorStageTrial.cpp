@@ -31,3 +31,10 @@ bool EditorStageReadsWhole(const char* path) {
     NoteUnreadStageFile(failed, __LINE__, missing);
     return false;
 }
+
+bool EditorStageMainFileReads(const char* path) {
+    if (!path || !*path) return false;
+    if (MainFileReadsWhole(path, CurrentStageLoadMode())) return true;
+    NoteUnreadStageFile(path, __LINE__, !platform::FileExists(path));
+    return false;
+}

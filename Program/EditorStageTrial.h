@@ -5,3 +5,6 @@
 // files a stage may lack are passed over when they are not there. The first file that fails is
 // noted in the error list.
 bool EditorStageReadsWhole(const char* path);
+// Whether the stage's main file alone would read, as Read data reads it over the map in hand; a
+// file that fails is noted in the error list.
+bool EditorStageMainFileReads(const char* path);

@@ -94,7 +94,21 @@ bool CompanionReads(const std::string& file, const std::vector<uint8_t>& bytes, 
     return read && in.ok() && (!set.toTheEnd || in.remaining() == 0);
 }
 
+// The main file read into the trial world's map.
+bool MainFileReads(const std::vector<uint8_t>& bytes, StageLoadMode mode) {
+    TemplateTables tables;
+    StageReader in(bytes, mode);
+    return tables.ReadMainFile(in) && TheBattleMap->stageSet;
+}
+
 } // namespace
+
+bool MainFileReadsWhole(const std::string& file, StageLoadMode mode) {
+    const auto bytes = platform::ReadFileBytes(file.c_str());
+    if (!bytes) return false;
+    TrialWorld world;
+    return MainFileReads(*bytes, mode);
+}
 
 bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missing) {
     failed.clear();
@@ -122,14 +136,9 @@ bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missi
     map.AllocGrid();
 
     const auto mainBytes = platform::ReadFileBytes(set.mainFile.c_str());
-    if (!mainBytes) return fail(set.mainFile);
-    {
-        TemplateTables tables;
-        StageReader in(*mainBytes, set.mode);
-        // The main file is written over the old one without cutting it: a shorter game leaves the
-        // old tail behind its trailer, which the load never reads.
-        if (!tables.ReadMainFile(in) || !map.stageSet) return fail(set.mainFile);
-    }
+    // The main file is written over the old one without cutting it: a shorter game leaves the
+    // old tail behind its trailer, which the load never reads.
+    if (!mainBytes || !MainFileReads(*mainBytes, set.mode)) return fail(set.mainFile);
     for (const std::string& file : set.companions) {
         const auto bytes = platform::ReadFileBytes(file.c_str());
         if (!bytes || !CompanionReads(file, *bytes, map, set)) return fail(file);

@@ -23,3 +23,7 @@ struct SaveSetFiles {
 // file is found before the running game is touched, whether or not the slot has its sums. False
 // with the first file that failed (`missing` when it is not there at all).
 bool SaveSetReadsWhole(const SaveSetFiles& set, std::string& failed, bool& missing);
+
+// Reads the main file alone, as a reload of a stage's records reads it over the map in hand, into a
+// world of its own that goes when the check is done.
+bool MainFileReadsWhole(const std::string& file, StageLoadMode mode);

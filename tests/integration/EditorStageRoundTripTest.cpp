@@ -342,8 +342,11 @@ void EditFirstCityGold(int32_t gold) {
     ClickDlgItem(grid, IDOK);
 }
 
-// A damaged stage file picked by Open is refused before the stage in hand is touched: that stage,
-// its name, its edit and its tables stay, and the edit is still offered for saving.
+// A damaged stage file picked by Open or Read data is refused before the stage in hand is touched:
+// that stage, its name, its edit and its tables stay, and the edit is still offered for saving. The
+// damaged main file has a whole set of the stage's other files beside it, so that it is the main
+// file that is refused. Read data reads only the main file (and the talk texts): a sound main file
+// alone is read, where Open, which reads the whole set, refuses it.
 TEST_F(EditorStageRoundTripTest, ADamagedFileRefusedByOpenLeavesTheStageInHandWithItsEdits) {
     std::string whole;
     {
@@ -377,6 +380,11 @@ TEST_F(EditorStageRoundTripTest, ADamagedFileRefusedByOpenLeavesTheStageInHandWi
         SCOPED_TRACE(f.name);
         const std::string file = std::string("dmg_") + f.name + ".stg";
         std::ofstream(file, std::ios::binary) << f.bytes;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            if (e.path().stem() == "stage01" && e.path().extension() != ".stg")
+                std::filesystem::copy_file(e.path(),
+                                           std::string("dmg_") + f.name + e.path().extension().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
         for (const int command : {kCmdOpen, kCmdReadData}) {
             SCOPED_TRACE(command);
             // The edit is offered for saving first; No goes on to the picker.
@@ -408,6 +416,29 @@ TEST_F(EditorStageRoundTripTest, ADamagedFileRefusedByOpenLeavesTheStageInHandWi
     EXPECT_TRUE(TakeShownMessageBoxes().empty());
     ASSERT_NE(FirstStageCity(), nullptr);
     EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), edited);
+
+    // The stage's main file alone, without its map or companions beside it; the stage in hand
+    // edited again, so that the records read show.
+    std::filesystem::copy_file("stage01.stg", "lone01.stg");
+    Choose(kCmdCityTable);
+    EditFirstCityGold(edited + 1);
+    QueueMessageBoxAnswer(IDNO);
+    QueueFileDialogAnswer("lone01.stg");
+    Choose(kCmdOpen);
+    const auto refused = TakeShownMessageBoxes();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[1].text, "Could not read file lone01.stg!");
+    ASSERT_NE(FirstStageCity(), nullptr);
+    EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), edited + 1);
+    QueueMessageBoxAnswer(IDNO);
+    QueueFileDialogAnswer("lone01.stg");
+    Choose(kCmdReadData);
+    const auto read = TakeShownMessageBoxes();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].text, "Save current changes in stage01.stg?");
+    EXPECT_EQ(FindWindowA("VelmoraII", "Tools - lone01.stg"), window);
+    ASSERT_NE(FirstStageCity(), nullptr);
+    EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), edited) << "the records were read again";
 }
 
 // Resize throws the stage away though it is no edit-mode command: the tables over the stage's
