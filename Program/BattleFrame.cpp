@@ -3,6 +3,7 @@
 #include "Program/BannerWindow.h"
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
+#include "Program/GameRules.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
 #include "Program/StageCalendar.h"
@@ -57,8 +58,11 @@ void FeedAndDropCursorMessage(uint32_t message) {
     if (TheGuiMessageQueue) delete TheGuiMessageQueue->Take();
 }
 
-// The terrain and, in the editor, the outlines of the stage's areas.
+// The terrain and, in the editor, the outlines of the stage's areas. A stage read without its
+// map (Read data) leaves the editor no ground to draw: the view is cleared instead, so that nothing
+// of what went (a closed panel, the pointer's last places) stays on it.
 void DrawView(GameController& c) {
+    if (GameModeFlag == 0 && (!TheBattleMap || !TheBattleMap->HasCells())) ClearBackSurface();
     c.gameScreen->DrawTerrain();
     if (TheResourceStore) TheResourceStore->DrawMapMarkers();
 }

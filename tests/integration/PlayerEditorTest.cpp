@@ -169,6 +169,7 @@ constexpr const char* kSaveAs = "20:click 22,8;30:click 30,75";    // 檔案 > S
 constexpr const char* kCityTable = "20:click 63,8;30:click 70,58"; // 總表 > 都市總表
 constexpr const char* kNewStage = "20:click 22,8;30:click 30,27";  // 檔案 > 新檔
 constexpr const char* kNewMap = "20:click 22,8;30:click 30,94";    // 檔案 > 新地圖
+constexpr const char* kReadData = "20:click 22,8;30:click 30,110"; // 檔案 > 讀取資料
 constexpr const char* kExit = "20:click 22,8;30:click 30,158";     // 檔案 > Exit
 constexpr const char* kResize = "20:click 155,8;30:click 165,43";  // 設定 > 改變大小
 // The file picker gives its field the keyboard once it is up: then a name typed and Enter. Each
@@ -283,8 +284,10 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
 
 // The stage's troop picked in test play shows in the TROOPS panel. Whatever takes the stage away
 // takes the panel with it: a click where its SKILLS button and the skill's icon were reaches no
-// troop of the stage that went (the sanitizer build stops at such a use). A damaged file refused by
-// Open leaves the stage that was open, its troop and its tables where they were.
+// troop of the stage that went (the sanitizer build stops at such a use). Read data brings the
+// stage's records without its map: the view has no ground and shows none, neither the panel's
+// picture nor the pointer where it stood. A damaged file refused by Open leaves the stage that was
+// open, its troop and its tables where they were.
 TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
     std::ofstream(root / "game" / "damaged.stg", std::ios::binary) << std::string(3000, '\x7f');
     const std::string newPages = ";await dialogs=1;0:click 512,373;0:text 2;0:click 512,400;0:text 2;"
@@ -298,11 +301,13 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
         const char* name;
         std::string clear;
         bool stageStays;
+        bool groundless = false;
     } kCases[] = {
         {"new_stage", kNewStage + newPages, false},
         {"new_map", kNewMap + newPages, false},
         {"resize", kResize + resize, false},
         {"open", std::string(kOpenStage) + ";" + Pick("stage07.stg"), false},
+        {"read_data", std::string(kReadData) + ";" + Pick("stage05.stg"), false, true},
         {"failed_open",
          std::string(kOpenStage) + ";" + Pick("damaged.stg") + ";await box=1;0:key 13;await box=0", true},
     };
@@ -337,6 +342,9 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
             EXPECT_LT(then.Count(panel, kGoldFrame), 50) << "the panel still shows the troop that went";
             EXPECT_TRUE(state.selected.empty());
         }
+        if (c.groundless)
+            EXPECT_EQ(then.Count(panel, Rgb{}), (panel.x1 - panel.x0) * (panel.y1 - panel.y0))
+                << "the view shows a picture of what went";
         EXPECT_EQ(Output(c.name).find("ERROR: AddressSanitizer"), std::string::npos) << Output(c.name);
     }
 }
