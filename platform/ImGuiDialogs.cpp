@@ -193,8 +193,9 @@ void DrawControl(const DialogView& dialog, const DialogControlView& view, ImVec2
     }
 }
 
-// The dialog's own scroll bar: arrows at its ends and a thumb between them. Win32 counts a
-// vertical bar downwards, ImGui's vertical slider upwards.
+// The dialog's own scroll bar, working as a Win32 bar does: an arrow steps a line; a press in the
+// trough beside the thumb pages towards the press; the thumb dragged tracks the pointer and, let go,
+// gives its position. The thumb is square, as on a bar that was given a range and no page size.
 void DrawScrollBar(const DialogView& dialog, int bar, ImVec2 pos, float length) {
     const int lo = dialog.scrollMin[bar], hi = std::max(dialog.scrollMin[bar], dialog.scrollMax[bar]);
     const int at = std::clamp(dialog.scrollPos[bar], lo, hi);
@@ -207,21 +208,65 @@ void DrawScrollBar(const DialogView& dialog, int bar, ImVec2 pos, float length) 
     ImGui::SetCursorScreenPos(pos);
     if (ImGui::ArrowButton("##less", vertical ? ImGuiDir_Up : ImGuiDir_Left)) scroll(SB_LINEUP, at);
     const float track = std::max(1.0f, length - 2 * kScrollBar);
-    ImGui::SetCursorScreenPos(vertical ? ImVec2(pos.x, pos.y + kScrollBar)
-                                       : ImVec2(pos.x + kScrollBar, pos.y));
-    int value = vertical ? hi - (at - lo) : at;
-    bool moved = false;
-    if (vertical) {
-        moved = ImGui::VSliderInt("##thumb", ImVec2(kScrollBar, track), &value, lo, hi, "");
-    } else {
-        ImGui::SetNextItemWidth(track);
-        moved = ImGui::SliderInt("##thumb", &value, lo, hi, "");
+    const ImVec2 trough = vertical ? ImVec2(pos.x, pos.y + kScrollBar) : ImVec2(pos.x + kScrollBar, pos.y);
+    const ImVec2 troughSize = vertical ? ImVec2(kScrollBar, track) : ImVec2(track, kScrollBar);
+    ImGui::SetCursorScreenPos(trough);
+    ImGui::InvisibleButton("##trough", troughSize);
+    const float thumb = std::min(kScrollBar, track), travel = track - thumb;
+    const float start = vertical ? trough.y : trough.x;
+    const float pointer = vertical ? ImGui::GetIO().MousePos.y : ImGui::GetIO().MousePos.x;
+    const auto thumbAt = [&](int position) {
+        return hi > lo ? start + travel * float(position - lo) / float(hi - lo) : start;
+    };
+    const auto positionAt = [&](float thumbStart) {
+        if (hi <= lo || travel <= 0) return lo;
+        return std::clamp(lo + int(std::lround((thumbStart - start) / travel * float(hi - lo))), lo, hi);
+    };
+    // While the thumb is held: where on it the press fell, and the position it was tracked to.
+    ImGuiStorage* held = ImGui::GetStateStorage();
+    const ImGuiID grabKey = ImGui::GetID("##grab"), trackedKey = ImGui::GetID("##tracked");
+    float grab = held->GetFloat(grabKey, -1);
+    if (ImGui::IsItemActivated()) {
+        const float thumbStart = thumbAt(at);
+        if (pointer < thumbStart) {
+            scroll(SB_PAGEUP, at);
+        } else if (pointer >= thumbStart + thumb) {
+            scroll(SB_PAGEDOWN, at);
+        } else {
+            grab = pointer - thumbStart;
+            held->SetFloat(grabKey, grab);
+            held->SetInt(trackedKey, at);
+        }
     }
-    const int position = vertical ? hi - (value - lo) : value;
-    if (moved) scroll(SB_THUMBTRACK, position);
-    if (ImGui::IsItemDeactivatedAfterEdit()) {
-        scroll(SB_THUMBPOSITION, position);
-        scroll(SB_ENDSCROLL, position);
+    int shown = at;
+    if (grab >= 0) {
+        int tracked = held->GetInt(trackedKey, at);
+        if (ImGui::IsItemActive()) {
+            const int position = positionAt(pointer - grab);
+            if (position != tracked) {
+                tracked = position;
+                held->SetInt(trackedKey, tracked);
+                scroll(SB_THUMBTRACK, tracked);
+            }
+            shown = tracked;
+        } else {
+            scroll(SB_THUMBPOSITION, tracked);
+            scroll(SB_ENDSCROLL, tracked);
+            held->SetFloat(grabKey, -1);
+        }
+    } else if (ImGui::IsItemDeactivated()) {
+        scroll(SB_ENDSCROLL, at);
+    }
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(trough, ImVec2(trough.x + troughSize.x, trough.y + troughSize.y),
+                        ImGui::GetColorU32(ImGuiCol_ScrollbarBg));
+    if (hi > lo) {
+        const float t = thumbAt(shown);
+        const ImVec2 a = vertical ? ImVec2(trough.x, t) : ImVec2(t, trough.y);
+        const ImVec2 b =
+            vertical ? ImVec2(trough.x + kScrollBar, t + thumb) : ImVec2(t + thumb, trough.y + kScrollBar);
+        draw->AddRectFilled(
+            a, b, ImGui::GetColorU32(grab >= 0 ? ImGuiCol_ScrollbarGrabActive : ImGuiCol_ScrollbarGrab));
     }
     ImGui::SetCursorScreenPos(vertical ? ImVec2(pos.x, pos.y + kScrollBar + track)
                                        : ImVec2(pos.x + kScrollBar + track, pos.y));

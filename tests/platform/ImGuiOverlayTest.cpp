@@ -379,6 +379,89 @@ TEST_F(ImGuiOverlay, ANarrowRadioLeavesTheButtonsBesideItTheirClicks) {
     DestroyWindow(d);
 }
 
+// The dialog's scroll bars answer as Win32's do: an arrow is a line, a press in the trough beside
+// the thumb a page towards the press, and the thumb dragged to the bar's end tracks there and gives
+// that position when let go. The thumb stands in the middle of each bar's range.
+TEST_F(ImGuiOverlay, AScrollBarPagesOnATroughClickAndTracksItsDraggedThumb) {
+    constexpr int kBarDialog = kDialog + 2;
+    DialogTemplate t = TestTemplate();
+    t.horizontalScroll = true;
+    RegisterDialogTemplate(kBarDialog, t);
+    HWND d = CreateDialogParamA(kBarDialog, main_, DialogProc, 0);
+    ASSERT_NE(d, nullptr);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SetScrollRange(d, bar, 0, 20, 1);
+        SetScrollPos(d, bar, 10, 1);
+    }
+    ShowWindow(d, SW_SHOW);
+    Frames(2);
+    ImGuiDialogPlacement p;
+    ASSERT_TRUE(ImGuiDialogPlace(d, &p));
+    // The client area is 180 x 90 units; each bar is 16 pixels across, an arrow at each end, the
+    // thumb as long as the bar is wide.
+    const float right = p.x + 180 * p.unitX, bottom = p.y + 90 * p.unitY, bar = 16;
+    const float hMiddle = (p.x + bar + right - bar) / 2;
+    struct Scrolled {
+        UINT message;
+        int code;
+        int position;
+    };
+    const auto heard = [] {
+        std::vector<Scrolled> out;
+        for (const Heard& h : dialogHeard)
+            if (h.message == WM_HSCROLL || h.message == WM_VSCROLL)
+                out.push_back({h.message, int(h.wParam & 0xFFFF), int(h.wParam >> 16)});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        float x, y;
+        UINT message;
+        int code;
+    } cases[] = {
+        {"left arrow", p.x + bar / 2, bottom + bar / 2, WM_HSCROLL, SB_LINEUP},
+        {"trough left of the thumb", p.x + bar + 12, bottom + bar / 2, WM_HSCROLL, SB_PAGEUP},
+        {"trough right of the thumb", right - bar - 12, bottom + bar / 2, WM_HSCROLL, SB_PAGEDOWN},
+        {"right arrow", right - bar / 2, bottom + bar / 2, WM_HSCROLL, SB_LINEDOWN},
+        {"trough above the thumb", right + bar / 2, p.y + bar + 10, WM_VSCROLL, SB_PAGEUP},
+        {"trough below the thumb", right + bar / 2, bottom - bar - 10, WM_VSCROLL, SB_PAGEDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogHeard.clear();
+        Click(c.x, c.y);
+        Frames(4);
+        Dispatch();
+        const auto got = heard();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].message, c.message);
+        EXPECT_EQ(got[0].code, c.code);
+        for (const Scrolled& s : got)
+            EXPECT_TRUE(s.code == c.code || s.code == SB_ENDSCROLL) << s.code;
+    }
+
+    // The horizontal thumb taken in its middle and dragged past the bar's right end.
+    dialogHeard.clear();
+    Push(SDL_MOUSEMOTION, int(hMiddle), int(bottom + bar / 2));
+    Push(SDL_MOUSEBUTTONDOWN, int(hMiddle), int(bottom + bar / 2));
+    Frames(2);
+    Push(SDL_MOUSEMOTION, int(right + 40), int(bottom + bar / 2));
+    Frames(2);
+    Push(SDL_MOUSEBUTTONUP, int(right + 40), int(bottom + bar / 2));
+    Frames(4);
+    Dispatch();
+    const auto dragged = heard();
+    ASSERT_GE(dragged.size(), 3u);
+    EXPECT_EQ(dragged[0].code, SB_THUMBTRACK);
+    EXPECT_EQ(dragged[dragged.size() - 3].position, 20) << "tracked to the end";
+    EXPECT_EQ(dragged[dragged.size() - 2].code, SB_THUMBPOSITION);
+    EXPECT_EQ(dragged[dragged.size() - 2].position, 20);
+    EXPECT_EQ(dragged.back().code, SB_ENDSCROLL);
+    for (const Scrolled& s : dragged)
+        EXPECT_EQ(s.message, WM_HSCROLL);
+    DestroyWindow(d);
+}
+
 TEST_F(ImGuiOverlay, TypedTextReachesTheDialogAsBig5) {
     // A person's keyboard through SDL, and the scripted input of KARDOL_INPUT, go the same way.
     for (const bool scripted : {false, true}) {
