@@ -142,6 +142,9 @@ public:
     int16_t counters[17] = {};
     LinkList furtherLists[2];
     uint8_t markedCity = 0;
+    // The player's side took the city: the minimap shows it as a marked one, while the monthly step,
+    // which reads the marked-city flag, goes on as before the taking.
+    uint8_t minimapMark = 0;
     // Set when a selected carrier takes the city, and again when he gives it back.
     uint8_t carrierMark = 0;
     uint8_t toggleFlag = 0; // lets the strategy turn run for a human side

@@ -161,7 +161,7 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
     if (nationIndex == player || KingdomRelation(player, nationIndex) == 1) {
         q->markedMode = 1;
         // A city the player's side takes is known to it: its mark shows on the minimap.
-        q->markedCity = 1;
+        q->minimapMark = 1;
         q->DrawMapMarker(1);
         if (view) view->MarkObjectCell(q, 0);
     } else {

@@ -96,7 +96,7 @@ void MapView::MarkObjectCell(City* city, int32_t mode) {
     if (!city || !TheBattleMap || !TheBattleMap->HasCells()) return;
     const int32_t x = city->CellX(), y = city->CellY();
     if (x < scrollMinX || x >= scrollMaxX || y < scrollMinY || y >= scrollMaxY) return;
-    if (!city->markedCity) return;
+    if (!city->markedCity && !city->minimapMark) return;
     uint16_t colour = 0;
     if (mode == 0 || mode == 1) {
         const Kingdom* k = TroopKingdom(city->ownerSide);

@@ -185,6 +185,43 @@ TEST(CityCapture, VillagesFollowTheirMainCastlesInTeamGames) {
     }
 }
 
+// The month's step sends a marked castle's reserve to its kingdom's main city. A castle the player's
+// side takes keeps the flag it had: its reserve stays, month after month, while a castle the player
+// held marked from the start still sends its own.
+TEST(CityCapture, ACastleThePlayersSideTakesKeepsItsReserveThroughTheMonth) {
+    struct Case {
+        const char* what;
+        bool ally; // taken by an ally of the player, not by the player
+        bool taken;
+        size_t reserveLeft;
+    };
+    const Case cases[] = {
+        {"taken by the player", false, true, 1},
+        {"taken by an ally", true, true, 1},
+        {"the player's own marked castle", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage s;
+        Kingdom* ally = s.AddKingdom(3);
+        s.own->relations[3] = ally->relations[1] = 1;
+        Kingdom* taker = c.ally ? ally : s.own;
+        taker->mainCity = s.City(taker, 5, 10, 0);
+        City* fort = s.City(c.taken ? s.foe : taker, 20, 20, 1);
+        if (c.taken)
+            taker->TakeCity(s.Field(taker, 20, 12), fort);
+        else
+            fort->markedCity = 1; // as the stage start marks the player's cities
+        ASSERT_EQ(fort->ownerSide, taker->nationIndex);
+        fort->reserve.Add(uintptr_t(new Troop(0, 10, 0, 0, int8_t(taker->nationIndex), int16_t(fort->id), 0,
+                                              s.Officer(taker->nationIndex, 1, 1))));
+
+        s.stage->AdvanceMonth();
+
+        EXPECT_EQ(size_t(fort->reserve.GetCount()), c.reserveLeft);
+    }
+}
+
 } // namespace
 
 // A castle's middle lies under its keep: a troop sent to an emptied foe castle heads for the unit
