@@ -1,5 +1,6 @@
 #include "Program/GameController.h"
 #include "engine/LinkList.h"
+#include "net/PendingValues.h"
 #include "world/MapView.h"
 
 void GameController::ForgetWorld() {
@@ -36,4 +37,6 @@ void GameController::ForgetWorld() {
     deploymentNotice = 0;
     noticeText[0] = 0;
     if (gameScreen) gameScreen->ForgetWorld();
+    // Values still in flight name the old world's cities and troops.
+    ClientPendingValues().Clear();
 }

@@ -4,6 +4,7 @@
 #include "engine/ByteReader.h"
 #include "net/CommandLookups.h"
 #include "net/PendingValues.h"
+#include "net/SubCommands.h"
 #include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
@@ -162,6 +163,13 @@ void NetCmdAddCityValue(City* city, int32_t delta, uint32_t mask) {
     out.u32(static_cast<uint32_t>(value));
     out.u32(mask);
     send(kCityValueCommand, out.buffer().data(), out.size());
+}
+
+void ForgetCityValuesInFlight(City* city) {
+    // The host keeps nothing in flight.
+    if (!city || DecidesHere()) return;
+    ClientPendingValues().ForgetObject(kFamily, static_cast<uint32_t>(city->id));
+    ForgetKeeperGaugeInFlight(city);
 }
 
 int32_t CityValueCommandOwner(std::span<const uint8_t> payload) {

@@ -34,5 +34,9 @@ void ApplyCityValue(City* city, int32_t value, uint32_t mask);
 // nothing is touched then.
 bool ReceiveCityValueCommand(std::span<const uint8_t> payload);
 
+// A city changed hands: the host drops whatever this station still has in flight for it, so the
+// next value it sends starts from the city's own.
+void ForgetCityValuesInFlight(City* city);
+
 // The kingdom that holds the city a payload names, or -1 when it names none.
 int32_t CityValueCommandOwner(std::span<const uint8_t> payload);

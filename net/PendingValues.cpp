@@ -25,6 +25,16 @@ void PendingValues::Echo(uint64_t key, int32_t raw) {
     if (q.empty()) pending_.erase(it);
 }
 
+void PendingValues::ForgetObject(uint32_t family, uint32_t object) {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        const uint64_t key = it->first;
+        if (key >> 56 == family && uint32_t(key) == object)
+            it = pending_.erase(it);
+        else
+            ++it;
+    }
+}
+
 PendingValues& ClientPendingValues() {
     static PendingValues values;
     return values;

@@ -17,6 +17,8 @@ public:
     // The host's copy of a value arrived: it and every older one for the key are settled.
     void Echo(uint64_t key, int32_t raw);
     void Clear() { pending_.clear(); }
+    // Every value of the family for the object, whatever its field: the host will never send them back.
+    void ForgetObject(uint32_t family, uint32_t object);
 
 private:
     struct Entry {

@@ -508,6 +508,10 @@ int32_t KeeperGaugeBase(City* city) {
     return ClientPendingValues().Base(PendingKey(kPendingFamily, CityKey(city), kSubKeeperList), current);
 }
 
+void ForgetKeeperGaugeInFlight(City* city) {
+    if (CityIndexOf(city) >= 0) ClientPendingValues().ForgetObject(kPendingFamily, CityKey(city));
+}
+
 void NetCmdSpecialWindowList(City* city, int32_t index, uint32_t item, int32_t value) {
     if (CityIndexOf(city) < 0) return;
     if (!DecidesHere() && GameNetworked() && value >= 0)

@@ -72,6 +72,8 @@ void NetCmdSub24(City* city);
 // The keeper's second gauge as a client should compute from it (the last value it sent, until the
 // host's copy returns).
 int32_t KeeperGaugeBase(City* city);
+// Forgets the gauge values this station has in flight for the city's keeper.
+void ForgetKeeperGaugeInFlight(City* city);
 
 // The receive side of code 48. On the host, `relay` takes the payload to pass on when it differs
 // from the received one (a client's unit id re-stamped from the host's counter).

@@ -4,6 +4,7 @@
 #include "Program/GameParameters.h"
 #include "Program/StageSet.h"
 #include "engine/ByteReader.h"
+#include "net/CityValueCommand.h"
 #include "net/TroopValueCommand.h"
 #include "records/City.h"
 #include "records/OfficerRecord.h"
@@ -113,6 +114,8 @@ void Kingdom::RemoveCity(City* city) {
     troopQuota = QuotaFor(cityCount, false);
     // Whoever took it, or if nobody did, the panels that showed it as this kingdom's let go.
     ReleaseCityPanels(city);
+    // What a player here sent for it meanwhile the host refuses: his next value starts afresh.
+    ForgetCityValuesInFlight(city);
 }
 
 void Kingdom::AddFieldUnit(Troop* troop) {

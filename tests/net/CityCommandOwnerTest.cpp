@@ -17,6 +17,7 @@
 #include "records/OfficerRecord.h"
 #include "tests/support/seams/SocketSeams.h"
 #include "troops/Troop.h"
+#include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,89 @@ TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAre
         }));
         EXPECT_EQ(dropped(), expected);
         EXPECT_NE(formation(*host, hostStage, &Stage::foreignTroop), 5);
+
+        client->Do([&] { client->session.CloseTcpSession(); });
+        host->Do([&] { host->session.CloseTcpSession(); });
+    }
+    client.reset();
+    host.reset();
+    SetGameCommandSender(nullptr);
+    platform::SetLoopbackOnly(false);
+}
+
+// The game's sender for commands entered on a station: through the station's session.
+void SendThroughTheSession(uint8_t code, const uint8_t* payload, size_t length) {
+    if (TheNetSession) TheNetSession->SendGameCommand(code, payload, length);
+}
+
+// A purchase the client makes in its castle in the instant the host has it lost is dropped by the
+// host. Once the client learns of the loss its dropped value is gone with it: when the castle is
+// its kingdom's again, its next purchase starts from the gold the host holds on every station.
+TEST(CityCommandOwner, AValueTheHostDroppedLeavesNoBaseForTheClientsNextOne) {
+    platform::SetLoopbackOnly(true);
+    platform::SetConnectLimit(3000);
+    const uint16_t port = FreePort();
+    auto host = std::make_unique<Station>("127.0.0.1", "127.0.0.1", port);
+    auto client = std::make_unique<Station>("127.0.0.2", "127.0.0.1", port);
+    {
+        Stage hostStage(host->session, true);
+        Stage clientStage(client->session, false);
+        ReceiveInto(*host, hostStage);
+        ReceiveInto(*client, clientStage);
+        SetGameCommandSender(&SendThroughTheSession);
+        host->side.peerKingdom = 1;
+        ASSERT_TRUE(host->Do([&] { return host->session.NetSessionStart(true, "Ann"); }));
+        ASSERT_TRUE(client->Do([&] { return client->session.NetSessionStart(false, "Bo"); }));
+        ASSERT_TRUE(RunUntil({host.get(), client.get()}, [&] {
+            return client->Do([&] { return client->session.NetPeerCount() == 2; });
+        }));
+        auto dropped = [&] { return host->Do([&] { return host->session.droppedCommands.load(); }); };
+        auto gold = [&](Station& s, Stage& st) {
+            return In(s, st, [&] { return st.own->Int(CityLayout::kGold); });
+        };
+        // The castle changes hands on a station as the host's record of the entry makes it.
+        auto take = [&](Station& s, Stage& st, bool byFoe) {
+            In(s, st, [&] {
+                Troop* taker = byFoe ? st.foreignTroop : st.ownTroop;
+                TheBattleMap->ApplyCityEntry(taker, st.own);
+                return 0;
+            });
+        };
+        for (Stage* st : {&hostStage, &clientStage})
+            In(st == &hostStage ? *host : *client, *st, [&] {
+                st->own->SetInt(CityLayout::kGold, 1000);
+                return 0;
+            });
+
+        // The host has the castle lost; the client, not knowing yet, pays 100 there.
+        take(*host, hostStage, true);
+        const uint32_t before = dropped();
+        In(*client, clientStage, [&] {
+            NetCmdAddCityValue(clientStage.own, -100, kCityGold);
+            return 0;
+        });
+        ASSERT_TRUE(RunUntil({host.get(), client.get()}, [&] { return dropped() == before + 1; }));
+        EXPECT_EQ(gold(*host, hostStage), 1000);
+        // The client learns of the loss; later its kingdom takes the castle back and the host's
+        // own spending leaves 500 there, on both stations.
+        take(*client, clientStage, true);
+        take(*host, hostStage, false);
+        take(*client, clientStage, false);
+        In(*host, hostStage, [&] {
+            NetCmdAddCityValue(hostStage.own, -500, kCityGold);
+            return 0;
+        });
+        ASSERT_TRUE(RunUntil({host.get(), client.get()}, [&] { return gold(*client, clientStage) == 500; }));
+
+        // The client's next purchase of 100 leaves 400 everywhere.
+        In(*client, clientStage, [&] {
+            NetCmdAddCityValue(clientStage.own, -100, kCityGold);
+            return 0;
+        });
+        RunUntil({host.get(), client.get()},
+                 [&] { return gold(*host, hostStage) != 500 && gold(*client, clientStage) != 500; });
+        EXPECT_EQ(gold(*host, hostStage), 400);
+        EXPECT_EQ(gold(*client, clientStage), 400);
 
         client->Do([&] { client->session.CloseTcpSession(); });
         host->Do([&] { host->session.CloseTcpSession(); });
