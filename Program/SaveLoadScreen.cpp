@@ -134,7 +134,22 @@ void SaveLoadScreen::TakeSavedLabels() {
     bool changed = false;
     for (int n = 0; n < kSlots; ++n) {
         const auto bytes = SavedSlotLabel(n);
-        if (!bytes) continue;
+        if (!bytes) {
+            // Without its label file (a slot of an earlier version, or the file lost), the slots' own
+            // row is shown only as the sums name it; else the stage's name stands alone. A slot whose
+            // files are all gone keeps its row, to be told damaged.
+            SaveSlotLabel& row = c->slotLabels[n];
+            if (row.inUse == 0 || !SaveSlotWritten(n) ||
+                CheckSavedLabel(n, SlotLabelBytes(row)) == SavedLabelCheck::Matches)
+                continue;
+            SaveSlotLabel named;
+            named.inUse = 1;
+            CopyBig5Bounded(named.text1, sizeof named.text1, SavedStageName(n).c_str());
+            if (SlotLabelBytes(named) == SlotLabelBytes(row)) continue;
+            row = named;
+            changed = true;
+            continue;
+        }
         // The label is taken as its game's sums name it. With sums that cannot be read the slot is
         // refused anyway, and keeps the row it had.
         const SavedLabelCheck check = CheckSavedLabel(n, *bytes);

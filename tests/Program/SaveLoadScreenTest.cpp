@@ -157,9 +157,6 @@ TEST_F(SaveLoadScreenTest, ADoubleClickSavesAtOnceInSaveModeAndOnlySelectsInLoad
 }
 
 TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailedLoadReturnsToTheMenu) {
-    c->slotLabels[4].inUse = 1;
-    c->slotLabels[4].number = 12;
-    std::memcpy(c->slotLabels[4].text1, "ABCDEFGHIJKLMNOPQRST", 20); // no NUL in the file
     struct Case {
         int result;
         int code;
@@ -168,11 +165,16 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
     };
     for (const Case k : {Case{1, 1, true, 0}, Case{0, 0, false, 1}}) {
         SCOPED_TRACE(k.result);
+        c->slotLabels[4] = SaveSlotLabel{};
+        c->slotLabels[4].inUse = 1;
+        c->slotLabels[4].number = 12;
+        std::memcpy(c->slotLabels[4].text1, "ABCDEFGHIJKLMNOPQRST", 20); // no NUL in the file
         // The slot holds the running game, or nothing.
         std::filesystem::remove_all("Save");
         if (k.result) {
             ASSERT_EQ(c->templateTables->SaveGame(4), 1);
-            // Its label is only in the label file, as a save of an earlier version has it.
+            // Its label is only in the label file, as a save of an earlier version has it: the
+            // sums do not name that row, so the slot shows its stage's name.
             std::filesystem::remove("Save/dynasty5.lbl");
         }
         delete TheWin98;
@@ -187,7 +189,7 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         const LabelText* stageText = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * 4));
         ASSERT_NE(stageText, nullptr);
         // A labelled slot whose set is gone keeps its label and says it is damaged.
-        EXPECT_EQ(stageText->text, k.result ? std::string("ABCDEFGHIJKLMNOPQRST")
+        EXPECT_EQ(stageText->text, k.result ? std::string(StageName, 18)
                                             : std::string("ABCDEFGHIJKLMNOPQRST ") + DamagedSlotWord);
         EXPECT_EQ(stageText->record.r, 213);
         // A click on an empty slot selects nothing and leaves OK off, also after a saved slot.
@@ -356,6 +358,75 @@ TEST_F(SaveLoadScreenTest, ALabelFileThatIsNotTheSavedOneIsNotShown) {
         EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
         FlushDeferredDeletes();
     }
+}
+
+// A slot without its label file (lost, or a save of an earlier version) shows the row of the slots'
+// label file only when the slot's sums name those bytes; any other row shows its stage's name alone,
+// as read from the files at start-up. A slot whose label file is there keeps its label.
+TEST_F(SaveLoadScreenTest, ARowWithoutItsLabelFileIsShownOnlyAsTheSumsNameIt) {
+    OwnerWindow owner;
+    for (int n : {0, 1, 2, 3}) {
+        auto* saving = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kSave);
+        saving->OnControlClick(Slot(saving, n), nullptr);
+        saving->OnControlClick(Confirm(saving), nullptr);
+        FlushDeferredDeletes();
+    }
+    ASSERT_EQ(owner.codes, (std::vector<int>{1, 1, 1, 1}));
+    // Slot 0: label file lost and its row changed on disk; slot 1: label file lost, row as saved;
+    // slot 2: neither label file nor sums, row as saved; slot 3: untouched.
+    std::filesystem::remove("Save/dynasty1.lbl");
+    std::filesystem::remove("Save/dynasty2.lbl");
+    std::filesystem::remove("Save/dynasty3.lbl");
+    std::filesystem::remove("Save/dynasty3.sum");
+    std::string labels = testsupport::TempFolder::Read("RecordLabel.sav");
+    ASSERT_GE(labels.size(), 4u + 4 * 56);
+    for (size_t i = 4; i < 4 + 56; i += 4)
+        labels[i] = char(labels[i] ^ 0x5a);
+    testsupport::TempFolder::Write("RecordLabel.sav", labels);
+    for (SaveSlotLabel& label : c->slotLabels)
+        label = SaveSlotLabel{};
+    c->ReadRecords();
+    ASSERT_NE(c->slotLabels[0].inUse, 0);
+
+    auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+    auto textOf = [&](int n, int k) {
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x200 + 4 * n + k));
+        return text ? text->text : std::string("(none)");
+    };
+    const std::string date = "190\xa6\x7e"
+                             "3\xa4\xeb"
+                             "1\xa4\xe9";
+    struct Row {
+        int slot;
+        const char* what;
+        std::string number, ruler, date;
+    } const rows[] = {
+        {0, "label file lost, row changed", "0", "", ""},
+        {1, "label file lost, row as the sums name it", "1", RulerName, date},
+        {2, "no label file, no sums", "0", "", ""},
+        {3, "label file there", "3", RulerName, date},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Slot(screen, row.slot)->visible, 1);
+        EXPECT_EQ(textOf(row.slot, 0), row.number);
+        EXPECT_EQ(textOf(row.slot, 1), std::string(StageName, 18));
+        EXPECT_EQ(textOf(row.slot, 2), row.ruler);
+        EXPECT_EQ(textOf(row.slot, 3), row.date);
+    }
+    // The changed row is not kept in the slots' label file either.
+    const std::string rewritten = testsupport::TempFolder::Read("RecordLabel.sav");
+    ASSERT_EQ(rewritten.size(), labels.size());
+    const std::vector<uint8_t> named = SlotLabelBytes(c->slotLabels[0]);
+    EXPECT_EQ(rewritten.substr(4, 56), std::string(named.begin(), named.end()));
+    for (int n : {1, 3})
+        EXPECT_EQ(rewritten.substr(4 + 56 * size_t(n), 56), labels.substr(4 + 56 * size_t(n), 56)) << n;
+    // The slot whose row was changed still loads.
+    screen->OnControlClick(Slot(screen, 0), nullptr);
+    screen->OnControlClick(Confirm(screen), nullptr);
+    EXPECT_EQ(owner.codes.back(), 1);
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+    FlushDeferredDeletes();
 }
 
 TEST_F(SaveLoadScreenTest, WithoutAnOwnerTheScreenClosesItselfAndForgetsItself) {
