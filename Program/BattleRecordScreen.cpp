@@ -14,6 +14,7 @@
 #include "world/BattleMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -47,11 +48,19 @@ int32_t WinFlag(const Kingdom& k) {
     return k.teamResult == 1 ? 1 : 0;
 }
 
+// Sums of counts a save may hold at any 32-bit value stay within the fields that show them.
+int32_t Clamped(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 int32_t BattleScore(const int32_t t[10], int32_t cityValue) {
-    return 12 * t[0] + 8 * t[1] + 8 * t[2] + 2 * t[3] + 5 * t[7] + 5 * t[8] + 10 * t[9] + cityValue -
-           12 * t[4] - 8 * t[5] - t[6];
+    // Tallies come from saves too: any 32-bit counts give a score the kingdom's 32-bit field holds.
+    const int64_t score = 12 * int64_t{t[0]} + 8 * int64_t{t[1]} + 8 * int64_t{t[2]} + 2 * int64_t{t[3]} +
+                          5 * int64_t{t[7]} + 5 * int64_t{t[8]} + 10 * int64_t{t[9]} + cityValue -
+                          12 * int64_t{t[4]} - 8 * int64_t{t[5]} - t[6];
+    return Clamped(score);
 }
 
 BattleRecordScreen::BattleRecordScreen(Widget* root, RecordSession* session)
@@ -160,7 +169,7 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
                         if (u->owner == k->nationIndex && CountsAsOfficerUnit(u)) ++units;
             }
         }
-        int32_t cityValue = 0;
+        int64_t cityValue = 0;
         for (const City* city : cities) {
             if (city->Kind() == 0 && city->Scale() >= 1 && city->Scale() <= 4)
                 cityValue += values[city->Scale()];
@@ -169,19 +178,16 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
         }
         ShowSwatch(r, k->colour);
         const int32_t* t = k->tally;
-        const int32_t columns[7] = {t[0] + t[1] + t[2],
-                                    t[3],
-                                    t[7] + t[8] + t[9],
-                                    t[4] + t[5],
-                                    t[6],
-                                    units,
-                                    static_cast<int32_t>(cities.size())};
+        const int32_t columns[7] = {
+            Clamped(int64_t{t[0]} + t[1] + t[2]), t[3], Clamped(int64_t{t[7]} + t[8] + t[9]),
+            Clamped(int64_t{t[4]} + t[5]),        t[6], units,
+            static_cast<int32_t>(cities.size())};
         const bool own = k == player;
         for (int i = 0; i < 7; ++i) {
             row.columns[i] = columns[i];
             ShowNumber(columns[i], 11 * r + 3 + i, own);
         }
-        row.score = BattleScore(t, cityValue);
+        row.score = BattleScore(t, Clamped(cityValue));
         k->score = row.score;
         if (own) playerScore = row.score;
         if (!networked || !own) ShowNumber(row.score, 11 * r + 10, false);

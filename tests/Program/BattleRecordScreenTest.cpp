@@ -7,6 +7,8 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -212,6 +214,54 @@ TEST_F(BattleRecordScreenTest, OnlyNegativeScoresMarkNobody) {
     EXPECT_EQ(screen->bestScore, 0);
     EXPECT_EQ(screen->winners, 0);
     EXPECT_FALSE(screen->rows[0].best || screen->rows[1].best);
+    screen->Close(1);
+}
+
+// Tallies a save brings in may hold any 32-bit count (a damaged or forged slot): the sums and the
+// score stay within 32 bits, the highest still wins and the won stage keeps it as its best.
+TEST_F(BattleRecordScreenTest, HugeTalliesFromASaveGiveScoresWithinTheirField) {
+    constexpr int32_t most = INT32_MAX, least = INT32_MIN;
+    struct Case {
+        const char* what;
+        int32_t tally[10];
+        int32_t score;
+        int32_t columns[5]; // defeated, destroyed troops, destroyed structures, lost officers, lost troops
+    };
+    const Case cases[] = {
+        {"the damaged slot's famous officers", {0, 0x1A000000}, most, {0x1A000000, 0, 0, 0, 0}},
+        {"every gain at its most",
+         {most, most, most, most, 0, 0, 0, most, most, most},
+         most,
+         {most, most, most, 0, 0}},
+        {"every loss at its most", {0, 0, 0, 0, most, most, most}, least, {0, 0, 0, most, most}},
+        {"gains below zero",
+         {least, least, least, least, 0, 0, 0, least, least, least},
+         least,
+         {least, least, least, 0, 0}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SetKind(*k[i], 0);
+        std::copy(std::begin(cases[i].tally), std::end(cases[i].tally), k[i]->tally);
+    }
+    Stage({0, 1, 2, 3});
+    stage->playerKingdom = k[0];
+    stage->result = 1;
+    auto* screen = new BattleRecordScreen(TheRootWidget);
+    ASSERT_EQ(screen->rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const BattleRecordScreen::Row& row = screen->rows[size_t(i)];
+        EXPECT_EQ(row.score, cases[i].score);
+        EXPECT_EQ(k[i]->score, cases[i].score);
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(row.columns[col], cases[i].columns[col]) << col;
+        ASSERT_NE(LabelText(screen, 0x200 + 11 * i + 10), nullptr);
+        EXPECT_EQ(*LabelText(screen, 0x200 + 11 * i + 10), std::to_string(cases[i].score));
+    }
+    EXPECT_EQ(screen->bestScore, most);
+    EXPECT_EQ(screen->winners, 2);
+    EXPECT_TRUE(screen->rows[0].best && screen->rows[1].best);
+    EXPECT_EQ(c->stageRecords[3].bestScore, most);
     screen->Close(1);
 }
 
