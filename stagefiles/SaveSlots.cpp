@@ -68,8 +68,9 @@ int SaveFailed(const std::string& file, bool note = true) {
     return 0;
 }
 
-// The first file of the staged set that the save did not write; the folder when it wrote them all.
-std::string FirstUnwritten(const std::string& staged) {
+// The slot's file whose staged copy the save did not write; the slot's main file when it wrote them
+// all. The player knows the slot's files, not the folder the save stages them in.
+std::string FirstUnwritten(const char* path, const std::string& staged) {
     StageFileSwitches s = CurrentStageFileSwitches();
     const std::string base = StageBaseName(staged);
     std::vector<std::string> files{staged};
@@ -79,9 +80,10 @@ std::string FirstUnwritten(const std::string& staged) {
     for (const std::string& f : StageCompanionFiles(base, s))
         files.push_back(f);
     files.push_back(base + ".castle");
+    const std::string folder = std::string(path).substr(0, std::string(path).rfind('\\') + 1);
     for (const std::string& f : files)
-        if (!platform::FileExists(f.c_str())) return f;
-    return staged.substr(0, staged.rfind('\\'));
+        if (!platform::FileExists(f.c_str())) return folder + f.substr(f.rfind('\\') + 1);
+    return path;
 }
 
 } // namespace
@@ -98,7 +100,7 @@ int TemplateTables::SaveGame(int slot) {
     // A save of this slot that was cut off is finished first: its set is the slot's game. One that
     // cannot be finished yet keeps what it needs in its folders, and this save is not made.
     if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty()) return SaveFailed(f.file, false);
-    if (!OpenSaveStaging(slot)) return SaveFailed(SaveStagingFolder(slot));
+    if (!OpenSaveStaging(slot)) return SaveFailed(path);
     SlotSwitches switches;
     // The loaded game opens on the view the player had.
     Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
@@ -110,7 +112,7 @@ int TemplateTables::SaveGame(int slot) {
     const std::string staged = SaveStagingFolder(slot) + "\\" + leaf;
     const int written = SaveStage(staged.c_str());
     if (!written || !lastSaveComplete) {
-        const std::string unwritten = FirstUnwritten(staged);
+        const std::string unwritten = FirstUnwritten(path, staged);
         // Without its sums the staged set is thrown away: the slot keeps its game.
         FinishInterruptedSave(slot);
         return SaveFailed(unwritten);

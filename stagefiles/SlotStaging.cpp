@@ -5,7 +5,9 @@
 #include "stagefiles/SaveSetSums.h"
 #include "stagefiles/SaveSlots.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
@@ -25,15 +27,9 @@ SaveRenameHook& DiscardHook() {
     return hook;
 }
 
-SaveRenameFault& FaultHook() {
-    static SaveRenameFault fault = nullptr;
-    return fault;
-}
-
-// Each rename of a save, forward or back, numbered from 1 for the test hooks.
+// Each rename of a save, forward or back, numbered from 1 for the kill hook.
 bool Rename(int number, const std::string& from, const std::string& to) {
     if (Hook()) Hook()(number);
-    if (FaultHook() && FaultHook()(number)) return false;
     return platform::RenameFile(from.c_str(), to.c_str());
 }
 
@@ -52,6 +48,11 @@ std::string SlotLeafBase(int slot) {
 std::string SlotLeaf(int slot, const char* ending) {
     const std::string base = SlotLeafBase(slot);
     return base.empty() ? base : base + ending;
+}
+
+// What the player knows of a save: the slot's own files, never its staging or keep folders.
+std::string SlotFile(const std::string& leaf) {
+    return kSaveFolder + leaf;
 }
 
 std::string Staged(int slot, const std::string& leaf) {
@@ -132,11 +133,13 @@ std::vector<std::string> AbsentLeaves(int slot, const std::vector<uint8_t>& list
     return leaves;
 }
 
-// Only once the old game is back, or the new one in: the undo mark goes first.
+// Only once the old game is back, or the new one in: the undo mark goes first, then the list that
+// makes the keep whole, so that a keep cut off part-way is never taken for the old game.
 void RemoveKept(int slot) {
     const std::string folder = KeptFolder(slot);
     if (!platform::DirectoryExists(folder.c_str())) return;
     platform::DeleteFile(Kept(slot, kUndoMark).c_str());
+    platform::DeleteFile(Kept(slot, kAbsentList).c_str());
     for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str()))
         if (!e.isDirectory) platform::DeleteFile((folder + "\\" + e.name).c_str());
     platform::RemoveDirectory(folder.c_str());
@@ -180,27 +183,57 @@ bool KeptWhole(int slot) {
     return platform::FileExists(Kept(slot, kAbsentList).c_str());
 }
 
-// Puts the slot's old game back: its kept files over the slot, the files it did not have taken
-// out; then the staged set and the keep go. Cut off, the next start goes on with it. The slot file
-// that could not be put back when it failed; the keep then waits for the next try.
+// The undo mark is an empty file made in one step, without a rename: a disk that fails every
+// rename from some move on still takes it.
+bool MarkUndo(int slot) {
+    const std::string mark = Kept(slot, kUndoMark);
+    if (platform::FileExists(mark.c_str())) return true;
+    FILE* file = platform::fopen(mark.c_str(), "wb");
+    if (!file) return false;
+    const bool closed = std::fclose(file) == 0;
+    SyncFolder(KeptFolder(slot));
+    return closed && platform::FileExists(mark.c_str());
+}
+
+// Without its undo mark, a failed save still has the old game put back at the next start as long
+// as the slot's sums file is the kept one: the new set's sums are moved in last, and put back last.
+bool OldSumsInPlace(int slot, const std::vector<uint8_t>& absent) {
+    const std::string leaf = SlotLeaf(slot, ".sum");
+    const auto slotSums = platform::ReadFileBytes((kSaveFolder + leaf).c_str());
+    if (const auto kept = platform::ReadFileBytes(Kept(slot, leaf).c_str())) return slotSums == kept;
+    const std::vector<std::string> leaves = AbsentLeaves(slot, absent);
+    return !slotSums && std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
+}
+
+// Puts the slot's old game back: the files it did not have taken out, its kept files over the
+// slot, its sums file last; then the staged set and the keep go. Cut off, the next start goes on
+// with it. The slot file that could not be put back when it failed; the keep then waits for the
+// next try.
 StagedFault RollBack(int slot, int renamed) {
     const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
-    if (!absent) return {KeptFolder(slot), true};
-    if (!platform::FileExists(Kept(slot, kUndoMark).c_str()))
-        platform::WriteFileAtomic(Kept(slot, kUndoMark).c_str(), "", 0);
-    StagedFault fault;
-    for (const platform::DirectoryEntry& e : platform::ListDirectory(KeptFolder(slot).c_str())) {
-        if (e.isDirectory || !SlotFileLeaf(slot, e.name)) continue;
-        const std::string to = kSaveFolder + e.name;
-        if (!Rename(++renamed, Kept(slot, e.name), to) && fault.file.empty()) {
-            Note(to, "cannot be written", __LINE__);
-            fault.file = to;
-        }
+    if (!absent) return {SaveSlotFileName(slot), true};
+    // From here the old game comes back, however the steps below fare. Where not even the mark can
+    // be made, the staged set loses its sums, so that no later start can move it in.
+    if (!MarkUndo(slot)) {
+        platform::DeleteFile(Staged(slot, SlotLeaf(slot, ".sum")).c_str());
+        SyncFolder(SaveStagingFolder(slot));
     }
     for (const std::string& leaf : AbsentLeaves(slot, *absent)) {
         const std::string file = kSaveFolder + leaf;
         if (platform::FileExists(file.c_str())) platform::DeleteFile(file.c_str());
     }
+    StagedFault fault;
+    auto putBack = [&](const std::string& leaf) {
+        const std::string to = kSaveFolder + leaf;
+        if (!Rename(++renamed, Kept(slot, leaf), to) && fault.file.empty()) {
+            Note(to, "cannot be written", __LINE__);
+            fault.file = to;
+        }
+    };
+    const std::string sumsLeaf = SlotLeaf(slot, ".sum");
+    for (const platform::DirectoryEntry& e : platform::ListDirectory(KeptFolder(slot).c_str()))
+        if (!e.isDirectory && SlotFileLeaf(slot, e.name) && e.name != sumsLeaf) putBack(e.name);
+    if (fault.file.empty() && platform::FileExists(Kept(slot, sumsLeaf).c_str())) putBack(sumsLeaf);
     SyncSaveFolder();
     if (!fault.file.empty()) return fault;
     RemoveStaging(slot);
@@ -222,8 +255,8 @@ Moved MoveStaged(int slot, const std::vector<SaveSum>& sums) {
         const std::string from = Staged(slot, leaf), to = kSaveFolder + leaf;
         if (!platform::FileExists(from.c_str())) return true;
         if (sum && !Matches(platform::ReadFileBytes(from.c_str()), *sum)) {
-            Note(from, "cannot be read", __LINE__);
-            moved.failed = {from, true};
+            Note(to, "cannot be written", __LINE__);
+            moved.failed = {to, true};
             return false;
         }
         if (!Rename(moved.count + 1, from, to)) {
@@ -251,10 +284,6 @@ void SetSaveDiscardHook(SaveRenameHook hook) {
     DiscardHook() = hook;
 }
 
-void SetSaveRenameFault(SaveRenameFault fault) {
-    FaultHook() = fault;
-}
-
 std::string SaveSumsFileName(int slot) {
     const std::string leaf = SlotLeaf(slot, ".sum");
     return leaf.empty() ? leaf : kSaveFolder + leaf;
@@ -279,27 +308,32 @@ StagedFault FinishInterruptedSave(int slot) {
         return {};
     }
     // The sums file was written atomically after the set: when it is there, the set is whole.
-    if (const auto bytes = platform::ReadFileBytes(Staged(slot, SlotLeaf(slot, ".sum")).c_str()))
-        if (const auto sums = ParseSaveSums(*bytes)) {
-            // A staged set that the disk lost part of, before any file was moved, is given up: the
-            // slot keeps its old game whole. Once moves began, going on finishes the slot, or where
-            // a file cannot be moved in, the kept old files take it back.
-            bool allStaged = true;
-            std::string damaged;
-            for (const SaveSum& sum : *sums) {
-                const std::string file = Staged(slot, sum.leaf);
-                const auto staged = platform::ReadFileBytes(file.c_str());
-                if (!staged)
-                    allStaged = false;
-                else if (!Matches(staged, sum) && damaged.empty())
-                    damaged = file;
-            }
-            if (allStaged && !damaged.empty()) {
-                Note(damaged, "cannot be read", __LINE__);
-            } else if (const Moved moved = MoveStaged(slot, *sums); !moved.failed.file.empty()) {
-                return KeptWhole(slot) ? RollBack(slot, moved.count + 1) : moved.failed;
-            }
+    const auto bytes = platform::ReadFileBytes(Staged(slot, SlotLeaf(slot, ".sum")).c_str());
+    if (const auto sums = bytes ? ParseSaveSums(*bytes) : std::nullopt; !sums) {
+        // A failed save that could not mark its undo took the staged sums away instead: its moves
+        // may have begun, and while the slot's sums are still the old ones the old game comes back.
+        if (const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
+            absent && OldSumsInPlace(slot, *absent))
+            return RollBack(slot, 0);
+    } else {
+        // A staged set that the disk lost part of, before any file was moved, is given up: the slot
+        // keeps its old game whole. Once moves began, going on finishes the slot, or where a file
+        // cannot be moved in, the kept old files take it back.
+        bool allStaged = true;
+        std::string damaged;
+        for (const SaveSum& sum : *sums) {
+            const auto staged = platform::ReadFileBytes(Staged(slot, sum.leaf).c_str());
+            if (!staged)
+                allStaged = false;
+            else if (!Matches(staged, sum) && damaged.empty())
+                damaged = SlotFile(sum.leaf);
         }
+        if (allStaged && !damaged.empty()) {
+            Note(damaged, "cannot be written", __LINE__);
+        } else if (const Moved moved = MoveStaged(slot, *sums); !moved.failed.file.empty()) {
+            return KeptWhole(slot) ? RollBack(slot, moved.count + 1) : moved.failed;
+        }
+    }
     RemoveStaging(slot);
     RemoveKept(slot);
     return {};
@@ -331,32 +365,32 @@ bool CommitSaveStaging(int slot, std::string& failed) {
     failed.clear();
     const std::string sumsLeaf = SlotLeaf(slot, ".sum");
     if (sumsLeaf.empty()) return false;
-    auto fail = [&](const std::string& file) {
-        Note(file, "cannot be written", __LINE__);
-        failed = file;
+    auto fail = [&](const std::string& leaf) {
+        failed = leaf.empty() ? std::string(SaveSlotFileName(slot)) : SlotFile(leaf);
+        Note(failed, "cannot be written", __LINE__);
         RemoveStaging(slot);
         return false;
     };
     // The label goes with its game: staged beside it and covered by the same sums.
     const std::vector<uint8_t> label = NextLabels()[size_t(slot)].value_or(std::vector<uint8_t>{});
     NextLabels()[size_t(slot)].reset();
-    const std::string labelFile = Staged(slot, SlotLeaf(slot, ".lbl"));
-    if (!platform::WriteFileAtomic(labelFile.c_str(), label.data(), label.size())) return fail(labelFile);
+    const std::string labelLeaf = SlotLeaf(slot, ".lbl");
+    if (!platform::WriteFileAtomic(Staged(slot, labelLeaf).c_str(), label.data(), label.size()))
+        return fail(labelLeaf);
     std::vector<SaveSum> sums;
     for (const platform::DirectoryEntry& e : platform::ListDirectory(SaveStagingFolder(slot).c_str())) {
         if (e.isDirectory || e.name == sumsLeaf) continue;
         // The sums are taken from the disk, so that they hold what a load will read.
         const auto bytes = platform::ReadFileBytes(Staged(slot, e.name).c_str());
-        if (!bytes) return fail(Staged(slot, e.name));
+        if (!bytes) return fail(e.name);
         sums.push_back({e.name, bytes->size(), SaveSumHash(*bytes)});
     }
     const std::string text = FormatSaveSums(sums);
-    const std::string sumsFile = Staged(slot, sumsLeaf);
-    if (!platform::WriteFileAtomic(sumsFile.c_str(), text.data(), text.size())) return fail(sumsFile);
+    if (!platform::WriteFileAtomic(Staged(slot, sumsLeaf).c_str(), text.data(), text.size()))
+        return fail(sumsLeaf);
     if (!KeepOldFiles(slot, sums)) {
-        const std::string kept = KeptFolder(slot);
         if (!platform::FileExists(Kept(slot, kUndoMark).c_str())) RemoveKept(slot);
-        return fail(kept);
+        return fail({});
     }
     const Moved moved = MoveStaged(slot, sums);
     if (moved.failed.file.empty()) {

@@ -12,17 +12,15 @@
 // is synced. A save cut off during the renames is finished at the next start of the program, or by
 // the next save, load or load screen of that slot; a staged set without its sums never became the
 // slot's game and is thrown away, its sums file first. A file that cannot be moved in fails the
-// save, and the kept files put the old game back.
+// save, and the kept files put the old game back: an undo mark in the keep says so to every later
+// start, and where the mark cannot be made the staged set loses its sums, so that no start moves it
+// in while the slot's sums file is still the old one. Messages name the slot's own files.
 
 // Called before each rename of the slot's files with its number from 1, and before each file a
 // discard deletes with its number from 1: a test kills the game there.
 using SaveRenameHook = void (*)(int renameNumber);
 void SetSaveRenameHook(SaveRenameHook hook);
 void SetSaveDiscardHook(SaveRenameHook hook);
-// Asked before each rename, after the hook, moves and the putting back of an old game numbered on:
-// true makes that rename fail as a disk error would.
-using SaveRenameFault = bool (*)(int renameNumber);
-void SetSaveRenameFault(SaveRenameFault fault);
 
 // ".\Save\dynasty1.sum" for slot 0; empty outside 0..15.
 std::string SaveSumsFileName(int slot);
@@ -32,8 +30,8 @@ std::string SaveLabelFileName(int slot);
 std::string SaveStagingFolder(int slot);
 
 // What stops a cut-off save from being finished, noted in "Error.lst": the slot file that cannot
-// be replaced (a folder that cannot be written), or the staged file the disk damaged after the
-// renames began. Empty when the slot's files are in place.
+// be replaced (a folder that cannot be written), or the slot file whose staged copy the disk
+// damaged after the renames began. Empty when the slot's files are in place.
 struct StagedFault {
     std::string file;
     bool damaged = false;
@@ -56,6 +54,6 @@ std::optional<std::vector<uint8_t>> SavedSlotLabel(int slot);
 bool OpenSaveStaging(int slot);
 // Writes the staged set's label and sums, keeps the slot files they replace, then moves the set
 // over the slot. True once every file moved. False, with the staging thrown away and the slot's old
-// game put back, when a step failed or a staged file was damaged: `failed` names the file, noted in
-// "Error.lst".
+// game put back, when a step failed or a staged file was damaged: `failed` names the slot's file,
+// or its main file for a step of its folders, noted in "Error.lst".
 bool CommitSaveStaging(int slot, std::string& failed);

@@ -248,4 +248,33 @@ TEST(SaveKillRun, ASaveWhoseRenameFailsPartWayIsToldAndTheOldGameStays) {
     EXPECT_EQ(Load(root).census, oldCensus);
 }
 
+// A folder stands where a file of the staged set goes: the save fails before any file moves. Saved by
+// the autoplay or with Ctrl+S, the message and "Error.lst" name the slot's own file, which the player
+// knows, not the folder the save stages it in; the old game stays.
+TEST(SaveKillRun, AStagedFileThatCannotBeWrittenIsToldByTheSlotsOwnFile) {
+    testsupport::TempFolder folder(testsupport::TempFolder::Stay);
+    const fs::path root = folder.path();
+    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+    const fs::path save = root / "game" / "Save";
+    ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string()).exitCode, 0);
+    const std::string oldCensus = ReadAll(root / "old.txt");
+    const std::string oldMain = ReadAll(save / "dynasty1.age");
+    fs::create_directories(save / "~slot0" / "dynasty1.spr" / "in-the-way");
+    const fs::path errors = root / "game" / "Error.lst";
+
+    const GameRun autoplay = Play(root, "KARDOL_SAVE_AT=1500:0");
+    EXPECT_EQ(autoplay.exitCode, 1) << autoplay.err;
+    EXPECT_NE(autoplay.err.find("could not be written (.\\Save\\dynasty1.spr)"), std::string::npos)
+        << autoplay.err;
+    EXPECT_NE(ReadAll(errors).find(".\\Save\\dynasty1.spr,cannot be written"), std::string::npos);
+    const GameRun ctrlS =
+        Play(root, "KARDOL_FRAMES=3000 KARDOL_INPUT=\"100:key ctrl+83;110:click 400,109;120:click 490,568\"");
+    EXPECT_EQ(ctrlS.exitCode, 0) << ctrlS.err;
+    EXPECT_NE(ctrlS.err.find("Could not write file .\\Save\\dynasty1.spr!"), std::string::npos) << ctrlS.err;
+    EXPECT_EQ(ReadAll(errors).find('~'), std::string::npos) << ReadAll(errors);
+    EXPECT_TRUE(ReadAll(save / "dynasty1.age") == oldMain);
+    fs::remove_all(save / "~slot0");
+    EXPECT_EQ(Load(root).census, oldCensus);
+}
+
 } // namespace

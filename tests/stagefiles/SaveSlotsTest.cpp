@@ -6,6 +6,7 @@
 #include "stagefiles/StageSave.h"
 #include "support/TempFolder.h"
 #include "tests/stagefiles/MainStageFixture.h"
+#include "tests/stagefiles/SaveFileFaults.h"
 #include "troops/CastleGate.h"
 #include "world/MapObject.h"
 #include "world/MapView.h"
@@ -441,7 +442,7 @@ void KillAtDelete(int deleted) {
 
 // A second fault while a save is moved in, finished or thrown away: the slot never takes a file the
 // sums do not name. A staged file damaged after the moves began is not moved in, the save fails by
-// that file's name and the old game comes back; a discard killed at any file leaves the old game
+// the name of the slot's file and the old game comes back; a discard killed at any file leaves the old game
 // whole.
 TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     MainWorld w;
@@ -460,8 +461,8 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     // The save is told as failed, by the damaged file, which is not moved in.
     EXPECT_EQ(tables.SaveGame(0), 0);
     SetSaveRenameHook(nullptr);
-    EXPECT_EQ(SaveFailureFile(), ".\\Save\\~slot0\\dynasty1.spr");
-    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\~slot0\\dynasty1.spr,cannot be read"), std::string::npos);
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\dynasty1.spr");
+    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.spr,cannot be written"), std::string::npos);
     EXPECT_TRUE(SavedFiles(0) == oldGame);
     EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
     ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
@@ -569,10 +570,7 @@ TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
 
 namespace {
 
-int failAtRename = 0, failAgainAtRename = 0, killAtRename = 0;
-bool FailAtRename(int rename) {
-    return rename == failAtRename || rename == failAgainAtRename;
-}
+int killAtRename = 0;
 void KillAtRename(int rename) {
     if (rename == killAtRename) _exit(9);
 }
@@ -604,12 +602,13 @@ TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
     // The new set adds its sums and label to the old game's files: each of its renames fails in
     // turn, the sums' last of all.
     const int renames = int(oldGame.size()) + 2;
-    SetSaveRenameFault(FailAtRename);
-    for (failAtRename = 1; failAtRename <= renames; ++failAtRename) {
+    for (int failAtRename = 1; failAtRename <= renames; ++failAtRename) {
         SCOPED_TRACE("rename " + std::to_string(failAtRename) + " fails");
         fs::remove_all("Save");
         PutFiles("Save", oldGame);
+        savefaults::Arm({.failMove = failAtRename});
         EXPECT_EQ(tables.SaveGame(0), 0);
+        savefaults::Disarm();
         EXPECT_EQ(SaveFailureFile().rfind(".\\Save\\dynasty1.", 0), 0u) << SaveFailureFile();
         EXPECT_NE(ReadText("Error.lst").find(SaveFailureFile() + ",cannot be written"), std::string::npos);
         loadsTheOldGame();
@@ -617,18 +616,15 @@ TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
 
     // Putting the old game back fails as well: the save says so. While it cannot be finished no
     // save is made over it; the next load that can finishes it.
-    failAtRename = 6;
-    failAgainAtRename = 8;
     fs::remove_all("Save");
     PutFiles("Save", oldGame);
+    savefaults::Arm({.failMove = 6, .failAgainMove = 8});
     EXPECT_EQ(tables.SaveGame(0), 0);
     EXPECT_TRUE(fs::exists("Save/~old0"));
-    failAtRename = 1;
-    failAgainAtRename = 0;
+    savefaults::Arm({.failMove = 1});
     EXPECT_EQ(tables.SaveGame(0), 0);
     EXPECT_TRUE(fs::exists("Save/~old0"));
-    SetSaveRenameFault(nullptr);
-    failAtRename = 0;
+    savefaults::Disarm();
     loadsTheOldGame();
 
     // Killed at each rename of the putting back: the next load finds the old game whole.
@@ -639,8 +635,7 @@ TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            failAtRename = 6;
-            SetSaveRenameFault(FailAtRename);
+            savefaults::Arm({.failMove = 6});
             SetSaveRenameHook(KillAtRename);
             tables.SaveGame(0);
             _exit(0);
@@ -666,6 +661,205 @@ TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
     auto without = oldGame;
     without.erase("dynasty1.castle");
     EXPECT_EQ(SavedFiles(0), without);
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+namespace {
+
+// The slot's old game as this version saves it, or as an earlier one left it: without its sums and
+// label, which a failed save must not leave behind either.
+enum class OldGame { WithSums, EarlierVersion };
+
+std::map<std::string, std::string> SaveOldGame(TemplateTables& tables, OldGame kind) {
+    fs::remove_all("Save");
+    TheScreenSettings->year = 200;
+    EXPECT_EQ(tables.SaveGame(0), 1);
+    if (kind == OldGame::EarlierVersion) {
+        fs::remove("Save/dynasty1.sum");
+        fs::remove("Save/dynasty1.lbl");
+    }
+    TheScreenSettings->year = 210;
+    return SavedFiles(0);
+}
+
+// After the start that follows the fault, the slot holds the old game whole and nothing else.
+void ExpectTheOldGameWhole(TemplateTables& tables, const std::map<std::string, std::string>& oldGame) {
+    EXPECT_TRUE(SavedFiles(0) == oldGame);
+    EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    TheScreenSettings->year = 210;
+}
+
+void PutAFolderWhereTheUndoMarkGoes() {
+    fs::create_directories("Save/~old0/~undo/in-the-way");
+}
+
+} // namespace
+
+// A disk that fails every rename from one of the moves on, as one turned read-only part-way: the save
+// is told as failed by a slot file. While the fault lasts, neither a start nor a load takes the new
+// game; once it has passed, the next start puts the old game back whole.
+TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
+        const auto oldGame = SaveOldGame(tables, kind);
+        int failedSaves = 0;
+        for (int move = 1;; ++move) {
+            SCOPED_TRACE("old game " + std::to_string(int(kind)) + ", renames fail from move " +
+                         std::to_string(move));
+            fs::remove_all("Save");
+            PutFiles("Save", oldGame);
+            savefaults::Arm({.failMove = move, .lasting = true});
+            const int saved = tables.SaveGame(0);
+            if (!savefaults::Failed()) {
+                savefaults::Disarm();
+                EXPECT_EQ(saved, 1) << "past the last move";
+                break;
+            }
+            ++failedSaves;
+            EXPECT_EQ(saved, 0);
+            const std::string named = SaveFailureFile();
+            EXPECT_EQ(named.rfind(".\\Save\\dynasty1.", 0), 0u) << named;
+            EXPECT_NE(ReadText("Error.lst").find(named + ",cannot be written"), std::string::npos);
+            FinishInterruptedSaves();
+            EXPECT_EQ(tables.LoadGame(0), 0);
+            EXPECT_EQ(tables.unreadFile.rfind(".\\Save\\dynasty1.", 0), 0u) << tables.unreadFile;
+            EXPECT_EQ(TheScreenSettings->year, 210);
+            savefaults::Disarm();
+            FinishInterruptedSaves();
+            ExpectTheOldGameWhole(tables, oldGame);
+        }
+        // Every file of the set and its sums, moved last.
+        EXPECT_GE(failedSaves, 14);
+    }
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+// A move fails: the first, one part-way, or the sums moved last; the fault passes or lasts; the undo
+// mark is made, or a folder where it goes keeps it from being made. Killed before each step of the
+// putting back that follows, the next start gives the old game whole. Only a kill before the staged
+// sums are taken away, the mark having failed, comes before the save gave its set up: that start
+// finishes the new game, whole.
+TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    struct Case {
+        OldGame kind;
+        int failMove; // 0: the sums, moved last
+        bool lasting, markBlocked;
+    };
+    const Case cases[] = {
+        {OldGame::WithSums, 1, false, false},     {OldGame::WithSums, 0, true, false},
+        {OldGame::WithSums, 3, false, true},      {OldGame::EarlierVersion, 0, false, true},
+        {OldGame::EarlierVersion, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        const auto oldGame = SaveOldGame(tables, c.kind);
+        const int moves = int(oldGame.size()) + (c.kind == OldGame::EarlierVersion ? 2 : 0);
+        const int failMove = c.failMove ? c.failMove : moves;
+        int kills = 0;
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE("old game " + std::to_string(int(c.kind)) + ", move " + std::to_string(failMove) +
+                         (c.lasting ? " and all later renames fail" : " fails") +
+                         (c.markBlocked ? ", no undo mark" : "") + ", killed before step " +
+                         std::to_string(step));
+            fs::remove_all("Save");
+            PutFiles("Save", oldGame);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                savefaults::Arm({.failMove = failMove,
+                                 .lasting = c.lasting,
+                                 .killAtStep = step,
+                                 .atFailure = c.markBlocked ? PutAFolderWhereTheUndoMarkGoes : nullptr});
+                tables.SaveGame(0);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            // The obstacle goes before the next start.
+            if (fs::is_directory("Save/~old0/~undo")) fs::remove_all("Save/~old0/~undo");
+            FinishInterruptedSaves();
+            if (c.markBlocked && step == 1) {
+                ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+                EXPECT_EQ(TheScreenSettings->year, 210);
+            } else {
+                EXPECT_TRUE(SavedFiles(0) == oldGame);
+            }
+            EXPECT_FALSE(fs::exists("Save/~slot0"));
+            EXPECT_FALSE(fs::exists("Save/~old0"));
+            if (WEXITSTATUS(status) != 9) break;
+            ++kills;
+        }
+        // At least one kill before each kept file goes back.
+        EXPECT_GE(kills, 12);
+        ExpectTheOldGameWhole(tables, oldGame);
+    }
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
+// A save whose staged files, its keep's list or its folders cannot be written names the slot's own
+// file, never the folders it stages in; the old game stays.
+TEST(SaveGame, AFailingStagedWriteNamesTheSlotsOwnFile) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    const auto oldGame = SaveOldGame(tables, OldGame::WithSums);
+    auto namesASlotFile = [&](const std::string& file) {
+        const std::string named = SaveFailureFile();
+        if (!file.empty()) EXPECT_EQ(named, file);
+        EXPECT_EQ(named.rfind(".\\Save\\dynasty1.", 0), 0u) << named;
+        EXPECT_EQ(named.find('~'), std::string::npos) << named;
+        const std::string log = ReadText("Error.lst");
+        EXPECT_NE(log.find(named + ",cannot be written"), std::string::npos) << log;
+        EXPECT_EQ(log.find('~'), std::string::npos) << log;
+    };
+    int failedSaves = 0;
+    for (int write = 1;; ++write) {
+        SCOPED_TRACE("staged write " + std::to_string(write) + " fails");
+        fs::remove_all("Save");
+        fs::remove("Error.lst");
+        PutFiles("Save", oldGame);
+        savefaults::Arm({.failStagedWrite = write});
+        const int saved = tables.SaveGame(0);
+        savefaults::Disarm();
+        if (!savefaults::Failed()) {
+            EXPECT_EQ(saved, 1) << "past the last staged write";
+            break;
+        }
+        ++failedSaves;
+        EXPECT_EQ(saved, 0);
+        namesASlotFile({});
+        ExpectTheOldGameWhole(tables, oldGame);
+    }
+    // The set's files, its label and sums, and the keep's list.
+    EXPECT_GE(failedSaves, 15);
+    // A file where the staging folder or the keep goes: the slot is named by its main file.
+    for (const char* folder : {"Save/~slot0", "Save/~old0"}) {
+        SCOPED_TRACE(folder);
+        fs::remove_all("Save");
+        fs::remove("Error.lst");
+        PutFiles("Save", oldGame);
+        std::ofstream(folder) << "in the way";
+        EXPECT_EQ(tables.SaveGame(0), 0);
+        namesASlotFile(".\\Save\\dynasty1.age");
+        fs::remove(folder);
+        ExpectTheOldGameWhole(tables, oldGame);
+    }
     delete TheGameController->gameScreen;
     TheGameController->gameScreen = nullptr;
     delete TheGameController->eventManager;
