@@ -113,11 +113,12 @@ void GameController::CentreViewOnTroop(const Troop* troop, bool rowMultipleOf4) 
 }
 
 void GameController::OnKeyDown(uint32_t key) {
-    // The paused battle takes no key, as it takes no click and no character but P: a window opened
-    // now would not be drawn before P, and would then open behind the player's back.
-    if (!ActiveFlag || pauseScreen.load() != 0) return;
+    if (!ActiveFlag) return;
+    // Paused, no frame is drawn until P: a window a key opened or closed now would change unseen and
+    // show only after P, behind the player's back. Such keys wait; the scroll, the speed and Tab act.
+    const bool paused = pauseScreen.load() != 0;
     if (key == 0x78) { // F9
-        if (!networked) OpenCodeLine();
+        if (!networked && !paused) OpenCodeLine();
         return;
     }
     if (key == 0x76 && developerKeys) developerDisplayByte = 1;
@@ -128,7 +129,7 @@ void GameController::OnKeyDown(uint32_t key) {
         if (GameModeFlag && PreparationWindow() && key == platform::VK_ESCAPE) HandlePanelKeyDown(key);
         return;
     }
-    if (GameModeFlag) HandlePanelKeyDown(key);
+    if (GameModeFlag && (!paused || key == platform::VK_TAB)) HandlePanelKeyDown(key);
     const bool ctrl = (platform::GetKeyState(platform::VK_CONTROL) & 0x8000) != 0;
     const bool top = viewTop == 0, left = viewLeft == 0;
     const bool right = gameScreen && viewRight >= gameScreen->mapWidth;
@@ -176,7 +177,7 @@ void GameController::OnKeyDown(uint32_t key) {
     case 0x6C:
     case 0x53:
     case 0x73:
-        if (ctrl && !networked && !saveLoadScreen && TheRootWidget) {
+        if (ctrl && !networked && !paused && !saveLoadScreen && TheRootWidget) {
             const int loadMode = key == 0x4C || key == 0x6C ? 1 : 0;
             saveLoadScreen = new SaveLoadScreen(TheRootWidget, nullptr, loadMode);
         }
