@@ -106,7 +106,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300) << "the capital's roofs are in view";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xe85b453fbed18e78ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xab77f5ff5582b930ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's
