@@ -108,7 +108,7 @@ void CopyBig5Bounded(char* out, size_t size, const char* text) {
 SaveLoadScreen::SaveLoadScreen(Widget* parent, Window* owner, int mode)
     : ScreenWindow(mode == kLoad ? "Win28.gui" : "Win27.gui", parent, owner), mode(mode) {
     if (TheScreenSettings) TheScreenSettings->busyState = 1;
-    // A save cut off while its files were moved over its slot is finished before the slots show.
+    // A save cut off while its files were moved over its slot leaves the old game before the slots show.
     FinishInterruptedSaves();
     TakeSavedLabels();
     RecoverLostLabels();

@@ -243,7 +243,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     }
     TheResourceStore->battleMap = TheBattleMap;
     TheResourceStore->controller = TheGameController;
-    // A save cut off by a crash becomes its slot's game before anything reads the slots.
+    // A save cut off by a crash, or failed on a disk that refused to undo it, leaves its slot's old
+    // game before anything reads the slots.
     FinishInterruptedSaves();
     PlayMusic("Track10.mp3", 1);
     if (GameModeFlag) {

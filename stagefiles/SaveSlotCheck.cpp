@@ -60,8 +60,8 @@ SaveSetFiles TrialFiles(const char* path) {
 SlotFault CheckSaveSlot(int slot) {
     const char* path = SaveSlotFileName(slot);
     if (!path) return Fail(".\\Save\\", true);
-    // A save that cannot be finished leaves the slot between two games: it names the slot file the
-    // game could not replace, not one of the files it did.
+    // A failed save whose old game cannot be put back yet leaves the slot between two games: it
+    // names the slot file the game could not replace, not one of the files it did.
     if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty())
         return {f.file, false, !f.damaged, true};
     const std::vector<std::string> files = SlotFiles(path);

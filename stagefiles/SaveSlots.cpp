@@ -97,8 +97,8 @@ int TemplateTables::SaveGame(int slot) {
     const char* path = SaveSlotFileName(slot);
     if (!path) return 0;
     if (!MakeSaveFolder()) return SaveFailed(".\\Save");
-    // A save of this slot that was cut off is finished first: its set is the slot's game. One that
-    // cannot be finished yet keeps what it needs in its folders, and this save is not made.
+    // A save of this slot that was cut off or failed has its old game put back first. Where that
+    // cannot be done yet the keep stays in its folder, and this save is not made.
     if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty()) return SaveFailed(f.file, false);
     if (!OpenSaveStaging(slot)) return SaveFailed(path);
     SlotSwitches switches;
@@ -113,7 +113,7 @@ int TemplateTables::SaveGame(int slot) {
     const int written = SaveStage(staged.c_str());
     if (!written || !lastSaveComplete) {
         const std::string unwritten = FirstUnwritten(path, staged);
-        // Without its sums the staged set is thrown away: the slot keeps its game.
+        // No file was moved yet: the staged set is thrown away and the slot keeps its game.
         FinishInterruptedSave(slot);
         return SaveFailed(unwritten);
     }

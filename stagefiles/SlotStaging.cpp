@@ -82,23 +82,17 @@ void SyncSaveFolder() {
     SyncFolder(kSaveFolder);
 }
 
-// Throws a staged set away, its sums file first: a discard cut off part-way leaves files without
-// sums, which the next start throws away too, never sums beside a part of their set.
+// Throws a staged set away. Nothing takes a staged set in after a kill, so a discard cut off
+// part-way is finished by the next start.
 void RemoveStaging(int slot) {
     const std::string folder = SaveStagingFolder(slot);
     if (!platform::DirectoryExists(folder.c_str())) return;
     int deletes = 0;
-    auto remove = [&](const std::string& file) {
+    for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str())) {
+        if (e.isDirectory) continue;
         if (DiscardHook()) DiscardHook()(++deletes);
-        platform::DeleteFile(file.c_str());
-    };
-    const std::string sums = Staged(slot, SlotLeaf(slot, ".sum"));
-    if (platform::FileExists(sums.c_str())) {
-        remove(sums);
-        SyncSaveFolder();
+        platform::DeleteFile((folder + "\\" + e.name).c_str());
     }
-    for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str()))
-        if (!e.isDirectory) remove(folder + "\\" + e.name);
     platform::RemoveDirectory(folder.c_str());
 }
 
@@ -184,7 +178,8 @@ bool KeptWhole(int slot) {
 }
 
 // The undo mark is an empty file made in one step, without a rename: a disk that fails every
-// rename from some move on still takes it.
+// rename from some move on still takes it, and the old game comes back even once the slot's sums
+// file is no longer the kept one.
 bool MarkUndo(int slot) {
     const std::string mark = Kept(slot, kUndoMark);
     if (platform::FileExists(mark.c_str())) return true;
@@ -195,8 +190,9 @@ bool MarkUndo(int slot) {
     return closed && platform::FileExists(mark.c_str());
 }
 
-// Without its undo mark, a failed save still has the old game put back at the next start as long
-// as the slot's sums file is the kept one: the new set's sums are moved in last, and put back last.
+// The slot's sums file is where a save is made: the new set's sums are moved in last, and the kept
+// ones put back last. While the slot's sums are still the kept ones (or still missing where the
+// old game had none) the save was not finished, and the old game is the slot's.
 bool OldSumsInPlace(int slot, const std::vector<uint8_t>& absent) {
     const std::string leaf = SlotLeaf(slot, ".sum");
     const auto slotSums = platform::ReadFileBytes((kSaveFolder + leaf).c_str());
@@ -206,18 +202,15 @@ bool OldSumsInPlace(int slot, const std::vector<uint8_t>& absent) {
 }
 
 // Puts the slot's old game back: the files it did not have taken out, its kept files over the
-// slot, its sums file last; then the staged set and the keep go. Cut off, the next start goes on
-// with it. The slot file that could not be put back when it failed; the keep then waits for the
-// next try.
+// slot, its sums file last; then the staged set and the keep go. Cut off at any step, the slot's
+// sums are still the old ones and the next start goes on with it. The slot file that could not be
+// put back when it failed; the keep then waits for the next try.
 StagedFault RollBack(int slot, int renamed) {
     const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
     if (!absent) return {SaveSlotFileName(slot), true};
-    // From here the old game comes back, however the steps below fare. Where not even the mark can
-    // be made, the staged set loses its sums, so that no later start can move it in.
-    if (!MarkUndo(slot)) {
-        platform::DeleteFile(Staged(slot, SlotLeaf(slot, ".sum")).c_str());
-        SyncFolder(SaveStagingFolder(slot));
-    }
+    // From here the old game comes back, however the steps below fare. A disk that refuses the mark
+    // too still has the old sums in the slot, which bring the old game back as well.
+    MarkUndo(slot);
     for (const std::string& leaf : AbsentLeaves(slot, *absent)) {
         const std::string file = kSaveFolder + leaf;
         if (platform::FileExists(file.c_str())) platform::DeleteFile(file.c_str());
@@ -302,38 +295,18 @@ StagedFault FinishInterruptedSave(int slot) {
     if (slot < 0 || slot >= kSlots) return {};
     // A save that failed was putting the old game back: that goes on, whatever is staged.
     if (platform::FileExists(Kept(slot, kUndoMark).c_str())) return RollBack(slot, 0);
-    const std::string folder = SaveStagingFolder(slot);
-    if (!platform::DirectoryExists(folder.c_str())) {
+    if (!platform::DirectoryExists(SaveStagingFolder(slot).c_str())) {
         RemoveKept(slot);
         return {};
     }
-    // The sums file was written atomically after the set: when it is there, the set is whole.
-    const auto bytes = platform::ReadFileBytes(Staged(slot, SlotLeaf(slot, ".sum")).c_str());
-    if (const auto sums = bytes ? ParseSaveSums(*bytes) : std::nullopt; !sums) {
-        // A failed save that could not mark its undo took the staged sums away instead: its moves
-        // may have begun, and while the slot's sums are still the old ones the old game comes back.
-        if (const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
-            absent && OldSumsInPlace(slot, *absent))
-            return RollBack(slot, 0);
-    } else {
-        // A staged set that the disk lost part of, before any file was moved, is given up: the slot
-        // keeps its old game whole. Once moves began, going on finishes the slot, or where a file
-        // cannot be moved in, the kept old files take it back.
-        bool allStaged = true;
-        std::string damaged;
-        for (const SaveSum& sum : *sums) {
-            const auto staged = platform::ReadFileBytes(Staged(slot, sum.leaf).c_str());
-            if (!staged)
-                allStaged = false;
-            else if (!Matches(staged, sum) && damaged.empty())
-                damaged = SlotFile(sum.leaf);
-        }
-        if (allStaged && !damaged.empty()) {
-            Note(damaged, "cannot be written", __LINE__);
-        } else if (const Moved moved = MoveStaged(slot, *sums); !moved.failed.file.empty()) {
-            return KeptWhole(slot) ? RollBack(slot, moved.count + 1) : moved.failed;
-        }
+    // Moves may have begun only once the keep is whole. Until the new sums are in, the save was not
+    // made, whether it was cut off or told as failed on a disk that then refused every write: the
+    // old game comes back. A staged set is never moved in here.
+    if (KeptWhole(slot)) {
+        const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
+        if (!absent || OldSumsInPlace(slot, *absent)) return RollBack(slot, 0);
     }
+    // No move began, or the save was made and cut off only in its clean-up.
     RemoveStaging(slot);
     RemoveKept(slot);
     return {};

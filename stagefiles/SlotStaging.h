@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
-// A save's set is written whole into the slot's staging folder ".\Save\~slotN" and its sums file
-// (SaveSetSums.h) is written there last: from then on the staged set is the slot's game. The slot
-// files it replaces are kept in ".\Save\~oldN", then the staged files are renamed over the slot
-// one by one, each checked against its sum just before, the sums file last of all, and the folder
-// is synced. A save cut off during the renames is finished at the next start of the program, or by
-// the next save, load or load screen of that slot; a staged set without its sums never became the
-// slot's game and is thrown away, its sums file first. A file that cannot be moved in fails the
-// save, and the kept files put the old game back: an undo mark in the keep says so to every later
-// start, and where the mark cannot be made the staged set loses its sums, so that no start moves it
-// in while the slot's sums file is still the old one. Messages name the slot's own files.
+// A save's set is written whole into the slot's staging folder ".\Save\~slotN" with its sums file
+// (SaveSetSums.h) last. The slot files it replaces are kept in ".\Save\~oldN", then the staged
+// files are renamed over the slot one by one, each checked against its sum just before, the sums
+// file last of all, and the folder is synced: the slot's sums file turning into the new one is
+// where the save is made. A save cut off, or told as failed, before that leaves the old game: the
+// next start of the program, or the next save, load or load screen of that slot, puts the kept
+// files back, however long a disk fault lasted. A file that cannot be moved in fails the save, and
+// the kept files put the old game back at once where the disk lets them; an undo mark in the keep
+// says so to every later start. Messages name the slot's own files.
 
 // Called before each rename of the slot's files with its number from 1, and before each file a
 // discard deletes with its number from 1: a test kills the game there.
@@ -29,18 +28,17 @@ std::string SaveLabelFileName(int slot);
 // The slot's staging folder, ".\Save\~slot0" for slot 0.
 std::string SaveStagingFolder(int slot);
 
-// What stops a cut-off save from being finished, noted in "Error.lst": the slot file that cannot
-// be replaced (a folder that cannot be written), or the slot file whose staged copy the disk
-// damaged after the renames began. Empty when the slot's files are in place.
+// What stops the slot's old game from being put back, noted in "Error.lst": the slot file that
+// cannot be replaced (a folder that cannot be written), or the slot's main file where the keep's
+// list cannot be read. Empty when the slot's files are in place.
 struct StagedFault {
     std::string file;
     bool damaged = false;
 };
 
-// Finishes the slot's save that was cut off after its sums were written, or throws away a staged
-// set that never had them or that the disk damaged before a file of it moved. Where the set cannot
-// be moved in whole, or a failed save was putting the old game back, the old game comes back; the
-// fault names the slot file when neither game can be made whole yet.
+// Puts the slot's old game back where a save was cut off or failed before its sums were moved
+// in, and throws away what a save left staged or kept. The fault names the slot file that cannot
+// be put back yet; the keep then waits for the next try.
 StagedFault FinishInterruptedSave(int slot);
 void FinishInterruptedSaves();
 

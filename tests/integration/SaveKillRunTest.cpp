@@ -1,5 +1,5 @@
 // A save killed at each rename of its slot's files: the next run of the game loads the slot's old
-// game or its new one, whole, never a mixture of the two.
+// game whole, never a mixture of the two; a save that got past its last rename, the new one.
 #include "stagefiles/SlotStaging.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
@@ -109,15 +109,18 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
         const GameRun killed =
             Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_SAVE_KILL_AT=" + std::to_string(rename));
         if (!killed.killed) {
-            // The save had fewer renames: it ran to its end.
+            // The save had fewer renames: it ran to its end and its game is the slot's.
             EXPECT_EQ(killed.exitCode, 0) << killed.err;
+            const Loaded made = Load(root);
+            EXPECT_EQ(made.census, newCensus);
+            EXPECT_EQ(made.digest, newGame.digest);
             break;
         }
         ++kills;
         const Loaded got = Load(root);
-        // From the first rename on the new set is whole in the staging folder and is finished.
-        EXPECT_EQ(got.census, newCensus);
-        EXPECT_EQ(got.digest, newGame.digest);
+        // Until the sums file, renamed last, is in, the save was not made: the old game comes back.
+        EXPECT_EQ(got.census, oldCensus);
+        EXPECT_EQ(got.digest, oldGame.digest);
         EXPECT_FALSE(fs::exists(save / "~slot0"));
         EXPECT_FALSE(fs::exists(save / "~old0"));
     }
@@ -147,8 +150,8 @@ void KillAtDelete(int deleted) {
 
 // A staged set with its sums that the disk damaged before any file moved is thrown away at the next
 // start. Killed at a file of that discard, the start after it still finds the slot's old game
-// whole: the sums go first, so no sums are ever left beside a part of their set. The kill comes
-// from inside the discard (this process, forked); the starts and the load are the game's own.
+// whole: a staged set is never moved in by a start. The kill comes from inside the discard (this
+// process, forked); the starts and the load are the game's own.
 TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
@@ -186,21 +189,24 @@ TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
 }
 
 // The game started after a save was killed mid-rename, before any slot is saved, loaded or listed:
-// the staged set is already the slot's, file for file, and the staging folder is gone.
-TEST(SaveKillRun, TheNextStartFinishesASaveKilledBetweenItsRenames) {
+// the slot's old game is already back, file for file, and the staging and keep folders are gone.
+TEST(SaveKillRun, TheNextStartPutsTheOldGameBackAfterASaveKilledBetweenItsRenames) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
     ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
     const fs::path save = root / "game" / "Save";
     ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0").exitCode, 0);
+    // What the slot will hold: the old game's files.
+    std::map<std::string, std::string> expected;
+    for (const auto& entry : fs::directory_iterator(save))
+        if (entry.is_regular_file()) expected[entry.path().filename().string()] = ReadAll(entry.path());
     const GameRun killed = Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_SAVE_KILL_AT=5");
     ASSERT_TRUE(killed.killed) << killed.err;
     ASSERT_TRUE(fs::exists(save / "~slot0"));
-    // What the slot will hold: the files already moved and those still staged.
-    std::map<std::string, std::string> expected;
-    for (const fs::path& from : {save, save / "~slot0"})
-        for (const auto& entry : fs::directory_iterator(from))
-            if (entry.is_regular_file()) expected[entry.path().filename().string()] = ReadAll(entry.path());
+    int movedIn = 0;
+    for (const auto& [leaf, bytes] : expected)
+        movedIn += ReadAll(save / leaf) != bytes;
+    ASSERT_GE(movedIn, 1) << "files of the new game were moved in";
 
     const GameRun started = Play(root, "KARDOL_FRAMES=1");
     ASSERT_EQ(started.exitCode, 0) << started.err;
@@ -211,6 +217,8 @@ TEST(SaveKillRun, TheNextStartFinishesASaveKilledBetweenItsRenames) {
         ASSERT_TRUE(fs::exists(save / leaf));
         EXPECT_TRUE(ReadAll(save / leaf) == bytes);
     }
+    for (const auto& entry : fs::directory_iterator(save))
+        EXPECT_TRUE(expected.count(entry.path().filename().string())) << entry.path();
 }
 
 // A folder stands where a file of the slot goes, the second of the set to be moved in: the save

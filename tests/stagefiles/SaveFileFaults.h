@@ -1,21 +1,28 @@
 #pragma once
 
 // Disk faults and kills in a save's own file steps, injected from the test's side: this test
-// program is linked with rename, unlink and rmdir wrapped (tests/CMakeLists.txt), and the plan
-// armed here decides what each call under a "Save" folder does. Disarmed, every call goes through.
+// program is linked with rename, unlink, rmdir, link, mkdir, mkstemp, open and fopen wrapped
+// (tests/CMakeLists.txt), and the plan armed here decides what each call under a "Save" folder
+// does. Disarmed, every call goes through.
 namespace savefaults {
 
 struct Plan {
     // The n-th rename onto a slot file fails (the moves, then the putting back, numbered on).
     int failMove = 0;
     int failAgainMove = 0;
-    // From the first failure on every rename under "Save" fails, as on a disk turned read-only.
+    // From the first failure on every rename under "Save" fails.
     bool lasting = false;
+    // With `lasting`, every other write under "Save" fails as well (deleting, linking, making a
+    // file or a folder), as on a save folder remounted read-only.
+    bool everyWrite = false;
     // The n-th rename into a staging or keep folder fails (the staged files, the keep's list).
     int failStagedWrite = 0;
-    // The child process ends with 9 just before its n-th rename, unlink or rmdir after the first
-    // failure.
+    // The child process ends with 9 just before its n-th rename, unlink, rmdir, link, mkdir or
+    // file made after the first failure.
     int killAtStep = 0;
+    // The child process ends with 9 just before its n-th step under "Save" since the arming, with or
+    // without a failure.
+    int killAtAnyStep = 0;
     // Called once, at the first failure.
     void (*atFailure)() = nullptr;
 };

@@ -366,10 +366,11 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
     TheGameController->eventManager = nullptr;
 }
 
-// A save cut off while its files were being moved over the slot: the staged set with its sums is
-// the slot's game and the next load finishes the moves; a staged set without sums never was, and
-// is thrown away with the slot's old game left as it was.
-TEST(LoadGame, ASaveCutOffWhileMovingItsFilesIsFinishedOrForgotten) {
+// A save cut off while its files were being moved over the slot, its old files kept: the save was
+// not made, and the next load puts the old game back whatever part of the new set was in. Cut off
+// after its sums were moved in, only in its clean-up, the new game stays. A staged set that no move
+// began with is thrown away with the slot's old game left as it was.
+TEST(LoadGame, ASaveCutOffWhileMovingItsFilesLeavesTheOldGame) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
     TemplateTables tables;
@@ -381,23 +382,28 @@ TEST(LoadGame, ASaveCutOffWhileMovingItsFilesIsFinishedOrForgotten) {
     const auto newGame = SavedFiles(0);
     ASSERT_NE(oldGame.at("dynasty1.age"), newGame.at("dynasty1.age"));
 
-    for (const size_t moved : {size_t(0), size_t(1), size_t(5), newGame.size() - 1}) {
+    auto keep = oldGame;
+    keep["~absent"] = "";
+    for (const size_t moved : {size_t(0), size_t(1), size_t(5), newGame.size() - 1, newGame.size()}) {
         SCOPED_TRACE(moved);
         fs::remove_all("Save");
         PutFiles("Save", oldGame);
-        // The first `moved` files of the new set are in place; the rest wait with the sums.
+        PutFiles("Save/~old0", keep);
+        // The first `moved` files of the new set are in place, the sums last; the rest are staged.
         std::map<std::string, std::string> staged;
         size_t n = 0;
         for (const auto& [name, bytes] : newGame)
-            if (name == "dynasty1.sum" || n++ >= moved)
+            if (name == "dynasty1.sum" ? moved < newGame.size() : n++ >= moved)
                 staged[name] = bytes;
             else
                 PutFiles("Save", {{name, bytes}});
         PutFiles("Save/~slot0", staged);
+        const bool made = moved == newGame.size();
         ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-        EXPECT_EQ(TheScreenSettings->year, 210);
-        EXPECT_EQ(SavedFiles(0), newGame);
+        EXPECT_EQ(TheScreenSettings->year, made ? 210 : 200);
+        EXPECT_TRUE(SavedFiles(0) == (made ? newGame : oldGame));
         EXPECT_FALSE(fs::exists("Save/~slot0"));
+        EXPECT_FALSE(fs::exists("Save/~old0"));
     }
 
     // Staged with its sums but cut short on the disk before any file was moved: the old game stays.
@@ -468,21 +474,24 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
     EXPECT_EQ(TheScreenSettings->year, 200);
 
-    // A save waiting to be finished where a slot file cannot be replaced is refused for that, by the
-    // file it could not write, not as a damaged file of the slot.
+    // A save cut off part-way whose old game cannot be put back where a slot file cannot be
+    // replaced is refused for that, by the file it could not write, not as a damaged file of the slot.
     fs::remove_all("Save");
     PutFiles("Save", oldGame);
     PutFiles("Save/~slot0", newGame);
+    PutFiles("Save/~old0", {{"dynasty1.castle", oldGame.at("dynasty1.castle")},
+                            {"dynasty1.sum", oldGame.at("dynasty1.sum")},
+                            {"~absent", ""}});
     fs::remove("Save/dynasty1.castle");
     fs::create_directories("Save/dynasty1.castle/in-the-way");
     const SlotFault blocked = CheckSaveSlot(0);
     EXPECT_EQ(blocked.file, ".\\Save\\dynasty1.castle");
     EXPECT_TRUE(blocked.unwritable);
-    EXPECT_TRUE(fs::exists("Save/~slot0/dynasty1.sum"));
+    EXPECT_TRUE(fs::exists("Save/~old0/dynasty1.castle"));
     EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.castle,cannot be written"), std::string::npos);
 
-    // A staged set damaged before any file moved is thrown away, its sums first: killed at each
-    // file of that discard, the next load still finds the old game.
+    // A staged set left before any file moved is thrown away: killed at each file of that discard,
+    // the next load still finds the old game.
     auto cut = newGame;
     cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
     int kills = 0;
@@ -514,8 +523,9 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     TheGameController->eventManager = nullptr;
 }
 
-// The label goes into the staged set with its game: a save cut off between its moves and finished
-// later brings its own label, and a save without one leaves none of the game before it.
+// The label goes into the staged set with its game: a save without one leaves none of the game
+// before it, and a save cut off before its sums were moved in puts the old label back with the old
+// game, even where the new label was already in.
 TEST(SaveGame, TheSlotsLabelTravelsWithItsSet) {
     MainWorld w;
     TemplateTables tables;
@@ -525,12 +535,19 @@ TEST(SaveGame, TheSlotsLabelTravelsWithItsSet) {
     const auto labelled = SavedFiles(0);
     ASSERT_EQ(tables.SaveGame(0), 1);
     EXPECT_EQ(SavedSlotLabel(0), std::vector<uint8_t>{});
-    // Cut off before its moves: finishing the save brings its label in with its game.
+    const auto unlabelled = SavedFiles(0);
+    auto keep = labelled;
+    keep["~absent"] = "";
     fs::remove_all("Save");
-    PutFiles("Save/~slot0", labelled);
+    auto partly = unlabelled;
+    partly.erase("dynasty1.sum");
+    PutFiles("Save", partly);
+    PutFiles("Save", {{"dynasty1.sum", labelled.at("dynasty1.sum")}});
+    PutFiles("Save/~old0", keep);
+    PutFiles("Save/~slot0", {{"dynasty1.sum", unlabelled.at("dynasty1.sum")}});
     FinishInterruptedSave(0);
     EXPECT_EQ(SavedSlotLabel(0), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(SavedFiles(0), labelled);
+    EXPECT_TRUE(SavedFiles(0) == labelled);
     EXPECT_EQ(SavedSlotLabel(5), std::nullopt);
 }
 
@@ -744,11 +761,92 @@ TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
     TheGameController->eventManager = nullptr;
 }
 
+// A save folder that refuses every write from one of the moves on, as one remounted read-only
+// part-way: renames, deletes, links and new files alike, so the failed save can neither put a file
+// back nor mark its undo. While the fault lasts no start or load takes either game; once it has
+// passed, the next start puts the old game back whole, also when that start is killed before any of
+// its steps and another start follows.
+TEST(SaveGame, ADiskThatRefusesEveryWriteFromAMoveOnLeavesTheOldGame) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    TemplateTables tables;
+    for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
+        const auto oldGame = SaveOldGame(tables, kind);
+        const savefaults::Plan refuseAll = {.lasting = true, .everyWrite = true};
+        int failedSaves = 0;
+        for (int move = 1;; ++move) {
+            SCOPED_TRACE("old game " + std::to_string(int(kind)) + ", every write refused from move " +
+                         std::to_string(move));
+            savefaults::Plan plan = refuseAll;
+            plan.failMove = move;
+            fs::remove_all("Save");
+            PutFiles("Save", oldGame);
+            savefaults::Arm(plan);
+            const int saved = tables.SaveGame(0);
+            if (!savefaults::Failed()) {
+                savefaults::Disarm();
+                EXPECT_EQ(saved, 1) << "past the last move";
+                break;
+            }
+            ++failedSaves;
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(SaveFailureFile().rfind(".\\Save\\dynasty1.", 0), 0u) << SaveFailureFile();
+            FinishInterruptedSaves();
+            EXPECT_EQ(tables.LoadGame(0), 0);
+            EXPECT_EQ(tables.unreadFile.rfind(".\\Save\\dynasty1.", 0), 0u) << tables.unreadFile;
+            EXPECT_EQ(TheScreenSettings->year, 210);
+            savefaults::Disarm();
+
+            // The fault passes; the start that follows is killed before each of its steps: from the
+            // first move, one part-way in a game without sums, and the sums moved last.
+            const int moves = int(oldGame.size()) + (kind == OldGame::EarlierVersion ? 2 : 0);
+            const bool killed = kind == OldGame::WithSums ? move == 1 || move == moves : move == 3;
+            int kills = 0;
+            for (int step = 1; killed; ++step) {
+                SCOPED_TRACE("next start killed before step " + std::to_string(step));
+                fs::remove_all("Save");
+                PutFiles("Save", oldGame);
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    savefaults::Arm(plan);
+                    tables.SaveGame(0);
+                    savefaults::Arm({.killAtAnyStep = step});
+                    FinishInterruptedSaves();
+                    _exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                FinishInterruptedSaves();
+                EXPECT_TRUE(SavedFiles(0) == oldGame);
+                EXPECT_FALSE(fs::exists("Save/~slot0"));
+                EXPECT_FALSE(fs::exists("Save/~old0"));
+                if (WEXITSTATUS(status) != 9) break;
+                ++kills;
+            }
+            // At least one kill before each kept file goes back.
+            if (killed) EXPECT_GE(kills, 12);
+            fs::remove_all("Save");
+            PutFiles("Save", oldGame);
+            savefaults::Arm(plan);
+            EXPECT_EQ(tables.SaveGame(0), 0);
+            savefaults::Disarm();
+            FinishInterruptedSaves();
+            ExpectTheOldGameWhole(tables, oldGame);
+        }
+        // Every file of the set and its sums, moved last.
+        EXPECT_GE(failedSaves, 14);
+    }
+    delete TheGameController->gameScreen;
+    TheGameController->gameScreen = nullptr;
+    delete TheGameController->eventManager;
+    TheGameController->eventManager = nullptr;
+}
+
 // A move fails: the first, one part-way, or the sums moved last; the fault passes or lasts; the undo
 // mark is made, or a folder where it goes keeps it from being made. Killed before each step of the
-// putting back that follows, the next start gives the old game whole. Only a kill before the staged
-// sums are taken away, the mark having failed, comes before the save gave its set up: that start
-// finishes the new game, whole.
+// putting back that follows, the next start gives the old game whole.
 TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
@@ -791,12 +889,7 @@ TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
             // The obstacle goes before the next start.
             if (fs::is_directory("Save/~old0/~undo")) fs::remove_all("Save/~old0/~undo");
             FinishInterruptedSaves();
-            if (c.markBlocked && step == 1) {
-                ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-                EXPECT_EQ(TheScreenSettings->year, 210);
-            } else {
-                EXPECT_TRUE(SavedFiles(0) == oldGame);
-            }
+            EXPECT_TRUE(SavedFiles(0) == oldGame);
             EXPECT_FALSE(fs::exists("Save/~slot0"));
             EXPECT_FALSE(fs::exists("Save/~old0"));
             if (WEXITSTATUS(status) != 9) break;
