@@ -25,6 +25,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The map view a save reads and the event manager a load makes go with the test's world.
+struct ScreensRelease {
+    ScreensRelease() = default;
+    ScreensRelease(const ScreensRelease&) = delete;
+    ScreensRelease& operator=(const ScreensRelease&) = delete;
+    ~ScreensRelease() {
+        delete TheGameController->gameScreen;
+        TheGameController->gameScreen = nullptr;
+        delete TheGameController->eventManager;
+        TheGameController->eventManager = nullptr;
+    }
+};
+
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -227,6 +240,7 @@ TEST(SaveGame, ALoadedSlotGivesBackTheWorldPausedOnTheSavedView) {
     TheBattleMap->mapItems = TheBattleMap->mapItems ? TheBattleMap->mapItems : new LinkList;
     TheBattleMap->mapItems->Add(uintptr_t(new MapObject(3, 1, 1, 6, 4)));
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TheGameController->gameScreen->SetViewOrigin(5, 8);
     TheScreenSettings->mapKeptOutside = 1;
     TemplateTables tables;
@@ -251,10 +265,6 @@ TEST(SaveGame, ALoadedSlotGivesBackTheWorldPausedOnTheSavedView) {
     const std::string loaded = WorldDigest();
     EXPECT_EQ(tables.LoadGame(7), 0);
     EXPECT_EQ(WorldDigest(), loaded);
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 namespace {
@@ -291,6 +301,7 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
     MainWorld w;
     w.battle.AddTroop(w.a, 12, 12);
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     ASSERT_EQ(tables.SaveGame(2), 1);
     const auto saved = SavedFiles(2);
@@ -360,10 +371,6 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
         EXPECT_EQ(TheScreenSettings->year, savedYear);
         TheScreenSettings->year = savedYear + 70;
     }
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 // A save cut off while its files were being moved over the slot, its old files kept: the save was
@@ -373,6 +380,7 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
 TEST(LoadGame, ASaveCutOffWhileMovingItsFilesLeavesTheOldGame) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     TheScreenSettings->year = 200;
     ASSERT_EQ(tables.SaveGame(0), 1);
@@ -426,10 +434,6 @@ TEST(LoadGame, ASaveCutOffWhileMovingItsFilesLeavesTheOldGame) {
     EXPECT_EQ(TheScreenSettings->year, 200);
     EXPECT_EQ(SavedFiles(0), oldGame);
     EXPECT_FALSE(fs::exists("Save/~slot0"));
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 namespace {
@@ -453,6 +457,7 @@ void KillAtDelete(int deleted) {
 TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     TheScreenSettings->year = 200;
     ASSERT_EQ(tables.SaveGame(0), 1);
@@ -517,10 +522,6 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
         EXPECT_FALSE(fs::exists("Save/~slot0"));
     }
     EXPECT_EQ(kills, int(cut.size()));
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 // The label goes into the staged set with its game: a save without one leaves none of the game
@@ -562,6 +563,7 @@ TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
     escort->inCity = 1;
     const uint32_t escortId = escort->UnitId(), fieldId = field->UnitId();
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     ASSERT_EQ(tables.SaveGame(4), 1);
     ASSERT_EQ(tables.LoadGame(4), 1) << tables.unreadFile;
@@ -579,10 +581,6 @@ TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
     EXPECT_FALSE(OnCell(12, 12, escortAfter));
     EXPECT_EQ(fieldAfter->hidden, 0);
     EXPECT_EQ(fieldAfter->inCity, 0);
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 namespace {
@@ -600,6 +598,7 @@ void KillAtRename(int rename) {
 TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     TheScreenSettings->year = 200;
     ASSERT_EQ(tables.SaveGame(0), 1);
@@ -678,10 +677,6 @@ TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
     auto without = oldGame;
     without.erase("dynasty1.castle");
     EXPECT_EQ(SavedFiles(0), without);
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 namespace {
@@ -723,6 +718,7 @@ void PutAFolderWhereTheUndoMarkGoes() {
 TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
         const auto oldGame = SaveOldGame(tables, kind);
@@ -755,10 +751,6 @@ TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
         // Every file of the set and its sums, moved last.
         EXPECT_GE(failedSaves, 14);
     }
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 // A save folder that refuses every write from one of the moves on, as one remounted read-only
@@ -769,6 +761,7 @@ TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
 TEST(SaveGame, ADiskThatRefusesEveryWriteFromAMoveOnLeavesTheOldGame) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
         const auto oldGame = SaveOldGame(tables, kind);
@@ -838,10 +831,6 @@ TEST(SaveGame, ADiskThatRefusesEveryWriteFromAMoveOnLeavesTheOldGame) {
         // Every file of the set and its sums, moved last.
         EXPECT_GE(failedSaves, 14);
     }
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 // A move fails: the first, one part-way, or the sums moved last; the fault passes or lasts; the undo
@@ -850,6 +839,7 @@ TEST(SaveGame, ADiskThatRefusesEveryWriteFromAMoveOnLeavesTheOldGame) {
 TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     struct Case {
         OldGame kind;
@@ -899,10 +889,6 @@ TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
         EXPECT_GE(kills, 12);
         ExpectTheOldGameWhole(tables, oldGame);
     }
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
 
 // A save whose staged files, its keep's list or its folders cannot be written names the slot's own
@@ -910,6 +896,7 @@ TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
 TEST(SaveGame, AFailingStagedWriteNamesTheSlotsOwnFile) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
     TemplateTables tables;
     const auto oldGame = SaveOldGame(tables, OldGame::WithSums);
     auto namesASlotFile = [&](const std::string& file) {
@@ -953,8 +940,4 @@ TEST(SaveGame, AFailingStagedWriteNamesTheSlotsOwnFile) {
         fs::remove(folder);
         ExpectTheOldGameWhole(tables, oldGame);
     }
-    delete TheGameController->gameScreen;
-    TheGameController->gameScreen = nullptr;
-    delete TheGameController->eventManager;
-    TheGameController->eventManager = nullptr;
 }
