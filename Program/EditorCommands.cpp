@@ -16,6 +16,7 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/WholeStageSave.h"
 #include "troops/Troop.h"
 #include "windows/SidePanels.h"
 #include "world/BattleMap.h"
@@ -113,11 +114,11 @@ bool StageMissing() {
     return !stage || !stage->kingdoms || stage->kingdoms->First() == 0;
 }
 
-// Writes the document's stage. Every file of the set is put in place whole; a
-// set that could not be written whole is no save.
+// Writes the document's stage. The set goes in whole or not at all: a set that could not be
+// written whole (after Read data the map has no ground to write) leaves every file as it was.
 bool WriteStage() {
     TemplateTables* tables = Tables();
-    return tables && tables->SaveStage(TheEditorDocument.path) && tables->lastSaveComplete;
+    return tables && SaveStageWhole(*tables, TheEditorDocument.path);
 }
 
 // Writes the document's stage: asked for a stage when there is none (answered 1, as a save that
@@ -161,8 +162,10 @@ void ReadDocument(HWND window, bool wholeStage) {
     }
     TemplateTables* tables = Tables();
     const char* path = TheEditorDocument.path;
-    // Both read over the stage in hand.
-    if (tables && !(wholeStage ? EditorStageReadsWhole(path) : EditorStageMainFileReads(path))) {
+    // Both read over the stage in hand. A save that failed has its old set put back first; while
+    // the disk refuses that, no set is read, since it may be half the new one.
+    if (tables && (!FinishInterruptedStageSave() ||
+                   !(wholeStage ? EditorStageReadsWhole(path) : EditorStageMainFileReads(path)))) {
         ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
         std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);
         std::memcpy(TheEditorDocument.title, keptTitle, sizeof keptTitle);

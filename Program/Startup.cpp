@@ -35,6 +35,7 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "stagefiles/SlotStaging.h"
+#include "stagefiles/WholeStageSave.h"
 #include "world/BattleMap.h"
 
 #include <cstdlib>
@@ -246,6 +247,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     // A save cut off by a crash, or failed on a disk that refused to undo it, leaves its slot's old
     // game before anything reads the slots.
     FinishInterruptedSaves();
+    // The same for a stage the editor was saving.
+    FinishInterruptedStageSave();
     PlayMusic("Track10.mp3", 1);
     if (GameModeFlag) {
         TheGameController->worldRunning = 1;

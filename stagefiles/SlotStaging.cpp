@@ -2,15 +2,14 @@
 
 #include "engine/Tools.h"
 #include "platform/Files.h"
+#include "stagefiles/KeptFiles.h"
 #include "stagefiles/SaveSetSums.h"
 #include "stagefiles/SaveSlots.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -65,15 +64,6 @@ void Note(const std::string& file, const char* what, int line) {
 
 bool Matches(const std::optional<std::vector<uint8_t>>& bytes, const SaveSum& sum) {
     return bytes && bytes->size() == sum.size && SaveSumHash(*bytes) == sum.hash;
-}
-
-void SyncFolder(const std::string& folder) {
-    if (const auto path = platform::ResolvePath(folder.c_str())) {
-        const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // The renames reach the disk only with their folder: without this a power cut could bring back a
@@ -137,16 +127,6 @@ void RemoveKept(int slot) {
     for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str()))
         if (!e.isDirectory) platform::DeleteFile((folder + "\\" + e.name).c_str());
     platform::RemoveDirectory(folder.c_str());
-}
-
-// A second name for the old file, so the slot file itself is replaced in one step; a copy where
-// the disk has no such names.
-bool KeepFile(const std::string& file, const std::string& kept) {
-    const auto from = platform::ResolvePath(file.c_str());
-    const auto to = platform::ResolvePath(kept.c_str());
-    if (from && to && ::link(from->c_str(), to->c_str()) == 0) return true;
-    const auto bytes = platform::ReadFileBytes(file.c_str());
-    return bytes && platform::WriteFileAtomic(kept.c_str(), bytes->data(), bytes->size());
 }
 
 // Keeps every slot file that the staged set replaces, and lists the set's files the slot lacks.

@@ -37,7 +37,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -439,6 +442,65 @@ TEST_F(EditorStageRoundTripTest, ADamagedFileRefusedByOpenLeavesTheStageInHandWi
     EXPECT_EQ(FindWindowA("VelmoraII", "Tools - lone01.stg"), window);
     ASSERT_NE(FirstStageCity(), nullptr);
     EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), edited) << "the records were read again";
+}
+
+// Read data brings a stage's records without its map, so its set cannot be written whole: Save,
+// Save as and the Yes of the question at Exit each say they could not write it, and no file of the
+// folder changes, none is added under the new name. The window stays, the edit still unsaved.
+TEST_F(EditorStageRoundTripTest, ASaveAfterReadDataWritesNoFileOfTheSetAndSaysSo) {
+    const auto folderBytes = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path()))
+            if (e.is_regular_file() && e.path().filename() != "Error.lst") {
+                std::ifstream in(e.path(), std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                files[e.path().string()] = bytes.str();
+            }
+        return files;
+    };
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdReadData);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    ASSERT_NE(FirstStageCity(), nullptr);
+    ASSERT_FALSE(TheBattleMap->HasCells()) << "Read data leaves the map without ground";
+    const auto before = folderBytes();
+
+    const struct {
+        const char* name;
+        std::function<void()> steps;
+        std::vector<std::string> boxes;
+    } kCases[] = {
+        {"save", [&] { Choose(kCmdSave); }, {"Could not write file stage01.stg"}},
+        {"save as",
+         [&] {
+             QueueFileDialogAnswer("partial.stg");
+             Choose(kCmdSaveAs);
+         },
+         {"Could not write file partial.stg"}},
+        {"exit, yes",
+         [&] {
+             Choose(kCmdCityTable);
+             EditFirstCityGold(FirstStageCity()->Int(CityLayout::kGold) + 9);
+             QueueMessageBoxAnswer(IDYES);
+             Choose(kCmdExit);
+         },
+         {"Save current changes in partial.stg?", "Could not write file partial.stg"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.steps();
+        std::vector<std::string> shown;
+        for (const auto& box : TakeShownMessageBoxes())
+            shown.push_back(box.text);
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_TRUE(folderBytes() == before) << "a file of the folder was written";
+        EXPECT_FALSE(std::filesystem::exists("partial.stg"));
+    }
+    EXPECT_TRUE(IsWindow(window)) << "the close went on without the save";
+    EXPECT_NE(FindWindowA("VelmoraII", "Tools - partial.stg"), nullptr);
 }
 
 // Resize throws the stage away though it is no edit-mode command: the tables over the stage's

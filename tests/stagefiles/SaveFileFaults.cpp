@@ -52,15 +52,15 @@ std::string_view Leaf(std::string_view path) {
 }
 
 bool UnderSave(std::string_view path) {
-    return Parent(path, 0) == "Save" || Parent(path, 1) == "Save";
+    return Parent(path, 0) == plan.folder || Parent(path, 1) == plan.folder;
 }
 
 bool OntoSlotFile(std::string_view to) {
-    return Parent(to, 0) == "Save" && !Leaf(to).starts_with('~');
+    return Parent(to, 0) == plan.folder && !Leaf(to).starts_with('~');
 }
 
 bool IntoStagingOrKeep(std::string_view to) {
-    return Parent(to, 1) == "Save" && Parent(to, 0).starts_with('~');
+    return Parent(to, 1) == plan.folder && Parent(to, 0).starts_with('~');
 }
 
 void Fail() {

@@ -2,12 +2,15 @@
 
 // Disk faults and kills in a save's own file steps, injected from the test's side: this test
 // program is linked with rename, unlink, rmdir, link, mkdir, mkstemp, open and fopen wrapped
-// (tests/CMakeLists.txt), and the plan armed here decides what each call under a "Save" folder
-// does. Disarmed, every call goes through.
+// (tests/CMakeLists.txt), and the plan armed here decides what each call under its folder (a
+// "Save" folder unless told) does. Disarmed, every call goes through.
 namespace savefaults {
 
 struct Plan {
-    // The n-th rename onto a slot file fails (the moves, then the putting back, numbered on).
+    // The folder whose files (and the files of its "~" folders) the plan acts on, by its name; ""
+    // for the working folder.
+    const char* folder = "Save";
+    // The n-th rename onto a file of the folder's own fails (the moves, then the putting back, numbered on).
     int failMove = 0;
     int failAgainMove = 0;
     // From the first failure on every rename under "Save" fails.
