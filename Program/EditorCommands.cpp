@@ -364,12 +364,15 @@ void ShowFileMessage(HWND owner, const char* format, const char* title) {
 }
 
 bool EditorMayClose(HWND window) {
-    // Told to end (the desktop logs out, the run's frame limit), nobody is there to answer: the
-    // program ends, and no file is written that nobody asked for.
-    if (SessionEnding()) {
+    // Told to end (the desktop logs out, the run's frame limit), or closed by a script where no
+    // person could answer the question: the program ends, and no file is written that nobody
+    // asked for, the question included.
+    const bool told = SessionEnding();
+    if (told || !SomeoneAnswersBoxes()) {
         if (DocumentModified())
-            std::fprintf(stderr, "[%s] Changes in %s not saved: the program was told to end\n", kToolsCaption,
-                         TheEditorDocument.title[0] ? TheEditorDocument.title : kUntitled);
+            std::fprintf(stderr, "[%s] Changes in %s not saved: %s\n", kToolsCaption,
+                         TheEditorDocument.title[0] ? TheEditorDocument.title : kUntitled,
+                         told ? "the program was told to end" : "nobody is there to answer");
         return true;
     }
     return Guarded(window);

@@ -96,4 +96,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type
     return FirstButton(type);
 }
 
+bool SomeoneAnswersBoxes() {
+    if (!IsHeadless()) return true;
+    MessageBoxState& state = MessageBoxes();
+    std::lock_guard lock(state.lock);
+    return !state.answers.empty();
+}
+
 } // namespace platform

@@ -28,4 +28,8 @@ constexpr int IDNO = 7;
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type);
 
+// Whether a box shown now would have its answer from someone: a person at the window, or an answer
+// queued for a headless box. Headless with none queued a box only stands in for its first button.
+bool SomeoneAnswersBoxes();
+
 } // namespace platform

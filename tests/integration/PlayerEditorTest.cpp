@@ -398,8 +398,9 @@ TEST_F(PlayerEditorWindow, AnEditedStageIsOfferedForSavingBeforeItGoes) {
 
 // A run that nobody answers ends when it is told to, with a stamped template left unsaved: at its
 // frame limit, and on SIGTERM headless or in a window (there after a person's close asked about the
-// edit and the box is still up). It writes nothing into the game folder: no save over a stage, no
-// question in the error list. The close box asks a person as before (the box comes up).
+// edit and the box is still up); headless it also ends at its script's own close, with no frame
+// limit. It writes nothing into the game folder: no save over a stage, no question in the error
+// list. The close box asks a person as before (the box comes up).
 TEST_F(PlayerEditorWindow, ARunToldToEndEndsWithAnUnsavedEditAndWritesNothing) {
     const std::vector<std::string> headless = {"KARDOL_HEADLESS=1", "SDL_VIDEODRIVER=dummy"};
     const std::vector<std::string> window = {"KARDOL_HEADLESS=0", "SDL_VIDEODRIVER=dummy",
@@ -409,25 +410,27 @@ TEST_F(PlayerEditorWindow, ARunToldToEndEndsWithAnUnsavedEditAndWritesNothing) {
     // is the folder's own file, opened first.
     const std::string edit = "20:move 400,300;20:text _";
     const std::string opened = std::string(kOpenStage) + ";" + Pick("stage01.stg") + ";" + edit;
+    enum End { kFrameLimit, kSignal, kScript };
     const struct {
         const char* name;
         std::vector<std::string> settings;
         std::string steps;
-        bool signal; // else the frame limit ends it
+        End end;
     } kCases[] = {
-        {"frame_limit", headless, edit, false},
-        {"term_headless", headless, edit + ";20:dump " + marked, true},
-        {"term_window", window, opened + ";20:close;await box=1;0:dump " + marked, true},
+        {"frame_limit", headless, edit, kFrameLimit},
+        {"term_headless", headless, edit + ";20:dump " + marked, kSignal},
+        {"term_window", window, opened + ";20:close;await box=1;0:dump " + marked, kSignal},
+        {"script_close_headless", headless, edit + ";20:close", kScript},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         fs::remove(marked);
         const auto before = GameFolder();
         std::vector<std::string> settings = c.settings;
-        settings.push_back(c.signal ? "KARDOL_FRAMES=0" : "KARDOL_FRAMES=400");
+        settings.push_back(c.end == kFrameLimit ? "KARDOL_FRAMES=400" : "KARDOL_FRAMES=0");
         const pid_t pid = Spawn(c.name, c.steps, settings);
         ASSERT_GT(pid, 0);
-        if (c.signal) {
+        if (c.end == kSignal) {
             for (int i = 0; i < 2400 && !fs::exists(marked); ++i) {
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid) FAIL() << "ended early\n" << Output(c.name);
@@ -436,7 +439,7 @@ TEST_F(PlayerEditorWindow, ARunToldToEndEndsWithAnUnsavedEditAndWritesNothing) {
             ASSERT_TRUE(fs::exists(marked)) << Output(c.name);
             kill(pid, SIGTERM);
         }
-        EXPECT_EQ(WaitExit(pid, c.signal ? 30 : 120), 0) << Output(c.name);
+        EXPECT_EQ(WaitExit(pid, c.end == kSignal ? 30 : 120), 0) << Output(c.name);
         const auto after = GameFolder();
         for (const auto& [file, bytes] : after) {
             const auto was = before.find(file);
