@@ -19,6 +19,8 @@
 #include "stagefiles/WholeStageSave.h"
 #include "troops/Troop.h"
 #include "windows/SidePanels.h"
+#include "windows/Win04Window.h"
+#include "windows/WindowHosts.h"
 #include "world/BattleMap.h"
 #include "world/MapFiles.h"
 #include "world/MapView.h"
@@ -54,6 +56,16 @@ TemplateTables* Tables() {
     if (!c) return nullptr;
     if (!c->templateTables) c->templateTables = new TemplateTables;
     return c->templateTables;
+}
+
+// The minimap's pictures came with the map's files. Without ground the panel is drawn no more, so
+// it goes back to its bare page as well.
+void ForgetMinimapPicture(bool bare) {
+    if (GameController* c = TheGameController)
+        for (uint8_t* image : c->minimapImages)
+            if (image) std::memset(image, 0, kMinimapBytes);
+    Win04Window* minimap = TheWin01Host ? TheWin01Host->GetMinimap() : nullptr;
+    if (bare && minimap && minimap->panel && !TheWin01Host->preparation) minimap->ShowPage(minimap->page);
 }
 
 void ForgetDocument() {
@@ -177,6 +189,8 @@ void ReadDocument(HWND window, bool wholeStage) {
         ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
         ForgetDocument();
     }
+    // Read data lets the ground go: the minimap, which draws nothing without it, lets go of its picture.
+    if (TheBattleMap && !TheBattleMap->HasCells()) ForgetMinimapPicture(true);
     SetEditorTitle(window, TheEditorDocument.title);
     ForgetEdits();
 }
@@ -226,9 +240,7 @@ void MakeEmptyMap(const MapSizeFrame& size) {
     if (TheStageEditor) TheStageEditor->selectedKingdom = 0;
     ClearBattleMapTables();
     // The minimap's pictures came with the old map's file; a blank map has none to show.
-    if (GameController* c = TheGameController)
-        for (uint8_t* image : c->minimapImages)
-            if (image) std::memset(image, 0, kMinimapBytes);
+    ForgetMinimapPicture(false);
     // The view shows the new map from its corner, not the picture of the map it replaced.
     if (MapView* v = TheGameController ? TheGameController->gameScreen : nullptr) {
         if (TheBattleMap->HasCells()) v->SetView(0, 0, TheBattleMap->width, TheBattleMap->rows);

@@ -286,8 +286,8 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
 // takes the panel with it: a click where its SKILLS button and the skill's icon were reaches no
 // troop of the stage that went (the sanitizer build stops at such a use). Read data brings the
 // stage's records without its map: the view has no ground and shows none, neither the panel's
-// picture nor the pointer where it stood. A damaged file refused by Open leaves the stage that was
-// open, its troop and its tables where they were.
+// picture nor the pointer where it stood, and the minimap lets go of the ground's picture. A damaged file
+// refused by Open leaves the stage that was open, its troop and its tables where they were.
 TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
     std::ofstream(root / "game" / "damaged.stg", std::ios::binary) << std::string(3000, '\x7f');
     const std::string newPages = ";await dialogs=1;0:click 512,373;0:text 2;0:click 512,400;0:text 2;"
@@ -317,6 +317,8 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
     constexpr const char* kPick = "20:key 117;40:click 158,362;60:dump ";
     constexpr const char* kSkill = "20:click 128,370;40:click 320,377;60:dump ";
     const Box panel{115, 335, 295, 555};
+    // The minimap's picture in its panel, right of the menu strip.
+    const Box minimap{625, 457, 785, 577};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string picked = std::string(c.name) + "_picked.bmp",
@@ -342,9 +344,16 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
             EXPECT_LT(then.Count(panel, kGoldFrame), 50) << "the panel still shows the troop that went";
             EXPECT_TRUE(state.selected.empty());
         }
-        if (c.groundless)
+        if (c.groundless) {
             EXPECT_EQ(then.Count(panel, Rgb{}), (panel.x1 - panel.x0) * (panel.y1 - panel.y0))
                 << "the view shows a picture of what went";
+            int same = 0;
+            for (int y = minimap.y0; y < minimap.y1; ++y)
+                for (int x = minimap.x0; x < minimap.x1; ++x)
+                    same += before.At(x, y) == then.At(x, y);
+            EXPECT_LT(same, (minimap.x1 - minimap.x0) * (minimap.y1 - minimap.y0) / 20)
+                << "the minimap still shows the ground that went";
+        }
         EXPECT_EQ(Output(c.name).find("ERROR: AddressSanitizer"), std::string::npos) << Output(c.name);
     }
 }
