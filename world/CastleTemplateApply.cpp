@@ -11,8 +11,10 @@
 #include "stagefiles/SavedRecord.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "windows/city/CityPanelRelease.h"
 #include "world/BattleMap.h"
 #include "world/GeneratorCell.h"
+#include "world/MapView.h"
 
 #include <cstring>
 #include <vector>
@@ -168,9 +170,15 @@ void ApplyTemplateCities(const CastleTemplate& templates) {
             DeleteTroop(t);
         k->fieldUnits.RemoveAll();
         DeleteGates(*k);
-        for (City* city : ListValues<City>(k->cities))
+        MapView* view = TheGameController ? TheGameController->gameScreen : nullptr;
+        for (City* city : ListValues<City>(k->cities)) {
+            // The chosen city and its panels let go of it before it goes.
+            ReleaseCityPanels(city);
+            if (view && view->currentCity == city) view->currentCity = nullptr;
             delete city;
+        }
         k->cities.RemoveAll();
+        k->mainCity = nullptr;
     }
     const int32_t a = StageIndex(*stage);
     int32_t n = 0;

@@ -503,6 +503,26 @@ TEST_F(EditorStageRoundTripTest, ASaveAfterReadDataWritesNoFileOfTheSetAndSaysSo
     EXPECT_NE(FindWindowA("VelmoraII", "Tools - partial.stg"), nullptr);
 }
 
+// '_' builds the stage's cities anew from the castle templates: the city the editor's stage start
+// chose goes with the others, and nothing holds on to it. Saved afterwards, the set is written whole
+// with the new cities.
+TEST_F(EditorStageRoundTripTest, CitiesBuiltAnewFromTheTemplatesLeaveNoCityChosenThatWent) {
+    Kingdom* own = TheBattleMap->stageSet ? TheBattleMap->stageSet->playerKingdom : nullptr;
+    ASSERT_NE(own, nullptr);
+    const City* chosen = TheGameController->selectedCity;
+    ASSERT_NE(chosen, nullptr);
+    // The key as the window gets it, once the stage's first frame has run.
+    TheGameController->mode = 1;
+    SendMessageA(window, WM_ACTIVATE, 1, 0);
+    SendMessageA(window, WM_CHAR, '_', 0);
+    ASSERT_NE(reinterpret_cast<City*>(own->cities.First()), chosen) << "the cities were built anew";
+    EXPECT_EQ(TheGameController->selectedCity, nullptr);
+    QueueFileDialogAnswer("stamped.stg");
+    Choose(kCmdSaveAs);
+    EXPECT_TRUE(TakeShownMessageBoxes().empty());
+    EXPECT_TRUE(std::filesystem::exists("stamped.castle"));
+}
+
 // Resize throws the stage away though it is no edit-mode command: the tables over the stage's
 // records close with it, and its edits are offered for saving first.
 TEST_F(EditorStageRoundTripTest, AResizeClosesTheTablesOfTheStageItThrowsAway) {
