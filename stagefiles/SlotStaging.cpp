@@ -21,11 +21,6 @@ SaveRenameHook& Hook() {
     return hook;
 }
 
-SaveRenameHook& DiscardHook() {
-    static SaveRenameHook hook = nullptr;
-    return hook;
-}
-
 // Each rename of a save, forward or back, numbered from 1 for the kill hook.
 bool Rename(int number, const std::string& from, const std::string& to) {
     if (Hook()) Hook()(number);
@@ -77,12 +72,8 @@ void SyncSaveFolder() {
 void RemoveStaging(int slot) {
     const std::string folder = SaveStagingFolder(slot);
     if (!platform::DirectoryExists(folder.c_str())) return;
-    int deletes = 0;
-    for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str())) {
-        if (e.isDirectory) continue;
-        if (DiscardHook()) DiscardHook()(++deletes);
-        platform::DeleteFile((folder + "\\" + e.name).c_str());
-    }
+    for (const platform::DirectoryEntry& e : platform::ListDirectory(folder.c_str()))
+        if (!e.isDirectory) platform::DeleteFile((folder + "\\" + e.name).c_str());
     platform::RemoveDirectory(folder.c_str());
 }
 
@@ -251,10 +242,6 @@ Moved MoveStaged(int slot, const std::vector<SaveSum>& sums) {
 
 void SetSaveRenameHook(SaveRenameHook hook) {
     Hook() = hook;
-}
-
-void SetSaveDiscardHook(SaveRenameHook hook) {
-    DiscardHook() = hook;
 }
 
 std::string SaveSumsFileName(int slot) {

@@ -15,11 +15,10 @@
 // the kept files put the old game back at once where the disk lets them; an undo mark in the keep
 // says so to every later start. Messages name the slot's own files.
 
-// Called before each rename of the slot's files with its number from 1, and before each file a
-// discard deletes with its number from 1: a test kills the game there.
+// Called before each rename of the slot's files with its number from 1: a scripted run kills the
+// game there.
 using SaveRenameHook = void (*)(int renameNumber);
 void SetSaveRenameHook(SaveRenameHook hook);
-void SetSaveDiscardHook(SaveRenameHook hook);
 
 // ".\Save\dynasty1.sum" for slot 0; empty outside 0..15.
 std::string SaveSumsFileName(int slot);

@@ -1,6 +1,5 @@
 // A save killed at each rename of its slot's files: the next run of the game loads the slot's old
 // game whole, never a mixture of the two; a save that got past its last rename, the new one.
-#include "stagefiles/SlotStaging.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
@@ -139,19 +138,10 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
     EXPECT_FALSE(fs::exists(save / "~slot0"));
 }
 
-namespace {
-
-int killAtDelete = 0;
-void KillAtDelete(int deleted) {
-    if (deleted == killAtDelete) std::raise(SIGKILL);
-}
-
-} // namespace
-
 // A staged set with its sums that the disk damaged before any file moved is thrown away at the next
-// start. Killed at a file of that discard, the start after it still finds the slot's old game
-// whole: a staged set is never moved in by a start. The kill comes from inside the discard (this
-// process, forked); the starts and the load are the game's own.
+// start. That start killed at a file of the discard, the start after it still finds the slot's old
+// game whole: a staged set is never moved in by a start. The kill comes from a library the test
+// preloads into the game, just before its n-th delete in the save folder.
 TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
@@ -164,23 +154,15 @@ TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
     const std::string oldCensus = ReadAll(root / "old.txt");
 
     for (const int kill : {1, 2, 3, 9}) {
-        SCOPED_TRACE("killed before the discard's delete " + std::to_string(kill));
+        SCOPED_TRACE("the start killed before the discard's delete " + std::to_string(kill));
         CopySave(root / "old-save", save);
         fs::copy(root / "new-save", save / "~slot0");
         fs::resize_file(save / "~slot0" / "dynasty1.spr",
                         fs::file_size(save / "~slot0" / "dynasty1.spr") - 4);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::chdir((root / "game").c_str()) != 0) _exit(2);
-            killAtDelete = kill;
-            SetSaveDiscardHook(KillAtDelete);
-            FinishInterruptedSave(0);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const GameRun killed =
+            Play(root, std::string("KARDOL_FRAMES=1 LD_PRELOAD=") + KARDOL_SAVE_DELETE_KILL +
+                           " SAVE_SHIM_KILL_AT_DELETE=" + std::to_string(kill));
+        ASSERT_TRUE(killed.killed) << killed.exitCode << killed.err;
         ASSERT_TRUE(fs::exists(save / "~slot0"));
         const Loaded got = Load(root);
         EXPECT_EQ(got.census, oldCensus);

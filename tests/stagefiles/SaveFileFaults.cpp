@@ -32,7 +32,7 @@ namespace {
 
 bool armed = false;
 Plan plan;
-int moves = 0, stagedWrites = 0, stepsAfterFailure = 0, steps = 0;
+int moves = 0, stagedWrites = 0, stepsAfterFailure = 0, steps = 0, deletes = 0;
 bool failed = false;
 
 // The folder a path names its file in, and the one above that.
@@ -89,7 +89,7 @@ bool Refused(std::string_view path) {
 
 void Arm(const Plan& p) {
     plan = p;
-    moves = stagedWrites = stepsAfterFailure = steps = 0;
+    moves = stagedWrites = stepsAfterFailure = steps = deletes = 0;
     failed = false;
     armed = true;
 }
@@ -121,6 +121,7 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 int __wrap_unlink(const char* path) {
+    if (armed && UnderSave(path) && ++deletes == plan.killAtDelete) _exit(9);
     return Refused(path) ? -1 : __real_unlink(path);
 }
 

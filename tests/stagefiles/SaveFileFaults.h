@@ -26,6 +26,9 @@ struct Plan {
     // The child process ends with 9 just before its n-th step under "Save" since the arming, with or
     // without a failure.
     int killAtAnyStep = 0;
+    // The child process ends with 9 just before its n-th delete of a file under "Save" since the
+    // arming.
+    int killAtDelete = 0;
     // Called once, at the first failure.
     void (*atFailure)() = nullptr;
 };

@@ -443,11 +443,6 @@ void DamageStagedTroopsAtSecondRename(int rename) {
     if (rename == 2) std::ofstream("Save/~slot0/dynasty1.spr", std::ios::binary | std::ios::trunc) << "cut";
 }
 
-int killAtDelete = 0;
-void KillAtDelete(int deleted) {
-    if (deleted == killAtDelete) _exit(9);
-}
-
 } // namespace
 
 // A second fault while a save is moved in, finished or thrown away: the slot never takes a file the
@@ -500,7 +495,7 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
     auto cut = newGame;
     cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
     int kills = 0;
-    for (killAtDelete = 1; killAtDelete <= int(cut.size()) + 1; ++killAtDelete) {
+    for (int killAtDelete = 1; killAtDelete <= int(cut.size()) + 1; ++killAtDelete) {
         SCOPED_TRACE(killAtDelete);
         fs::remove_all("Save");
         PutFiles("Save", oldGame);
@@ -508,7 +503,7 @@ TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            SetSaveDiscardHook(KillAtDelete);
+            savefaults::Arm({.killAtDelete = killAtDelete});
             FinishInterruptedSave(0);
             _exit(0);
         }
