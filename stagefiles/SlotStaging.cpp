@@ -172,17 +172,31 @@ bool OldSumsInPlace(int slot, const std::vector<uint8_t>& absent) {
     return !slotSums && std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
 }
 
+// A save was made only by the one rename that took its sums out of the staging folder into the
+// slot. While they are still staged it was not, whatever a later fault did to the slot's own sums
+// file or to the staging folder around them; and while the slot holds the kept sums it was not
+// either.
+bool SaveMade(int slot, const std::vector<uint8_t>& absent) {
+    return !platform::FileExists(Staged(slot, SlotLeaf(slot, ".sum")).c_str()) &&
+           !OldSumsInPlace(slot, absent);
+}
+
 // Puts the slot's old game back: the files it did not have taken out, its kept files over the
 // slot, its sums file last; then the staged set and the keep go. Cut off at any step, the slot's
 // sums are still the old ones and the next start goes on with it. The slot file that could not be
 // put back when it failed; the keep then waits for the next try.
 StagedFault RollBack(int slot, int renamed) {
-    const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
-    if (!absent) return {SaveSlotFileName(slot), true};
+    const std::string list = Kept(slot, kAbsentList);
+    const auto absent = platform::ReadFileBytes(list.c_str());
+    // A list that is there but cannot be read is waited for: it alone names the files to take out.
+    if (!absent && (platform::FileExists(list.c_str()) || platform::DirectoryExists(list.c_str())))
+        return {SaveSlotFileName(slot), true};
     // From here the old game comes back, however the steps below fare. A disk that refuses the mark
-    // too still has the old sums in the slot, which bring the old game back as well.
+    // too still has the old sums in the slot, which bring the old game back as well. The list goes
+    // only once the old game is back: a mark without it is left by a clean-up that could not delete
+    // the mark, and what the keep still holds goes back before the keep goes.
     MarkUndo(slot);
-    for (const std::string& leaf : AbsentLeaves(slot, *absent)) {
+    for (const std::string& leaf : absent ? AbsentLeaves(slot, *absent) : std::vector<std::string>{}) {
         const std::string file = kSaveFolder + leaf;
         if (platform::FileExists(file.c_str())) platform::DeleteFile(file.c_str());
     }
@@ -262,16 +276,13 @@ StagedFault FinishInterruptedSave(int slot) {
     if (slot < 0 || slot >= kSlots) return {};
     // A save that failed was putting the old game back: that goes on, whatever is staged.
     if (platform::FileExists(Kept(slot, kUndoMark).c_str())) return RollBack(slot, 0);
-    if (!platform::DirectoryExists(SaveStagingFolder(slot).c_str())) {
-        RemoveKept(slot);
-        return {};
-    }
     // Moves may have begun only once the keep is whole. Until the new sums are in, the save was not
-    // made, whether it was cut off or told as failed on a disk that then refused every write: the
-    // old game comes back. A staged set is never moved in here.
+    // made, whether it was cut off or told as failed on a disk that then refused every write, and
+    // also when the slot's sums file or the staging folder was lost after it: the old game comes
+    // back. A staged set is never moved in here.
     if (KeptWhole(slot)) {
         const auto absent = platform::ReadFileBytes(Kept(slot, kAbsentList).c_str());
-        if (!absent || OldSumsInPlace(slot, *absent)) return RollBack(slot, 0);
+        if (!absent || !SaveMade(slot, *absent)) return RollBack(slot, 0);
     }
     // No move began, or the save was made and cut off only in its clean-up.
     RemoveStaging(slot);

@@ -32,7 +32,7 @@ namespace {
 
 bool armed = false;
 Plan plan;
-int moves = 0, stagedWrites = 0, stepsAfterFailure = 0, steps = 0, deletes = 0;
+int moves = 0, stagedWrites = 0, stepsAfterFailure = 0, steps = 0, deletes = 0, undoDeletesRefused = 0;
 bool failed = false;
 
 // The folder a path names its file in, and the one above that.
@@ -89,7 +89,7 @@ bool Refused(std::string_view path) {
 
 void Arm(const Plan& p) {
     plan = p;
-    moves = stagedWrites = stepsAfterFailure = steps = deletes = 0;
+    moves = stagedWrites = stepsAfterFailure = steps = deletes = undoDeletesRefused = 0;
     failed = false;
     armed = true;
 }
@@ -121,7 +121,15 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 int __wrap_unlink(const char* path) {
-    if (armed && UnderSave(path) && ++deletes == plan.killAtDelete) _exit(9);
+    if (armed && UnderSave(path)) {
+        if (++deletes == plan.killAtDelete) _exit(9);
+        if (Leaf(path) == "~undo" && undoDeletesRefused < plan.refuseUndoDeletes) {
+            ++undoDeletesRefused;
+            Step(path);
+            errno = EBUSY;
+            return -1;
+        }
+    }
     return Refused(path) ? -1 : __real_unlink(path);
 }
 

@@ -29,6 +29,8 @@ struct Plan {
     // The child process ends with 9 just before its n-th delete of a file under "Save" since the
     // arming.
     int killAtDelete = 0;
+    // The first n deletes of a keep's undo mark fail, as while another program holds the file.
+    int refuseUndoDeletes = 0;
     // Called once, at the first failure.
     void (*atFailure)() = nullptr;
 };

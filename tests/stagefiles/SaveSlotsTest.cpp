@@ -936,3 +936,95 @@ TEST(SaveGame, AFailingStagedWriteNamesTheSlotsOwnFile) {
         ExpectTheOldGameWhole(tables, oldGame);
     }
 }
+
+namespace {
+
+// A second fault between a failed save and the next start.
+enum class SecondFault { SumsLost, FolderWhereTheSumsGo, StagingLost };
+
+} // namespace
+
+// A save told as failed on a disk that refused every write from one of its moves on, so that the old
+// game could neither be put back nor marked for it; then, before the next start, the slot's sums
+// file is lost, a folder stands where it goes, or the staging folder is lost. The next start puts
+// the old game back whole all the same; while the folder stands the slot is refused by its sums file.
+TEST(SaveGame, AFailedSaveLeavesTheOldGameThroughASecondFaultBeforeTheNextStart) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    const auto oldGame = SaveOldGame(tables, OldGame::WithSums);
+    // The first move, two part-way, and the sums moved last.
+    for (const int move : {1, 2, 6, int(oldGame.size())})
+        for (const SecondFault fault :
+             {SecondFault::SumsLost, SecondFault::FolderWhereTheSumsGo, SecondFault::StagingLost}) {
+            SCOPED_TRACE("every write refused from move " + std::to_string(move) + ", then fault " +
+                         std::to_string(int(fault)));
+            fs::remove_all("Save");
+            PutFiles("Save", oldGame);
+            savefaults::Arm({.failMove = move, .lasting = true, .everyWrite = true});
+            EXPECT_EQ(tables.SaveGame(0), 0);
+            savefaults::Disarm();
+            ASSERT_TRUE(fs::exists("Save/~old0/~absent"));
+            ASSERT_FALSE(fs::exists("Save/~old0/~undo"));
+            if (fault == SecondFault::StagingLost) {
+                fs::remove_all("Save/~slot0");
+            } else {
+                fs::remove("Save/dynasty1.sum");
+                if (fault == SecondFault::FolderWhereTheSumsGo) fs::create_directories("Save/dynasty1.sum");
+            }
+            FinishInterruptedSaves();
+            if (fault == SecondFault::FolderWhereTheSumsGo) {
+                EXPECT_EQ(tables.LoadGame(0), 0);
+                EXPECT_EQ(tables.unreadFile, ".\\Save\\dynasty1.sum");
+                EXPECT_EQ(TheScreenSettings->year, 210);
+                fs::remove_all("Save/dynasty1.sum");
+                FinishInterruptedSaves();
+            }
+            ExpectTheOldGameWhole(tables, oldGame);
+        }
+}
+
+// A save fails at a move and its old game is put back, but the clean-up cannot delete the keep's undo
+// mark (a file held by another program for a while): once, when its retry deletes it; twice; or
+// through the next start and load. The slot is never refused for what the clean-up left: its old
+// game loads, also while the mark is held, and once the hold is gone its next save is made.
+TEST(SaveGame, AnUndoMarkTheCleanUpCannotDeleteNeitherRefusesTheSlotNorBlocksItsNextSave) {
+    MainWorld w;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    struct Case {
+        OldGame kind;
+        int failMove, refusedDeletes;
+        bool heldThroughTheNextStart;
+    };
+    const Case cases[] = {
+        {OldGame::WithSums, 3, 1, false},   {OldGame::WithSums, 3, 2, false},
+        {OldGame::WithSums, 1, 2, false},   {OldGame::EarlierVersion, 3, 2, false},
+        {OldGame::WithSums, 3, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("old game " + std::to_string(int(c.kind)) + ", move " + std::to_string(c.failMove) +
+                     " fails, the mark's delete refused " + std::to_string(c.refusedDeletes) + " times");
+        const auto oldGame = SaveOldGame(tables, c.kind);
+        savefaults::Arm({.failMove = c.failMove, .refuseUndoDeletes = c.refusedDeletes});
+        EXPECT_EQ(tables.SaveGame(0), 0);
+        EXPECT_TRUE(SavedFiles(0) == oldGame);
+        if (c.heldThroughTheNextStart) {
+            FinishInterruptedSaves();
+            ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+            EXPECT_EQ(TheScreenSettings->year, 200);
+            TheScreenSettings->year = 210;
+        }
+        savefaults::Disarm();
+        FinishInterruptedSaves();
+        ExpectTheOldGameWhole(tables, oldGame);
+        // The next save is made.
+        ASSERT_EQ(tables.SaveGame(0), 1) << SaveFailureFile();
+        TheScreenSettings->year = 220;
+        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+        EXPECT_EQ(TheScreenSettings->year, 210);
+        EXPECT_EQ(FolderNames("Save").size(), oldGame.size() + (c.kind == OldGame::EarlierVersion ? 2 : 0));
+    }
+}
