@@ -137,10 +137,10 @@ void SaveLoadScreen::TakeSavedLabels() {
         if (!bytes) {
             // Without its label file (a slot of an earlier version, or the file lost), the slots' own
             // row is shown only as the sums name it; else the stage's name stands alone. A slot whose
-            // files are all gone keeps its row, to be told damaged.
+            // files are all gone keeps a row, to be told damaged, with nothing in it that no file
+            // vouches for.
             SaveSlotLabel& row = c->slotLabels[n];
-            if (row.inUse == 0 || !SaveSlotWritten(n) ||
-                CheckSavedLabel(n, SlotLabelBytes(row)) == SavedLabelCheck::Matches)
+            if (row.inUse == 0 || CheckSavedLabel(n, SlotLabelBytes(row)) == SavedLabelCheck::Matches)
                 continue;
             SaveSlotLabel named;
             named.inUse = 1;
@@ -150,19 +150,16 @@ void SaveLoadScreen::TakeSavedLabels() {
             changed = true;
             continue;
         }
-        // The label is taken as its game's sums name it. With sums that cannot be read the slot is
-        // refused anyway, and keeps the row it had.
-        const SavedLabelCheck check = CheckSavedLabel(n, *bytes);
-        if (check == SavedLabelCheck::Unreadable) continue;
-        // A label file the disk changed is not shown: the row keeps the label the slots' own file
-        // holds when the sums name that one, else it shows the stage's name.
-        if (check == SavedLabelCheck::Differs &&
-            CheckSavedLabel(n, SlotLabelBytes(c->slotLabels[n])) == SavedLabelCheck::Matches)
+        // The label is taken only as its game's sums name it. A label file that the sums do not
+        // name (changed on the disk, swapped, or with sums lost or unreadable) is not shown: the row
+        // keeps the label the slots' own file holds when the sums name that one, else it shows the
+        // stage's name.
+        const bool vouched = CheckSavedLabel(n, *bytes) == SavedLabelCheck::Matches;
+        if (!vouched && CheckSavedLabel(n, SlotLabelBytes(c->slotLabels[n])) == SavedLabelCheck::Matches)
             continue;
         // A game saved without a label shows its stage's name, never the label of a game before it.
-        const std::optional<SaveSlotLabel> saved = bytes->empty() || check == SavedLabelCheck::Differs
-                                                       ? SaveSlotLabel{}
-                                                       : SlotLabelFromBytes(*bytes);
+        const std::optional<SaveSlotLabel> saved =
+            bytes->empty() || !vouched ? SaveSlotLabel{} : SlotLabelFromBytes(*bytes);
         if (!saved || SlotLabelBytes(*saved) == SlotLabelBytes(c->slotLabels[n])) continue;
         c->slotLabels[n] = *saved;
         changed = true;

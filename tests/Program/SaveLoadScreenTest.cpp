@@ -188,9 +188,9 @@ TEST_F(SaveLoadScreenTest, LoadingASavedSlotNotifiesThenBuildsTheHostsAndAFailed
         EXPECT_EQ(Slot(screen, 4)->visible, 1);
         const LabelText* stageText = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * 4));
         ASSERT_NE(stageText, nullptr);
-        // A labelled slot whose set is gone keeps its label and says it is damaged.
-        EXPECT_EQ(stageText->text, k.result ? std::string(StageName, 18)
-                                            : std::string("ABCDEFGHIJKLMNOPQRST ") + DamagedSlotWord);
+        // A labelled slot whose set is gone keeps a row that says it is damaged; no file vouches
+        // for its label, which is not shown.
+        EXPECT_EQ(stageText->text, k.result ? std::string(StageName, 18) : std::string(DamagedSlotWord));
         EXPECT_EQ(stageText->record.r, 213);
         // A click on an empty slot selects nothing and leaves OK off, also after a saved slot.
         screen->OnControlClick(Slot(screen, 0), nullptr);
@@ -426,6 +426,100 @@ TEST_F(SaveLoadScreenTest, ARowWithoutItsLabelFileIsShownOnlyAsTheSumsNameIt) {
     screen->OnControlClick(Confirm(screen), nullptr);
     EXPECT_EQ(owner.codes.back(), 1);
     EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+    FlushDeferredDeletes();
+}
+
+// A row that no checked file vouches for shows the stage's name alone: a label file without its
+// game's sums (changed, swapped with another slot's, or whole), one beside sums that cannot be read,
+// and the slots' own row of a slot with no file left. A label the sums name, and the slots' row
+// the sums name beside a changed label file, are shown whole. The swapped slots load their own games.
+TEST_F(SaveLoadScreenTest, ARowThatNoCheckedFileVouchesForShowsTheStageNameAlone) {
+    OwnerWindow owner;
+    for (int n = 0; n < 8; ++n) {
+        TheScreenSettings->year = 190 + n;
+        auto* saving = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kSave);
+        saving->OnControlClick(Slot(saving, n), nullptr);
+        saving->OnControlClick(Confirm(saving), nullptr);
+        FlushDeferredDeletes();
+    }
+    ASSERT_EQ(owner.codes, std::vector<int>(8, 1));
+    namespace fs = std::filesystem;
+    auto flip = [](const char* name) {
+        std::string bytes = testsupport::TempFolder::Read(name);
+        for (size_t i = 2; i < bytes.size(); i += 3)
+            bytes[i] = char(bytes[i] ^ 0x5a);
+        testsupport::TempFolder::Write(name, bytes);
+    };
+    // 0: untouched. 1: sums gone, label file changed. 2 and 3: sums gone, label files swapped. 4: sums
+    // gone, label file whole. 5: no file left, its row changed. 6: a folder where the sums go.
+    // 7: label file changed beside its sums.
+    for (const char* sums :
+         {"Save/dynasty2.sum", "Save/dynasty3.sum", "Save/dynasty4.sum", "Save/dynasty5.sum"})
+        fs::remove(sums);
+    flip("Save/dynasty2.lbl");
+    fs::rename("Save/dynasty3.lbl", "Save/swap.lbl");
+    fs::rename("Save/dynasty4.lbl", "Save/dynasty3.lbl");
+    fs::rename("Save/swap.lbl", "Save/dynasty4.lbl");
+    for (const auto& e : fs::directory_iterator("Save"))
+        if (e.path().stem() == "dynasty6") fs::remove(e.path());
+    fs::remove("Save/dynasty7.sum");
+    fs::create_directories("Save/dynasty7.sum");
+    flip("Save/dynasty8.lbl");
+    std::string labels = testsupport::TempFolder::Read("RecordLabel.sav");
+    ASSERT_EQ(labels.size(), 4u + 16 * 56);
+    for (size_t i = 4 + 5 * 56; i < 4 + 6 * 56; i += 3)
+        labels[i] = char(labels[i] ^ 0x5a);
+    testsupport::TempFolder::Write("RecordLabel.sav", labels);
+    for (SaveSlotLabel& label : c->slotLabels)
+        label = SaveSlotLabel{};
+    c->ReadRecords();
+
+    auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+    auto textOf = [&](int n, int k) {
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x200 + 4 * n + k));
+        return text ? text->text : std::string("(none)");
+    };
+    auto date = [](int year) {
+        return std::to_string(year) + "\xa6\x7e"
+                                      "3\xa4\xeb"
+                                      "1\xa4\xe9";
+    };
+    const std::string stage(StageName, 18), damaged = stage + " " + DamagedSlotWord;
+    struct Row {
+        int slot;
+        const char* what;
+        std::string number, stage, ruler, date;
+    } const rows[] = {
+        {0, "untouched", "0", stage, RulerName, date(190)},
+        {1, "sums gone, label file changed", "0", stage, "", ""},
+        {2, "sums gone, another slot's label file", "0", stage, "", ""},
+        {3, "sums gone, the other slot's label file", "0", stage, "", ""},
+        {4, "sums gone, label file whole", "0", stage, "", ""},
+        {5, "no file left, row changed", "0", DamagedSlotWord, "", ""},
+        {6, "a folder where the sums go", "0", damaged, "", ""},
+        {7, "label file changed beside its sums, row whole", "7", stage, RulerName, date(197)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Slot(screen, row.slot)->visible, 1);
+        EXPECT_EQ(textOf(row.slot, 0), row.number);
+        EXPECT_EQ(textOf(row.slot, 1), row.stage);
+        EXPECT_EQ(textOf(row.slot, 2), row.ruler);
+        EXPECT_EQ(textOf(row.slot, 3), row.date);
+    }
+    // Nothing unvouched is kept in the slots' label file: the changed row is gone from it.
+    const std::string rewritten = testsupport::TempFolder::Read("RecordLabel.sav");
+    ASSERT_EQ(rewritten.size(), labels.size());
+    const std::vector<uint8_t> bare = SlotLabelBytes(c->slotLabels[5]);
+    EXPECT_EQ(rewritten.substr(4 + 5 * 56, 56), std::string(bare.begin(), bare.end()));
+    for (int n : {0, 7})
+        EXPECT_EQ(rewritten.substr(4 + 56 * size_t(n), 56), labels.substr(4 + 56 * size_t(n), 56)) << n;
+    // The row of a slot whose label file came from slot 4 loads its own game, of the year 193.
+    screen->OnControlClick(Slot(screen, 3), nullptr);
+    screen->OnControlClick(Confirm(screen), nullptr);
+    EXPECT_EQ(owner.codes.back(), 1);
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
+    EXPECT_EQ(TheScreenSettings->year, 193);
     FlushDeferredDeletes();
 }
 
