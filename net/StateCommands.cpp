@@ -85,11 +85,11 @@ void Tally(Troop* t, int32_t killerSide) {
     const bool famous = officer && t->officer->Get(OfficerLayout::kFamous) != 0;
     const bool special = person >= kSpecialFirst && person <= kSpecialLast;
     if (Kingdom* k = KingdomOfSide(U(killerSide))) {
-        if (officer) ++k->tally[famous ? 1 : 0];
-        if (special) ++k->tally[2];
-        if (!officer && !special) ++k->tally[3];
+        if (officer) k->CountTally(famous ? 1 : 0);
+        if (special) k->CountTally(2);
+        if (!officer && !special) k->CountTally(3);
     }
-    if (Kingdom* k = KingdomOfSide(U(t->owner))) ++k->tally[officer ? (famous ? 5 : 4) : 6];
+    if (Kingdom* k = KingdomOfSide(U(t->owner))) k->CountTally(officer ? (famous ? 5 : 4) : 6);
 }
 
 void RemoveFromSelection(Troop* t) {

@@ -28,7 +28,7 @@ void City::ApplyDestroy(uint32_t seed, uint32_t multiplier, int32_t destroyerSid
     RandomMultiplier = multiplier;
     BattleMap* map = TheBattleMap;
     if (destroyerSide != 0)
-        if (Kingdom* k = citylists::KingdomOf(destroyerSide)) ++k->tally[kCitiesDestroyedTally];
+        if (Kingdom* k = citylists::KingdomOf(destroyerSide)) k->CountTally(kCitiesDestroyedTally);
     if (map) {
         map->unownedCities.Add(this);
         // A peer may have named the attacker owner already: the city leaves whoever holds it, or

@@ -107,6 +107,11 @@ public:
     // Battle tallies T1..T10: officers defeated (ordinary, famous, special), troops destroyed,
     // officers lost (ordinary, famous), troops lost, gate pieces, structures and cities destroyed.
     int32_t tally[10] = {};
+    // One more in tally i. A count at the 32-bit limit stays there: only a forged or damaged save
+    // brings it so far, and every later kill must still be defined.
+    void CountTally(int i) {
+        if (tally[i] < INT32_MAX) ++tally[i];
+    }
     int32_t score = 0;
     // ---- Troop combat (troops/TroopHits.cpp) ----
     // Damage its troops dealt; counted where blows are decided (single play or the host).

@@ -109,6 +109,9 @@ int TemplateTables::ReadKingdom(StageReader& in, Kingdom& kingdom) {
     kingdom.markedCityId = get(W::kMarkedCity);
     for (int i = 0; i < 11; ++i)
         *Counter(kingdom, i) = get(W::kCounters + i);
+    // The tallies count up from 0: a negative one is damage.
+    for (int32_t& tally : kingdom.tally)
+        tally = std::max(tally, 0);
 
     ++kingdomsRead;
     if (in.fresh()) {

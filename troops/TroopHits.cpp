@@ -222,7 +222,7 @@ void Troop::ApplyKill(int32_t killerKingdom) {
         const int32_t kind = OfficerKind();
         if (kind == 17) {
             if (CastleGate* gate = CastleGate::HoldingPiece(this)) gate->OnPieceDamaged();
-            if (killer) ++killer->tally[7];
+            if (killer) killer->CountTally(7);
         } else if (kind == 14) {
             if (TheBattleMap) {
                 if (MapCell* cell = TheBattleMap->CellAt(cellX, 2 * cellY); cell && structureWord == 0)
@@ -236,7 +236,7 @@ void Troop::ApplyKill(int32_t killerKingdom) {
                     }
             }
             if (InView(*this)) PlaySoundEffect(21);
-            if (killer) ++killer->tally[8];
+            if (killer) killer->CountTally(8);
             if (structureWord == 0) {
                 outOfPlay = 1;
                 visibleMark = 0;
@@ -246,8 +246,8 @@ void Troop::ApplyKill(int32_t killerKingdom) {
                 structureWord = 2;
             }
         } else {
-            if (own) ++own->tally[6];
-            if (killer) ++killer->tally[3];
+            if (own) own->CountTally(6);
+            if (killer) killer->CountTally(3);
             if (c) c->DeselectTroop(this);
             if (TheBattleMap) {
                 // A fallen troop stays in its kingdom's list for its corpse; the fallen list holds it once.

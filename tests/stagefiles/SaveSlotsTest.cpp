@@ -2,6 +2,7 @@
 #include "stagefiles/SaveSlots.h"
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
+#include "net/StateCommands.h"
 #include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageSave.h"
 #include "support/TempFolder.h"
@@ -1026,5 +1027,42 @@ TEST(SaveGame, AnUndoMarkTheCleanUpCannotDeleteNeitherRefusesTheSlotNorBlocksIts
         ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
         EXPECT_EQ(TheScreenSettings->year, 210);
         EXPECT_EQ(FolderNames("Save").size(), oldGame.size() + (c.kind == OldGame::EarlierVersion ? 2 : 0));
+    }
+}
+
+// A slot whose tallies stand at the 32-bit limit, as a forged save or one whose sums were lost can
+// hold them, and one below 0: after the load the one below 0 starts from 0, and the kills, defeats,
+// gate pieces, structures and city destroyed after it leave the counts at the limit; none wraps.
+TEST(LoadGame, TalliesAtTheLimitInALoadedSlotStayThereThroughTheNextKills) {
+    MainWorld w;
+    for (Kingdom* k : {w.a, w.b})
+        std::fill(std::begin(k->tally), std::end(k->tally), INT32_MAX);
+    w.b->tally[5] = -7;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(1), 1);
+    ASSERT_EQ(tables.LoadGame(1), 1) << tables.unreadFile;
+    const auto kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    ASSERT_GE(kingdoms.size(), 2u);
+    Kingdom *a = kingdoms[0], *b = kingdoms[1];
+    EXPECT_EQ(b->tally[5], 0);
+
+    // Killed by b: a soldier, a gate piece and a structure of a; defeated: an officer, a famous one
+    // and a special person of a; and a city of a destroyed.
+    const int32_t side = b->nationIndex;
+    for (const int kind : {3, 17, 14})
+        w.battle.AddTroop(a, 12, 12, 1, kind)->Kill(side);
+    Troop* famous = w.battle.AddTroop(a, 13, 13);
+    famous->officer->Set(OfficerLayout::kFamous, 1);
+    Troop* special = w.battle.AddTroop(a, 14, 14, 1, 3);
+    special->officer->Set(OfficerLayout::kPersonNumber, 432);
+    for (Troop* t : {w.battle.AddTroop(a, 15, 15), famous, special})
+        NetCmdTroopDefeated(t, side, nullptr);
+    ASSERT_GT(a->cities.GetCount(), 0);
+    ListValues<City>(a->cities).front()->ApplyDestroy(1, 1, side);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(a->tally[i], INT32_MAX) << i;
+        EXPECT_EQ(b->tally[i], i == 5 ? 0 : INT32_MAX) << i;
     }
 }
