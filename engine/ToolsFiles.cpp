@@ -144,25 +144,9 @@ int Zu_Tools::CreateShortcut(const char* target, const char* description, const 
     entry += "Exec=" + ExecArgument(program.string()) + "\n";
     // The link starts the program in its own folder.
     entry += "Path=" + EntryString(program.parent_path().string()) + "\n";
-    // Inside the game folder the file layer writes it; elsewhere a temporary file beside the link
-    // is renamed into place the same way.
+    // Inside the game folder a game name, elsewhere a path of this machine: either way the link is
+    // written beside its place, flushed and renamed over it.
     if (platform::ResolvePath(linkPath))
         return platform::WriteFileAtomic(linkPath, entry.data(), entry.size()) ? 1 : 0;
-    const fs::path link = HostPath(linkPath);
-    const fs::path temp = link.string() + ".tmp";
-    {
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) return 0;
-        const bool written = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size();
-        if (std::fclose(f) != 0 || !written) {
-            fs::remove(temp, ec);
-            return 0;
-        }
-    }
-    fs::rename(temp, link, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return 0;
-    }
-    return 1;
+    return platform::WriteFileAtomicAt(HostPath(linkPath).string(), entry.data(), entry.size()) ? 1 : 0;
 }

@@ -1,9 +1,7 @@
 #include "platform/BmpWriter.h"
 
+#include "platform/Files.h"
 #include "platform/PixelWidening.h"
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace platform {
 
@@ -60,19 +58,8 @@ std::vector<uint8_t> EncodeBmp16(const uint16_t* pixels, int width, int height, 
 bool WriteBmp16(const std::string& path, const uint16_t* pixels, int width, int height, int layout) {
     const std::vector<uint8_t> bytes = EncodeBmp16(pixels, width, height, layout);
     if (bytes.empty()) return false;
-    const std::string tmp = path + ".tmp" + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    // Flushed beside the old picture and renamed over it: a crash leaves one picture or the other.
+    return WriteFileAtomicAt(path, bytes.data(), bytes.size());
 }
 
 } // namespace platform

@@ -183,6 +183,12 @@ int MakeTempBeside(const std::string& target, std::string& tempPath) {
     return fd;
 }
 
+// Flushes the folder that holds a file, so that a name made or renamed there stays after a crash.
+void SyncFolderOf(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    SyncFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
+}
+
 // Text-mode streams: a cookie over the raw file that translates line ends.
 struct TextStream {
     FILE* raw;
@@ -432,11 +438,74 @@ std::vector<DirectoryEntry> ListDirectory(const char* name) {
     return entries;
 }
 
+namespace {
+
+// Flushes the temporary file, closes it and renames it over the target, then flushes the folder so
+// that the rename outlives a crash as well. On any failure the temporary file goes and the target
+// keeps its old bytes.
+bool CommitTemp(int fd, const std::string& temp, const std::string& target) {
+    const bool synced = ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    ForgetListings();
+    if (!synced || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
+    return true;
+}
+
+bool ReplaceWithBytes(const std::string& target, const void* data, size_t size) {
+    if (target.empty() || IsDirectoryPath(target)) return false;
+    std::string temp;
+    const int fd = MakeTempBeside(target, temp);
+    if (fd < 0) return false;
+    if (!WriteAll(fd, data, size)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return CommitTemp(fd, temp, target);
+}
+
+} // namespace
+
 bool WriteFileAtomic(const char* name, const void* data, size_t size) {
-    AtomicFile file(name);
-    if (file.handle() == HFILE_ERROR) return false;
-    if (!WriteAll(file.handle(), data, size)) return false;
-    return file.Commit();
+    const auto path = ResolvePath(name);
+    return path && ReplaceWithBytes(*path, data, size);
+}
+
+bool WriteFileAtomicAt(const std::string& path, const void* data, size_t size) {
+    return ReplaceWithBytes(path, data, size);
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool AppendFileWhole(const char* name, const void* data, size_t size) {
+    const auto path = ResolvePath(name);
+    return path && AppendFileWholeAt(*path, data, size);
+}
+
+bool AppendFileWholeAt(const std::string& path, const void* data, size_t size) {
+    if (path.empty() || IsDirectoryPath(path)) return false;
+    ForgetListings();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat before;
+    bool whole = ::fstat(fd, &before) == 0;
+    // One write for the whole record: a kill lands before it or after it.
+    if (whole && !WriteAll(fd, data, size)) {
+        // Cut short (a full disk): what was there before is all that stays.
+        whole = false;
+        [[maybe_unused]] const int undone = ::ftruncate(fd, before.st_size);
+    }
+    return ::close(fd) == 0 && whole;
 }
 
 AtomicFile::AtomicFile(const char* name) {
@@ -455,15 +524,9 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::Commit() {
     if (handle_ == HFILE_ERROR) return false;
-    const bool synced = ::fsync(handle_) == 0;
-    const bool closed = ::close(handle_) == 0;
+    const int fd = handle_;
     handle_ = HFILE_ERROR;
-    ForgetListings();
-    if (!synced || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temp_.c_str());
-        return false;
-    }
-    return true;
+    return CommitTemp(fd, temp_, target_);
 }
 
 } // namespace platform

@@ -78,6 +78,16 @@ std::vector<DirectoryEntry> ListDirectory(const char* name);
 // Whole-file write for saves and edited files: the bytes go to a temporary file beside the target,
 // which is flushed and renamed over it, so a failure never leaves a half-written file behind.
 bool WriteFileAtomic(const char* name, const void* data, size_t size);
+// The same for a path of this machine rather than a game name (a settings file, a picture asked
+// for by path), taken as it is.
+bool WriteFileAtomicAt(const std::string& path, const void* data, size_t size);
+// Flushes a folder's entries (names made, renamed or removed in it) to the disk.
+bool SyncFolder(const std::string& folder);
+
+// Appends bytes to a game file so that they are there whole or not at all: a write the disk cuts
+// short is taken back, and what the file held before is never touched. For logs.
+bool AppendFileWhole(const char* name, const void* data, size_t size);
+bool AppendFileWholeAt(const std::string& path, const void* data, size_t size);
 
 // The same for files written piecewise through a handle: write through handle(), then Commit.
 // Destroying it without a successful Commit removes the temporary file and leaves the target as it

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/Files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -125,21 +127,9 @@ bool Save(const Store& store) {
         }
         out << '\n';
     }
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        const std::string s = out.str();
-        f.write(s.data(), static_cast<std::streamsize>(s.size()));
-        // The last bytes reach the file only on close: a failure there must not replace the file.
-        f.close();
-        if (!f) {
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    // Flushed and renamed over the old file: a crash or a full disk leaves the old store or the new one.
+    const std::string s = out.str();
+    return WriteFileAtomicAt(path, s.data(), s.size());
 }
 
 std::string Join(HKEY root, const char* subKey) {
@@ -263,6 +253,18 @@ long RegSetValueExA(HKEY key, const char* name, uint32_t, uint32_t type, const u
         auto nul = std::find(v->data.begin(), v->data.end(), uint8_t{0});
         v->data.erase(nul, v->data.end());
     }
+    return Save(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+long RegDeleteValueA(HKEY key, const char* name) {
+    if (!key) return ERROR_INVALID_HANDLE;
+    std::lock_guard lock(storeMutex);
+    Store store = Load();
+    const auto k = store.find(Fold(key->path));
+    if (k == store.end()) return ERROR_FILE_NOT_FOUND;
+    const Value* v = FindValue(k->second, name);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    k->second.values.erase(k->second.values.begin() + (v - k->second.values.data()));
     return Save(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

@@ -43,5 +43,6 @@ long RegQueryValueExA(HKEY key, const char* name, uint32_t* reserved, uint32_t* 
                       uint32_t* size);
 long RegSetValueExA(HKEY key, const char* name, uint32_t reserved, uint32_t type, const uint8_t* data,
                     uint32_t size);
+long RegDeleteValueA(HKEY key, const char* name);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "engine/Tools.h"
 #include "engine/ErrorList.h"
 #include "support/ErrorRecords.h"
+#include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,26 @@ TEST(Tools, CreateShortcutWritesADesktopEntry) {
         Zu_Tools::CreateShortcut(program.c_str(), "x", (folder.str() + "/no/such/folder/x.desktop").c_str()),
         0);
     EXPECT_EQ(Zu_Tools::CreateShortcut("", "x", "x.desktop"), 0);
+}
+
+// A link the disk cannot keep (the flush of the new one fails) is not made: the old link stays as
+// it was, in the game folder and outside it, and nothing is left beside it.
+TEST(Tools, ALinkTheDiskCouldNotKeepLeavesTheOldOne) {
+    namespace faults = testsupport::filefaults;
+    testsupport::TempFolder folder;
+    testsupport::TempFolder elsewhere(testsupport::TempFolder::Stay);
+    for (const std::string& link :
+         {std::string("Kardol.desktop"), (elsewhere.path() / "Kardol.desktop").string()}) {
+        SCOPED_TRACE(link);
+        testsupport::TempFolder::Write(link, "the old link");
+        int made = 1;
+        {
+            faults::Scoped fault(faults::Fault::FailOne, 1, faults::Call::Fsync);
+            made = Zu_Tools::CreateShortcut("Kardol", "x", link.c_str());
+        }
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(testsupport::TempFolder::Read(link), "the old link");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
 }

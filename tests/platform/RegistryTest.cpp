@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,35 @@ TEST(Registry, AWriteThatCannotFinishFailsAndLeavesTheFileAsItWas) {
     EXPECT_EQ(QueryString(key, "Name"), "kept");
     EXPECT_FALSE(std::filesystem::exists(file.path() + ".tmp"));
     RegCloseKey(key);
+}
+
+// A disk that takes the new store's bytes but then reports it could not keep them, or refuses to
+// put the new file in place: the write fails and the old store stays, with no other file beside it.
+TEST(Registry, AStoreTheDiskCouldNotKeepLeavesTheOldOne) {
+    using namespace testsupport::filefaults;
+    const struct {
+        const char* label;
+        Call call;
+    } cases[] = {{"the flush fails", Call::Fsync}, {"the rename fails", Call::Rename}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RegistryFile file;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Kept", &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const uint8_t*>("kept"), 4),
+                  ERROR_SUCCESS);
+        const std::string before = testsupport::TempFolder::Read(file.path());
+        long result = ERROR_SUCCESS;
+        {
+            Scoped fault(Fault::FailOne, 1, c.call);
+            result = RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const uint8_t*>("new"), 3);
+        }
+        EXPECT_NE(result, ERROR_SUCCESS);
+        EXPECT_EQ(testsupport::TempFolder::Read(file.path()), before);
+        EXPECT_EQ(QueryString(key, "Name"), "kept");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.folder()),
+                                std::filesystem::directory_iterator()),
+                  1);
+        RegCloseKey(key);
+    }
 }
