@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "engine/ByteReader.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +21,12 @@ void ReportNetworkStart(const GameController& c) {
         if (!choices.empty()) choices += ',';
         choices += std::to_string(r.u32());
     }
-    std::FILE* f = std::fopen(path, "a");
-    if (!f) return;
-    std::fprintf(f, "random=%u stage=%u type=%d options=%d,%d,%d,%d slots=%016llx choices=%s\n", c.syncRandom,
-                 unsigned(c.campaignStage), c.netGameType, c.netOptions[0], c.netOptions[1], c.netOptions[2],
-                 c.netOptions[3], static_cast<unsigned long long>(digest), choices.c_str());
-    std::fclose(f);
+    char line[512];
+    const int n = std::snprintf(
+        line, sizeof line, "random=%u stage=%u type=%d options=%d,%d,%d,%d slots=%016llx choices=%s\n",
+        c.syncRandom, unsigned(c.campaignStage), c.netGameType, c.netOptions[0], c.netOptions[1],
+        c.netOptions[2], c.netOptions[3], static_cast<unsigned long long>(digest), choices.c_str());
+    if (n <= 0 || size_t(n) >= sizeof line) return;
+    // One whole line per start, after the lines of the other stations.
+    platform::AppendFileWholeAt(path, line, size_t(n));
 }

@@ -3,7 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Time.h"
 
-#include <cstdio>
+#include <string>
 
 int32_t DebugTable[DebugTableCapacity];
 int32_t DebugTableCount = 0;
@@ -15,19 +15,20 @@ void DebugHookVoid3() {}
 void DebugHookVoid4() {}
 
 void DebugDump() {
-    FILE* file = platform::fopen("debug.txt", "wt");
-    if (!file) return;
     const int32_t count = DebugTableCount < 0                    ? 0
                           : DebugTableCount > DebugTableCapacity ? DebugTableCapacity
                                                                  : DebugTableCount;
+    // A text file (line ends CR LF), replacing the last dump whole or not at all.
+    std::string text;
     for (int32_t i = 0; i < count; ++i) {
         if (DebugTable[i] == DebugLineBreak) {
-            std::fputs("\n", file);
+            text += "\r\n";
         } else {
-            std::fprintf(file, "%d,", DebugTable[i]);
+            text += std::to_string(DebugTable[i]);
+            text += ',';
         }
     }
-    std::fclose(file);
+    platform::WriteFileAtomic("debug.txt", text.data(), text.size());
 }
 
 namespace {

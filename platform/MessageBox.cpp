@@ -1,12 +1,14 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Big5.h"
+#include "platform/Files.h"
 #include "platform/ImGuiMessageBox.h"
 #include "platform/MessageBoxState.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,10 +85,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, uint32_t type
         if (answer > 0) return answer;
     }
     std::fprintf(stderr, "[%s] %s\n", utfCaption.c_str(), utfText.c_str());
-    if (FILE* log = std::fopen("Error.lst", "ab")) {
-        std::fprintf(log, "\n%s: %s", caption ? caption : "", text ? text : "");
-        std::fclose(log);
-    }
+    // The line goes in whole or not at all, after what the log already holds.
+    const std::string line = std::string("\n") + (caption ? caption : "") + ": " + (text ? text : "");
+    AppendFileWhole("Error.lst", line.data(), line.size());
     std::lock_guard lock(state.lock);
     if (!state.answers.empty()) {
         const int a = state.answers.front();

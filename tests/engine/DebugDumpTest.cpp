@@ -1,4 +1,5 @@
 #include "engine/DebugDump.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include "platform/Time.h"
@@ -36,6 +37,22 @@ TEST(DebugDump, WritesTheTableWithLineBreaksAndReplacesTheFile) {
     DebugHookVoid2();
     DebugHookVoid3();
     DebugHookVoid4();
+}
+
+// A dump the disk has no room for leaves the last one whole.
+TEST(DebugDump, ADumpTheDiskCutsShortLeavesTheLastOne) {
+    TempFolder folder;
+    TempFolder::Write("debug.txt", "1,2,");
+    for (int i = 0; i < 100; ++i)
+        DebugTable[i] = 1000 + i;
+    DebugTableCount = 100;
+    {
+        testsupport::FileSizeLimit full(64);
+        DebugDump();
+    }
+    DebugTableCount = 0;
+    EXPECT_EQ(TempFolder::Read("debug.txt"), "1,2,");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(DebugDump, DebugWaitStartsAgainWhenANewMinuteBegins) {

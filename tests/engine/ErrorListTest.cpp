@@ -2,6 +2,7 @@
 #include "engine/Tools.h"
 #include "support/ErrorLogRun.h"
 #include "support/ErrorRecords.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST_F(ErrorLog, AFailedFirstOpenStillMakesLaterWritesAppend) {
     testsupport::TempFolder::Write(folder.path() / "Error.lst", "kept");
     Zu_Tools::WriteErrorLog("a", "b", 2, 0, 0, 0, 1);
     EXPECT_EQ(Log(), "kept\r\na,b,2,0,0,0");
+}
+
+// A disk that fills part-way through a line: the log keeps what it held before, whole, and no part
+// of the line; the run's first line, which starts the log afresh, leaves the old log as it was.
+TEST_F(ErrorLog, ALineTheDiskCutsShortLeavesTheLogAsItWas) {
+    const std::string lastRun = "\r\nTools,an earlier run,1,0,0,0";
+    testsupport::TempFolder::Write(folder.path() / "Error.lst", lastRun);
+    {
+        testsupport::FileSizeLimit full(12);
+        Zu_Tools::WriteErrorLog("Zu_LocalControl", "Have Connect Server", 2225, 0, 0, 0, 1);
+    }
+    EXPECT_EQ(Log(), lastRun);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    StartErrorLogRun();
+    Zu_Tools::WriteErrorLog("a", "b", 1, 0, 0, 0, 1);
+    const std::string thisRun = "\r\na,b,1,0,0,0";
+    ASSERT_EQ(Log(), thisRun);
+    {
+        testsupport::FileSizeLimit full(thisRun.size() + 10);
+        Zu_Tools::WriteErrorLog("Zu_MultiCasting", "WSAECONNRESET", 310, 4, 0, 0, 1);
+    }
+    EXPECT_EQ(Log(), thisRun);
+    Zu_Tools::WriteErrorLog("c", "d", 2, 0, 0, 0, 1);
+    EXPECT_EQ(Log(), thisRun + "\r\nc,d,2,0,0,0");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "tests/support/seams/MessageQueueSeams.h"
@@ -250,4 +251,20 @@ TEST(MessageBoxHeadless, LogsTheBoxAndAnswersQueuedOrFirstButton) {
     EXPECT_EQ(shown[0].caption, "Tools");
     EXPECT_NE(testsupport::TempFolder::Read("Error.lst").find("Could not read file x.stg!"),
               std::string::npos);
+}
+
+// A box's line in the error list is there whole or not at all: a disk that fills part-way through
+// it leaves the list as it was, and the next box's line follows the earlier ones.
+TEST(MessageBoxHeadless, ALogLineTheDiskCutsShortLeavesTheListAsItWas) {
+    testsupport::TempFolder folder;
+    const std::string earlier = "\r\nTools,earlier,1,0,0,0";
+    testsupport::TempFolder::Write("Error.lst", earlier);
+    {
+        testsupport::FileSizeLimit full(earlier.size() + 5);
+        MessageBoxA(nullptr, "Could not read file x.stg!", "Tools", MB_OK);
+    }
+    EXPECT_EQ(testsupport::TempFolder::Read("Error.lst"), earlier);
+    MessageBoxA(nullptr, "Could not read file y.stg!", "Tools", MB_OK);
+    EXPECT_EQ(testsupport::TempFolder::Read("Error.lst"), earlier + "\nTools: Could not read file y.stg!");
+    TakeShownMessageBoxes();
 }

@@ -2,6 +2,7 @@
 #include "platform/Present.h"
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "tests/support/seams/WindowSeams.h"
 #include "update/client/ProfileString.h"
@@ -36,6 +37,32 @@ TEST(ClientLogTest, NineLinesOnScreenAndTheRunsLinesInTheErrorList) {
         expected += "\nline " + std::to_string(i) + ",(null)";
     expected += "\nline 10,detail";
     EXPECT_EQ(TempFolder::Read(folder.path() / "Error.lst"), expected);
+}
+
+// A disk that fills part-way through a line: the log holds what it held before, whole, never part of
+// a line, whether the line was to start the run's log afresh or follow its earlier lines.
+TEST(ClientLogTest, ALineTheDiskCutsShortLeavesTheLogAsItWas) {
+    TempFolder folder;
+    const std::string earlier = "\nan earlier run,(null)";
+    TempFolder::Write(folder.path() / "Error.lst", earlier);
+    ClientLog log;
+    {
+        testsupport::FileSizeLimit full(8);
+        log.PushLog("Client Update Start", nullptr);
+    }
+    EXPECT_EQ(TempFolder::Read(folder.path() / "Error.lst"), earlier);
+    log.PushLog("Waiting Server", nullptr);
+    const std::string first = "\nWaiting Server,(null)";
+    ASSERT_EQ(TempFolder::Read(folder.path() / "Error.lst"), first);
+    {
+        testsupport::FileSizeLimit full(first.size() + 6);
+        log.PushLog("Start Receive stage30.spr", nullptr);
+    }
+    log.PushLog("Data Update Finish", nullptr);
+    EXPECT_EQ(TempFolder::Read(folder.path() / "Error.lst"), first + "\nData Update Finish,(null)");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(ClientLogTest, LinesAreDrawnWhiteOnBlackInTheirRows) {

@@ -1,10 +1,12 @@
 #include "update/client/ClientLog.h"
 
+#include "platform/Files.h"
 #include "platform/Present.h"
 #include "platform/Surface.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace platform;
 
@@ -15,11 +17,13 @@ ClientLog::~ClientLog() {
 
 void ClientLog::WriteLogLine(const char* text1, const char* text2) {
     if (!text1 && !text2) return;
-    if (FILE* file = std::fopen("Error.lst", written_ ? "ab" : "wb")) {
+    const std::string line =
+        std::string("\n") + (text1 ? text1 : "(null)") + "," + (text2 ? text2 : "(null)");
+    // The run's first line replaces the log whole, later ones are added whole: a crash or a full
+    // disk leaves the log as it was before the line, never part of one.
+    if (written_ ? AppendFileWhole("Error.lst", line.data(), line.size())
+                 : WriteFileAtomic("Error.lst", line.data(), line.size()))
         written_ = true;
-        std::fprintf(file, "\n%s,%s", text1 ? text1 : "(null)", text2 ? text2 : "(null)");
-        std::fclose(file);
-    }
 }
 
 void ClientLog::PushLog(const char* text1, const char* text2) {
