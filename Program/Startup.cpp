@@ -29,6 +29,7 @@
 #include "platform/FreshPages.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceSet.h"
 #include "platform/TimerPeriod.h"
 #include "platform/Window.h"
 #include "records/GameDataLoader.h"
@@ -150,6 +151,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
         SetForegroundWindow(running);
         return 1;
     }
+    // An update of the game's files cut off part-way gives back the old files before any is read.
+    RecoverReplaceSet(".");
     // 2-4.
     GameModeFlag = 1;
     if (EditorModeRequested()) GameModeFlag = 0;

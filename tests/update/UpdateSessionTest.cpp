@@ -6,6 +6,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
+#include "support/FileSizeLimit.h"
 #include "tests/support/seams/MessageBoxSeams.h"
 #include "tests/support/seams/MessageQueueSeams.h"
 #include "tests/support/seams/WindowSeams.h"
@@ -247,7 +248,8 @@ TEST_F(UpdateSessionTest, AHostileFileTableWritesNothingOutsideAndNothingIncompl
     });
 
     EXPECT_TRUE(failed_);
-    EXPECT_EQ(TempFolder::Read(game() / "good.dat"), std::string(payload.begin(), payload.end()));
+    // The update was not had whole: not even its sound file is written.
+    EXPECT_FALSE(fs::exists(game() / "good.dat"));
     EXPECT_EQ(TempFolder::Read(outside() / "keep.txt"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside()), fs::directory_iterator()), 1);
     std::vector<std::string> left;
@@ -255,8 +257,9 @@ TEST_F(UpdateSessionTest, AHostileFileTableWritesNothingOutsideAndNothingIncompl
         left.push_back(e.path().lexically_relative(folder_.path()).string());
     std::sort(left.begin(), left.end());
     const std::vector<std::string> expected{
-        "game",      "game/Error.lst", "game/UpDate.Ini",  "game/evil.dat", "game/good.dat",
-        "game/link", "outside",        "outside/keep.txt", "registry.ini",  "run"};
+        "game",      "game/Error.lst", "game/UpDate.Ini",  "game/evil.dat",
+        "game/link", "outside",        "outside/keep.txt", "registry.ini",
+        "run"};
     std::vector<std::string> withoutLocks;
     for (const auto& l : left)
         if (l.rfind("run/", 0) != 0) withoutLocks.push_back(l);
@@ -268,6 +271,44 @@ TEST_F(UpdateSessionTest, AHostileFileTableWritesNothingOutsideAndNothingIncompl
     EXPECT_NE(log.find("\nIncomplete File,badsum.dat"), std::string::npos);
     EXPECT_EQ(log.find("Data Update Finish"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 26), "\nData Update Failed,(null)");
+}
+
+// One file of an update that cannot be written (the disk fills while it is written beside its
+// target), first, in the middle or last: no game file changes, so the game never starts with some
+// files of the new version and some of the old.
+TEST_F(UpdateSessionTest, AFileThatCannotBeWrittenLeavesEveryGameFileAsItWas) {
+    const auto small1 = Pattern(500, 11), small2 = Pattern(600, 12), big = Pattern(3000, 13);
+    for (int failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE("the file that cannot be written: " + std::to_string(failing));
+        TempFolder::Write(game() / "Kardol.exe", "old program");
+        TempFolder::Write(game() / "stage21.evt", "old events");
+        fs::remove(game() / "new.spr");
+        const std::string before =
+            TempFolder::Read(game() / "Kardol.exe") + TempFolder::Read(game() / "stage21.evt");
+        FakePatchhost server;
+        SetEnv("KARDOL_UPDATE_PORT", std::to_string(server.Port()));
+        const char* names[] = {"Kardol.exe", "stage21.evt", "new.spr"};
+        for (int i = 0; i < 3; ++i) {
+            const auto& bytes = i == failing ? big : i % 2 ? small2 : small1;
+            server.AddFile(FakePatchhost::PlainFile(names[i], bytes));
+        }
+        server.Start();
+        {
+            testsupport::FileSizeLimit full(2000);
+            ClientShell shell;
+            EXPECT_EQ(shell.ClientMain({}, SW_SHOW), 1);
+            EXPECT_TRUE(shell.session.failed);
+        }
+        ReleaseInstances();
+        EXPECT_EQ(TempFolder::Read(game() / "Kardol.exe") + TempFolder::Read(game() / "stage21.evt"), before);
+        EXPECT_FALSE(fs::exists(game() / "new.spr"));
+        EXPECT_NE(ErrorList().find("\nWrite File Error,"), std::string::npos);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(game()))
+            left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Error.lst", "Kardol.exe", "UpDate.Ini", "stage21.evt"}));
+    }
 }
 
 TEST_F(UpdateSessionTest, ASilentServerEndsInTheFailureLinesAndAKey) {

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceSet.h"
 #include "platform/Time.h"
 #include "update/client/ClientShell.h"
 #include "update/client/UpdateTransport.h"
@@ -84,6 +85,8 @@ bool UpdateSession::ReadRegistry() {
     }
     delete folder_;
     folder_ = new GameFolder(gameFolder);
+    // An update cut off part-way is finished or taken back before the files are compared.
+    if (folder_->IsOpen()) platform::RecoverReplaceSet(folder_->Root());
     return true;
 }
 
@@ -260,23 +263,34 @@ void UpdateSession::FinishTransfer() {
 }
 
 void UpdateSession::WriteGameFiles() {
+    // The files of one update go in together or not at all: a file that cannot be had whole, or
+    // written, leaves every game file as it was, so the game never runs a mixture of two versions.
+    platform::ReplaceSet set(folder_ && folder_->IsOpen() ? folder_->Root() : std::filesystem::path());
+    bool any = false;
+    bool whole = true;
     LinkList& records = files.Records();
     for (uintptr_t v = records.First(); v != 0; v = records.Next()) {
         auto* record = reinterpret_cast<UpdateFileRecord*>(v);
         if (record->Current()) continue;
+        any = true;
         const auto contents = record->Contents();
         if (!contents) {
             Fail("Incomplete File", record->name.c_str());
+            whole = false;
             continue;
         }
         const auto target = folder_->Resolve(record->name);
         if (!target) {
             Fail("Refused File", record->name.c_str());
+            whole = false;
             continue;
         }
-        if (!GameFolder::ReplaceFile(*target, contents->data(), contents->size(), IsProgram(record->name)))
+        if (whole && !set.Stage(*target, contents->data(), contents->size(), IsProgram(record->name))) {
             Fail("Write File Error", record->name.c_str());
+            whole = false;
+        }
     }
+    if (any && whole && !set.Commit(nullptr)) Fail("Write File Error", nullptr);
 }
 
 void UpdateSession::Restart() {

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceSet.h"
 #include "update/installer/EmbeddedResources.h"
 #include "update/shared/GameFolder.h"
 
@@ -93,14 +94,6 @@ void RecordClientPath(const std::string& folder) {
     }
 }
 
-void WriteVersions() {
-    HKEY key = nullptr;
-    if (RegOpenKeyA(HKEY_CLASSES_ROOT, kGameKey, &key) == ERROR_SUCCESS) {
-        WriteText(key, "GameVersion", kVersion);
-        RegCloseKey(key);
-    }
-}
-
 // Programs of the payload stay runnable after the replacement.
 bool IsProgram(const char* name) {
     const std::string text = name;
@@ -109,17 +102,6 @@ bool IsProgram(const char* name) {
     for (char& c : ending)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return ending == ".exe";
-}
-
-struct Staged {
-    std::filesystem::path temporary;
-    std::filesystem::path target;
-    bool program = false;
-};
-
-void DiscardAll(const std::vector<Staged>& staged) {
-    for (const auto& s : staged)
-        GameFolder::DiscardTemporary(s.temporary);
 }
 
 } // namespace
@@ -133,15 +115,15 @@ int InstallerMain() {
 
     const GameFolder folder(ReadWorkPath().value_or(std::string()));
 
-    // Every file goes to a temporary file first; the targets are replaced only when all of them
-    // were written, so a failure leaves the installed game as it was.
-    std::vector<Staged> staged;
+    // Every file is written beside its target first; the targets and then the version are replaced
+    // as one set, so a failure or a kill at any step leaves the installed game as it was (the next
+    // start of this installer, the client or the game puts back what a kill left half done).
+    ReplaceSet set(folder.IsOpen() ? folder.Root() : std::filesystem::path());
     for (const PayloadEntry& entry : kPayload) {
         HRSRC resource = FindResourceA(entry.resourceId, "IDR");
         HGLOBAL loaded = LoadResource(resource);
         const uint8_t* data = LockResource(loaded);
         if (!data) {
-            DiscardAll(staged);
             // The installer's own message names no file: the missing one is told beside it, and
             // what the run did change by then (the update client's registry values).
             std::fprintf(stderr,
@@ -153,24 +135,19 @@ int InstallerMain() {
         }
         const uint32_t bytes = SizeofResource(resource);
         const auto target = folder.Resolve(entry.name + 1);
-        const auto temporary = target ? GameFolder::WriteTemporary(*target, data, bytes) : std::nullopt;
+        const bool staged = target && set.Stage(*target, data, bytes, IsProgram(entry.name));
         FreeResource(loaded);
-        if (!temporary) {
-            DiscardAll(staged);
+        if (!staged) {
             Message(kTargetError);
             return kExitTargetFailed;
         }
-        staged.push_back({*temporary, *target, IsProgram(entry.name)});
     }
-    for (size_t i = 0; i < staged.size(); ++i) {
-        if (!GameFolder::CommitTemporary(staged[i].temporary, staged[i].target, staged[i].program)) {
-            DiscardAll(std::vector<Staged>(staged.begin() + static_cast<ptrdiff_t>(i), staged.end()));
-            Message(kTargetError);
-            return kExitTargetFailed;
-        }
+    const VersionRecord version{HKEY_CLASSES_ROOT, kGameKey, "GameVersion", kVersion};
+    if (!set.Commit(&version)) {
+        Message(kTargetError);
+        return kExitTargetFailed;
     }
 
-    WriteVersions();
     const std::string done = std::string(kDonePrefix) + kVersion + kDoneSuffix;
     Message(done.c_str());
     return kExitSuccess;

@@ -1,6 +1,5 @@
 #include "update/shared/GameFolder.h"
 
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -100,67 +99,4 @@ std::optional<fs::path> GameFolder::Resolve(std::string_view name) const {
     if (ec || !Inside(root_, real)) return std::nullopt;
     if (fs::is_directory(path, ec)) return std::nullopt;
     return path;
-}
-
-std::optional<fs::path> GameFolder::WriteTemporary(const fs::path& target, const uint8_t* data, size_t size) {
-    fs::path temporary = target;
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".update";
-    temporary.replace_filename(name);
-    std::error_code ec;
-    fs::remove(temporary, ec); // a stale one, or a link planted in its place
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return std::nullopt;
-        if (size) out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            return std::nullopt;
-        }
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return std::nullopt;
-        }
-    }
-    if (fs::file_size(temporary, ec) != size || ec) {
-        fs::remove(temporary, ec);
-        return std::nullopt;
-    }
-    return temporary;
-}
-
-bool GameFolder::CommitTemporary(const fs::path& temporary, const fs::path& target, bool program) {
-    std::error_code ec;
-    fs::perms mode = program ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec
-                             : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                   fs::perms::others_read;
-    const fs::file_status old = fs::symlink_status(target, ec);
-    if (!ec && fs::is_regular_file(old))
-        mode = (old.permissions() & fs::perms::mask) | fs::perms::owner_write;
-    if (fs::is_directory(fs::status(target, ec))) {
-        DiscardTemporary(temporary);
-        return false;
-    }
-    fs::permissions(temporary, mode, fs::perm_options::replace, ec);
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        DiscardTemporary(temporary);
-        return false;
-    }
-    return true;
-}
-
-void GameFolder::DiscardTemporary(const fs::path& temporary) {
-    std::error_code ec;
-    fs::remove(temporary, ec);
-}
-
-bool GameFolder::ReplaceFile(const fs::path& target, const uint8_t* data, size_t size, bool program) {
-    const auto temporary = WriteTemporary(target, data, size);
-    return temporary && CommitTemporary(*temporary, target, program);
 }
