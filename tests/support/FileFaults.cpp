@@ -14,6 +14,7 @@ std::atomic<Fault> armed{Fault::None};
 std::atomic<int> chosen{0};
 std::atomic<int> counted{0};
 std::atomic<Call> kind{Call::Any};
+std::atomic<bool> quick{false};
 
 // True when the step must fail; never returns for a kill.
 bool Faulty(Call call) {
@@ -52,15 +53,21 @@ int Steps() {
     return counted.load();
 }
 
+void SkipDiskWaits(bool skip) {
+    quick = skip;
+}
+
 } // namespace testsupport::filefaults
 
 using testsupport::filefaults::Call;
 using testsupport::filefaults::Faulty;
+using testsupport::filefaults::quick;
 
 extern "C" {
 
 int fsync(int fd) {
     if (Faulty(Call::Fsync)) return errno = EIO, -1;
+    if (quick.load()) return 0;
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 

@@ -21,6 +21,9 @@ void Arm(Fault fault, int step, Call call = Call::Any);
 void Disarm();
 // Steps counted since Arm.
 int Steps();
+// While set, a flush is counted (and may fail) as ever but does not wait for the disk: what a test
+// of the order of the steps sees is the same, many times faster.
+void SkipDiskWaits(bool skip);
 
 // Arms for the life of the object.
 class Scoped {

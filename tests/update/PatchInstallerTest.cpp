@@ -184,6 +184,7 @@ protected:
     }
 
     void SetUp() override {
+        testsupport::filefaults::SkipDiskWaits(true);
         OldGame();
         old_ = StateOf(game());
         EXPECT_EQ(PatchInstaller::InstallerMain(), PatchInstaller::kExitSuccess);
@@ -208,6 +209,8 @@ protected:
                                                                             : " neither");
         }
     }
+
+    void TearDown() override { testsupport::filefaults::SkipDiskWaits(false); }
 
     FolderState old_, new_;
 };
