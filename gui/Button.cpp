@@ -130,7 +130,10 @@ void Button::OnRightButtonUp(Point* p) {
 
 void Button::OnMouseMove(Point* p) {
     if (mode == Check) return;
-    if (!hover) {
+    // A button that lost the capture while hovered (a window closed, a city changed hands) hears of
+    // the pointer again only by where it is: it starts hovering anew, or it would never show its
+    // frame and tooltip again.
+    if (!hover || !HoldsCapture(this)) {
         hover = 1;
         CaptureMouse(this);
         ShowHover();

@@ -156,6 +156,23 @@ TEST_F(ButtonFixture, SelectingARadioMemberResetsItsGroup) {
     EXPECT_EQ(other->enabled, 0);
 }
 
+// The capture can be taken from a hovered button by others (a window closing, a city changing
+// hands) and its picture redrawn normal meanwhile: the next move over it lights it again and takes
+// the capture back, so that leaving it later still ends the hover.
+TEST_F(ButtonFixture, AHoveredButtonThatLostTheCaptureHoversAnewOnTheNextMove) {
+    auto* b = new Button(table, 0, new Rect(10, 10, 50, 30), panel, window, 1);
+    b->ShowNormal();
+    Run(b, {{"move", 20, 20, {At("Hover", b, 20, 20)}, 2, true}});
+    TheMouseCursor->ReleaseCapture();
+    b->ShowNormal();
+    Run(b, {
+               {"move", 25, 20, {At("Hover", b, 25, 20)}, 2, true},
+               {"move", 30, 20, {At("Hover", b, 30, 20)}, 2, true},
+               {"move", 90, 20, {{"Hover", b}}, 0, false},
+               {"move", 20, 20, {At("Hover", b, 20, 20)}, 2, true},
+           });
+}
+
 TEST_F(ButtonFixture, HotAreasDrawNothingButReportAndDisableDropsTheCapture) {
     auto* hot = new Button(nullptr, 0, new Rect(10, 10, 50, 30), panel, window, 1);
     Run(hot, {

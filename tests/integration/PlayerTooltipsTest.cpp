@@ -1,7 +1,7 @@
 // A person rests the pointer on the main panel's menu buttons while the status line reports an
 // attack on his keep, and on a bottom-row button of the building window: each tooltip stands where
 // nothing else is written, so that its two lines read clean, and the status line stays readable
-// beside it.
+// beside it. In a keep under storm every rest on a building button lights it and shows its tooltip.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,33 @@ TEST(PlayerTooltips, MenuAndBuildingTooltipsStandWhereNothingElseIsWritten) {
     // The building window's bottom right corner holds no caption; HORSE CAMP's tooltip stands there.
     EXPECT_EQ(Letters(build, kBuildTip), 0) << "letters under the building window's tooltips";
     EXPECT_GT(Letters(horse, kBuildTip), 150) << "the tooltip's two lines";
+}
+
+// The storm costs the keep men and the city's values change day by day, which weighs the building
+// window's prices again; meanwhile blue takes Hill Mill, and a city changing hands lets go of the
+// pointer's hold. Neither may leave GUILD unlit or without its tooltip when the pointer comes back.
+TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsItsTooltip) {
+    const player::Run run = Play("stormed_build", 1600, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // GUILD's top edge, above the pointer: white only in its hover picture.
+    constexpr Box kGuildTop{328, 220, 396, 222};
+    constexpr Rgb kWhite{255, 255, 255};
+    const char* const rests[] = {"rest1", "rest2", "rest3", "rest4", "rest5", "rest6", "rest7", "rest8"};
+    int keepStrength = -1;
+    for (const char* rest : rests) {
+        SCOPED_TRACE(rest);
+        const Frame f = run.Dump(rest);
+        ASSERT_TRUE(f.Valid());
+        const Census census = run.State(rest);
+        ASSERT_EQ(census.mode, 1) << "the battle goes on";
+        ASSERT_EQ(census.City(1)["owner"], "1") << "Pine Keep is still red's";
+        keepStrength = std::stoi(census.City(1)["strength"]);
+        EXPECT_GT(f.Count(kGuildTop, kWhite), 100) << "GUILD's hover frame";
+        EXPECT_GT(Letters(f, kBuildTip), 150) << "GUILD's tooltip";
+    }
+    EXPECT_LT(keepStrength, std::stoi(run.State("rest1").City(1)["strength"])) << "the keep was stormed";
+    EXPECT_EQ(run.State("rest1").City(2)["owner"], "1");
+    EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
 }
 
 } // namespace

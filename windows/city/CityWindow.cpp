@@ -4,6 +4,7 @@
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "gui/Button.h"
+#include "gui/ControlDrawing.h"
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
@@ -67,10 +68,14 @@ bool CityWindow::OwnButton(Widget* control) const {
 }
 
 void EnableIf(Widget* control, bool on) {
-    if (on)
-        EnableButton(control);
-    else
+    if (!on) {
         DisableButton(control);
+        return;
+    }
+    EnableButton(control);
+    // The prices are weighed again whenever the city's values change, a storm's losses too: the
+    // button under the pointer keeps its hover frame through it.
+    if (auto* b = dynamic_cast<Button*>(control); b && b->hover && HoldsCapture(b)) b->ShowHover();
 }
 
 void SetSlotIcon(Widget* w, int32_t icon, bool enabled) {

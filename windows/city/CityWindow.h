@@ -37,7 +37,8 @@ protected:
     bool OwnButton(Widget* control) const;
 };
 
-// Enables the control when `on`, else disables it; a missing control is skipped.
+// Enables the control when `on` (a button under the pointer shown hovered), else disables it; a
+// missing control is skipped.
 void EnableIf(Widget* control, bool on);
 // The button shown pressed and disabled.
 void MarkPage(Widget* button);
