@@ -17,8 +17,27 @@ Button::Button(GuiImage** imageTable, int n, Rect* r, Widget* p, Window* l, int 
     JoinParent(addToParent);
 }
 
+namespace {
+
+bool PanelGreyed(const Widget* control) {
+    const auto* panel = dynamic_cast<const GuiPanel*>(control->parent);
+    return panel && panel->greyed;
+}
+
+} // namespace
+
 void Button::DrawImage(int n) {
-    BlitOntoParent(this, DrawableImage(table, n));
+    shown = int16_t(n);
+    BlitOntoParent(this, DrawableImage(table, PanelGreyed(this) ? disabledIndex : n));
+}
+
+void Button::Redraw() {
+    if (shown >= 0)
+        DrawImage(shown);
+    else if (PanelGreyed(this))
+        BlitOntoParent(this, DrawableImage(table, disabledIndex));
+    else
+        EraseToBackground();
 }
 
 void Button::Release() {

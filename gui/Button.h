@@ -33,6 +33,9 @@ public:
     // Puts the panel's background back under the button.
     void EraseToBackground();
     void DrawImage(int n);
+    // Draws again the picture last drawn (the panel's background when none was), as its panel
+    // shows it now.
+    void Redraw();
 
     int16_t pressed = 0;
     int16_t current = 0;
@@ -43,6 +46,8 @@ public:
     int16_t hoverIndex = 0;
     int16_t disabledIndex = 0;
     GuiImage** table = nullptr;
+    // The picture last drawn, -1 before any.
+    int16_t shown = -1;
 
 private:
     // Clears pressed and hover and gives up the mouse capture.

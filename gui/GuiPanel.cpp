@@ -191,6 +191,13 @@ void GuiPanel::RefreshControl(int16_t group) {
     }
 }
 
+void GuiPanel::GreyButtons(bool on) {
+    if ((greyed != 0) == on) return;
+    greyed = on ? 1 : 0;
+    for (Widget* c : ChildrenOf(children))
+        if (auto* button = dynamic_cast<Button*>(c); button && button->visible) button->Redraw();
+}
+
 void GuiPanel::RedrawTexts() {
     for (Widget* c : ChildrenOf(children)) {
         if (!c->visible) continue;

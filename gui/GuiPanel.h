@@ -37,11 +37,15 @@ public:
     // Resets the buttons and redraws the toggles of one group.
     void RefreshControl(int16_t group);
     void RedrawTexts();
+    // While greyed the panel's buttons show their disabled pictures whatever they draw; ending it
+    // shows each one's own picture again.
+    void GreyButtons(bool on);
 
     GuiImage* background = nullptr;
     Rect spareRect;
     int32_t refreshPeriod = 0;
     int32_t refreshCountdown = 0;
+    int32_t greyed = 0;
 
 private:
     bool plainContainer = false;

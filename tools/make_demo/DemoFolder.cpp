@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -418,6 +420,36 @@ gamefiles::AniFrameSpec RingFrame(uint16_t colour, int radius) {
     return gamefiles::AniFrameSpec{0, 0, S, S, p.pixels, mask};
 }
 
+// A command mode's pointer: the arrow in gold with a tag beside it that names what a click on a
+// unit does and how the mode ends. The game draws these shapes 50 pixels above the hot spot, so the
+// picture starts 50 clear rows higher and the arrow's tip still lands on the hot spot.
+gamefiles::AniFrameSpec ModeFrame(const std::string& action, uint16_t fill) {
+    constexpr int kLift = 50, kTagX = 16, kTagY = kLift + 8;
+    const std::string leave = "RIGHT CLICK ENDS";
+    const int tagW = std::max(DemoPicture::TextWidth(action, 1), DemoPicture::TextWidth(leave, 1)) + 8;
+    const int tagH = 7 + 4 + 7 + 8;
+    const int W = kTagX + tagW, H = kTagY + tagH;
+    DemoPicture tag(tagW, tagH, Rgb565(24, 20, 40));
+    tag.Frame(0, 0, tagW, tagH, 1, fill);
+    tag.Text(4, 4, action, 1, fill);
+    tag.Text(4, 4 + 7 + 4, leave, 1, Rgb565(220, 220, 220));
+    gamefiles::AniFrameSpec f{
+        0, 0, W, H, std::vector<uint16_t>(size_t(W) * H, 0), std::vector<uint8_t>(size_t(W) * H, 0)};
+    const gamefiles::AniFrameSpec arrow = ArrowFrame(fill);
+    for (int y = 0; y < arrow.h; ++y)
+        for (int x = 0; x < arrow.w; ++x)
+            if (arrow.mask[size_t(y) * arrow.w + x]) {
+                f.pixels[size_t(kLift + y) * W + x] = arrow.pixels[size_t(y) * arrow.w + x];
+                f.mask[size_t(kLift + y) * W + x] = 255;
+            }
+    for (int y = 0; y < tagH; ++y)
+        for (int x = 0; x < tagW; ++x) {
+            f.pixels[size_t(kTagY + y) * W + kTagX + x] = tag.pixels[size_t(y) * tagW + x];
+            f.mask[size_t(kTagY + y) * W + kTagX + x] = 255;
+        }
+    return f;
+}
+
 void PointerShapes(Writer& out) {
     const auto arrow =
         gamefiles::AniFile({ArrowFrame(Rgb565(255, 255, 255)), ArrowFrame(Rgb565(255, 240, 200))});
@@ -429,7 +461,16 @@ void PointerShapes(Writer& out) {
     out.Put("Cursor03.ani", ring(Rgb565(230, 60, 40)));
     out.Put("Cursor04.ani", ring(Rgb565(240, 200, 60)));
     out.Put("Cursor27.ani", ring(Rgb565(90, 160, 240)));
-    for (int n = 6; n <= 25; ++n) {
+    // The command modes' shapes: 20 the city's order (the general clicked leads the city), 21 and
+    // 23 the sub-castles' calls to a unit, 24 taking one in, 25 dismissing one, 22 paying one.
+    const std::pair<int, const char*> modes[] = {{20, "PICK A LEADER"},  {21, "HIRE A UNIT"},
+                                                 {22, "PAY 100 GOLD"},   {23, "RECRUIT A UNIT"},
+                                                 {24, "TAKE IN A UNIT"}, {25, "DISMISS A UNIT"}};
+    for (const auto& [n, action] : modes)
+        out.Put("Cursor" + std::to_string(n) + ".ani",
+                gamefiles::AniFile(
+                    {ModeFrame(action, Rgb565(255, 210, 80)), ModeFrame(action, Rgb565(255, 235, 150))}));
+    for (int n = 6; n <= 19; ++n) {
         if (n == 18) continue;
         const std::string name = (n < 10 ? "Cursor0" : "Cursor") + std::to_string(n) + ".ani";
         out.Put(name, ring(n == 17 ? Rgb565(230, 60, 40) : Rgb565(240, 200, 60)));

@@ -17,8 +17,12 @@
 
 namespace {
 
-void Set(GuiPanel* panel, int32_t value) {
-    if (panel) panel->enabled = value;
+// The command modes' button lock also shows the buttons greyed: the player sees that the panels
+// wait for the map.
+void Set(GuiPanel* panel, int32_t value, bool grey = false) {
+    if (!panel) return;
+    panel->enabled = value;
+    if (grey) panel->GreyButtons(value == 0);
 }
 
 // Counts the locks and unlocks of the map area, so that a hold can tell one came while it stood.
@@ -34,28 +38,28 @@ void MapArea(int32_t value) {
     Set(MapAreaPanel(), value);
 }
 
-void MainPanels(int32_t value) {
+void MainPanels(int32_t value, bool grey = false) {
     Win01Window* main = TheWin01Host ? TheWin01Host->mainPanel : nullptr;
     if (!main || !main->menuPanel) return;
-    Set(main->menuPanel, value);
-    Set(main->chatPanel, value);
+    Set(main->menuPanel, value, grey);
+    Set(main->chatPanel, value, grey);
 }
 
-void UnitPanels(int32_t value) {
+void UnitPanels(int32_t value, bool grey = false) {
     Win05Window* units = UnitPanel();
     if (!units) return;
-    Set(units->panel, value);
-    if (units->equipmentPage) Set(units->equipmentPage->panel, value);
-    if (units->corpsPage) Set(units->corpsPage->panel, value);
-    if (units->skillsPage) Set(units->skillsPage->panel, value);
-    if (units->beltPage) Set(units->beltPage->panel, value);
+    Set(units->panel, value, grey);
+    if (units->equipmentPage) Set(units->equipmentPage->panel, value, grey);
+    if (units->corpsPage) Set(units->corpsPage->panel, value, grey);
+    if (units->skillsPage) Set(units->skillsPage->panel, value, grey);
+    if (units->beltPage) Set(units->beltPage->panel, value, grey);
 }
 
-void CityPanels(int32_t value) {
+void CityPanels(int32_t value, bool grey = false) {
     if (!TheWin98) return;
-    if (TheWin98->command) Set(TheWin98->command->view, value);
-    if (TheWin98->marketPanel) Set(TheWin98->marketPanel->view, value);
-    if (TheWin98->postPanel) Set(TheWin98->postPanel->view, value);
+    if (TheWin98->command) Set(TheWin98->command->view, value, grey);
+    if (TheWin98->marketPanel) Set(TheWin98->marketPanel->view, value, grey);
+    if (TheWin98->postPanel) Set(TheWin98->postPanel->view, value, grey);
 }
 
 void CursorLock(int32_t value) {
@@ -86,16 +90,16 @@ void UnlockSidePanels(uint8_t keepUnitPanel) {
 
 void DisableSidePanelButtons() {
     if (!TheWin01Host) return;
-    MainPanels(0);
-    UnitPanels(0);
-    CityPanels(0);
+    MainPanels(0, true);
+    UnitPanels(0, true);
+    CityPanels(0, true);
 }
 
 void EnableSidePanelButtons() {
     if (!TheWin01Host) return;
-    MainPanels(1);
-    UnitPanels(1);
-    CityPanels(1);
+    MainPanels(1, true);
+    UnitPanels(1, true);
+    CityPanels(1, true);
 }
 
 MapAreaHold::MapAreaHold(bool hold) : panel_(hold ? MapAreaPanel() : nullptr), writes_(MapAreaWrites) {
