@@ -13,6 +13,7 @@
 #include "windows/main/YesNoWindow.h"
 #include "world/Zu_SkillEffect.h"
 
+#include <algorithm>
 #include <cstring>
 
 Zu_SkillEffect* ActSelectionMarker = nullptr;
@@ -98,9 +99,10 @@ ActSelectWindow::ActSelectWindow(Widget* root, const char* layoutFile)
     ActSelectionMarker = nullptr;
     SoldierTypesSeen().Clear();
     if (TheGameController) TheGameController->gameKind = 0;
-    SetButtonState(Control(0x103), 1, 0, 0x107);
-    SetButtonState(Control(0x104), 1, 1, 0x107);
-    SetButtonState(Control(0x105), 1, 0, 0x107);
+    // The option chosen before stays in force from one stage to the next: it is the one shown.
+    const int option = TheGameController ? std::min<int>(TheGameController->actOption, 2) : 1;
+    for (int n = 0; n < 3; ++n)
+        SetButtonState(Control(0x103 + n), 1, n == option ? 1 : 0, 0x107);
     ShowStageList();
     AddToDrawList();
 }

@@ -169,6 +169,21 @@ TEST_F(CampaignWindowsTest, LabelsMarkOnOneClickChooseOnTheSecondAndALabelPastTw
     act->Close(1);
 }
 
+// The option shown pressed is the one in force: NORMAL at the start, then whatever was chosen before
+// the last stage; opening the window chooses nothing.
+TEST_F(CampaignWindowsTest, TheOptionButtonsShowTheOptionInForce) {
+    for (uint8_t option : {uint8_t(1), uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(int(option));
+        c->actOption = option;
+        auto* act = new ActSelectWindow(TheRootWidget, "Act-2.gui");
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(ButtonShownPressed(ControlById(act->controls, 0x103 + n)), n == option ? 1 : 0) << n;
+        EXPECT_EQ(c->actOption, option);
+        act->Close(1);
+        FlushDeferredDeletes();
+    }
+}
+
 TEST_F(CampaignWindowsTest, RestartingTheActClearsItsWonFlagsOnlyOnYes) {
     Won({0, 1, 2});
     c->stageRecords[22].won = 1; // the last stage of the act before

@@ -80,4 +80,33 @@ TEST(PlayerActProgression, TheSecondActsFirstStageIsWonByPlayAndLeadsOn) {
     EXPECT_EQ(Changed(first, next, 16, 8, 196, 36), 0) << "both of ACT II";
 }
 
+// The act window's three option buttons, EASY, NORMAL and HARD: the one shown pressed, -1 for none
+// or more than one.
+int PressedOption(const Frame& f) {
+    constexpr Rgb kPressed{82, 44, 24};
+    int pressed = -1;
+    for (int n = 0; n < 3; ++n)
+        if (f.Count(460, 140 + 60 * n, 760, 180 + 60 * n, kPressed) > 2000) {
+            if (pressed >= 0) return -1;
+            pressed = n;
+        }
+    return pressed;
+}
+
+// EASY chosen in the act window stays chosen: the window shows it again after the won first stage.
+TEST(PlayerActProgression, TheChosenOptionStaysAfterAWonStage) {
+    const player::Run run = Play("act_option", 5000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame fresh = run.Dump("act_fresh"), easy = run.Dump("act_easy"), won = run.Dump("act_won");
+    const Frame first = run.Dump("first_battle"), second = run.Dump("second_battle");
+    for (const Frame* f : {&fresh, &easy, &won, &first, &second})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(run.State("act_won").result, 1) << "the first stage was won";
+    EXPECT_EQ(run.State("second_battle").mode, 1);
+
+    EXPECT_EQ(PressedOption(fresh), 1) << "NORMAL before any choice";
+    EXPECT_EQ(PressedOption(easy), 0);
+    EXPECT_EQ(PressedOption(won), 0) << "EASY still, after the won stage";
+}
+
 } // namespace
