@@ -94,7 +94,9 @@ int PressedOption(const Frame& f) {
 }
 
 // EASY chosen in the act window stays chosen: the window shows it again after the won first stage.
-TEST(PlayerActProgression, TheChosenOptionStaysAfterAWonStage) {
+// The second stage's battle goes by its own name on the strip below the map, as the act window and
+// the preparation call it, not by the first stage's.
+TEST(PlayerActProgression, TheChosenOptionStaysAndEachStageGoesByItsOwnNameInTheBattle) {
     const player::Run run = Play("act_option", 5000, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Frame fresh = run.Dump("act_fresh"), easy = run.Dump("act_easy"), won = run.Dump("act_won");
@@ -107,6 +109,11 @@ TEST(PlayerActProgression, TheChosenOptionStaysAfterAWonStage) {
     EXPECT_EQ(PressedOption(fresh), 1) << "NORMAL before any choice";
     EXPECT_EQ(PressedOption(easy), 0);
     EXPECT_EQ(PressedOption(won), 0) << "EASY still, after the won stage";
+
+    // The stage's name on the strip, under the date.
+    constexpr Box kName{90, 581, 234, 597};
+    EXPECT_GT(Changed(first, second, kName.x0, kName.y0, kName.x1, kName.y1), 100)
+        << "River Forts, then Ferry Road";
 }
 
 } // namespace

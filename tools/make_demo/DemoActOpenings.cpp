@@ -12,7 +12,29 @@ void SetText(gamefiles::Bytes& b, size_t at, const char* text) {
     std::memcpy(b.data() + at, text, std::strlen(text));
 }
 
+// Each stage its own title, which the act window lists one under the other and the preparation
+// heads; the battle's strip below the map says the same words.
+struct Name {
+    int stage;
+    const char* title;
+    const char* battle;
+};
+constexpr Name kNames[] = {{11, "THE RIVER FORTS", "River Forts"},
+                           {12, "THE FERRY ROAD", "Ferry Road"},
+                           {35, "THE WESTERN PASS", "Western Pass"},
+                           {36, "THE PASS GATE", "Pass Gate"}};
+
+const Name& NameOf(int stage) {
+    for (const Name& n : kNames)
+        if (n.stage == stage) return n;
+    return kNames[0];
+}
+
 } // namespace
+
+const char* BattleName(int stage) {
+    return IsOpening(stage) ? NameOf(stage).battle : nullptr;
+}
 
 bool IsOpening(int stage) {
     for (int n : kOpenings)
@@ -25,13 +47,9 @@ void FillOpeningProfile(gamefiles::Bytes& row, int stage) {
     // The campaign, the act, the stage, the goal, the charge and the season.
     char number[16];
     std::snprintf(number, sizeof number, "STAGE %d", stage);
-    // Each stage its own title: the act window lists them one under the other.
-    const char* title = "THE RIVER FORTS";
-    if (stage == 12) title = "THE FERRY ROAD";
-    if (stage == 35) title = "THE WESTERN PASS";
-    if (stage == 36) title = "THE PASS GATE";
     const char* const titles[6] = {
-        title, stage < 23 ? "ACT I" : "ACT III", number, "TAKE BLUE FORT", "AND BLUE FERRY", "SPRING 190"};
+        NameOf(stage).title, stage < 23 ? "ACT I" : "ACT III", number, "TAKE BLUE FORT", "AND BLUE FERRY",
+        "SPRING 190"};
     constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
     for (size_t i = 0; i < 6; ++i)
         SetText(row, kAt[i], titles[i]);

@@ -15,6 +15,9 @@ constexpr int kLastOpening = 36;
 constexpr const char* kOpeningGeneral = "Zhao Feng";
 
 bool IsOpening(int stage);
+// The name an opening stage's battle goes by (the stage's own name in its file): the words of its
+// title in the act window. Null for any other stage.
+const char* BattleName(int stage);
 // Fills the profile row of an opening stage; other rows are left alone.
 void FillOpeningProfile(gamefiles::Bytes& row, int stage);
 

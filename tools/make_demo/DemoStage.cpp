@@ -1,6 +1,7 @@
 #include "DemoStage.h"
 #include "DemoRulers.h"
 
+#include "DemoActOpenings.h"
 #include "DemoArmies.h"
 #include "DemoBytes.h"
 #include "DemoCapture.h"
@@ -273,7 +274,8 @@ public:
     void Build() {
         const demostagelooks::Look& look = demostagelooks::LookOf(stageNumber);
         Map();
-        stage->SetText(StageBlockLayout::kName, 20, look.stage);
+        const char* opening = demoacts::BattleName(stageNumber);
+        stage->SetText(StageBlockLayout::kName, 20, opening ? opening : look.stage);
         stage->SetColumn(StageBlockLayout::kStageNumber, stageNumber);
         stage->SetColumn(StageBlockLayout::kPlayerSide, kRed);
         stage->SetColumn(StageBlockLayout::kStartYear, 190);
