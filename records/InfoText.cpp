@@ -118,29 +118,32 @@ size_t WholeCharacters(const char* text, size_t limit) {
     return i;
 }
 
-// Where the owner window stands on the screen: its panel's rectangle moved by every parent.
-bool FindPanel(Widget* w, const Window* owner, Widget*& found) {
-    if (!w) return false;
+// Where the owner window stands on the screen: the rectangle around its own panels, each moved by
+// every parent. The main panel is three panels side by side and above each other, and in network
+// play its chat page is built last and rebuilt with each change of rows: its corner must not pull
+// the menu's tooltips over the chat lines.
+void ReachOfPanels(Widget* w, const Window* owner, int32_t& right, int32_t& bottom, bool& found) {
+    if (!w) return;
     if (w->listener == owner && w != TheRootWidget) {
-        found = w;
-        return true;
+        int32_t r = w->rect.right, b = w->rect.bottom;
+        for (Widget* p = w->parent; p; p = p->parent) {
+            r += p->rect.left;
+            b += p->rect.top;
+        }
+        right = found ? std::max(right, r) : r;
+        bottom = found ? std::max(bottom, b) : b;
+        found = true;
+        return;
     }
-    if (!w->children) return false;
+    if (!w->children) return;
     for (int i = 0; i < w->children->GetCount(); ++i)
-        if (FindPanel(reinterpret_cast<Widget*>(w->children->GetAt(i)), owner, found)) return true;
-    return false;
+        ReachOfPanels(reinterpret_cast<Widget*>(w->children->GetAt(i)), owner, right, bottom, found);
 }
 
 void AnchorOf(const Window* owner, int32_t& right, int32_t& bottom) {
     right = bottom = 0;
-    Widget* panel = nullptr;
-    if (!owner || !FindPanel(TheRootWidget, owner, panel)) return;
-    right = panel->rect.right;
-    bottom = panel->rect.bottom;
-    for (Widget* p = panel->parent; p; p = p->parent) {
-        right += p->rect.left;
-        bottom += p->rect.top;
-    }
+    bool found = false;
+    if (owner) ReachOfPanels(TheRootWidget, owner, right, bottom, found);
 }
 
 void PlaceBox(InfoText& t, int32_t anchorRight, int32_t anchorBottom) {

@@ -1,6 +1,7 @@
 // Two games on loopback, each in its own demo folder, played by clicks from the main menu through
 // the local network's lobby into one room and its battle; first the guest, then the host types a
-// chat line in the battle, and each line shows in the chat page of both screens.
+// chat line in the battle, and each line shows in the chat page of both screens; the menu buttons'
+// tooltips then leave those lines readable.
 //
 // The room plays a generated map; its castles open guarded, so the battle goes on while both lines
 // are typed.
@@ -59,6 +60,17 @@ bool SameLine(const Frame& f, int a, const Frame& g, int b) {
 
 // "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
 const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
+// The host: NEW ROOM with approval, CREATE, ACCEPT for the guest, the room's map and options, its
+// faction, READY and, once both are ready, START.
+const std::string kHostIntoBattle =
+    kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
+    ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350" +
+    ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126" +
+    ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
+// The guest: the room's row, a faction once the host has his, READY.
+const std::string kGuestIntoBattle =
+    kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85" +
+    ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
 
 // One station: its own folder, registry, lock folder and loopback address; at most 200 s.
 int Station(const fs::path& root, const std::string& name, const std::string& address, int base,
@@ -88,14 +100,8 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     fs::remove_all(root);
     const std::string out = root.string();
     const int base = 26000 + int(getpid() % 1000) * 3;
-    // The host: NEW ROOM with approval, CREATE, ACCEPT for the guest, the room's map and options,
-    // its faction, READY and, once both are ready, START. In the battle, once the guest's line has
-    // come: the status line, the line, Enter.
-    std::string host = kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410";
-    host += ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350";
-    host += ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126";
-    host +=
-        ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
+    // The host, in the battle, once the guest's line has come: the status line, the line, Enter.
+    std::string host = kHostIntoBattle;
     // The battle part goes by each game's frames and by the players' lines it has shown (the
     // "said" mark), never by the wall clock: the two stations run at their own pace, the more so
     // on a loaded machine. The guest types a while into its battle, by when the host's opening
@@ -105,12 +111,9 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     // The guest's last dump waits for the host's line, sent after the host's own last dump; the host
     // stays on long after that, as a station gone shows its offline notice on the other's screen.
     host += ";100:close";
-    // The guest: the room's row, a faction once the host has his, READY. In the battle: the status
-    // line, the line, Enter; the guest's own line shows when the host sends it back.
-    std::string guest =
-        kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85";
-    guest +=
-        ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
+    // The guest, in the battle: the status line, the line, Enter; the guest's own line shows when
+    // the host sends it back.
+    std::string guest = kGuestIntoBattle;
     guest += ";20:dump " + out + "/guest-before.bmp;60:click 400,570;65:text GUEST SAYS YO;70:key 13";
     guest += ";await said=1;5:dump " + out + "/guest-heard.bmp;await said=2;5:dump " + out + "/guest.bmp";
     guest += ";25:close";
@@ -141,6 +144,67 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     const Frame hostSaid(root / "host.bmp"), guestSaid(root / "guest.bmp");
     for (int row = 0; row < kRows; ++row)
         EXPECT_TRUE(SameLine(hostSaid, row, guestSaid, row)) << "row " << row;
+}
+
+// Pixels bright enough to be a tooltip's letters.
+int Letters(const Frame& f, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = f.At(x, y);
+            n += p.r > 160 && p.g > 160 && p.b > 120;
+        }
+    return n;
+}
+
+// Both players have said a line; the host rests the pointer on each of the four menu buttons below
+// the map in turn. Each tooltip stands in the strip's clear corner before the minimap, as in single
+// play, and leaves the two lines on the chat page above the strip as they were.
+TEST(PlayerNetworkChat, TheMenuButtonsTooltipsLeaveTheChatLinesReadable) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_tooltips";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 27700 + int(getpid() % 33) * 3;
+    // MENU, BRIEF, VIEW and LIST; the pointer comes to each from a few pixels off, as a hand does.
+    const char* const buttons[4] = {"menu", "brief", "view", "list"};
+    const int at[4][2] = {{24, 571}, {66, 571}, {24, 589}, {66, 589}};
+    std::string host = kHostIntoBattle + ";await said=1;10:click 400,570;15:text HOST SAYS HI;20:key 13";
+    host += ";await said=2;5:dump " + out + "/said.bmp";
+    for (int b = 0; b < 4; ++b) {
+        const int t = 10 + 30 * b;
+        host += ";" + std::to_string(t) + ":move " + std::to_string(at[b][0] - 6) + "," +
+                std::to_string(at[b][1] - 4) + ";" + std::to_string(t + 2) + ":move " +
+                std::to_string(at[b][0]) + "," + std::to_string(at[b][1]) + ";" + std::to_string(t + 24) +
+                ":dump " + out + "/" + buttons[b] + ".bmp";
+    }
+    // A third line tells the guest that the host has seen all: a station gone is told on the chat
+    // page, and a station waits for the other's turns while it is gone.
+    host += ";130:click 400,570;135:text DONE;140:key 13;await said=3;25:close";
+    const std::string guest =
+        kGuestIntoBattle + ";60:click 400,570;65:text GUEST SAYS YO;70:key 13;await said=3;25:close";
+
+    auto guestRun =
+        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
+    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
+    EXPECT_EQ(guestRun.get(), 0);
+
+    const Frame said(root / "said.bmp");
+    ASSERT_TRUE(said.Valid());
+    ASSERT_EQ(SaidRows(said), (std::vector<bool>{false, true, true})) << "both lines on the page";
+    // The strip's corner before the minimap, where the tooltips of two lines of 16 bytes stand.
+    constexpr int kTipLeft = 462, kTipTop = 560, kTipRight = 600, kTipBottom = 600;
+    EXPECT_EQ(Letters(said, kTipLeft, kTipTop, kTipRight, kTipBottom), 0) << "nothing written there";
+    for (const char* button : buttons) {
+        SCOPED_TRACE(button);
+        const Frame tip(root / (std::string(button) + ".bmp"));
+        ASSERT_TRUE(tip.Valid());
+        EXPECT_EQ(Census(root / (std::string(button) + ".bmp.txt")).mode, 1) << "the battle goes on";
+        EXPECT_GT(Letters(tip, kTipLeft, kTipTop, kTipRight, kTipBottom), 150) << "the tooltip's two lines";
+        for (int row = 1; row < kRows; ++row)
+            EXPECT_TRUE(SameLine(said, row, tip, row)) << "chat row " << row;
+    }
+    const Frame menu(root / "menu.bmp"), list(root / "list.bmp");
+    EXPECT_GT(Changed(menu, list, kTipLeft, kTipTop, kTipRight, kTipBottom), 100) << "LIST says other words";
 }
 
 } // namespace

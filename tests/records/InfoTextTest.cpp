@@ -4,6 +4,7 @@
 #include "Program/HelpTexts.h"
 #include "Program/Startup.h"
 #include "engine/PixelFormat.h"
+#include "engine/Rect.h"
 #include "engine/SurfaceText.h"
 #include "gui/ControlTestSupport.h"
 #include "gui/MouseCursor.h"
@@ -288,6 +289,31 @@ TEST_P(InfoTextFrameTest, AHelpBoxStaysOnTheScreenAndGoesWhenItsOwnerLosesTheMou
     TheGameController->gameScreen = nullptr;
     GameHelpTexts().Clear();
     Drop(corner);
+}
+
+// A window standing in several panels ends its boxes at the corner around them all, whichever of
+// them was built last; a panel inside another window's panel is moved by its parents.
+TEST_P(InfoTextFrameTest, ABoxEndsAtTheCornerAroundAllOfItsOwnersPanels) {
+    GameHelpTexts().Parse(std::span(reinterpret_cast<const uint8_t*>("none\nBuild here\n"), 16));
+    GuiPanel* left = Panel(&owner, 236, 40, 0, 0, 560);
+    GuiPanel* right = Panel(&owner, 364, 40, 0, 236, 560);
+    GuiPanel* above = Panel(&owner, 310, 62, 0, 110, 494); // the newest, first on the root
+    ShowTooltip(0, 1, &owner);
+    EXPECT_EQ(TheInfoText.screen.right, 600);
+    EXPECT_EQ(TheInfoText.screen.bottom, 600);
+    Drop(above);
+    Drop(right);
+    Drop(left);
+
+    Window host;
+    GuiPanel* outer = Panel(&host, 400, 300, 0, 50, 40);
+    auto* inner = new GuiPanel(nullptr, new Rect(10, 10, 110, 60), outer, &owner, 1, 1, 0);
+    ShowTooltip(0, 1, &owner);
+    EXPECT_EQ(TheInfoText.screen.right, 160);
+    EXPECT_EQ(TheInfoText.screen.bottom, 100);
+    Drop(inner);
+    Drop(outer);
+    GameHelpTexts().Clear();
 }
 
 TEST_P(InfoTextFrameTest, AnItemOnTheMapIsCentredOnItsCellAndCutToTheView) {
