@@ -1,6 +1,7 @@
 #include "engine/DisplayDevice.h"
 #include "engine/PictureReaders.h"
 #include "engine/PixelFormat.h"
+#include "engine/Tools.h"
 #include "platform/Surface.h"
 
 #include <string>
@@ -48,8 +49,12 @@ std::unique_ptr<StoreImage> ReadXmpPicture(const char* baseName) {
 
 std::unique_ptr<StoreImage> ReadPsdPicture(const char* baseName) {
     std::vector<uint8_t> bytes;
-    if (!baseName || !readWholeFile(std::string(baseName) + ".psd", bytes)) return nullptr;
-    return DecodePsdPicture(bytes);
+    const std::string name = std::string(baseName ? baseName : "") + ".psd";
+    if (!baseName || !readWholeFile(name, bytes)) return nullptr;
+    std::string refusal;
+    auto image = DecodePsdPicture(bytes, &refusal);
+    if (!image) Zu_Tools::WriteErrorLog(name.c_str(), refusal.c_str(), 0, 0, 0, 0, 1);
+    return image;
 }
 
 platform::Surface* ReadRawPictureSurface(const char* fileName, int32_t* width, int32_t* height) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -167,22 +168,42 @@ platform::Surface* DecodeRawPicture(std::span<const uint8_t> file, int layout,
     return surface;
 }
 
-std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file) {
+std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file, std::string* refusal) {
+    std::string ignored;
+    std::string& why = refusal ? *refusal : ignored;
+    why = "damaged";
     BigEndianReader in(file);
     // Header: signature, version, reserved, channels, height, width, depth, colour mode.
-    in.skip(4 + 2 + 6);
+    in.skip(4);
+    const uint16_t version = in.u16();
+    in.skip(6);
     in.u16();
     uint32_t height = in.u32();
     uint32_t width = in.u32();
+    const uint16_t depth = in.u16();
     in.u16();
-    in.u16();
-    if (!in.ok() || width == 0 || height == 0 || uint64_t{width} * height > kMaxPsdPixels) return nullptr;
+    if (!in.ok()) return nullptr;
+    // Every length, plane and run below is read for 8-bit samples in the first version's layout:
+    // another depth would decode into a picture of the wrong bytes.
+    if (version != 1) {
+        why = "version " + std::to_string(version) + ": only version 1 is read";
+        return nullptr;
+    }
+    if (depth != 8) {
+        why = std::to_string(depth) + " bits per channel: only 8 are read";
+        return nullptr;
+    }
+    if (width == 0 || height == 0 || uint64_t{width} * height > kMaxPsdPixels) return nullptr;
     in.u32();                               // colour mode data length, taken to be 0
     if (!in.skip(in.u32())) return nullptr; // image resources
     in.u32();                               // layer and mask section length
     in.u32();                               // layer information length
     int count = std::abs(static_cast<int16_t>(in.u16()));
-    if (!in.ok() || count == 0) return nullptr;
+    if (!in.ok()) return nullptr;
+    if (count == 0) {
+        why = "no layers: the picture is read from the first layer";
+        return nullptr;
+    }
 
     std::vector<PsdLayer> layers(static_cast<size_t>(count));
     for (auto& layer : layers) {
@@ -204,7 +225,10 @@ std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file) {
     // Only the first layer makes the picture, and of it only the transparency mask and the three
     // colour planes; its channel data comes first.
     const PsdLayer& first = layers[0];
-    if (first.channels < 3) return nullptr;
+    if (first.channels < 3) {
+        why = "the first layer has fewer than 3 channels";
+        return nullptr;
+    }
     const size_t planeSize = static_cast<size_t>(width) * height;
     std::vector<std::vector<uint8_t>> planes(std::min<int>(first.channels, kPsdPlanesUsed));
     for (int c = 0; c < first.channels; ++c) {
@@ -222,6 +246,7 @@ std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file) {
         planes.erase(planes.begin());
     }
 
+    why.clear();
     auto image = std::make_unique<StoreImage>();
     image->width = static_cast<int32_t>(width);
     image->height = static_cast<int32_t>(height);

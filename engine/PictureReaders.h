@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace platform {
 class Surface;
@@ -23,7 +24,8 @@ uint16_t ReadBigEndian16(platform::HFILE file);
 
 // base name + ".xmp" -> picture in the display's layout, or null.
 std::unique_ptr<StoreImage> ReadXmpPicture(const char* baseName);
-// base name + ".psd" -> picture in 5-6-5 from the first layer, or null.
+// base name + ".psd" -> picture in 5-6-5 from the first layer, or null. A document the reader
+// refuses is named in "Error.lst" with the reason.
 std::unique_ptr<StoreImage> ReadPsdPicture(const char* baseName);
 
 // The file's picture in a new colour-keyed off-screen surface, or null when the file is missing or
@@ -44,7 +46,9 @@ Image* ReadRawPicture(const char* fileName) {
 
 // The decoders over the bytes of a file. layout is 565 or 555.
 std::unique_ptr<StoreImage> DecodeXmpPicture(std::span<const uint8_t> file, int layout);
-std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file);
+// Only version 1 documents of 8 bits per channel are read; `refusal`, when given, says why a
+// document gave null.
+std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file, std::string* refusal = nullptr);
 // Makes the surface with `create` (width, height) and writes the pixels into it.
 platform::Surface* DecodeRawPicture(std::span<const uint8_t> file, int layout,
                                     const std::function<platform::Surface*(int, int)>& create, int32_t* width,

@@ -1,6 +1,7 @@
 #include "engine/PictureReaders.h"
 #include "engine/ResourceStore.h"
 #include "fuzz/seeds/builders/PictureFixtures.h"
+#include "support/ErrorLogRun.h"
 #include "support/TempFolder.h"
 
 #include "DrawingFixture.h"
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace picfix;
 
@@ -228,6 +231,39 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 3);
     EXPECT_FALSE(ReadPsdPicture("nothing"));
+}
+
+// The reader takes version 1 documents of 8 bits a channel. A 16-bit document, here packed, and a
+// document of another version are refused and named with the reason in the error log; the 8-bit
+// document beside them is read as before and not named.
+TEST(PictureReadersTest, DocumentsOfAnotherDepthOrVersionAreRefusedAndNamed) {
+    testsupport::TempFolder folder;
+    StartErrorLogRun();
+    // 2 x 1 pixels: each channel's row holds two 16-bit samples, packed as one literal run.
+    Layer wide{0, 0, 1, 2, {}};
+    for (const Bytes& row : {Bytes{0x03, 0xFF, 0x00, 0x80, 0x00}, Bytes{0x03, 0x10, 0x00, 0x20, 0x00},
+                             Bytes{0x03, 0x40, 0x00, 0xC0, 0x00}})
+        wide.channels.push_back(packedChannel({row}));
+    Bytes deep = psdFile(2, 1, {wide}, 1);
+    deep[22] = 0x00; // depth
+    deep[23] = 0x10;
+    Bytes later = simplePsd();
+    later[5] = 2; // version
+    testsupport::TempFolder::Write("deep.psd", deep);
+    testsupport::TempFolder::Write("later.psd", later);
+    testsupport::TempFolder::Write("plain.psd", simplePsd());
+
+    EXPECT_FALSE(ReadPsdPicture("deep"));
+    EXPECT_FALSE(ReadPsdPicture("later"));
+    auto plain = ReadPsdPicture("plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pixels, DecodePsdPicture(simplePsd())->pixels);
+
+    std::ifstream in("Error.lst", std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(log.find("deep.psd,16 bits per channel: only 8 are read"), std::string::npos) << log;
+    EXPECT_NE(log.find("later.psd,version 2: only version 1 is read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain.psd"), std::string::npos) << log;
 }
 
 TEST(PictureReadersTest, BigEndianFieldsAndSurfaceFromImage) {
