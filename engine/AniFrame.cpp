@@ -74,8 +74,11 @@ bool ReadExactly(platform::HFILE f, uint8_t* out, size_t count) {
 }
 
 // Frame n read from the open file: its header, then only that frame's record. A picture file holds
-// some forty full-screen frames, and a window that takes two of them must not wait for all.
+// some forty full-screen frames, and a window that takes two of them must not wait for all. Every
+// size a header claims is held against the file's length before anything is allocated for it.
 AniFrame* ReadFileFrame(platform::HFILE f, int n) {
+    const int32_t length = platform::_llseek(f, 0, platform::FILE_END);
+    if (length < 0 || platform::_llseek(f, 0, platform::FILE_BEGIN) != 0) return nullptr;
     uint8_t header[12];
     if (!ReadExactly(f, header, sizeof header)) return nullptr;
     ByteReader in(header, sizeof header);
@@ -84,17 +87,19 @@ AniFrame* ReadFileFrame(platform::HFILE f, int n) {
     const uint32_t h = in.u32();
     if (!in.ok() || n < 0 || uint32_t(n) >= count) return nullptr;
     const uint64_t at = 12 + uint64_t(n) * (uint64_t(w) * h * 3 + 16);
-    if (at > uint64_t(INT32_MAX) || platform::_llseek(f, int32_t(at), platform::FILE_BEGIN) != int32_t(at))
+    if (at + 16 > uint64_t(length) || platform::_llseek(f, int32_t(at), platform::FILE_BEGIN) != int32_t(at))
         return nullptr;
-    std::vector<uint8_t> record(16);
-    if (!ReadExactly(f, record.data(), record.size())) return nullptr;
-    ByteReader size(record.data() + 8, 8);
+    uint8_t frameHeader[16];
+    if (!ReadExactly(f, frameHeader, sizeof frameHeader)) return nullptr;
+    ByteReader size(frameHeader + 8, 8);
     const int32_t fw = size.i32();
     const int32_t fh = size.i32();
     if (fw <= 0 || fh <= 0 || fw > kMaxAniFrameSide || fh > kMaxAniFrameSide) return nullptr;
-    const size_t body = size_t(fw) * size_t(fh) * 3;
-    record.resize(16 + body);
-    if (!ReadExactly(f, record.data() + 16, body)) return nullptr;
+    const uint64_t body = uint64_t(fw) * uint64_t(fh) * 3;
+    if (body > uint64_t(length) - at - 16) return nullptr;
+    std::vector<uint8_t> record(16 + size_t(body));
+    std::copy(std::begin(frameHeader), std::end(frameHeader), record.begin());
+    if (!ReadExactly(f, record.data() + 16, size_t(body))) return nullptr;
     ByteReader frame(record);
     return ReadAniFrameRecord(frame);
 }

@@ -36,10 +36,16 @@ void AniSeeds(SeedCorpus& corpus) {
         corpus.Write("effectani", seed.name, seed.bytes);
         corpus.Write("anistream", seed.name, seed.bytes);
         corpus.Write("ani", seed.name, seed.bytes);
-        // The frame reader finds each frame; the effect cache's reader and the stream list them all.
+        corpus.Write("anifile", seed.name, seed.bytes);
+        // The frame readers find each frame, in memory and in a file; the effect cache's reader and
+        // the stream list them all.
+        const std::string file = corpus.Scratch("frames.ani", seed.bytes);
         for (int n = 0; n < seed.frames; ++n) {
             AniFrame* f = DecodeAniFrame(seed.bytes, n);
             corpus.Check(f != nullptr, "ani", seed.name, "frame " + std::to_string(n) + " is not read");
+            FreeAniFrame(f);
+            f = LoadAniFrameFile(file.c_str(), n);
+            corpus.Check(f != nullptr, "anifile", seed.name, "frame " + std::to_string(n) + " is not read");
             FreeAniFrame(f);
         }
         EffectAnimation* animation = DecodeEffectAnimation(seed.bytes, {"seed.ani", nullptr, 1, 1});
@@ -51,6 +57,12 @@ void AniSeeds(SeedCorpus& corpus) {
             FreeAniFrame(f);
         corpus.Check(read == seed.frames, "anistream", seed.name, "frames missing");
     }
+    // A frame whose header claims far more than its file holds is refused before it is read.
+    const Bytes overclaim = storefix::AniFile({{0, 0, 4096, 4096, {}, {}}}, 1, 1);
+    corpus.Write("anifile", "overclaim", overclaim);
+    AniFrame* refused = LoadAniFrameFile(corpus.Scratch("overclaim.ani", overclaim).c_str(), 0);
+    corpus.Check(refused == nullptr, "anifile", "overclaim", "a frame the file cannot hold is read");
+    FreeAniFrame(refused);
     // Three frames of one small picture.
     const storefix::AniFrameSpec frame{0, 0, 2, 1, {0xF800, 0x0020}, {255, 0}};
     const Bytes three = storefix::AniFile({frame, frame, frame});

@@ -10,8 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KARDOL_WATCH_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KARDOL_WATCH_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef KARDOL_WATCH_ALLOCATIONS
+#include <pthread.h>
+// The sanitizer runtime's allocation hooks (not every compiler ships their header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace {
 
@@ -247,4 +263,65 @@ TEST(AniFrame, LoadsOneFrameOfAFileByTheHeaderStrideWithoutReadingTheRest) {
     EXPECT_EQ(LoadAniFrameFile("cut.ani", 1), nullptr) << "the last frame is cut short";
     EXPECT_EQ(LoadAniFrameFile("none.ani", 0), nullptr);
     EXPECT_EQ(LoadAniFrameFile("", 0), nullptr);
+}
+
+#ifdef KARDOL_WATCH_ALLOCATIONS
+namespace {
+// The largest block the test's own thread asks for while watching.
+pthread_t WatchingThread;
+bool Watching = false;
+size_t LargestBlock = 0;
+void NoteBlock(const volatile void*, size_t size) {
+    if (Watching && pthread_equal(pthread_self(), WatchingThread))
+        LargestBlock = std::max(LargestBlock, size);
+}
+void IgnoreFree(const volatile void*) {}
+} // namespace
+#endif
+
+// A frame whose own header claims more pixels than its file holds is refused before anything of
+// that size is allocated: a damaged picture costs a few small reads, not a block of its claim.
+TEST(AniFrame, AFrameClaimingMoreThanItsFileHoldsIsRefusedBeforeItsBlocksAreMade) {
+#ifndef KARDOL_WATCH_ALLOCATIONS
+    GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
+#else
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(NoteBlock, IgnoreFree) != 0;
+    ASSERT_TRUE(hooked);
+    PixelFormat = 565;
+    testsupport::TempFolder folder;
+    const storefix::AniFrameSpec whole{
+        0, 0, 200, 200, std::vector<uint16_t>(200 * 200, 0x1234), std::vector<uint8_t>(200 * 200, 255)};
+    const storefix::Bytes bytes = storefix::AniFile({whole});
+    storefix::WriteBytes(folder.path() / "whole.ani", bytes);
+    storefix::WriteBytes(folder.path() / "short.ani", storefix::Bytes(bytes.begin(), bytes.end() - 1));
+    // The demo's pause picture's size with its frame's own header saying 4096 x 4096.
+    storefix::Bytes claims = storefix::AniFile(
+        {{0, 0, 800, 560, std::vector<uint16_t>(800 * 560, 1), std::vector<uint8_t>(800 * 560, 110)}});
+    for (const size_t at : {20u, 24u}) {
+        claims[at] = 0x00;
+        claims[at + 1] = 0x10;
+    }
+    storefix::WriteBytes(folder.path() / "claims.ani", claims);
+
+    const struct {
+        const char* file;
+        size_t claimed; // the bytes of pixels and mask the frame's header claims
+        bool read;
+    } cases[] = {{"whole.ani", 200 * 200 * 3, true},
+                 {"short.ani", 200 * 200 * 3, false},
+                 {"claims.ani", size_t(4096) * 4096 * 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WatchingThread = pthread_self();
+        LargestBlock = 0;
+        Watching = true;
+        FramePtr frame(LoadAniFrameFile(c.file, 0));
+        Watching = false;
+        EXPECT_EQ(frame != nullptr, c.read);
+        if (c.read)
+            EXPECT_EQ(frame->pixels[200 * 200 - 1], 0x1234);
+        else
+            EXPECT_LT(LargestBlock, c.claimed / 2) << "a block of the claimed frame's size was made";
+    }
+#endif
 }
