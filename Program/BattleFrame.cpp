@@ -167,8 +167,10 @@ void OverlayQuarter(GameController& c) {
     }
     if (TheMouseCursor) TheMouseCursor->Draw();
     if (c.pauseScreen.load() != 0) {
-        ++c.pauseScreen;
-        if (!PausePicture && TheResourceStore) PausePicture = TheResourceStore->LoadAniFrame("Pause.ani", 0);
+        // The picture is read on the pause's first frame only: a missing or damaged file is not
+        // read again on every frame the pause lasts.
+        if (++c.pauseScreen == 2 && !PausePicture && TheResourceStore)
+            PausePicture = TheResourceStore->LoadAniFrame("Pause.ani", 0);
         if (TheResourceStore) TheResourceStore->DrawAniFrameBlended(PausePicture, 0, 0);
     }
     PresentFrame();

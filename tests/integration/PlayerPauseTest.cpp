@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace player;
@@ -35,6 +41,51 @@ TEST(PlayerPause, PShowsThePausedBannerOverADarkenedMapAndPAgainTakesItAway) {
               kViewRight * (kBannerTop - 30) * 9 / 10)
         << "the map is not darkened";
     EXPECT_LT(Changed(running, resumed, 0, 30, kViewRight, kViewBottom), kViewRight * (kViewBottom - 30) / 2);
+}
+
+// The demo's pause picture with its first frame's own header claiming 4096 x 4096 pixels, the file's
+// size kept: the frame is refused, and P pauses the battle without it. The file is opened once a
+// pause, not again on each of its frames (the test counts the game's opens of it from outside).
+TEST(PlayerPause, ADamagedPausePictureIsReadOnceAPause) {
+    int watch = -1;
+    const auto damage = [&](const std::filesystem::path& game) {
+        const std::filesystem::path picture = game / "Pause.ani";
+        std::fstream file(picture, std::ios::in | std::ios::out | std::ios::binary);
+        // The frame's width and height follow the file header and the frame's offsets.
+        const uint8_t claimed[8] = {0x00, 0x10, 0, 0, 0x00, 0x10, 0, 0};
+        file.seekp(12 + 8);
+        file.write(reinterpret_cast<const char*>(claimed), sizeof claimed);
+        ASSERT_TRUE(file.good());
+        file.close();
+        watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        // Closes are watched too: the queue merges an open into an unread one just before it.
+        ASSERT_GE(inotify_add_watch(watch, picture.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    };
+    const player::Run run = PlaySteps(
+        "pause_damaged", [](const std::filesystem::path& out) { return ReadScript("pause_twice", out); },
+        2000, 300, "", damage);
+    ASSERT_GE(watch, 0);
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            opens += (e->mask & IN_OPEN) != 0;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    close(watch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(opens, 2) << "the damaged picture is read again while the battle stands paused";
+
+    // Each pause stops the clock and each P sets it going; no banner is drawn from the refused file.
+    for (const char* name : {"paused", "paused_again"})
+        EXPECT_EQ(run.State(name).running, 0) << name;
+    for (const char* name : {"running", "resumed", "resumed_again"})
+        EXPECT_EQ(run.State(name).running, 1) << name;
+    const Frame paused = run.Dump("paused");
+    ASSERT_TRUE(paused.Valid());
+    EXPECT_LT(paused.Count(kBannerLeft, kBannerTop, kBannerRight, kBannerBottom, kCaption), 50);
 }
 
 // The save screen's dark ground where the map's top would be; the game menu's frame; the third

@@ -139,7 +139,7 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
 }
 
 Run PlaySteps(const std::string& name, const std::function<std::string(const fs::path&)>& steps, int frames,
-              int seconds, const std::string& env) {
+              int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare) {
     Run run;
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / name;
     fs::remove_all(root);
@@ -149,6 +149,7 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     fs::create_directories(run.folder);
     if (!testsupport::CopyDemoFolder(root / "game")) return run;
     testsupport::DropGameFolderIfPassed(root / "game");
+    if (prepare) prepare(root / "game");
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +

@@ -76,8 +76,10 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
+// `prepare`, when given, changes the fresh game folder before the game starts.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
-              int frames, int seconds, const std::string& env = "");
+              int frames, int seconds, const std::string& env = "",
+              const std::function<void(const std::filesystem::path&)>& prepare = {});
 
 // Settings that keep a run's local network on loopback, on the three ports from `base` on.
 std::string LoopbackLan(int base);
