@@ -161,3 +161,12 @@ void GameController::PlotCityMarks() {
             if (city != groupTargetA) gameScreen->MarkObjectCell(city, 0);
     if (groupTargetA) gameScreen->MarkObjectCell(static_cast<City*>(groupTargetA), 1);
 }
+
+void GameController::RestoreCityMarks(std::span<const uint8_t> savedMarks) {
+    Zu_StageSet* stage = CurrentStageSet();
+    if (!gameScreen || !stage || !stage->kingdoms || savedMarks.size() != size_t(kLine) * kLines * 2) return;
+    for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            if (!city->markedCity && !city->minimapMark && gameScreen->MarkShownIn(city, savedMarks.data()))
+                city->minimapMark = 1;
+}

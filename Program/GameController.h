@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class BlankScreen;
@@ -332,6 +333,10 @@ public:
     // Every discovered city's mark drawn again over the minimap: the sight plotted over a city's
     // cells covers its mark with the ground.
     void PlotCityMarks();
+    // A loaded game's cities take their minimap marks back from the marks picture saved with it:
+    // a city whose mark it shows in its owner's colour is marked again, as a castle lost to the
+    // enemy or taken back by it was before the save. The picture is 160 x 120 16-bit pixels.
+    void RestoreCityMarks(std::span<const uint8_t> savedMarks);
     // False when nothing was written.
     bool ExportBigMap();
 

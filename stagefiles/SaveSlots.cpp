@@ -15,6 +15,7 @@
 #include "stagefiles/StagePlayChecks.h"
 #include "stagefiles/StageReader.h"
 #include "world/BattleMap.h"
+#include "world/MapFiles.h"
 #include "world/MapView.h"
 #include "world/RouteGraph.h"
 
@@ -160,6 +161,14 @@ void RestoreSight() {
     if (TheGameController) TheGameController->PlotCityMarks();
 }
 
+// The marks picture saved with the map shows every city the minimap marked. The binding marks the
+// player's side again; the cities he lost, or took and lost again, take their marks back from it.
+void RestoreMarks(const char* path) {
+    if (!TheGameController) return;
+    const auto marks = platform::ReadFileBytes((StageBaseName(path) + ".csm").c_str(), kMinimapBytes);
+    if (marks) TheGameController->RestoreCityMarks(*marks);
+}
+
 } // namespace
 
 int TemplateTables::LoadGame(int slot) {
@@ -186,7 +195,10 @@ int TemplateTables::LoadGame(int slot) {
         }
         if (c) c->loadingSavedGame = 0;
     }
-    if (loaded && unreadFile.empty()) RestoreSight();
+    if (loaded && unreadFile.empty()) {
+        RestoreMarks(path);
+        RestoreSight();
+    }
     RestartClocks();
     if (loaded) ReportUnplayableStage(StageBaseName(path) + ".evt");
     return loaded;

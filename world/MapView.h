@@ -11,6 +11,7 @@ struct AniFrame;
 struct MapCell;
 class GuiPanel;
 class City;
+class GameController;
 class SubCastle;
 class Troop;
 class MapObject;
@@ -133,6 +134,9 @@ public:
     // After a stage load: every cell whose sight count has bit 0 set, in its sight.
     void RebuildMinimap();
     void PlotObjectOnMinimap(City* city, uint16_t colour);
+    // Whether a picture of the marks (160 x 120 pixels, as the map files keep it) shows the city's
+    // mark in its owner's colour.
+    bool MarkShownIn(const City* city, const uint8_t* marks) const;
 
     // Building placement and the view's own diamond marker.
     static int32_t BuildingPrice(int32_t kind);
@@ -210,6 +214,8 @@ private:
     void CopyRingToBack();
     void HoldHoverPattern(const MapCell& cell);
     void CentreOn(int32_t x, int32_t y);
+    template <class Visit>
+    void VisitMarkPixels(const City& city, const GameController& c, Visit visit) const;
 
     platform::Surface* ownRing_ = nullptr;
 };

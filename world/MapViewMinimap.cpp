@@ -105,38 +105,23 @@ void MapView::MarkObjectCell(City* city, int32_t mode) {
     PlotObjectOnMinimap(city, colour);
 }
 
-void MapView::PlotObjectOnMinimap(City* city, uint16_t colour) {
-    GameController* c = TheGameController;
-    if (!city || !c || !c->minimapImages[kBase] || !c->minimapImages[kObjects] ||
-        !c->minimapImages[kComposite])
-        return;
-    const int32_t kind = city->Kind();
+// Each pixel of the city's minimap mark, cut at all four edges of the picture.
+template <class Visit>
+void MapView::VisitMarkPixels(const City& city, const GameController& c, Visit visit) const {
+    const int32_t kind = city.Kind();
     const int32_t s = kind >= 0 && kind <= 10 ? kFootprintSize[kind] : kFootprintSize[0];
     const int32_t W = std::max(1, mapWidth), H = std::max(1, mapHeight);
     const int32_t w = minimapRight - minimapLeft, h = minimapBottom - minimapTop;
-    int32_t px = ((city->CellX() - s / 2) * w) / W + minimapLeft;
-    int32_t py = (city->CellY() * h) / H + minimapTop;
+    int32_t px = ((city.CellX() - s / 2) * w) / W + minimapLeft;
+    int32_t py = (city.CellY() * h) / H + minimapTop;
     int32_t n = (s * kLine) / W;
-    if (FixedSizeMarks(*c)) {
+    if (FixedSizeMarks(c)) {
         px = std::max(0, px - (kind == 0 ? 3 : 2));
         py = std::max(0, py - 2);
         n = kind == 0 ? 6 : 4;
     }
-    uint8_t* base = c->minimapImages[kBase];
-    uint8_t* objects = c->minimapImages[kObjects];
-    uint8_t* out = c->minimapImages[kComposite];
-    const uint16_t unseen = UnseenColour();
-    // Marks are cut at all four edges of the picture.
     auto plot = [&](int32_t x, int32_t y) {
-        if (x < 0 || x >= kLine || y < 0 || y >= kLines) return;
-        const int p = y * kLine + x;
-        if (colour == 0) {
-            Put(out, p, Get(base, p));
-            Put(objects, p, unseen);
-        } else {
-            Put(out, p, colour);
-            Put(objects, p, colour);
-        }
+        if (x >= 0 && x < kLine && y >= 0 && y < kLines) visit(y * kLine + x);
     };
     if (kind == 0) {
         n += n & 1;
@@ -157,4 +142,37 @@ void MapView::PlotObjectOnMinimap(City* city, uint16_t colour) {
     for (int32_t y = 0; y < n; ++y)
         for (int32_t x = 0; x < n; ++x)
             plot(px + x, py + y);
+}
+
+void MapView::PlotObjectOnMinimap(City* city, uint16_t colour) {
+    GameController* c = TheGameController;
+    if (!city || !c || !c->minimapImages[kBase] || !c->minimapImages[kObjects] ||
+        !c->minimapImages[kComposite])
+        return;
+    uint8_t* base = c->minimapImages[kBase];
+    uint8_t* objects = c->minimapImages[kObjects];
+    uint8_t* out = c->minimapImages[kComposite];
+    const uint16_t unseen = UnseenColour();
+    VisitMarkPixels(*city, *c, [&](int p) {
+        if (colour == 0) {
+            Put(out, p, Get(base, p));
+            Put(objects, p, unseen);
+        } else {
+            Put(out, p, colour);
+            Put(objects, p, colour);
+        }
+    });
+}
+
+bool MapView::MarkShownIn(const City* city, const uint8_t* marks) const {
+    const GameController* c = TheGameController;
+    const Kingdom* owner = city ? TroopKingdom(city->ownerSide) : nullptr;
+    if (!c || !marks || !owner || owner->ownColour == 0) return false;
+    int shown = 0, all = 0;
+    VisitMarkPixels(*city, *c, [&](int p) {
+        ++all;
+        shown += Get(marks, p) == owner->ownColour;
+    });
+    // A neighbour's mark drawn later may cover part of it.
+    return all > 0 && 2 * shown > all;
 }

@@ -125,4 +125,36 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     EXPECT_LE(resumed.Count(kTakenFort, kPlayerMark), 24 + 9);
 }
 
+// Weeks into the fourth battle blue has taken red's Pine Keep, and red's band blue's Marsh Ferry; the
+// battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
+// did before the save: the keep in blue (the minimap has shown it since red held it), red's mill and
+// the ferry it took in red.
+TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
+    const player::Run run = Play("keep_lost_load", 2600, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    constexpr int kPineKeep = 1, kMarshFerry = 4;
+    const Census saved = run.State("saved");
+    ASSERT_EQ(saved.City(kPineKeep)["owner"], "2") << "blue had not taken the keep before the save";
+    ASSERT_EQ(saved.City(kMarshFerry)["owner"], "1") << "red had not taken the ferry before the save";
+    EXPECT_EQ(run.State("resumed").City(kPineKeep)["owner"], "2");
+    const Frame before = run.Dump("saved"), after = run.Dump("resumed");
+    ASSERT_TRUE(before.Valid() && after.Valid());
+
+    constexpr Rgb kBlueMark{41, 89, 239};
+    const struct {
+        const char* castle;
+        Box box;
+        Rgb colour;
+    } marks[] = {{"the keep blue took", {630, 491, 641, 502}, kBlueMark},
+                 {"a castle red holds", {665, 500, 676, 511}, kPlayerMark},
+                 {"another castle red holds", {690, 535, 701, 546}, kPlayerMark}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.castle);
+        // A troop's dot of the same colour may stand on a mark.
+        EXPECT_GE(before.Count(m.box, m.colour), 24) << "no mark before the save";
+        EXPECT_GE(after.Count(m.box, m.colour), 24) << "no mark after the load";
+        EXPECT_LE(after.Count(m.box, m.colour), 24 + 9);
+    }
+}
+
 } // namespace

@@ -47,4 +47,49 @@ TEST_F(MinimapLoad, EveryDiscoveredCitysMarkIsDrawnOverTheSightALoadGivesBack) {
     EXPECT_GT(marked, 0) << "the player discovered no city";
 }
 
+Kingdom* SideKingdom(int side) {
+    Zu_StageSet* stage = CurrentStageSet();
+    for (uintptr_t kv = stage->kingdoms->First(); kv != 0; kv = stage->kingdoms->Next())
+        if (reinterpret_cast<Kingdom*>(kv)->nationIndex == side) return reinterpret_cast<Kingdom*>(kv);
+    return nullptr;
+}
+
+City* CityOf(Kingdom* k, int id) {
+    for (uintptr_t cv = k->cities.First(); cv != 0; cv = k->cities.Next())
+        if (reinterpret_cast<City*>(cv)->id == id) return reinterpret_cast<City*>(cv);
+    return nullptr;
+}
+
+// Castles change hands before the save: blue takes red's mill; red takes blue's fort and blue takes
+// it back; blue's ferry nobody of red's side has known. The marks picture after the load holds each
+// side's marks as it did: the mill and the fort in blue, red's keep in red, and no mark of the ferry.
+TEST_F(MinimapLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
+    constexpr int kRedKeep = 1, kRedMill = 2, kBlueFort = 3, kBlueFerry = 4;
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    Kingdom* red = SideKingdom(1);
+    Kingdom* blue = SideKingdom(2);
+    ASSERT_TRUE(red && blue);
+    ASSERT_NE(red->ownColour, blue->ownColour);
+    City* mill = CityOf(red, kRedMill);
+    City* fort = CityOf(blue, kBlueFort);
+    ASSERT_TRUE(mill && fort && CityOf(red, kRedKeep) && CityOf(blue, kBlueFerry));
+    blue->TakeCity(nullptr, mill);
+    red->TakeCity(nullptr, fort);
+    blue->TakeCity(nullptr, fort);
+
+    const uint8_t* marks = TheGameController->minimapImages[1];
+    const int redMarks = CountColour(marks, red->ownColour), blueMarks = CountColour(marks, blue->ownColour);
+    ASSERT_GT(redMarks, 0) << "red's keep is not marked";
+    ASSERT_GT(blueMarks, 0) << "the castles blue took are not marked";
+    ASSERT_EQ(TheGameController->templateTables->SaveGame(5), 1);
+    ASSERT_EQ(TheGameController->templateTables->LoadGame(5), 1);
+
+    marks = TheGameController->minimapImages[1];
+    EXPECT_EQ(CountColour(marks, SideKingdom(1)->ownColour), redMarks);
+    EXPECT_EQ(CountColour(marks, SideKingdom(2)->ownColour), blueMarks);
+    // The picture shown holds them too, over the sight the load gives back.
+    EXPECT_GE(CountColour(TheGameController->minimapImages[2], SideKingdom(2)->ownColour), blueMarks);
+}
+
 } // namespace
