@@ -119,6 +119,8 @@ void MainMenuScreen::OnControlClick(Widget* control, Point*) {
         PlaySoundEffect(1);
         break;
     case 2:
+        // One save or load screen at a time.
+        if (c->saveLoadScreen) break;
         PlaySoundEffect(1);
         c->saveLoadScreen = new SaveLoadScreen(TheRootWidget, this, SaveLoadScreen::kLoad);
         if (panel) panel->visible = 0;

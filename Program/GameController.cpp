@@ -12,6 +12,7 @@
 #include "Program/MainWindow.h"
 #include "Program/PlainWindow.h"
 #include "Program/ProgramRulesEnv.h"
+#include "Program/SaveLoadScreen.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
 #include "Program/Startup.h"
@@ -355,6 +356,14 @@ void GameController::TearDownBattle() {
     if (TheWin01Host && TheWin01Host->preparation) {
         TheWin01Host->preparation->Close(1);
         TheWin01Host->preparation = nullptr;
+    }
+    // A screen the keys opened is the battle's own (the game menu's goes with the menu): left
+    // standing it would lie over the next battle and keep the menu from opening another.
+    if (saveLoadScreen && !saveLoadScreen->owner) {
+        SaveLoadScreen* screen = saveLoadScreen;
+        saveLoadScreen = nullptr;
+        if (TheScreenSettings) TheScreenSettings->busyState = 0;
+        screen->Close(1);
     }
     groupCommandMode = 0;
     if (gameScreen) gameScreen->DeselectAll();

@@ -2,7 +2,8 @@
 
 // A scripted run's frame dump ("dump file" in KARDOL_INPUT) gets a text beside it, "file.txt": the
 // game's mode, front-end scene, whether the battle clock runs and the selected troops' ids on the
-// first line, then the census of the running stage's world
+// first line, the windows standing on the screen on the second, then the census of the running
+// stage's world
 // (every kingdom, city and troop), so that a script's checks read what the world holds as well as
 // what the screen shows.
 void InstallScriptDumpCensus();

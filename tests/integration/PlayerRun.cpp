@@ -86,8 +86,15 @@ Census::Census(const fs::path& file) {
             for (int id; head >> id;)
                 selected.push_back(id);
     }
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("windows", 0) == 0) {
+            std::istringstream names(line.substr(7));
+            for (std::string name; names >> name;)
+                windows.push_back(name);
+            continue;
+        }
         lines.push_back(line);
+    }
 }
 
 std::map<std::string, std::string> Census::Troop(int id) const {

@@ -51,6 +51,8 @@ struct Census {
     int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
 
     std::vector<int> selected;
+    // The windows on the screen, front-most first, by class ("~" before a hidden one).
+    std::vector<std::string> windows;
     std::vector<std::string> lines;
     // The troop's line ("field of K troop ID ...") read as name/value pairs, empty when absent.
     std::map<std::string, std::string> Troop(int id) const;
