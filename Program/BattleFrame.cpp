@@ -28,6 +28,7 @@
 #include "records/StageEditor.h"
 #include "windows/Win04Window.h"
 #include "windows/WindowHosts.h"
+#include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 
@@ -263,6 +264,9 @@ void GameController::RunBattleFrame(uint32_t message) {
         battlePhase = 0;
         break;
     }
+    // The world and the player's orders move troops in and out of the listed cities and the
+    // selection; the unit panel lets go of those that left.
+    if (Win05Window* units = UnitPanel()) units->FollowList();
 }
 
 void GameController::ScrollView() {

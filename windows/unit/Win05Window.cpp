@@ -25,6 +25,8 @@
 #include "windows/unit/Win99Window.h"
 #include "world/MapView.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCorps = 0x100, kSkills = 0x101, kBelt = 0x102, kUp = 0x103, kDown = 0x110, kBar = 0x300;
@@ -132,6 +134,7 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
         DrawRow(pos - firstRow, t);
     }
     shownCount = int8_t(walked);
+    listedCount = count;
     if (auto* bar = dynamic_cast<VScrollBar*>(Find(kBar))) {
         bar->SetRange(count, 6, 1);
         bar->position = int16_t(std::clamp<int>(firstRow, 0, std::max<int>(bar->maximum, 0)));
@@ -189,6 +192,26 @@ void Win05Window::DrawRow(int r, Troop* t) {
             b->EraseToBackground();
     }
     rows[r] = t;
+}
+
+void Win05Window::FollowList() {
+    if (!panel || !list) return;
+    const int count = list->GetCount();
+    bool same = count == listedCount;
+    for (int r = 0; same && r < 6; ++r) {
+        const int pos = firstRow + r;
+        same = rows[r] == (pos < count ? reinterpret_cast<Troop*>(list->GetAt(pos)) : nullptr);
+    }
+    if (same) return;
+    int focus = 0;
+    for (int pos = 0; equipTroop && pos < count && focus == 0; ++pos)
+        if (reinterpret_cast<Troop*>(list->GetAt(pos)) == equipTroop) focus = pos + 1;
+    const bool corps = corpsOpen != 0;
+    UnitDragSource = nullptr;
+    if (TheMouseCursor) TheMouseCursor->ClearImage();
+    equipTroop = nullptr;
+    ShowUnits(list, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
+    if (corps) OnControlClick(Find(kCorps), nullptr);
 }
 
 void Win05Window::UpdateTroop(Troop* troop, int mask) {

@@ -33,6 +33,10 @@ public:
     // null shows the list again.
     void UpdateTroop(Troop* troop, int mask);
     void ClosePanel();
+    // The rows follow the list they show: once it no longer holds what they show (a general walked
+    // out of the city, a troop fell or joined), the list is shown again, the equipment page kept on
+    // its troop while he is still listed. Nothing while the rows match.
+    void FollowList();
     bool Shown() const { return panel != nullptr; }
     // The troop of row n (0..5), or null.
     Troop* RowTroop(int n) const { return n >= 0 && n < 6 ? rows[n] : nullptr; }
@@ -79,6 +83,8 @@ public:
     FontRecord rowFonts[6];
     std::string rowNames[6];
     int8_t shownCount = 0;
+    // How many troops the list held when it was shown.
+    int32_t listedCount = 0;
 
 private:
     void DrawRow(int r, Troop* troop);

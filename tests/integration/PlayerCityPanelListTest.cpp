@@ -1,0 +1,49 @@
+// A person opens a keep's panel and sends one of its generals out of the yard while it stays open:
+// the panel's list of the keep's troops lets him go as he leaves, without being opened again.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace player;
+
+// The first two rows of the city's troop list and the strength bar's colour in them.
+constexpr Box kFirstRow{64, 368, 254, 398}, kSecondRow{64, 400, 254, 430};
+constexpr Rgb kStrength{0, 255, 0};
+// Red Keep, and Wen Li's troop.
+constexpr int kKeep = 1, kWenLi = 129;
+
+bool Inside(const Census& c, int troop) {
+    for (const std::string& l : c.lines)
+        if (l.rfind("inside ", 0) == 0 &&
+            l.find(" troop " + std::to_string(troop) + " ") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(PlayerCityPanelList, AGeneralWhoWalksOutLeavesTheOpenPanelsList) {
+    const player::Run run = Play("city_walk_out", 800, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame open = run.Dump("open"), out = run.Dump("out");
+    ASSERT_TRUE(open.Valid());
+    ASSERT_TRUE(out.Valid());
+
+    // Both generals listed while they are inside.
+    EXPECT_EQ(run.State("open").City(kKeep)["units"], "2");
+    EXPECT_TRUE(Inside(run.State("open"), kWenLi));
+    EXPECT_GT(open.Count(kFirstRow, kStrength), 100);
+    EXPECT_GT(open.Count(kSecondRow, kStrength), 100);
+
+    // He stands on the field; the panel, still open, lists the one left inside and no second row.
+    const Census after = run.State("out");
+    EXPECT_EQ(after.City(kKeep)["units"], "1");
+    EXPECT_FALSE(Inside(after, kWenLi)) << "Wen Li did not walk out";
+    EXPECT_EQ(after.windows.front(), "Win05Window") << "the panel closed";
+    EXPECT_GT(out.Count(kFirstRow, kStrength), 100);
+    EXPECT_EQ(out.Count(kSecondRow, kStrength), 0) << "the panel still lists the general who walked out";
+}
+
+} // namespace
