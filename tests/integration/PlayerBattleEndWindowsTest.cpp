@@ -1,11 +1,14 @@
 // What a battle opened goes with it: a person leaves a battle by the game menu with a save screen
 // standing that Ctrl+S opened, and the next battle, a new stage or a game loaded from the main
-// menu, starts without it; there the game menu's SAVE and LOAD open their screens again.
+// menu, starts without it; there the game menu's SAVE and LOAD open their screens again. A battle
+// won with a window open, or replaced by a game loaded with Ctrl+L, leaves none of its windows.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,67 @@ TEST(PlayerBattleEndWindows, ASaveScreenLeftStandingGoesWithItsBattle) {
     EXPECT_EQ(Screens(run.State("menu_load")), 1) << Joined(run.State("menu_load").windows);
     EXPECT_FALSE(ScreenShown(run.Dump("load_cancelled")));
     EXPECT_EQ(Screens(run.State("load_cancelled")), 0) << Joined(run.State("load_cancelled").windows);
+}
+
+// Into the stage list's second battle, the speeches clicked away; the third slot saved by Ctrl+S;
+// the windows standing then are the battle's own.
+const char kIntoBattle[] = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;"
+                           "50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;"
+                           "120:click 400,60;150:click 400,60;180:click 400,60;200:key ctrl+83;"
+                           "230:click 400,165;250:click 490,568;270:dump @OUT@/base.bmp";
+// Won through the code line (F9, the word, Enter): the record screen follows.
+const char kWin[] = "340:key 120;350:text skyvane;360:key 13;await mode=0;30:dump @OUT@/after.bmp;40:close";
+// Ctrl+L, the third slot, OK; P once the loaded game stands paused.
+const char kLoad[] =
+    "340:key ctrl+76;370:click 400,165;400:click 490,568;440:text p;470:dump @OUT@/after.bmp;"
+    "480:close";
+
+struct Case {
+    const char* name;
+    const char* open; // steps from frame 280 on
+    const char* end;
+    const char* first; // the window in front while it is open
+};
+
+TEST(PlayerBattleEndWindows, ABattleWonOrReplacedByALoadLeavesNoneOfItsWindows) {
+    const Case cases[] = {
+        {"save-won", "280:key ctrl+83", kWin, "SaveLoadScreen"},
+        // Q, then CONVOY: the player's keep's transport window.
+        {"convoy-won", "280:text q;300:click 614,430", kWin, "Win23Window"},
+        // F5, then SOUND: the menu hidden under its sound settings.
+        {"sound-won", "280:key 116;300:click 400,301", kWin, "Win40Window"},
+        {"overview-loaded", "280:key 118", kLoad, "Win37Window"},
+        // Lu Min below the keep, his row's equipment page.
+        {"equipment-loaded", "280:click 478,385;300:rclick 50,383", kLoad, "Win07Window"},
+    };
+    std::vector<std::future<player::Run>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [c] {
+            return PlaySteps(
+                std::string("battle-end-") + c.name,
+                [&c](const std::filesystem::path& out) {
+                    std::string steps =
+                        std::string(kIntoBattle) + ";" + c.open + ";330:dump @OUT@/open.bmp;" + c.end;
+                    for (size_t at; (at = steps.find("@OUT@")) != std::string::npos;)
+                        steps.replace(at, 5, out.string());
+                    return steps;
+                },
+                3000, 500);
+        }));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const player::Run r = runs[i].get();
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const Census base = r.State("base"), open = r.State("open"), after = r.State("after");
+        ASSERT_FALSE(open.windows.empty());
+        EXPECT_EQ(open.windows.front(), c.first) << Joined(open.windows);
+        if (c.end == kWin)
+            EXPECT_EQ(Joined(after.windows), "BattleRecordScreen ");
+        else
+            EXPECT_EQ(Joined(after.windows), Joined(base.windows))
+                << "the loaded game has the fresh battle's windows";
+    }
 }
 
 } // namespace
