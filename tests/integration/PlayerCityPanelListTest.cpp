@@ -1,5 +1,6 @@
 // A person opens a keep's panel and sends one of its generals out of the yard while it stays open:
-// the panel's list of the keep's troops lets him go as he leaves, without being opened again.
+// the panel's list of the keep's troops lets him go as he leaves, without being opened again, and
+// the status bar counts one troop less.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@ using namespace player;
 // The first two rows of the city's troop list and the strength bar's colour in them.
 constexpr Box kFirstRow{64, 368, 254, 398}, kSecondRow{64, 400, 254, 430};
 constexpr Rgb kStrength{0, 255, 0};
+// The status bar's count of the city's troops.
+constexpr Box kTroopCount{205, 14, 261, 32};
 // Red Keep, and Wen Li's troop.
 constexpr int kKeep = 1, kWenLi = 129;
 
@@ -44,6 +47,8 @@ TEST(PlayerCityPanelList, AGeneralWhoWalksOutLeavesTheOpenPanelsList) {
     EXPECT_EQ(after.windows.front(), "Win05Window") << "the panel closed";
     EXPECT_GT(out.Count(kFirstRow, kStrength), 100);
     EXPECT_EQ(out.Count(kSecondRow, kStrength), 0) << "the panel still lists the general who walked out";
+    EXPECT_GT(Changed(open, out, kTroopCount.x0, kTroopCount.y0, kTroopCount.x1, kTroopCount.y1), 10)
+        << "the status bar still counts him";
 }
 
 } // namespace

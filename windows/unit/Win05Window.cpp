@@ -1,6 +1,7 @@
 #include "windows/unit/Win05Window.h"
 
 #include "windows/city/Win80Window.h"
+#include "windows/city/Win98Window.h"
 
 #include "Program/GameController.h"
 #include "Program/ScreenControls.h"
@@ -11,6 +12,7 @@
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
 #include "gui/VScrollBar.h"
+#include "records/City.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "windows/main/FieldText.h"
@@ -210,8 +212,11 @@ void Win05Window::FollowList() {
     UnitDragSource = nullptr;
     if (TheMouseCursor) TheMouseCursor->ClearImage();
     equipTroop = nullptr;
-    ShowUnits(list, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
+    LinkList* shown = list;
+    ShowUnits(shown, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
     if (corps) OnControlClick(Find(kCorps), nullptr);
+    // The status bar counts the same troops.
+    if (City* city = SelectedCity(); city && shown == &city->units) RefreshCityFields(city, 0x80);
 }
 
 void Win05Window::UpdateTroop(Troop* troop, int mask) {
