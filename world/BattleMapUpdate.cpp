@@ -65,6 +65,11 @@ bool AtEntry(const Troop* t, int32_t ex, int32_t ey) {
     return false;
 }
 
+// No path left and no step under way: a walk barred short of its end stops like this.
+bool WalkOver(const Troop* t) {
+    return !t->waypoints && t->velX == 0 && t->velY == 0;
+}
+
 bool InRange(uint16_t v, uint16_t low, uint16_t high) {
     return v >= low && v <= high;
 }
@@ -319,10 +324,14 @@ void BattleMap::CheckCityEntry(Troop* t) {
             NetCmdHalt(t);
             return;
         }
-        // Troops go in by the gate, where the city's units come out.
+        // Troops go in by the gate, where the city's units come out. A walk there that another
+        // troop on the gate bars ends beside it, in the yard: one who may go in goes in from there.
         int32_t gateX = 0, gateY = 0;
         city->GateCell(gateX, gateY);
-        if (!AtEntry(t, gateX, gateY)) return;
+        const bool atGate = AtEntry(t, gateX, gateY);
+        const MapCell* ground = GetCell(t->cellX, 2 * t->cellY);
+        const bool stoppedInYard = WalkOver(t) && ground && ground->cityId == city->id;
+        if (!atGate && !stoppedInYard) return;
         bool mayEnter = false;
         switch (city->Kind()) {
         case 0:
@@ -334,7 +343,7 @@ void BattleMap::CheckCityEntry(Troop* t) {
                                 owner->relations[t->owner] == 1;
             if (city->ownerSide == t->owner || allied) {
                 mayEnter = true;
-            } else if (city->emptyFlag) {
+            } else if (atGate && city->emptyFlag) {
                 CaptureCity(t, city);
                 mayEnter = true;
             }
@@ -353,7 +362,7 @@ void BattleMap::CheckCityEntry(Troop* t) {
         }
         if (mayEnter)
             city->RequestTroopEntry(t);
-        else
+        else if (atGate)
             NetCmdHalt(t);
         return;
     }

@@ -286,6 +286,55 @@ TEST_F(WorldStep, ArrivalAtACityByEntryCellAndRole) {
     }
 }
 
+TEST_F(WorldStep, AWalkInThatEndsBesideTheGateInTheYardGoesInOnlyWhereTheTroopMayEnter) {
+    TestCity city;
+    city.id = 3;
+    city.SetInt(CityLayout::kX, 10);
+    city.SetInt(CityLayout::kY, 20);
+    struct Case {
+        const char* what;
+        int cityKind, owner;
+        bool open;
+        int groundId;    // the city id marked on the troop's cell, 0 for open country
+        bool stillGoing; // a step under way
+        bool entered, halted, captured;
+    } cases[] = {
+        {"own keep, stopped in its yard", 0, 1, false, 3, false, true, false, false},
+        {"own keep, still walking through its yard", 0, 1, false, 3, true, false, false, false},
+        {"own keep, stopped outside its yard", 0, 1, false, 0, false, false, false, false},
+        {"own keep, stopped in another city's yard", 0, 1, false, 4, false, false, false, false},
+        {"own fort of an owner-only kind", 2, 1, false, 3, false, true, false, false},
+        {"enemy castle open for the taking", 6, 2, true, 3, false, false, false, false},
+        {"enemy fort", 2, 2, false, 3, false, false, false, false},
+        {"own place of a kind none enter", 4, 1, false, 3, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        city.SetInt(CityLayout::kKind, c.cityKind);
+        int32_t gateX = 0, gateY = 0;
+        city.GateCell(gateX, gateY);
+        // The cell above the gate, not one of its entry cells: where a walk in from the north
+        // ends while another troop stands on the gate.
+        const int x = gateX, y = gateY - 1;
+        map->CellAt(x, 2 * y)->cityId = uint8_t(c.groundId);
+        TestTroop* t = Add(player, x, y);
+        t->actionCode = 6; // following its target in
+        t->targetObject = &city;
+        t->velX = c.stillGoing ? 8000 : 0;
+        city.ownerSide = c.owner;
+        city.emptyFlag = c.open ? 1 : 0;
+        city.entered.clear();
+        player->taken.clear();
+        map->Update();
+        EXPECT_EQ(!city.entered.empty(), c.entered);
+        EXPECT_EQ(t->halts, c.halted ? 1 : 0);
+        EXPECT_EQ(!player->taken.empty(), c.captured);
+        player->fieldUnits.RemoveValue(uintptr_t(t));
+        map->RemoveObjectEverywhere(uintptr_t(t));
+        delete t;
+    }
+}
+
 TEST_F(WorldStep, CityEntryIsTheHostsAndACaptureTravelsAsARecord) {
     TestCity city;
     city.id = 7;
