@@ -65,9 +65,10 @@ bool AtEntry(const Troop* t, int32_t ex, int32_t ey) {
     return false;
 }
 
-// No path left and no step under way: a walk barred short of its end stops like this.
-bool WalkOver(const Troop* t) {
-    return !t->waypoints && t->velX == 0 && t->velY == 0;
+// Held up by a troop on the next cell, or no path left and no step under way: a walk barred
+// short of its end stops like this.
+bool WalkStopped(const Troop* t) {
+    return t->waiting || (!t->waypoints && t->velX == 0 && t->velY == 0);
 }
 
 bool InRange(uint16_t v, uint16_t low, uint16_t high) {
@@ -330,7 +331,7 @@ void BattleMap::CheckCityEntry(Troop* t) {
         city->GateCell(gateX, gateY);
         const bool atGate = AtEntry(t, gateX, gateY);
         const MapCell* ground = GetCell(t->cellX, 2 * t->cellY);
-        const bool stoppedInYard = WalkOver(t) && ground && ground->cityId == city->id;
+        const bool stoppedInYard = WalkStopped(t) && ground && ground->cityId == city->id;
         if (!atGate && !stoppedInYard) return;
         bool mayEnter = false;
         switch (city->Kind()) {

@@ -297,16 +297,18 @@ TEST_F(WorldStep, AWalkInThatEndsBesideTheGateInTheYardGoesInOnlyWhereTheTroopMa
         bool open;
         int groundId;    // the city id marked on the troop's cell, 0 for open country
         bool stillGoing; // a step under way
+        bool heldUp;     // waiting for a troop on the next cell
         bool entered, halted, captured;
     } cases[] = {
-        {"own keep, stopped in its yard", 0, 1, false, 3, false, true, false, false},
-        {"own keep, still walking through its yard", 0, 1, false, 3, true, false, false, false},
-        {"own keep, stopped outside its yard", 0, 1, false, 0, false, false, false, false},
-        {"own keep, stopped in another city's yard", 0, 1, false, 4, false, false, false, false},
-        {"own fort of an owner-only kind", 2, 1, false, 3, false, true, false, false},
-        {"enemy castle open for the taking", 6, 2, true, 3, false, false, false, false},
-        {"enemy fort", 2, 2, false, 3, false, false, false, false},
-        {"own place of a kind none enter", 4, 1, false, 3, false, false, false, false},
+        {"own keep, stopped in its yard", 0, 1, false, 3, false, false, true, false, false},
+        {"own keep, still walking through its yard", 0, 1, false, 3, true, false, false, false, false},
+        {"own keep, held up in its yard", 0, 1, false, 3, true, true, true, false, false},
+        {"own keep, stopped outside its yard", 0, 1, false, 0, false, false, false, false, false},
+        {"own keep, stopped in another city's yard", 0, 1, false, 4, false, false, false, false, false},
+        {"own fort of an owner-only kind", 2, 1, false, 3, false, false, true, false, false},
+        {"enemy castle open for the taking", 6, 2, true, 3, false, false, false, false, false},
+        {"enemy fort", 2, 2, false, 3, false, false, false, false, false},
+        {"own place of a kind none enter", 4, 1, false, 3, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,6 +323,7 @@ TEST_F(WorldStep, AWalkInThatEndsBesideTheGateInTheYardGoesInOnlyWhereTheTroopMa
         t->actionCode = 6; // following its target in
         t->targetObject = &city;
         t->velX = c.stillGoing ? 8000 : 0;
+        t->waiting = c.heldUp ? 1 : 0;
         city.ownerSide = c.owner;
         city.emptyFlag = c.open ? 1 : 0;
         city.entered.clear();
