@@ -1,31 +1,13 @@
 // The game's reader of one frame of a ".ani" file, over a file in a folder of its own.
+#include "FuzzInputFile.h"
 #include "engine/AniFrame.h"
 #include "engine/PixelFormat.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-namespace {
-bool EnterFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kardol-fuzz-anifile-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return false;
-    std::filesystem::current_path(pattern);
-    return true;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = EnterFolder();
-    if (!ready) return 0;
-    std::FILE* f = std::fopen("input.ani", "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInputFile("anifile", "input.ani", data, size)) return 0;
     PixelFormat = size % 2 ? 555 : 565;
     for (int n : {0, 1, 2}) {
         AniFrame* frame = LoadAniFrameFile("input.ani", n);

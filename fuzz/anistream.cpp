@@ -1,31 +1,13 @@
 // The frame-by-frame ".ani" reader over a file.
+#include "FuzzInputFile.h"
 #include "engine/AniFrame.h"
 #include "engine/AniFrameStream.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-namespace {
-bool EnterFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kardol-fuzz-anistream-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return false;
-    std::filesystem::current_path(pattern);
-    return true;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = EnterFolder();
-    if (!ready) return 0;
-    std::FILE* f = std::fopen("input.ani", "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInputFile("anistream", "input.ani", data, size)) return 0;
     AniFrameStream stream("input.ani");
     stream.Skip(size % 3);
     for (int i = 0; i < 4; ++i) {
