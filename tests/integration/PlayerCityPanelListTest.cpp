@@ -1,6 +1,6 @@
 // A person opens a keep's panel and sends one of its generals out of the yard while it stays open:
 // the panel's list of the keep's troops lets him go as he leaves, without being opened again, and
-// the status bar counts one troop less.
+// the status bar counts one troop less. Sent home again, he is listed and counted again.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ bool Inside(const Census& c, int troop) {
 }
 
 TEST(PlayerCityPanelList, AGeneralWhoWalksOutLeavesTheOpenPanelsList) {
-    const player::Run run = Play("city_walk_out", 800, 300);
+    const player::Run run = Play("city_walk_out", 1100, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Frame open = run.Dump("open"), out = run.Dump("out");
     ASSERT_TRUE(open.Valid());
@@ -49,6 +49,15 @@ TEST(PlayerCityPanelList, AGeneralWhoWalksOutLeavesTheOpenPanelsList) {
     EXPECT_EQ(out.Count(kSecondRow, kStrength), 0) << "the panel still lists the general who walked out";
     EXPECT_GT(Changed(open, out, kTroopCount.x0, kTroopCount.y0, kTroopCount.x1, kTroopCount.y1), 10)
         << "the status bar still counts him";
+
+    const Frame back = run.Dump("back");
+    ASSERT_TRUE(back.Valid());
+    const Census home = run.State("back");
+    EXPECT_EQ(home.City(kKeep)["units"], "2");
+    EXPECT_TRUE(Inside(home, kWenLi)) << "Wen Li did not go home";
+    EXPECT_GT(back.Count(kSecondRow, kStrength), 100) << "the panel does not list him again";
+    EXPECT_LT(Changed(open, back, kTroopCount.x0, kTroopCount.y0, kTroopCount.x1, kTroopCount.y1), 5)
+        << "the status bar does not count him again";
 }
 
 } // namespace

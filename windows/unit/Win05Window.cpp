@@ -107,6 +107,8 @@ void Win05Window::ClosePanel() {
 }
 
 void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode, int openCorps) {
+    const LinkList* before = list;
+    const int beforeCount = listedCount;
     UnitDragSource = nullptr;
     if (TheMouseCursor) TheMouseCursor->SetDragPayload(0, 0);
     ClosePanel();
@@ -115,6 +117,9 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
     list = troops;
     mode = uint8_t(newMode);
     const int count = troops->GetCount();
+    // A troop that went in or out of the city shown: the status bar counts the same troops.
+    if (troops == before && count != beforeCount)
+        if (City* city = SelectedCity(); city && troops == &city->units) RefreshCityFields(city, 0x80);
     if (mode == 0 && count == 0) return;
     firstRow = int8_t((focus < 7 || count < 7) ? first : std::min(focus - 1, count - 6));
     // The preparation window's title strip stays uncovered.
@@ -212,11 +217,8 @@ void Win05Window::FollowList() {
     UnitDragSource = nullptr;
     if (TheMouseCursor) TheMouseCursor->ClearImage();
     equipTroop = nullptr;
-    LinkList* shown = list;
-    ShowUnits(shown, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
+    ShowUnits(list, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
     if (corps) OnControlClick(Find(kCorps), nullptr);
-    // The status bar counts the same troops.
-    if (City* city = SelectedCity(); city && shown == &city->units) RefreshCityFields(city, 0x80);
 }
 
 void Win05Window::UpdateTroop(Troop* troop, int mask) {
