@@ -365,6 +365,8 @@ void GameController::TearDownBattle() {
         if (TheScreenSettings) TheScreenSettings->busyState = 0;
         screen->Close(1);
     }
+    // A banner stands over its battle only: left open it would lie over the record screen.
+    CloseBanner();
     groupCommandMode = 0;
     if (gameScreen) gameScreen->DeselectAll();
     ForgetWorld();

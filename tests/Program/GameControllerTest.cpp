@@ -321,3 +321,36 @@ TEST_F(GameControllerTest, TearingDownTheBattleDeletesTheBlankScreen) {
     EXPECT_EQ(c->auxPanel, nullptr);
     EXPECT_EQ(deleted, 1);
 }
+
+// A network player beaten early watches the rest under the observer banner; whatever the end, the
+// battle takes the banner with it and the record screen stands alone.
+TEST_F(GameControllerTest, TheBattleEndClosesTheObserverBanner) {
+    struct Case {
+        int32_t result;
+        int32_t endKind;
+    } cases[] = {{0, 2}, {1, 0}, {2, 0}, {4, 0}, {5, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << k.result);
+        if (c->recordScreen) c->recordScreen->Close(0);
+        c->recordScreen = nullptr;
+        c->scene = 0;
+        c->mode = c->requestedMode = 1;
+        c->gameKind = 3;
+        c->networked = 1;
+        PostEndFrames = 0;
+        TheBattleMap->stageSet = stage;
+        stage->result = k.result;
+        stage->endKind = k.endKind;
+        TheScreenSettings->battleEnded = 1;
+        ASSERT_NE(ShowBanner(ObserverBannerText, 1), nullptr);
+
+        RunUntilEnd(100);
+        EXPECT_EQ(c->mode, 0);
+        EXPECT_NE(c->recordScreen, nullptr);
+        EXPECT_EQ(TheBanner, nullptr);
+        FlushDeferredDeletes();
+    }
+    if (c->recordScreen) c->recordScreen->Close(0);
+    c->recordScreen = nullptr;
+    FlushDeferredDeletes();
+}
