@@ -38,8 +38,13 @@ void MapView::UpdatePlacementAllowed() {
 void MapView::HoldPlacementPointer() {
     // Any window that closes lets the pointer go (the city's troop list is drawn anew whenever
     // its general is struck): the placement takes it back, or its click would meet the locked map.
-    if (placingBuilding && panel && TheMouseCursor && !TheMouseCursor->captured)
-        TheMouseCursor->Capture(panel);
+    if (!placingBuilding || !panel || !TheMouseCursor) return;
+    // A save or load screen over the map takes the clicks: the placement waits until it closes.
+    if (TheGameController && TheGameController->saveLoadScreen) {
+        if (TheMouseCursor->captured == panel) TheMouseCursor->ReleaseCapture();
+        return;
+    }
+    if (!TheMouseCursor->captured) TheMouseCursor->Capture(panel);
 }
 
 void MapView::ClickPlacement() {
