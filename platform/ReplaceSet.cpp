@@ -322,7 +322,10 @@ bool Keep(const fs::path& target, const fs::path& kept) {
 }
 
 fs::path Beside(const fs::path& target, const char* ending) {
-    return target.parent_path() / ("." + target.filename().string() + ending);
+    std::string name = ".";
+    name += target.filename().string();
+    name += ending;
+    return target.parent_path() / name;
 }
 
 } // namespace

@@ -18,6 +18,6 @@ int unlink(const char* path) {
     static int (*real)(const char*);
     if (!real) real = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
     const char* at = getenv("SAVE_SHIM_KILL_AT_DELETE");
-    if (at && path && UnderSave(path) && ++deletes == atoi(at)) raise(SIGKILL);
+    if (at && UnderSave(path) && ++deletes == atoi(at)) raise(SIGKILL);
     return real(path);
 }
