@@ -26,6 +26,8 @@
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
 #include "net/room/RoomLink.h"
+#include "platform/AtomicTemps.h"
+#include "platform/Files.h"
 #include "platform/FreshPages.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -151,8 +153,10 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
         SetForegroundWindow(running);
         return 1;
     }
-    // An update of the game's files cut off part-way gives back the old files before any is read.
+    // An update of the game's files cut off part-way gives back the old files before any is read;
+    // what writes cut off by a crash left goes, here and in the saves' folder.
     RecoverReplaceSet(".");
+    if (const auto saves = ResolvePath(".\\Save")) SweepAtomicTemps(*saves);
     // 2-4.
     GameModeFlag = 1;
     if (EditorModeRequested()) GameModeFlag = 0;

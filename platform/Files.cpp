@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/AtomicTemps.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -170,17 +172,11 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-// A temporary file beside the target, readable like any file the game writes.
+// A temporary file beside the target, readable like any file the game writes, held by its writer
+// so that a sweep never takes it while it is written.
 int MakeTempBeside(const std::string& target, std::string& tempPath) {
-    tempPath = target + ".tmp-XXXXXX";
-    std::vector<char> buffer(tempPath.begin(), tempPath.end());
-    buffer.push_back('\0');
     ForgetListings();
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) return -1;
-    tempPath = buffer.data();
-    ::fchmod(fd, 0644);
-    return fd;
+    return MakeLockedTempBeside(target, tempPath);
 }
 
 // Flushes the folder that holds a file, so that a name made or renamed there stays after a crash.
@@ -445,14 +441,15 @@ namespace {
 // keeps its old bytes.
 bool CommitTemp(int fd, const std::string& temp, const std::string& target) {
     const bool synced = ::fsync(fd) == 0;
+    // The lock stays on the file until it has its name.
+    const int held = ::dup(fd);
     const bool closed = ::close(fd) == 0;
     ForgetListings();
-    if (!synced || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolderOf(target);
-    return true;
+    const bool renamed = synced && closed && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!renamed) ::unlink(temp.c_str());
+    if (held >= 0) ::close(held);
+    if (renamed) SyncFolderOf(target);
+    return renamed;
 }
 
 bool ReplaceWithBytes(const std::string& target, const void* data, size_t size) {
@@ -461,8 +458,8 @@ bool ReplaceWithBytes(const std::string& target, const void* data, size_t size) 
     const int fd = MakeTempBeside(target, temp);
     if (fd < 0) return false;
     if (!WriteAll(fd, data, size)) {
-        ::close(fd);
         ::unlink(temp.c_str());
+        ::close(fd);
         return false;
     }
     return CommitTemp(fd, temp, target);
@@ -517,8 +514,8 @@ AtomicFile::AtomicFile(const char* name) {
 
 AtomicFile::~AtomicFile() {
     if (handle_ != HFILE_ERROR) {
-        ::close(handle_);
         ::unlink(temp_.c_str());
+        ::close(handle_);
     }
 }
 
