@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/ReplaceJournal.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace platform {
 
@@ -19,44 +20,79 @@ struct VersionRecord {
     std::string value; // REG_SZ, stored without its terminator
 };
 
-// Several files of one folder replaced as one, with a version record. A journal in the folder
-// lists each file before its new bytes are written (and flushed) beside it; before the first
-// target is replaced the old files are kept as second names (or copies) and the journal says so;
-// the journal marked done, after the record is written, is the commit point. Before it, a failure
-// here, or a kill followed by RecoverReplaceSet, gives back every old file and the old record; after
-// it the new ones stay. While a set is at work the folder is locked against another program's
-// recovery.
+// Files of one folder (or of folders inside it) replaced as one, with an optional version record:
+// afterwards the folder holds the old set whole or the new one, through any failed step or kill,
+// and through a second fault in the putting back. A journal in the folder, ".NAME.journal" (the
+// installer's set, "replace": ".replace.journal"), names every scratch file before it is made:
+// the new bytes and the old ones kept beside their targets (".FILE.update" and ".FILE.old" for the
+// installer, ".FILE.NAME.update" and ".FILE.NAME.old" for another set), or in the set's scratch
+// and keep folders (".NAME.new-files", ".NAME.old-files"), so that no rename leaves a target's own
+// folder. Before the first target is replaced the journal says so; it saying done, after the
+// record is written, is the commit point. Before it a failure, or a kill followed by
+// RecoverReplaceSet, gives back every old file and the old record; a kept file goes only once it
+// is back. After it the new ones stay. Several sets may live in one folder, one at a time at work:
+// while a set is at work the folder is locked against another program's set or recovery.
 class ReplaceSet {
 public:
+    // The installer's set of the folder.
     explicit ReplaceSet(std::filesystem::path folder);
+    // A set of its own name (a plain file name) among others of the folder.
+    ReplaceSet(std::filesystem::path folder, std::string name);
     ~ReplaceSet(); // an uncommitted set leaves the folder as it was
     ReplaceSet(const ReplaceSet&) = delete;
     ReplaceSet& operator=(const ReplaceSet&) = delete;
 
-    // False when the folder is missing or another program is replacing files in it.
-    bool IsOpen() const { return lock_ >= 0; }
+    // False when the folder is missing, another program is replacing files in it, or this set's
+    // earlier replacement could not be finished yet: its old files wait to be put back, or its
+    // scratch to go (Failed names what stops it).
+    bool IsOpen() const { return open_; }
+
     // Writes the new bytes of one target (a path inside the folder) beside it; a program stays
     // runnable. False when they could not be written whole; nothing in the folder has changed.
     bool Stage(const std::filesystem::path& target, const uint8_t* data, size_t size, bool program);
-    // Puts every staged file in place, then the record. False: the old files and record are back,
-    // or will be at the next RecoverReplaceSet when the disk refused even that.
+
+    // An empty folder of the set's own inside its folder, where the caller writes the new files
+    // itself under the names they are to have in the set's folder; none when it cannot be made.
+    std::optional<std::filesystem::path> OpenScratch();
+    // Takes every file the caller wrote into the scratch folder into the set, in the order of their
+    // names with `last` after all others (the one a load checks the others by, so that a set whose
+    // journal was lost shows itself unfinished). False when the folder cannot be read.
+    bool TakeScratch(std::string_view last = {});
+
+    // Puts every staged file in place, then the record. True exactly when the new set is the one in
+    // place; false: the old files and record are back, or will be at the next RecoverReplaceSet
+    // where the disk refused even that. A set that would replace a file another set of the folder
+    // still waits to put back is refused (Failed names that set's journal).
     bool Commit(const VersionRecord* record);
 
-    struct Entry {
-        std::filesystem::path target, temp, kept;
-        bool hadOld = false;
-        bool program = false;
-    };
+    // Where the last step that failed stood: a scratch name that could not be cleared, a target
+    // that could not be replaced or put back; empty when none did.
+    const std::filesystem::path& Failed() const { return failed_; }
 
 private:
+    bool WriteOwnJournal(replacing::Phase phase);
+    bool Fail(const std::filesystem::path& where);
+    // A commit step failed: what the journal on the disk now says decides how the set ends.
+    bool FinishAsTheDiskSays(bool renamed);
+
     std::filesystem::path folder_;
+    std::string name_;
     int lock_ = -1;
-    std::vector<Entry> entries_;
+    bool open_ = false;
+    bool journalled_ = false;
+    bool committed_ = false;
+    replacing::Journal journal_;
+    std::filesystem::path failed_;
 };
 
-// Finishes a replacement of this folder that a crash or a failure cut off: before its commit point
-// the old files and record come back, after it the kept copies go. Does nothing while another
+// Finishes every set journalled in this folder that a crash or a failure cut off (sets left
+// part-way by earlier versions too): before its commit point the old files and record come back,
+// after it the kept copies go; then what killed writers left there goes. Does nothing while another
 // program is at work in the folder. Every program that reads or writes the folder calls it first.
 void RecoverReplaceSet(const std::filesystem::path& folder);
+
+// Whether the set of that name (the installer's: "replace") is waiting for its old files to be put
+// back, so that its files are not to be read as a whole yet; other sets of the folder are not.
+bool ReplaceSetWaiting(const std::filesystem::path& folder, std::string_view name);
 
 } // namespace platform
