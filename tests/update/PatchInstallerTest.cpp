@@ -290,7 +290,7 @@ TEST_F(InterruptedInstallTest, AFailedStepLeavesTheOldVersionWholeOrTheNewOne) {
 }
 
 // The installer killed with half of its files in place: the game started next, before it reads any
-// of them, puts the old version back whole.
+// of them, puts the old version back whole, and nothing a killed write left stays.
 TEST_F(InterruptedInstallTest, TheGameStartedAfterAKilledInstallHasTheOldVersionBack) {
     using namespace testsupport::filefaults;
     bool mixed = false;
@@ -310,6 +310,9 @@ TEST_F(InterruptedInstallTest, TheGameStartedAfterAKilledInstallHasTheOldVersion
                 cut.at("Kardol.exe") != old_["Kardol.exe"];
     }
     ASSERT_TRUE(mixed);
+    // Temporary files of writes killed in the game folder and in Save go at the start too.
+    TempFolder::Write(game() / "general.ini.tmp-Zz9Yx8", "cut off");
+    TempFolder::Write(game() / "Save" / "dynasty1.age.tmp-Ab12Cd", "cut off");
     const fs::path run = folder_.path() / "run";
     fs::create_directories(run);
     const std::string command =

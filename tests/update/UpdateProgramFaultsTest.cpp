@@ -1,0 +1,267 @@
+#include "FakePatchhost.h"
+#include "UpdateTestSupport.h"
+#include "platform/AtomicTemps.h"
+#include "support/DemoCopy.h"
+#include "support/FileFaults.h"
+#include "update/installer/PatchInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using testsupport::TempFolder;
+using updatetest::FakePatchhost;
+namespace fs = std::filesystem;
+namespace ff = testsupport::filefaults;
+
+namespace {
+
+const char kGameKey[] = "Software\\VelmoraII";
+
+// The files a run may change, every hidden or temporary file anywhere in the folder (none is
+// wanted once the next start is done), and the game's version.
+using State = std::map<std::string, std::string>;
+
+// The real programs on a copy of the demo folder: the installer built with the tests' payload and
+// the update client, each under the file fault plan, then the game started (the next start) on the
+// folder they left.
+class UpdateProgramFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new TempFolder(TempFolder::Stay);
+        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    UpdateProgramFaults() : registry_((root_.path() / "registry.ini").string()) {
+        fs::create_directories(root_.path() / "run");
+    }
+
+    fs::path game() const { return root_.path() / "game"; }
+
+    // A fresh game folder: second names of the demo's files, which every writer here replaces by
+    // renaming, never writes through.
+    void FreshGame(const std::function<void()>& more = {}) {
+        fs::remove_all(game());
+        fs::remove(root_.path() / "registry.ini");
+        const std::string copy =
+            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath", game().string());
+        updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion", "1.01");
+        if (more) more();
+    }
+
+    State Now(const std::vector<std::string>& files) const {
+        State state;
+        for (const auto& name : files)
+            state[name] = fs::exists(game() / name) ? TempFolder::Read(game() / name) : "(none)";
+        for (const auto& e : fs::recursive_directory_iterator(game())) {
+            const std::string leaf = e.path().filename().string();
+            if (leaf[0] == '.' || platform::IsAtomicTempName(leaf))
+                state["(left) " + e.path().lexically_relative(game()).string()] = "";
+        }
+        state["(version)"] =
+            updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion").value_or("");
+        return state;
+    }
+
+    // The program under the plan, from the game folder; its exit status, or 137 when it was killed.
+    int Run(const std::string& environment, const char* program, const ff::Plan& plan) {
+        fs::remove(log());
+        const std::string command =
+            "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" + (root_.path() / "run").string() +
+            "' KARDOL_HEADLESS=1 " + environment + " timeout 60 " + ff::PreloadedUnder(plan, log()) + "'" +
+            KARDOL_BINARY_DIR + "/" + program + "' > '" + (root_.path() / "out.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The next start of the game, which finishes what the program left before it reads a file.
+    void NextStart() {
+        const std::string command = "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" +
+                                    (root_.path() / "run").string() +
+                                    "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                    "KARDOL_FRAMES=2 timeout 120 '" KARDOL_BINARY_DIR "/Kardol' > '" +
+                                    (root_.path() / "start.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124)
+            << TempFolder::Read(root_.path() / "start.txt");
+    }
+
+    fs::path log() const { return root_.path() / "steps.log"; }
+
+    // The number of the step, among those of its call (or all), that matches.
+    static int StepOf(const std::vector<ff::Step>& steps, ff::Call call,
+                      const std::function<bool(const ff::Step&)>& match) {
+        int n = 0, found = 0;
+        for (const auto& s : steps)
+            if (call == ff::Call::Any || s.call == call) {
+                ++n;
+                if (match(s)) found = n;
+            }
+        return found;
+    }
+    static std::function<bool(const ff::Step&)> Onto(const std::string& leaf) {
+        return [leaf](const ff::Step& s) {
+            return s.call == ff::Call::Rename && fs::path(s.to).filename() == leaf;
+        };
+    }
+
+    struct Case {
+        std::string label;
+        ff::Fault fault;
+        ff::Call call;
+        int step, second;
+        int error;
+        const char* outcome; // "old", "new"
+    };
+
+    // Each case: the program's exit code tells which set it left (killed: either), and after the
+    // next start the folder holds that set whole, with nothing hidden or temporary left.
+    void RunCases(const std::vector<Case>& cases, const std::function<int(const ff::Plan&)>& run,
+                  const std::vector<std::string>& files, const State& old, const State& made, int success,
+                  int failure) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            ASSERT_GT(c.step, 0);
+            ff::Plan plan;
+            plan.fault = c.fault;
+            plan.call = c.call;
+            plan.step = c.step;
+            plan.second = c.second;
+            plan.error = c.error;
+            const int status = run(plan);
+            if (c.fault == ff::Fault::Kill)
+                EXPECT_EQ(status, 137);
+            else
+                EXPECT_EQ(status, std::string(c.outcome) == "new" ? success : failure)
+                    << TempFolder::Read(root_.path() / "out.txt");
+            NextStart();
+            EXPECT_EQ(Now(files), std::string(c.outcome) == "new" ? made : old);
+        }
+    }
+
+    static TempFolder* demo_;
+    TempFolder root_{TempFolder::Stay};
+    updatetest::ScopedRegistry registry_;
+};
+
+TempFolder* UpdateProgramFaults::demo_ = nullptr;
+
+// Update replaces twelve files of the demo folder and the game's version: two faults in one run
+// (a move failing and then a rename back, once or lasting; a move or the version failing, or done
+// and told failed, then the putting back refused), a kill, or a commit reported failed after it was
+// made. The exit code says which version the run left: 0 the new one, 4 the old one, and the next
+// start finds that version whole.
+TEST_F(UpdateProgramFaults, TwoFaultsInAnInstallLeaveTheOldVersionOrTheNewOneAfterTheNextStart) {
+    std::vector<std::string> files;
+    for (const auto& entry : PatchInstaller::kPayload)
+        files.push_back(entry.name + 1);
+    const auto run = [&](const ff::Plan& plan) {
+        FreshGame();
+        return Run("", "update_test_installer", plan);
+    };
+    FreshGame();
+    const State old = Now(files);
+    ff::Plan count;
+    count.fault = ff::Fault::Count;
+    ASSERT_EQ(run(count), PatchInstaller::kExitSuccess) << TempFolder::Read(root_.path() / "out.txt");
+    const auto steps = ff::ReadLog(log());
+    NextStart();
+    const State made = Now(files);
+    ASSERT_NE(old, made);
+    ASSERT_EQ(made.at("(version)"), "2.02T");
+
+    const auto R = ff::Call::Rename;
+    const int officers = StepOf(steps, R, Onto("general.ini")), gui = StepOf(steps, R, Onto("Win12.gui"));
+    const int last = StepOf(steps, R, Onto("Cg001.wz"));
+    const int version = StepOf(steps, R, Onto("registry.ini"));
+    const int done = StepOf(steps, R, Onto(".replace.journal"));
+    const int doneStep = StepOf(steps, ff::Call::Any, Onto(".replace.journal"));
+    ASSERT_TRUE(0 < officers && officers < gui && gui < last && last < version && version < done)
+        << steps.size();
+    // The demo has general.ini, Win12.gui and Cg001.wz, moved in that order: their old files are
+    // renamed back; the payload's other files are new to it.
+    const std::vector<Case> cases = {
+        {"a move fails, then the first rename back, once", ff::Fault::FailTwo, R, gui, gui + 1, EIO, "old"},
+        {"a move fails, then every rename back", ff::Fault::FailTwoLasting, R, gui, gui + 1, EIO, "old"},
+        {"the last move fails, then the second rename back on", ff::Fault::FailTwoLasting, R, last, last + 2,
+         EIO, "old"},
+        {"the last move fails as across file systems, then the first rename back", ff::Fault::FailTwo, R,
+         last, last + 1, EXDEV, "old"},
+        {"a move done and told failed, then every rename", ff::Fault::Lie, R, officers, officers + 1, EIO,
+         "old"},
+        {"the version fails, then the first rename back", ff::Fault::FailTwo, R, version, version + 1, EIO,
+         "old"},
+        {"the commit done and told failed", ff::Fault::Lie, R, done, 0, EIO, "new"},
+        {"the commit done and told failed, then every step", ff::Fault::Lie, ff::Call::Any, doneStep,
+         doneStep + 1, EIO, "new"},
+        {"killed before a move", ff::Fault::Kill, R, officers, 0, EIO, "old"},
+        {"killed while the commit is written", ff::Fault::Kill, ff::Call::Any, doneStep - 1, 0, EIO, "old"},
+        {"killed after the commit", ff::Fault::Kill, ff::Call::Any, doneStep + 1, 0, EIO, "new"},
+    };
+    RunCases(cases, run, files, old, made, PatchInstaller::kExitSuccess, PatchInstaller::kExitTargetFailed);
+}
+
+// Patchrunner receives two files that replace the demo's and one it adds, from the stand-in
+// server: the same faults leave the old files or the new ones after the next start, and its exit
+// code (0 or 1, "Data Update Failed") says which.
+TEST_F(UpdateProgramFaults, TwoFaultsInAnUpdateLeaveTheOldFilesOrTheNewOnesAfterTheNextStart) {
+    const std::vector<std::string> files = {"general.ini", "stage11.evt", "new.spr"};
+    std::map<std::string, std::vector<uint8_t>> served;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<uint8_t> bytes(1500 + 700 * i);
+        for (size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = uint8_t((b * 31 + i * 7) & 0xFF);
+        served[files[i]] = bytes;
+    }
+    const auto run = [&](const ff::Plan& plan) {
+        FreshGame([&] { TempFolder::Write(game() / "UpDate.Ini", "[Update]\r\nIPAddress=127.0.0.1\r\n"); });
+        FakePatchhost server;
+        for (const auto& name : files)
+            server.AddFile(FakePatchhost::PlainFile(name, served[name]));
+        server.Start();
+        return Run("KARDOL_LOOPBACK_ONLY=1 KARDOL_UPDATE_PORT=" + std::to_string(server.Port()),
+                   "Patchrunner", plan);
+    };
+    FreshGame();
+    State old = Now(files);
+    ff::Plan count;
+    count.fault = ff::Fault::Count;
+    ASSERT_EQ(run(count), 0) << TempFolder::Read(root_.path() / "out.txt");
+    const auto steps = ff::ReadLog(log());
+    NextStart();
+    const State made = Now(files);
+    ASSERT_NE(old, made);
+
+    const auto R = ff::Call::Rename;
+    const int first = StepOf(steps, R, Onto("general.ini")), second = StepOf(steps, R, Onto("stage11.evt"));
+    const int added = StepOf(steps, R, Onto("new.spr"));
+    const int done = StepOf(steps, R, Onto(".replace.journal"));
+    const int doneStep = StepOf(steps, ff::Call::Any, Onto(".replace.journal"));
+    ASSERT_TRUE(first < second && second < added && added < done);
+    const std::vector<Case> cases = {
+        {"a move fails, then the rename back, once", ff::Fault::FailTwo, R, second, second + 1, EIO, "old"},
+        {"a move fails, then every rename back", ff::Fault::FailTwoLasting, R, added, added + 1, EIO, "old"},
+        {"a move fails as across file systems, then the rename back", ff::Fault::FailTwo, R, added, added + 1,
+         EXDEV, "old"},
+        {"a move done and told failed, then every rename", ff::Fault::Lie, R, second, second + 1, EIO, "old"},
+        {"the commit done and told failed, then every step", ff::Fault::Lie, ff::Call::Any, doneStep,
+         doneStep + 1, EIO, "new"},
+        {"killed before a move", ff::Fault::Kill, R, added, 0, EIO, "old"},
+        {"killed after the commit", ff::Fault::Kill, ff::Call::Any, doneStep + 1, 0, EIO, "new"},
+    };
+    RunCases(cases, run, files, old, made, 0, 1);
+}
+
+} // namespace
