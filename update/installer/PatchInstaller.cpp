@@ -94,6 +94,17 @@ void RecordClientPath(const std::string& folder) {
     }
 }
 
+// The box names no file: the one that stopped the update is told beside it, and whether the old
+// files are back already or wait for the next start.
+void TellTargetFailed(const ReplaceSet& set, const std::filesystem::path& folder, const char* file) {
+    const bool waiting = !folder.empty() && ReplaceSetWaiting(folder, "replace");
+    const std::string where = set.Failed().empty() ? std::string(file) : set.Failed().string();
+    std::fprintf(stderr, "Update: the update stopped at \"%s\"; %s\n", where.c_str(),
+                 waiting ? "the game's old files are put back at its next start"
+                         : "the game's files are as they were");
+    Message(kTargetError);
+}
+
 // Programs of the payload stay runnable after the replacement.
 bool IsProgram(const char* name) {
     const std::string text = name;
@@ -138,13 +149,13 @@ int InstallerMain() {
         const bool staged = target && set.Stage(*target, data, bytes, IsProgram(entry.name));
         FreeResource(loaded);
         if (!staged) {
-            Message(kTargetError);
+            TellTargetFailed(set, folder.IsOpen() ? folder.Root() : std::filesystem::path(), entry.name + 1);
             return kExitTargetFailed;
         }
     }
     const VersionRecord version{HKEY_CLASSES_ROOT, kGameKey, "GameVersion", kVersion};
     if (!set.Commit(&version)) {
-        Message(kTargetError);
+        TellTargetFailed(set, folder.Root(), "");
         return kExitTargetFailed;
     }
 
