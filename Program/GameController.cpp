@@ -215,8 +215,9 @@ void GameController::Frame(uint32_t message) {
     default:
         break;
     }
-    // A scripted run can wait for the battle screen (1) or the front end (0).
+    // A scripted run can wait for the battle screen (1) or the front end (0), and for a speech.
     platform::SetScriptMark("mode", mode);
+    platform::SetScriptMark("speech", speechBox ? 1 : 0);
 }
 
 void GameController::EndBattle(uint32_t message) {
