@@ -106,6 +106,8 @@ void Win13Window::Open(int openStock, Troop* troop) {
     if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->focusCity == city)
         MarkPage(Find(kFocus));
     TestCycleButtons(controls, city->Kind(), kPrevious);
+    // Opened by a key while a command mode stands, the panel waits for the map as the others do.
+    FollowCommandMode();
 }
 
 void Win13Window::Close() {
