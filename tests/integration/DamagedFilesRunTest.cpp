@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -233,6 +234,41 @@ TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
         << run.err;
     EXPECT_NE(run.errorList.find(".\\Save,cannot be written"), std::string::npos) << run.errorList;
     EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
+}
+
+// A slot forged and without its sums: every officer of the troop file is given loyalty and defence
+// at the 32-bit limit and an attack just below it. The load keeps each within what the game counts
+// with, and the battle plays on from it to the frame limit without an overflow (the sanitizer
+// build stops at the first).
+TEST_F(DamagedFilesRunTest, AForgedSlotWithOfficerValuesAtTheLimitPlaysOnWithoutOverflow) {
+    const fs::path game = Copy("forged");
+    const GameRun save = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=600:0");
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const fs::path troops = game / "Save" / "dynasty1.spr";
+    std::string bytes = ReadAll(troops);
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    // Each officer record: the state's length 56, the state, the block's length 432, the block.
+    int forged = 0;
+    for (size_t at = 0; at + 64 + 432 <= bytes.size(); ++at) {
+        if (word(at) != 56 || word(at + 60) != 432) continue;
+        for (const auto& [column, value] : {std::pair{56, INT32_MAX}, {68, INT32_MAX - 1}, {72, INT32_MAX}})
+            std::memcpy(bytes.data() + at + 64 + column, &value, 4);
+        ++forged;
+        at += 64 + 432 - 1;
+    }
+    ASSERT_GT(forged, 10);
+    std::ofstream(troops, std::ios::binary) << bytes;
+    fs::remove(game / "Save" / "dynasty1.sum");
+
+    const GameRun run =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_LOAD=0 KARDOL_FRAMES=2000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("world digest"), std::string::npos) << run.out;
 }
 
 // The ways a file is damaged: cut to half or to 13 bytes, 20 bytes flipped, replaced by 4 KB of
