@@ -236,6 +236,42 @@ TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
     EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
 }
 
+// A census the autoplay cannot write (a folder stands where it goes) is no result either: a save
+// run names it, in "Error.lst" too, ends with a failure and leaves the slot unwritten; a load run
+// names it and ends with a failure. A census that can be written is there whole.
+TEST_F(DamagedFilesRunTest, ACensusThatCannotBeWrittenEndsTheRunWithAFailure) {
+    const fs::path game = Copy("census");
+    const fs::path blocked = fs::current_path() / "blocked";
+    fs::create_directory(blocked);
+    const std::string told = "KARDOL_CENSUS: the census could not be written (" + blocked.string() + ")";
+    const GameRun save =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2 KARDOL_CENSUS=" +
+                       blocked.string());
+    EXPECT_EQ(save.exitCode, 1) << save.err;
+    EXPECT_NE(save.err.find(told), std::string::npos) << save.err;
+    EXPECT_NE(save.errorList.find("\n" + blocked.string() + ",cannot be written"), std::string::npos)
+        << save.errorList;
+    EXPECT_EQ(save.out.find("world digest"), std::string::npos) << save.out;
+    EXPECT_FALSE(fs::exists(game / "Save" / "dynasty3.age"));
+
+    const fs::path census = fs::current_path() / "census.txt";
+    const GameRun saved =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2 KARDOL_CENSUS=" +
+                       census.string());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string lines = ReadAll(census);
+    EXPECT_EQ(lines.rfind("city ", 0), 0u) << lines;
+    EXPECT_EQ(lines.back(), '\n');
+    const GameRun load =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_LOAD=2 KARDOL_FRAMES=200 "
+                   "KARDOL_CENSUS=" +
+                       blocked.string());
+    EXPECT_EQ(load.exitCode, 1) << load.err;
+    EXPECT_NE(load.err.find(told), std::string::npos) << load.err;
+    EXPECT_EQ(load.err.find("could not be loaded"), std::string::npos) << load.err;
+    EXPECT_EQ(load.out.find("world digest"), std::string::npos) << load.out;
+}
+
 // A slot forged and without its sums: every officer of the troop file is given loyalty and defence
 // at the 32-bit limit and an attack just below it. The load keeps each within what the game counts
 // with, and the battle plays on from it to the frame limit without an overflow (the sanitizer
