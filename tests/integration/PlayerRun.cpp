@@ -3,6 +3,7 @@
 #include "support/DemoCopy.h"
 #include "support/KeptRunFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,11 @@ Census::Census(const fs::path& file) {
         if (word == "scene") head >> scene;
         if (word == "running") head >> running;
         if (word == "result") head >> result;
+        static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
+                                             "cursorlock", "capture", "greyed", "locked",  "command",
+                                             "placing",    "busy",    "paused"};
+        for (const char* hold : kHolds)
+            if (word == hold) head >> holds[word];
         if (word == "selected")
             for (int id; head >> id;)
                 selected.push_back(id);
@@ -95,6 +101,11 @@ Census::Census(const fs::path& file) {
         }
         lines.push_back(line);
     }
+}
+
+int Census::Hold(const std::string& name) const {
+    const auto at = holds.find(name);
+    return at == holds.end() ? -1 : std::atoi(at->second.c_str());
 }
 
 std::map<std::string, std::string> Census::Troop(int id) const {
@@ -140,6 +151,55 @@ std::string ReadScript(const std::string& name, const fs::path& out) {
     return steps;
 }
 
+std::string BattleLifeSteps(const std::string& name, const fs::path& out, const std::string& from) {
+    const std::string at = (out / name).string() + "-";
+    // Each step a few frames after the one before: the click's window shows on the next frame.
+    return from + ":dump " + at + "end.bmp;if mode=1;" +
+           // A paused battle shows no frame until P; what Esc closes goes first, then a city's
+           // panels, which keep MENU grey, by a click on bare ground.
+           "if paused=1;0:text p;endif;2:key 27;" + "if citypanel=1;2:click @ground;endif;6:dump " + at +
+           "start.bmp;" +
+           // MENU, then Esc; F5 twice.
+           "7:click 22,570;12:dump " + at + "menu.bmp;13:key 27;18:dump " + at + "menu-esc.bmp;" +
+           "19:key 116;24:dump " + at + "f5.bmp;25:key 116;30:dump " + at + "f5-again.bmp;" +
+           // The keep found on the minimap, then its yard clicked.
+           "31:click @keep-map;38:click @keep;46:dump " + at + "keep.bmp;endif";
+}
+
+std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string& name, bool holdsToo) {
+    std::vector<std::string> faults;
+    auto state = [&](const char* step) { return Census(out / (name + "-" + step + ".bmp.txt")); };
+    auto menus = [](const Census& c) {
+        return std::count(c.windows.begin(), c.windows.end(), "Win26Window");
+    };
+    const Census end = state("end");
+    if (end.mode == -1) return {"the script never came to its end"};
+    if (end.mode != 1) return {};
+    const Census start = state("start");
+    if (start.mode != 1) return {"the battle check did not begin (" + std::to_string(start.mode) + ")"};
+    if (holdsToo)
+        for (const char* hold : {"greyed", "locked", "cursorlock", "command", "busy"})
+            if (start.Hold(hold) != 0)
+                faults.push_back(std::string("at the start ") + hold + " is " +
+                                 std::to_string(start.Hold(hold)));
+    if (holdsToo && start.Hold("maparea") != 1) faults.push_back("at the start the map area is locked");
+    if (holdsToo && start.holds.count("capture") && start.holds.at("capture") != "-")
+        faults.push_back("at the start " + start.holds.at("capture") + " holds the pointer");
+    if (menus(start) != 0) faults.push_back("a game menu stands at the start");
+    if (menus(state("menu")) != 1) faults.push_back("MENU opened no game menu");
+    if (menus(state("menu-esc")) != 0) faults.push_back("Esc left the game menu");
+    if (menus(state("f5")) != 1) faults.push_back("F5 opened no game menu");
+    if (menus(state("f5-again")) != 0) faults.push_back("F5 again left the game menu");
+    const int keep = start.Hold("keep");
+    const Census opened = state("keep");
+    if (keep > 0 && (opened.Hold("city") != keep ||
+                     std::count(opened.windows.begin(), opened.windows.end(), "Win13Window") != 1))
+        faults.push_back(
+            "a click on the keep (city " + std::to_string(keep) + ") opened " +
+            (opened.Hold("city") > 0 ? "city " + opened.holds.at("city") : std::string("nothing")));
+    return faults;
+}
+
 Run Play(const std::string& script, int frames, int seconds, const std::string& env) {
     return PlaySteps(
         script, [&](const fs::path& out) { return ReadScript(script, out); }, frames, seconds, env);
@@ -157,13 +217,14 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     if (!testsupport::CopyDemoFolder(root / "game")) return run;
     testsupport::DropGameFolderIfPassed(root / "game");
     if (prepare) prepare(root / "game");
+    const std::string script = steps(run.folder);
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
         " KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
         "KARDOL_FRAMES=" +
         std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
-        steps(run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
+        script + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
         (root / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

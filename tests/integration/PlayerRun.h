@@ -49,6 +49,11 @@ struct Census {
     explicit Census(const std::filesystem::path& file);
     int mode = -1, scene = -1, running = -1;
     int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
+    // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
+    // "placing", "busy", "paused") and whose it is ("player", "keep" the marked city, "city" the open
+    // one), as the first line gives them.
+    std::map<std::string, std::string> holds;
+    int Hold(const std::string& name) const;
 
     std::vector<int> selected;
     // The windows on the screen, front-most first, by class ("~" before a hidden one).
@@ -61,6 +66,23 @@ struct Census {
     // Every troop's "troop ID person P owner O" with where it is, in order: who is in the world.
     std::vector<std::string> Roster() const;
 };
+
+// A person's check that a battle still answers him, as script steps run at the end of a script or
+// of a case: when the screen is a battle, he resumes a paused one (P), closes what Esc closes, then
+// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it, and a click on his keep
+// (brought into view through the minimap) opens its panel. Each step dumps "NAME-STEP.bmp" into
+// `out`; "NAME-end.bmp" is written first, whatever the screen, at the count `from` of the script's
+// unit (a frame count, or "Nms").
+std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
+                            const std::string& from = "0");
+// Frames the steps above take.
+constexpr int kBattleLifeFrames = 60;
+// What of that check failed, one sentence each: nothing when the battle answered, or when the screen
+// was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
+// nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
+// cursor lock, no command mode.
+std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
+                                          bool holdsToo = true);
 
 struct Run {
     int exitCode = -1;
