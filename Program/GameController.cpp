@@ -223,6 +223,9 @@ void GameController::Frame(uint32_t message) {
     // A city's panels stand (its status bar shows, and MENU waits for them to close).
     platform::SetScriptMark("citypanel",
                             TheWin98 && TheWin98->statusBar && TheWin98->statusBar->Shown() ? 1 : 0);
+    // A save or load screen stands; a speech of the stage waits for its click.
+    platform::SetScriptMark("savescreen", saveLoadScreen ? 1 : 0);
+    platform::SetScriptMark("speech", speechBox ? 1 : 0);
 }
 
 void GameController::EndBattle(uint32_t message) {

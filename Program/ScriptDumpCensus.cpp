@@ -3,6 +3,7 @@
 #include "Program/AutoplaySlots.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
+#include "Program/ScriptPoints.h"
 #include "engine/LinkList.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -66,12 +67,12 @@ std::vector<const GuiPanel*> SidePanels() {
     return out;
 }
 
-// What holds the player's input: the player's side, marked city and open city, the map area's and the main
-// panel's enable words, the cursor's lock, the control holding the pointer, the side panels greyed
-// or locked, the command mode, a building carried and the modal word.
+// What holds the player's input: the player's side, the keep a script clicks and the open city, the map
+// area's and the main panel's enable words, the cursor's lock, the control holding the pointer, the side
+// panels greyed or locked, the command mode, a building carried and the modal word.
 std::string InputHolds(const GameController& c) {
     std::ostringstream out;
-    const Kingdom* own = TheBattleMap ? TheBattleMap->FindKingdom(PlayerKingdom()) : nullptr;
+    const City* keep = ScriptKeep();
     const MapView* view = c.gameScreen;
     const Win01Window* main = MainPanel();
     int greyed = 0, locked = 0;
@@ -81,8 +82,8 @@ std::string InputHolds(const GameController& c) {
             locked += p->enabled == 0;
         }
     const Widget* held = TheMouseCursor ? TheMouseCursor->captured : nullptr;
-    out << " player " << PlayerKingdom() << " keep " << (own && own->mainCity ? own->mainCity->id : 0)
-        << " city " << (c.selectedCity ? c.selectedCity->id : 0) << " maparea "
+    out << " player " << PlayerKingdom() << " keep " << (keep ? keep->id : 0) << " city "
+        << (c.selectedCity ? c.selectedCity->id : 0) << " maparea "
         << (view && view->panel ? int(view->panel->enabled) : -1) << " menu "
         << (main && main->menuPanel ? int(main->menuPanel->enabled) : -1) << " cursorlock "
         << (TheMouseCursor ? int(TheMouseCursor->inputLocked) : -1) << " capture "

@@ -17,11 +17,6 @@
 
 namespace {
 
-City* PlayerKeep() {
-    const Kingdom* own = TheBattleMap ? TheBattleMap->FindKingdom(PlayerKingdom()) : nullptr;
-    return own ? own->mainCity : nullptr;
-}
-
 // The front-most window whose picture is at (x, y): what a person sees there.
 const Widget* WindowAt(int x, int y) {
     LinkList* children = TheRootWidget ? TheRootWidget->children : nullptr;
@@ -90,7 +85,7 @@ bool MapPoint(int& x, int& y, Fits fits) {
 }
 
 bool KeepPoint(int& x, int& y) {
-    const City* keep = PlayerKeep();
+    const City* keep = ScriptKeep();
     return keep && MapPoint(x, y, [keep](MapView& view, int px, int py) {
                int32_t cx = 0, cy = 0;
                view.PixelToCell(px, py, 20, cx, cy);
@@ -101,7 +96,7 @@ bool KeepPoint(int& x, int& y) {
 bool KeepOnMinimap(int& x, int& y) {
     GameController* c = TheGameController;
     const MapView* view = c ? c->gameScreen : nullptr;
-    const City* keep = PlayerKeep();
+    const City* keep = ScriptKeep();
     if (!view || !keep || view->mapWidth <= 0 || view->mapHeight <= 0) return false;
     // The inverse of the minimap's own reading of a click, to the middle of the keep's cell.
     const int32_t left = c->minimapAreaX + 25 + view->minimapLeft,
@@ -119,6 +114,16 @@ bool NamedPoint(const char* name, int& x, int& y) {
 }
 
 } // namespace
+
+City* ScriptKeep() {
+    Kingdom* own = TheBattleMap ? TheBattleMap->FindKingdom(PlayerKingdom()) : nullptr;
+    if (!own) return nullptr;
+    const int32_t player = PlayerKingdom();
+    if (own->mainCity && own->mainCity->ownerSide == player) return own->mainCity;
+    for (City* city : ListValues<City>(own->cities))
+        if (city->ownerSide == player && city->Kind() == 0) return city;
+    return nullptr;
+}
 
 void InstallScriptPoints() {
     platform::SetScriptPointHook(NamedPoint);

@@ -3,6 +3,8 @@
 #include "support/DemoCopy.h"
 #include "support/KeptRunFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -151,14 +153,28 @@ std::string ReadScript(const std::string& name, const fs::path& out) {
     return steps;
 }
 
+namespace {
+
+std::string Repeated(const std::string& steps, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += steps;
+    return out;
+}
+
+} // namespace
+
 std::string BattleLifeSteps(const std::string& name, const fs::path& out, const std::string& from) {
     const std::string at = (out / name).string() + "-";
     // Each step a few frames after the one before: the click's window shows on the next frame.
     return from + ":dump " + at + "end.bmp;if mode=1;" +
-           // A paused battle shows no frame until P; what Esc closes goes first, then a city's
+           // A paused battle shows no frame until P; a save or load screen is put away with
+           // CANCEL, a speech of the stage with its clicks, what Esc closes goes next, then a city's
            // panels, which keep MENU grey, by a click on bare ground.
-           "if paused=1;0:text p;endif;2:key 27;" + "if citypanel=1;2:click @ground;endif;6:dump " + at +
-           "start.bmp;" +
+           "if paused=1;0:text p;endif;if savescreen=1;2:click 650,568;endif;" +
+           // Speeches come in parts, each a click; a box standing through all of them is checked as it is.
+           Repeated("if speech=1;9:click 400,60;endif;", 6) + "2:key 27;" +
+           "if citypanel=1;2:click @ground;endif;6:dump " + at + "start.bmp;" +
            // MENU, then Esc; F5 twice.
            "7:click 22,570;12:dump " + at + "menu.bmp;13:key 27;18:dump " + at + "menu-esc.bmp;" +
            "19:key 116;24:dump " + at + "f5.bmp;25:key 116;30:dump " + at + "f5-again.bmp;" +
@@ -217,7 +233,20 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     if (!testsupport::CopyDemoFolder(root / "game")) return run;
     testsupport::DropGameFolderIfPassed(root / "game");
     if (prepare) prepare(root / "game");
-    const std::string script = steps(run.folder);
+    // A script that ends by its close checks the battle first, if the screen is one.
+    std::string script = steps(run.folder);
+    const size_t last = script.rfind(';');
+    const std::string closing = script.substr(last == std::string::npos ? 0 : last + 1);
+    const size_t colon = closing.find(':');
+    // The editor's test play is no battle a person plays.
+    const bool epilogue = colon != std::string::npos && closing.substr(colon + 1) == "close" &&
+                          env.find("KARDOL_EDITOR=1") == std::string::npos;
+    if (epilogue) {
+        script = script.substr(0, last == std::string::npos ? 0 : last + 1) +
+                 BattleLifeSteps("epilogue", run.folder, closing.substr(0, colon)) + ";5:close";
+        frames += kBattleLifeFrames + 5;
+        seconds += 30;
+    }
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
@@ -229,6 +258,9 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadAll(root / "out.txt") + ReadAll(root / "game" / "Error.lst");
+    if (epilogue)
+        for (const std::string& fault : BattleLifeFaults(run.folder, "epilogue"))
+            ADD_FAILURE() << name << ", the battle at the end: " << fault;
     return run;
 }
 

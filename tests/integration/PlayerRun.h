@@ -76,7 +76,7 @@ struct Census {
 std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
                             const std::string& from = "0");
 // Frames the steps above take.
-constexpr int kBattleLifeFrames = 60;
+constexpr int kBattleLifeFrames = 130;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
 // was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
 // nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
@@ -100,7 +100,9 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
-// `prepare`, when given, changes the fresh game folder before the game starts.
+// `prepare`, when given, changes the fresh game folder before the game starts. A script that ends
+// with its close ends with the battle check above ("epilogue"), and a battle that does not answer
+// fails the test.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "",
               const std::function<void(const std::filesystem::path&)>& prepare = {});
