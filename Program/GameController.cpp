@@ -226,6 +226,9 @@ void GameController::Frame(uint32_t message) {
     // A save or load screen stands; a speech of the stage waits for its click.
     platform::SetScriptMark("savescreen", saveLoadScreen ? 1 : 0);
     platform::SetScriptMark("speech", speechBox ? 1 : 0);
+    // A command mode waits for its right click; a building is carried to its plot.
+    platform::SetScriptMark("commanding", gameScreen && gameScreen->commandMode != 0 ? 1 : 0);
+    platform::SetScriptMark("placing", gameScreen && gameScreen->placingBuilding != 0 ? 1 : 0);
 }
 
 void GameController::EndBattle(uint32_t message) {

@@ -7,6 +7,7 @@
 #include "platform/ScriptMarks.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
+#include "troops/Troop.h"
 #include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
@@ -93,6 +94,22 @@ bool KeepPoint(int& x, int& y) {
            });
 }
 
+// The first of the player's generals in the field that is in view, where the map's own hit test
+// would pick him.
+bool GeneralPoint(int& x, int& y) {
+    Kingdom* own = TheBattleMap ? TheBattleMap->FindKingdom(PlayerKingdom()) : nullptr;
+    if (!own) return false;
+    std::vector<Troop*> generals;
+    for (Troop* t : ListValues<Troop>(own->fieldUnits))
+        if (t->owner == PlayerKingdom() && !t->IsGone() && t->ledUnit) generals.push_back(t);
+    for (Troop* t : generals)
+        if (MapPoint(x, y, [t](MapView& view, int px, int py) {
+                return t->HitTest(view.viewX * 40 + px, view.viewY * 10 + py) != 0;
+            }))
+            return true;
+    return false;
+}
+
 bool KeepOnMinimap(int& x, int& y) {
     GameController* c = TheGameController;
     const MapView* view = c ? c->gameScreen : nullptr;
@@ -110,6 +127,7 @@ bool NamedPoint(const char* name, int& x, int& y) {
     if (std::strcmp(name, "keep") == 0) return KeepPoint(x, y);
     if (std::strcmp(name, "keep-map") == 0) return KeepOnMinimap(x, y);
     if (std::strcmp(name, "ground") == 0) return MapPoint(x, y, BareGround);
+    if (std::strcmp(name, "general") == 0) return GeneralPoint(x, y);
     return false;
 }
 

@@ -88,8 +88,8 @@ bool ReadStep(const std::string& text, InputStep& step) {
         return !value.empty() && ((value[0] >= '0' && value[0] <= '9') || value[0] == '-') &&
                std::sscanf(value.c_str(), "%d%n", &step.key, &used) == 1 && value[size_t(used)] == 0;
     }
-    if (action == "dump") {
-        step.kind = InputStep::Dump;
+    if (action == "dump" || action == "census") {
+        step.kind = action == "dump" ? InputStep::Dump : InputStep::Census;
         step.text = args;
         return !args.empty();
     }

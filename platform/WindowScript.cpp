@@ -101,6 +101,9 @@ void RunInputStep(HWND main, const InputStep& given) {
     case InputStep::Dump:
         RunScriptDump(step.text.c_str());
         break;
+    case InputStep::Census:
+        RunScriptCensus(step.text.c_str());
+        break;
     }
 }
 

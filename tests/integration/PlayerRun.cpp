@@ -166,20 +166,27 @@ std::string Repeated(const std::string& steps, int times) {
 
 std::string BattleLifeSteps(const std::string& name, const fs::path& out, const std::string& from) {
     const std::string at = (out / name).string() + "-";
-    // Each step a few frames after the one before: the click's window shows on the next frame.
+    auto census = [&](int frame, const char* step) {
+        return std::to_string(frame) + ":census " + at + step + ".bmp;";
+    };
+    // The picture of what the script left, then each step a few frames after the one before: a
+    // click's window shows on the next frame.
     return from + ":dump " + at + "end.bmp;if mode=1;" +
            // A paused battle shows no frame until P; a save or load screen is put away with
-           // CANCEL, a speech of the stage with its clicks, what Esc closes goes next, then a city's
-           // panels, which keep MENU grey, by a click on bare ground.
+           // CANCEL, a speech of the stage with its clicks, what Esc closes goes next.
            "if paused=1;0:text p;endif;if savescreen=1;2:click 650,568;endif;" +
            // Speeches come in parts, each a click; a box standing through all of them is checked as it is.
-           Repeated("if speech=1;9:click 400,60;endif;", 6) + "2:key 27;" +
-           "if citypanel=1;2:click @ground;endif;6:dump " + at + "start.bmp;" +
+           Repeated("if speech=1;6:click 400,60;endif;", 6) + "2:key 27;" +
+           // A command mode ends by a right click, and so does a building carried; a city's
+           // panels, which keep MENU grey, close by a click on bare ground, where the pointer then
+           // rests and no button holds it.
+           "if commanding=1;2:rclick @ground;endif;if placing=1;2:rclick @ground;endif;" +
+           "if citypanel=1;2:click @ground;endif;2:move @ground;" + census(4, "start") +
            // MENU, then Esc; F5 twice.
-           "7:click 22,570;12:dump " + at + "menu.bmp;13:key 27;18:dump " + at + "menu-esc.bmp;" +
-           "19:key 116;24:dump " + at + "f5.bmp;25:key 116;30:dump " + at + "f5-again.bmp;" +
+           "5:click 22,570;" + census(9, "menu") + "10:key 27;" + census(14, "menu-esc") + "15:key 116;" +
+           census(19, "f5") + "20:key 116;" + census(24, "f5-again") +
            // The keep found on the minimap, then its yard clicked.
-           "31:click @keep-map;38:click @keep;46:dump " + at + "keep.bmp;endif";
+           "25:click @keep-map;30:click @keep;" + census(36, "keep") + "endif";
 }
 
 std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string& name, bool holdsToo) {

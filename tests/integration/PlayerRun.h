@@ -76,7 +76,7 @@ struct Census {
 std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
                             const std::string& from = "0");
 // Frames the steps above take.
-constexpr int kBattleLifeFrames = 130;
+constexpr int kBattleLifeFrames = 100;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
 // was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
 // nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no

@@ -66,16 +66,19 @@ TEST(InputScript, AwaitReadsAMarkAndStartsTheCountAgain) {
 // its file.
 TEST(InputScript, ABareAwaitFollowsFrameStepsAndADumpNamesItsFile) {
     const auto steps = platform::ReadInputScript(
-        "10:click 400,360;40:click 400,282;await scene=3;10:dump /tmp/list.bmp;20:click 40,348;await mode=1");
+        "10:click 400,360;40:click 400,282;await scene=3;10:dump /tmp/list.bmp;20:click 40,348;await mode=1;"
+        "5:census /tmp/held.bmp");
     ASSERT_TRUE(steps.has_value());
-    ASSERT_EQ(steps->size(), 6u);
+    ASSERT_EQ(steps->size(), 7u);
+    EXPECT_EQ((*steps)[6].kind, platform::InputStep::Census);
+    EXPECT_EQ((*steps)[6].text, "/tmp/held.bmp");
     EXPECT_EQ((*steps)[2].kind, platform::InputStep::Await);
     EXPECT_EQ((*steps)[3].kind, platform::InputStep::Dump);
     EXPECT_EQ((*steps)[3].text, "/tmp/list.bmp");
     EXPECT_EQ((*steps)[3].after, 10u);
     EXPECT_EQ((*steps)[5].kind, platform::InputStep::Await);
-    for (const char* bad :
-         {"10:dump ", "10:dump", "40:click 1,2;10:await mode=1", "await mode=1;20:close;10:close"})
+    for (const char* bad : {"10:dump ", "10:dump", "10:census", "40:click 1,2;10:await mode=1",
+                            "await mode=1;20:close;10:close"})
         EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
 }
 
