@@ -115,13 +115,9 @@ void Win13Window::Close() {
     if (host && host->statusBar) host->statusBar->Hide(1);
     if (Win05Window* units = UnitPanel()) units->ClosePanel();
     if (!view) return;
-    Drop(building);
-    Drop(recruiting);
-    Drop(stock);
-    if (transport) {
-        Drop(transport);
-        UnlockSidePanels(0);
-    }
+    // Each sub-window locks the side panels while it stands: closed with the panel (a save closes
+    // the open city), they lift the lock as their own close does, or the battle is left deaf.
+    CloseChildren();
     CloseView(1);
     if (host) host->commandPanel = nullptr;
 }
