@@ -12,6 +12,21 @@
 
 namespace {
 
+// The queue holds one click at (x, y) as a person's: move, press, release, and nothing after.
+void ExpectOneClickAt(platform::HWND w, int x, int y) {
+    const platform::UINT expected[3] = {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
+                                        platform::WM_LBUTTONUP};
+    for (platform::UINT m : expected) {
+        platform::MSG msg;
+        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
+        EXPECT_EQ(msg.message, m);
+        EXPECT_EQ(msg.lParam & 0xFFFF, x);
+        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, y);
+    }
+    platform::MSG rest;
+    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE)) << "one click only";
+}
+
 TEST(InputScript, ReadsStepsInFrameOrder) {
     const auto steps = platform::ReadInputScript(
         "30:click 400,410;30:move 5,6;45:rclick 1,2;50:key 13;60:text HOSTPC;2500ms:click 3,4;90:close");
@@ -99,17 +114,7 @@ TEST(InputScript, ClickPostsMoveDownAndUpAtItsPoint) {
     step.x = 12;
     step.y = 34;
     platform::RunInputStep(w, step);
-    const platform::UINT expected[3] = {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
-                                        platform::WM_LBUTTONUP};
-    for (platform::UINT m : expected) {
-        platform::MSG msg;
-        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
-        EXPECT_EQ(msg.message, m);
-        EXPECT_EQ(msg.lParam & 0xFFFF, 12);
-        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, 34);
-    }
-    platform::MSG rest;
-    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE));
+    ExpectOneClickAt(w, 12, 34);
     platform::ResetMessageQueue();
 }
 
@@ -194,17 +199,7 @@ TEST(InputScript, ANamedPointIsWhereTheGameShowsItWhenTheStepRuns) {
     platform::HWND w = platform::AllocateWindowHandle();
     for (const platform::InputStep& step : *steps)
         platform::RunInputStep(w, step);
-    const platform::UINT expected[3] = {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
-                                        platform::WM_LBUTTONUP};
-    for (platform::UINT m : expected) {
-        platform::MSG msg;
-        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
-        EXPECT_EQ(msg.message, m);
-        EXPECT_EQ(msg.lParam & 0xFFFF, 77);
-        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, 88);
-    }
-    platform::MSG rest;
-    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE)) << "no point, no click";
+    ExpectOneClickAt(w, 77, 88);
     platform::SetScriptPointHook(nullptr);
     platform::ResetMessageQueue();
 }
