@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 using namespace player;
@@ -51,6 +54,39 @@ TEST(PlayerTooltips, MenuAndBuildingTooltipsStandWhereNothingElseIsWritten) {
     // The building window's bottom right corner holds no caption; HORSE CAMP's tooltip stands there.
     EXPECT_EQ(Letters(build, kBuildTip), 0) << "letters under the building window's tooltips";
     EXPECT_GT(Letters(horse, kBuildTip), 150) << "the tooltip's two lines";
+}
+
+// The pointer jumps from one menu button straight onto the next, one move each: every button it
+// lands on lights and shows its own tooltip, as when it comes from the map.
+TEST(PlayerTooltips, AJumpFromOneMenuButtonStraightOntoAnotherLightsItAndShowsItsTooltip) {
+    const player::Run run = Play("tooltip_jumps", 1000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame away = run.Dump("away");
+    ASSERT_TRUE(away.Valid());
+    ASSERT_EQ(Letters(away, kMenuTip), 0);
+    constexpr Box kMenu{4, 563, 44, 579}, kBrief{46, 563, 86, 579}, kView{4, 581, 44, 599},
+        kList{46, 581, 86, 599};
+    const struct {
+        const char* rest;
+        Box button;
+    } rests[] = {{"menu", kMenu},  {"list", kList},  {"view", kView}, {"brief", kBrief},
+                 {"menu2", kMenu}, {"view2", kView}, {"list2", kList}};
+    const Frame* last = &away;
+    std::vector<Frame> frames;
+    frames.reserve(std::size(rests));
+    for (const auto& r : rests) {
+        SCOPED_TRACE(r.rest);
+        frames.emplace_back(run.Dump(r.rest));
+        const Frame& f = frames.back();
+        ASSERT_TRUE(f.Valid());
+        // The pointer alone changes fewer than 150 pixels of a button.
+        EXPECT_GT(Changed(away, f, r.button.x0, r.button.y0, r.button.x1, r.button.y1), 250)
+            << "the hover face";
+        EXPECT_GT(Letters(f, kMenuTip), 150) << "the tooltip's two lines";
+        EXPECT_GT(Changed(*last, f, kMenuTip.x0, kMenuTip.y0, kMenuTip.x1, kMenuTip.y1), 100)
+            << "the tooltip of the button left";
+        last = &f;
+    }
 }
 
 // The storm costs the keep men and the city's values change day by day, which weighs the building
