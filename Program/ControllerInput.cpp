@@ -110,6 +110,24 @@ void GameController::OnMouse(uint32_t message) {
         Route(message, *this);
         break;
     }
+    pointerHolder = TheMouseCursor ? TheMouseCursor->captured : nullptr;
+}
+
+void GameController::HearRestingPointer() {
+    if (!TheMouseCursor) return;
+    const bool lost = pointerHolder && !TheMouseCursor->captured;
+    if (!lost) {
+        pointerHolder = TheMouseCursor->captured;
+        return;
+    }
+    // Paused, the pointer is not heard at all; it is once the game goes on.
+    if (pauseScreen.load() != 0 || !TheRootWidget || !TheMouseCursor->QueueMoveInPlace()) return;
+    DeferredDeleteScope scope;
+    if (GuiMessage* taken = TheGuiMessageQueue->Take()) {
+        TheRootWidget->HandleMessage(taken);
+        delete taken;
+    }
+    pointerHolder = TheMouseCursor->captured;
 }
 
 void GameController::CentreViewOnTroop(const Troop* troop, bool rowMultipleOf4) {
