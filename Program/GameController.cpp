@@ -188,6 +188,7 @@ void GameController::Frame(uint32_t message) {
     if (!ActiveFlag || !AutoplayFrame(*this)) return;
     // Windows closed during the frame are deleted when it is over.
     DeferredDeleteScope scope;
+    HearRestingPointer();
     if (session) session->Tick(0);
     // A network battle's commands, heartbeat and host watch run every frame, the opening speech
     // and the end's grace included, so that the frame counts of the host watch are frames.
