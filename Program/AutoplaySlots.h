@@ -30,9 +30,10 @@ bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error);
 // waiting in its reserve.
 std::string WorldCensus(bool played = false);
 
-// Saves to the slot and writes the census first when asked. True when the slot was written; else
-// the failure is told on the error stream.
+// Saves to the slot and writes the census first when asked. True when the census and the slot were
+// written; else the failure is told on the error stream (the census's in "Error.lst" too), and a
+// census that could not be written leaves the slot as it was.
 bool AutoplaySave(GameController& c, const AutoplaySlots& slots);
-// Loads the slot as the running game and writes the census. False when the slot could not be read,
-// or the re-save asked for could not be written.
+// Loads the slot as the running game and writes the census. False, told on the error stream, when
+// the slot could not be read, the census or the re-save asked for could not be written.
 bool AutoplayLoad(GameController& c, const AutoplaySlots& slots);

@@ -28,6 +28,8 @@
 #include "records/StageEditor.h"
 #include "windows/Win04Window.h"
 #include "windows/WindowHosts.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win98Window.h"
 #include "windows/unit/Win05Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
@@ -265,8 +267,9 @@ void GameController::RunBattleFrame(uint32_t message) {
         break;
     }
     // The world and the player's orders move troops in and out of the listed cities and the
-    // selection; the unit panel lets go of those that left.
+    // selection; the unit panel lets go of those that left, the keep's panel of a led troop gone.
     if (Win05Window* units = UnitPanel()) units->FollowList();
+    if (TheWin98 && TheWin98->command) TheWin98->command->FollowLeader();
 }
 
 void GameController::ScrollView() {

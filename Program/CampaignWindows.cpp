@@ -4,6 +4,7 @@
 
 #include "Program/CodeLine.h"
 #include "Program/GameController.h"
+#include "Program/SceneMachine.h"
 #include "Program/SoundEffects.h"
 #include "engine/LinkList.h"
 #include "engine/Rect.h"
@@ -137,25 +138,32 @@ void ActSelectWindow::MoveMarker() {
 
 void ActSelectWindow::ShowStageList() {
     GameController* c = TheGameController;
-    recordBase = RecordBase(c ? c->actIndex : 0);
+    const int32_t act = c ? c->actIndex : 0;
+    recordBase = RecordBase(act);
+    stages = ActStageCount(act);
     // The won flag sits at offset 12 of the record, where the records are written.
     int count = 0;
     for (int n = 0; n < kStages; ++n)
         if (Won(recordBase + n)) ++count;
-    if (count == kStages) count = 100;
+    // An act is over once every stage it has is won, though the folder holds fewer than twelve:
+    // no row is offered for a stage that is not there.
+    bool finished = true;
+    for (int n = 0; n < stages; ++n)
+        if (!Won(recordBase + n)) finished = false;
+    if (finished) count = 100;
     const bool open = AllStagesOpen != 0;
     if (!open && count != 100) {
+        const int next = std::min(count, stages - 1);
         for (int n = 0; n < kStages; ++n)
             if (Widget* label = Control(0x200 + n))
-                label->enabled = (Won(recordBase + n) || n == count) ? 1 : 0;
-        shownRows = count + 1;
-        markedStage = static_cast<int8_t>(count);
+                label->enabled = n < stages && (Won(recordBase + n) || n == next) ? 1 : 0;
+        shownRows = next + 1;
+        markedStage = static_cast<int8_t>(next);
     } else {
         for (int n = 0; n < kStages; ++n)
-            if (Widget* label = Control(0x200 + n)) label->enabled = 1;
-        shownRows = kStages;
-        markedStage =
-            static_cast<int8_t>(c && c->actChoice >= 0 && c->actChoice < kStages ? c->actChoice : 0);
+            if (Widget* label = Control(0x200 + n)) label->enabled = n < stages ? 1 : 0;
+        shownRows = stages;
+        markedStage = static_cast<int8_t>(c && c->actChoice >= 0 && c->actChoice < stages ? c->actChoice : 0);
     }
     for (int n = 0; n < shownRows; ++n)
         DrawRow(n, false);
@@ -167,8 +175,8 @@ void ActSelectWindow::OnControlPress(Widget* control, Point*) {
     GameController* c = TheGameController;
     if (!control || !c) return;
     const int n = static_cast<int16_t>(control->id) - 0x200;
-    // Only the act's twelve stage labels choose a stage.
-    if (n < 0 || n >= kStages) return;
+    // Only the labels of the act's stages choose a stage.
+    if (n < 0 || n >= stages) return;
     if (n != markedStage) DrawRow(markedStage, false);
     markedStage = static_cast<int8_t>(n);
     MoveMarker();

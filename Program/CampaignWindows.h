@@ -36,6 +36,8 @@ public:
     bool markerListed = false;
     // Rows shown by the last ShowStageList.
     int32_t shownRows = 0;
+    // The act's stages that the game folder holds (ShowStageList counts them).
+    int32_t stages = kStages;
     Window* question = nullptr;
 
 private:

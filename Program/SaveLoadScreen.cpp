@@ -20,6 +20,7 @@
 #include "stagefiles/StageFileSet.h"
 #include "windows/SidePanels.h"
 #include "windows/WindowHosts.h"
+#include "windows/main/SidePanelLock.h"
 #include "windows/main/Win01Window.h"
 #include "windows/main/Win11Window.h"
 #include "windows/unit/Win05Window.h"
@@ -390,6 +391,9 @@ void SaveLoadScreen::Confirm() {
     // The owner may delete this screen when told: from here on only globals and the slot.
     ClearTransientInput(*c);
     CloseSidePanels();
+    // Whatever those windows held goes with them, also a hold none of them gave back: the map takes
+    // the next click of the loaded game.
+    UnlockSidePanels(0);
     const int loaded = tables ? tables->LoadGame(slot) : 0;
     if (!loaded) {
         const std::string unread = tables ? tables->unreadFile : std::string();

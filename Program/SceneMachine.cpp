@@ -21,6 +21,7 @@
 #include "gui/Window.h"
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/ScriptMarks.h"
@@ -46,6 +47,14 @@ const char* const CampaignStageFiles[3][12] = {
     {"stage35.stg", "stage36.stg", "stage37.stg", "stage38.stg", "stage39.stg", "stage40.stg", "stage41.stg",
      "stage42.stg", "stage43.stg", "stage44.stg", "stage45.stg", "stage46.stg"},
 };
+
+int ActStageCount(int32_t actIndex) {
+    if (actIndex < 0 || actIndex > 2) return 12;
+    int n = 1;
+    while (n < 12 && platform::FileExists(CampaignStageFiles[actIndex][n]))
+        ++n;
+    return n;
+}
 
 const char* ActLayoutFile(int32_t actIndex) {
     switch (actIndex) {

@@ -73,6 +73,9 @@ void SetFrontEndServices(FrontEndServices* services);
 
 // The campaign stage files, twelve per act.
 extern const char* const CampaignStageFiles[3][12];
+// How many of the act's stages the game folder holds: its rows up to the first whose stage file
+// is missing, and at least the first. A shortened campaign ends its acts there.
+int ActStageCount(int32_t actIndex);
 // The act window's layout for an act (the acts' layouts are numbered in reverse).
 const char* ActLayoutFile(int32_t actIndex);
 

@@ -1,4 +1,5 @@
 #include "engine/LinkList.h"
+#include "engine/PixelFormat.h"
 #include "engine/ResourceStore.h"
 #include "engine/Tools.h"
 #include "gui/GuiLayout.h"
@@ -9,6 +10,7 @@
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
 #include "net/lobby/SlotFields.h"
+#include "world/RandomMapTables.h"
 
 #include <cstring>
 
@@ -168,15 +170,18 @@ void Win211Window::OnControlClick(Widget* control, Point*) {
     if (control->id == 0x101) Answer(201);
 }
 
-// Blue, red, green, purple, orange, blue-green, yellow, peach, yellow-green, grey, bright green,
-// faded scarlet, light blue, azure, red-purple, skin.
-const uint16_t FactionColours[16] = {0x001F, 0xF800, 0x07E0, 0x801F, 0xFC00, 0x07FF, 0xFFE0, 0xFB56,
-                                     0x9FE0, 0x8410, 0x87F0, 0xC9A6, 0x867F, 0x041F, 0xF81F, 0xFE75};
-
+// Faction n + 1 plays the kingdom of that number, which takes the colours of the nation of that
+// number: the swatch is that nation's own colour (the seventh of its row), so the colour a player
+// picks is the one he plays.
 void FactionColour(int n, uint8_t* r, uint8_t* g, uint8_t* b) {
-    const uint16_t c = n >= 0 && n < 16 ? FactionColours[n] : 0;
-    *r = uint8_t((c >> 11) << 3);
-    *g = uint8_t(((c >> 5) & 0x3F) << 2);
+    const uint16_t c = n >= 0 && n < 16 ? NationColourTable[size_t(n + 1)][7] : 0;
+    if (PixelFormat == 555) {
+        *r = uint8_t(((c >> 10) & 0x1F) << 3);
+        *g = uint8_t(((c >> 5) & 0x1F) << 3);
+    } else {
+        *r = uint8_t((c >> 11) << 3);
+        *g = uint8_t(((c >> 5) & 0x3F) << 2);
+    }
     *b = uint8_t((c & 0x1F) << 3);
 }
 

@@ -91,8 +91,7 @@ public:
     void OnControlRightPress(Widget*, Point*) override { Answer(300); }
 };
 
-// The faction colours (RGB565) and the colour's 8-bit components.
-extern const uint16_t FactionColours[16];
+// The 8-bit components of faction n + 1's colour.
 void FactionColour(int n, uint8_t* r, uint8_t* g, uint8_t* b);
 
 // The room list and the lobby's player list.

@@ -8,7 +8,10 @@
 #include "gui/Button.h"
 #include "world/Zu_SkillEffect.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -30,11 +33,22 @@ protected:
         // The question: yes, no and three rows.
         WriteLayout("YorN.gui", 2, 3);
         c->actIndex = 1;
+        StageFiles(12);
     }
     void TearDown() override {
         AllStagesOpen = 0;
         ClearAgeTable();
         ScreenFixture::TearDown();
+    }
+    // The game folder holds the first `count` stage files of the second act.
+    static void StageFiles(int count) {
+        for (int n = 0; n < 12; ++n) {
+            const std::string name = "stage" + std::to_string(23 + n) + ".stg";
+            if (n < count)
+                std::ofstream(name) << "stage";
+            else
+                std::filesystem::remove(name);
+        }
     }
     void Won(std::initializer_list<int> stages) {
         for (auto& r : c->stageRecords)
@@ -78,15 +92,29 @@ TEST_F(CampaignWindowsTest, StagesUnlockFromTheWonFlagsOfTheRecords) {
         int rows;
         int marked;
         std::vector<int> enabled;
+        int files = 12; // the act's stage files in the game folder
     };
     const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const Case cases[] = {
-        {{}, 0, -1, 1, 0, {0}},           {{0, 1, 2}, 0, -1, 4, 3, {0, 1, 2, 3}},
-        {{0, 5}, 0, -1, 3, 2, {0, 2, 5}}, {all, 0, 7, 12, 7, all},
+        {{}, 0, -1, 1, 0, {0}},
+        {{0, 1, 2}, 0, -1, 4, 3, {0, 1, 2, 3}},
+        {{0, 5}, 0, -1, 3, 2, {0, 2, 5}},
+        {all, 0, 7, 12, 7, all},
         {{}, 1, -1, 12, 0, all},
+        // An act of two stages: its second row follows the first; with both won the act is over and
+        // shows as the whole act does, the mark back on the stage last chosen; no third row.
+        {{}, 0, -1, 1, 0, {0}, 2},
+        {{0}, 0, -1, 2, 1, {0, 1}, 2},
+        {{0, 1}, 0, 1, 2, 1, {0, 1}, 2},
+        {{0, 1}, 0, -1, 2, 0, {0, 1}, 2},
+        {{0, 1}, 0, 5, 2, 0, {0, 1}, 2},
+        {{}, 1, -1, 2, 0, {0, 1}, 2},
+        // Without its stage files the act still offers its first stage.
+        {{}, 0, -1, 1, 0, {0}, 0},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.rows);
+        SCOPED_TRACE(testing::Message() << k.rows << " rows of " << k.files << " files");
+        StageFiles(k.files);
         Won({});
         for (int n : k.won)
             c->stageRecords[23 + n].won = 1;
@@ -96,6 +124,7 @@ TEST_F(CampaignWindowsTest, StagesUnlockFromTheWonFlagsOfTheRecords) {
         EXPECT_EQ(act->recordBase, 23);
         EXPECT_EQ(act->shownRows, k.rows);
         EXPECT_EQ(act->markedStage, k.marked);
+        EXPECT_EQ(act->stages, std::max(k.files, 1));
         for (int n = 0; n < 12; ++n) {
             const bool want = std::find(k.enabled.begin(), k.enabled.end(), n) != k.enabled.end();
             EXPECT_EQ(ControlById(act->controls, 0x200 + n)->enabled, want ? 1 : 0) << n;
@@ -110,6 +139,15 @@ TEST_F(CampaignWindowsTest, StagesUnlockFromTheWonFlagsOfTheRecords) {
         EXPECT_EQ(TheResourceStore->firstEffects->GetCount(), 1)
             << "the marker is stepped with the first list";
         EXPECT_EQ(TheResourceStore->firstEffects->First(), reinterpret_cast<uintptr_t>(ActSelectionMarker));
+        // A label past the act's stages chooses nothing, not even by a double click.
+        if (k.files >= 1 && k.files < 12) {
+            const int8_t before = c->actChoice;
+            c->clickCount = 2;
+            act->OnControlPress(ControlById(act->controls, 0x200 + k.files), nullptr);
+            EXPECT_EQ(c->actChoice, before);
+            EXPECT_EQ(act->markedStage, k.marked);
+            c->clickCount = 0;
+        }
         act->Close(1);
         FlushDeferredDeletes();
         EXPECT_EQ(ActSelectionMarker, nullptr);

@@ -166,10 +166,9 @@ TEST_F(DemoFolderTest, TheCreditsCoverTheMenuUntilTheNextClick) {
 }
 
 TEST_F(DemoFolderTest, TheCampaignWindowsUnlockStagesFromWonRecords) {
-    // Stages 11 and 12 of the first act were won in an earlier run.
+    // Stage 11, the first of the first act, was won in an earlier run.
     std::string records(940, '\0');
     records[11 * 20 + 12] = 1;
-    records[12 * 20 + 12] = 1;
     testsupport::TempFolder::Write("RecordData.sav", records);
     c->ReadRecords();
     c->scene = 1;
@@ -183,8 +182,8 @@ TEST_F(DemoFolderTest, TheCampaignWindowsUnlockStagesFromWonRecords) {
     auto* act = dynamic_cast<ActSelectWindow*>(c->actWindow);
     ASSERT_NE(act, nullptr);
     EXPECT_EQ(act->layout->FirstImage()->width, 800);
-    EXPECT_EQ(act->shownRows, 3);
-    EXPECT_EQ(act->markedStage, 2);
+    EXPECT_EQ(act->shownRows, 2);
+    EXPECT_EQ(act->markedStage, 1);
     // The pointer at the marked stage stands at the left end of that stage's row, level with it.
     ASSERT_NE(ActSelectionMarker, nullptr);
     const Widget* row = act->Control(0x200 + act->markedStage);

@@ -173,3 +173,38 @@ TEST(DemoSpeechesTest, EachActsBriefingNamesTheCastlesItsBattleIsWonBy) {
                   "TAKE " + Upper(look.sites[2].name) + " AND " + Upper(look.sites[3].name));
     }
 }
+
+// The speeches that end a battle: an act's last stage, as it is won, says the act is won and what
+// comes next; a battle whose time runs out says so before it is lost. Each is one page: the
+// Chinese line, then the English on the two lines left.
+TEST(DemoSpeechesTest, TheEndOfAnActAndTheEndOfTimeAreSaid) {
+    testsupport::TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(WriteDemoStage(folder.path().string(), error)) << error;
+    std::ifstream in(folder.path() / "Talk01.txt", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    Table table;
+    ASSERT_GT(ReadTalkFile(bytes, table.ref()), 0);
+
+    for (int stage : {1, 11, 23, 35})
+        EXPECT_EQ(demotalks::ActEndKey(stage), 0) << stage << " closes no act";
+    struct Case {
+        int key;
+        const char* lines[2];
+    };
+    const Case cases[] = {
+        {demotalks::ActEndKey(12), {"ACT I IS WON.", "ACT II IS NEXT."}},
+        {demotalks::ActEndKey(24), {"ACT II IS WON.", "ACT III IS NEXT"}},
+        {demotalks::ActEndKey(36), {"ACT III IS WON.", "THE WAR IS WON."}},
+        {demotalks::kTimeUpKey, {"TIME IS UP: THE", "BATTLE IS LOST."}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        const Shown shown = Show(table.Text(k.key));
+        ASSERT_EQ(shown.lines.size(), 3u);
+        EXPECT_EQ(shown.lines[0].find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+            << shown.lines[0];
+        EXPECT_EQ(shown.lines[1], k.lines[0]);
+        EXPECT_EQ(shown.lines[2], k.lines[1]);
+    }
+}

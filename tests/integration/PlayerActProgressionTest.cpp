@@ -80,6 +80,46 @@ TEST(PlayerActProgression, TheSecondActsFirstStageIsWonByPlayAndLeadsOn) {
     EXPECT_EQ(Changed(first, next, 16, 8, 196, 36), 0) << "both of ACT II";
 }
 
+// The first act won to its end, both its stages: the last one's victory says that the act is won;
+// the act window then lists the two and marks the one last played, with no row after them, and its
+// START plays that stage again, not a stage the game does not have: no error box, nothing written
+// to the error list.
+TEST(PlayerActProgression, TheActWonToItsEndOffersNoStageItDoesNotHave) {
+    const player::Run run = Play("act_ended", 6000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Could not read file"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot be opened"), std::string::npos) << run.output;
+
+    // As the last stage is won, a speech says that the act is won and the next one open.
+    const Census said = run.State("act_end_said");
+    EXPECT_EQ(said.mode, 1);
+    ASSERT_FALSE(said.windows.empty());
+    EXPECT_EQ(said.windows.front(), "SpeechBox");
+    constexpr Box kSpeechText{200, 270, 600, 350};
+    constexpr Rgb kSpeechGlyph{255, 243, 206};
+    EXPECT_GT(run.Dump("act_end_said").Count(kSpeechText, kSpeechGlyph), 1500) << "three lines of text";
+
+    const Frame half = run.Dump("act_half"), ended = run.Dump("act_ended");
+    ASSERT_TRUE(half.Valid());
+    ASSERT_TRUE(ended.Valid());
+    const Census act = run.State("act_ended");
+    EXPECT_EQ(act.scene, 4);
+    EXPECT_EQ(act.result, 1) << "the act's last stage was won";
+    // Rows 28 pixels apart from y 104; the pennant stands left of the marked one.
+    constexpr Box kFirst{44, 104, 176, 128}, kSecond{44, 132, 176, 156}, kThird{20, 160, 420, 184};
+    EXPECT_GT(ended.Count(kSecond, kMarked), 100) << "the stage last played is marked";
+    EXPECT_LT(ended.Count(kFirst, kMarked), 10);
+    // Below the two rows the window stays as it was with one stage to go: no third row, no pennant.
+    EXPECT_EQ(Changed(half, ended, kThird.x0, kThird.y0, kThird.x1, kThird.y1), 0);
+
+    // START: the last stage's preparation again.
+    const Frame last = run.Dump("last_preparation"), replay = run.Dump("replay_preparation");
+    ASSERT_TRUE(last.Valid());
+    ASSERT_TRUE(replay.Valid());
+    EXPECT_EQ(run.State("replay_preparation").scene, 16);
+    EXPECT_EQ(Changed(last, replay, 16, 8, 600, 36), 0) << "ACT I STAGE 12 both times";
+}
+
 // The act window's three option buttons, EASY, NORMAL and HARD: the one shown pressed, -1 for none
 // or more than one.
 int PressedOption(const Frame& f) {

@@ -1,7 +1,7 @@
 // Two games on loopback, each in its own demo folder, played by clicks from the main menu through
 // the local network's lobby into one room and its battle; first the guest, then the host types a
 // chat line in the battle, and each line shows in the chat page of both screens; the menu buttons'
-// tooltips then leave those lines readable.
+// tooltips then leave those lines readable. Each player plays in the colour he picked.
 //
 // The room plays a generated map; its castles open guarded, so the battle goes on while both lines
 // are typed.
@@ -60,17 +60,25 @@ bool SameLine(const Frame& f, int a, const Frame& g, int b) {
 
 // "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
 const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
+// The faction window's rows: the first faction's at y 126, the next 26 pixels below.
+std::string PickFaction(int row) {
+    return "500ms:click 420," + std::to_string(126 + 26 * row);
+}
 // The host: NEW ROOM with approval, CREATE, ACCEPT for the guest, the room's map and options, its
-// faction, READY and, once both are ready, START.
-const std::string kHostIntoBattle =
-    kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
-    ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350" +
-    ";2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126" +
-    ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
+// faction (the steps `pick` at the faction window), READY and, once both are ready, START.
+std::string HostIntoBattle(const std::string& pick) {
+    return kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
+           ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350" +
+           ";2500ms:click 652,396;3500ms:click 275,61;await net=101;" + pick +
+           ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
+}
+const std::string kHostIntoBattle = HostIntoBattle(PickFaction(0));
 // The guest: the room's row, a faction once the host has his, READY.
-const std::string kGuestIntoBattle =
-    kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85" +
-    ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;await mode=1";
+std::string GuestIntoBattle(const std::string& pick) {
+    return kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85" +
+           ";await net=101;" + pick + ";await net=33;1000ms:click 608,460;await net=102;await mode=1";
+}
+const std::string kGuestIntoBattle = GuestIntoBattle(PickFaction(1));
 
 // One station: its own folder, registry, lock folder and loopback address; at most 200 s.
 int Station(const fs::path& root, const std::string& name, const std::string& address, int base,
@@ -205,6 +213,54 @@ TEST(PlayerNetworkChat, TheMenuButtonsTooltipsLeaveTheChatLinesReadable) {
     }
     const Frame menu(root / "menu.bmp"), list(root / "list.bmp");
     EXPECT_GT(Changed(menu, list, kTipLeft, kTipTop, kTipRight, kTipBottom), 100) << "LIST says other words";
+}
+
+// The colour of a faction window's swatch, in the middle of the row's colour label.
+Rgb Swatch(const Frame& picker, int row) {
+    return picker.At(290, 126 + 26 * row);
+}
+
+// The host takes the second faction and the guest the first, each by its row of the faction window;
+// in the battle, which opens on each player's own castle, that castle stands in the colour of the
+// swatch he picked, and not in the other's.
+TEST(PlayerNetworkChat, EachPlayerPlaysInTheColourOfTheSwatchHePicked) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_colours";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 28800 + int(getpid() % 33) * 3;
+    auto pick = [&](const char* name, int row) {
+        return "400ms:dump " + out + "/" + name + "-picker.bmp;" + PickFaction(row);
+    };
+    // The host stays until the guest has seen its own castle.
+    const std::string host =
+        HostIntoBattle(pick("host", 1)) + ";40:dump " + out + "/host-castle.bmp;400:close";
+    const std::string guest =
+        GuestIntoBattle(pick("guest", 0)) + ";40:dump " + out + "/guest-castle.bmp;60:close";
+
+    auto guestRun =
+        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
+    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
+    EXPECT_EQ(guestRun.get(), 0);
+
+    const Frame hostPicker(root / "host-picker.bmp"), guestPicker(root / "guest-picker.bmp");
+    ASSERT_TRUE(hostPicker.Valid());
+    ASSERT_TRUE(guestPicker.Valid());
+    const Rgb hostColour = Swatch(hostPicker, 1), guestColour = Swatch(guestPicker, 0);
+    EXPECT_NE(hostColour, guestColour);
+    EXPECT_EQ(Swatch(guestPicker, 1), hostColour) << "both stations show the same swatches";
+    struct Side {
+        const char* name;
+        Rgb own, other;
+    };
+    for (const Side& side : {Side{"host", hostColour, guestColour}, Side{"guest", guestColour, hostColour}}) {
+        SCOPED_TRACE(side.name);
+        const Frame castle(root / (std::string(side.name) + "-castle.bmp"));
+        ASSERT_TRUE(castle.Valid());
+        EXPECT_EQ(Census(root / (std::string(side.name) + "-castle.bmp.txt")).mode, 1);
+        // The map above the panels.
+        EXPECT_GT(castle.Count(0, 0, 800, 430, side.own), 40) << "the own castle in the colour picked";
+        EXPECT_EQ(castle.Count(0, 0, 800, 430, side.other), 0);
+    }
 }
 
 } // namespace

@@ -61,7 +61,8 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
 }
 
 // The battle that only the taking of blue's cities wins, left to itself at the fastest speed: the
-// season runs out, the battle ends lost on the record screen, and its OK leads back to the menu.
+// season runs out, a speech says that the time is up and the battle lost, then the battle ends lost
+// on the record screen, and its OK leads back to the menu.
 TEST(PlayerWinLose, TheSeasonRunningOutLosesTheCaptureBattleAndOkLeadsToTheMenu) {
     const player::Run run = Play("season_lost", 9000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -70,6 +71,19 @@ TEST(PlayerWinLose, TheSeasonRunningOutLosesTheCaptureBattleAndOkLeadsToTheMenu)
     EXPECT_EQ(battle.result, -1);
     ASSERT_FALSE(battle.City(4).empty());
     EXPECT_EQ(battle.City(4).at("owner"), "2") << "blue holds its ferry";
+
+    // Before the end: the speech over the battle, its page of text shown whole.
+    const Census timeUp = run.State("time_up");
+    EXPECT_EQ(timeUp.mode, 1);
+    EXPECT_EQ(timeUp.result, -1) << "the battle has not ended under the speech";
+    ASSERT_FALSE(timeUp.windows.empty());
+    EXPECT_EQ(timeUp.windows.front(), "SpeechBox");
+    constexpr Box kSpeechText{200, 270, 600, 350};
+    constexpr Rgb kSpeechFill{24, 20, 16}, kSpeechGlyph{255, 243, 206};
+    const Frame said = run.Dump("time_up");
+    ASSERT_TRUE(said.Valid());
+    EXPECT_GT(said.Count(kSpeechText, kSpeechFill), 20000);
+    EXPECT_GT(said.Count(kSpeechText, kSpeechGlyph), 1500) << "three lines of text";
     ExpectRecordThenMenu(run, kLost);
 }
 

@@ -10,6 +10,7 @@
 #include "gui/GuiPanel.h"
 #include "gui/ScreenBackdrop.h"
 #include "gui/TextButton.h"
+#include "gui/TextLabel.h"
 #include "net/MultiCast.h"
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyTexts.h"
@@ -20,11 +21,13 @@
 #include "records/Kingdom.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/StageWriter.h"
+#include "world/RandomMapTables.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -229,6 +232,39 @@ TEST_F(LobbyScreensTest, RandomMapRoomShowsPlayersFactionsComputersAndTheChosenM
 } // namespace
 
 namespace {
+
+// Faction n + 1 plays kingdom n + 1, in the colours of nation n + 1: the faction window's swatch and
+// the room's show that nation's own colour, whatever the palette made it.
+TEST_F(LobbyScreensTest, AFactionsSwatchIsTheOwnColourOfTheNationItPlays) {
+    const auto saved = NationColourTable;
+    NationColourTable[1][7] = 0xF800; // red
+    NationColourTable[2][7] = 0x001F; // blue
+    NationColourTable[3][7] = 0x07E0; // green
+    ASSERT_TRUE(link->Start(true, "127.0.0.1", "HOSTPC"));
+    session->room.SetMapIndex(1);
+    session->room.SetMaxPlayers(3);
+    auto swatch = [](ScreenWindow* w, int id) {
+        const auto* label = dynamic_cast<TextLabel*>(w->Control(id));
+        EXPECT_NE(label, nullptr);
+        const BarRecord* bar = label ? label->barRecord : nullptr;
+        return bar ? std::array<int, 3>{bar->r, bar->g, bar->b} : std::array<int, 3>{-1, -1, -1};
+    };
+    auto* picker = new Win213Window(TheRootWidget, session);
+    EXPECT_EQ(swatch(picker, 0x200), (std::array<int, 3>{248, 0, 0})) << "faction 1 plays nation 1";
+    EXPECT_EQ(swatch(picker, 0x201), (std::array<int, 3>{0, 0, 248}));
+    EXPECT_EQ(swatch(picker, 0x202), (std::array<int, 3>{0, 252, 0}));
+    picker->Close(1);
+    FlushDeferredDeletes();
+
+    // The host has taken faction 2: his row of the room shows its swatch.
+    slotfields::SetChoice(c->players[0], 2);
+    session->state = 33;
+    session->win209 = new Win209Window(TheRootWidget, session);
+    session->shownMap = 1;
+    session->RefreshRoomWindows();
+    EXPECT_EQ(swatch(session->win209, 0x200), (std::array<int, 3>{0, 0, 248}));
+    NationColourTable = saved;
+}
 
 TEST_F(LobbyScreensTest, PickerListsTheFirstSideThenTheRestAndScrollsEachColumnByOne) {
     session->state = 32;

@@ -1,5 +1,6 @@
 // Stage saving, save slots and the ".castle" listing.
 #include "stagefiles/SaveSlots.h"
+#include "Program/GameParameters.h"
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
 #include "net/StateCommands.h"
@@ -10,8 +11,10 @@
 #include "tests/stagefiles/MainStageFixture.h"
 #include "tests/stagefiles/SlotFixture.h"
 #include "troops/CastleGate.h"
+#include "troops/TroopEquipmentTables.h"
 #include "world/MapObject.h"
 #include "world/MapView.h"
+#include "world/Missile.h"
 
 #include <gtest/gtest.h>
 
@@ -493,5 +496,186 @@ TEST(LoadGame, TalliesAtTheLimitInALoadedSlotStayThereThroughTheNextKills) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(a->tally[i], INT32_MAX) << i;
         EXPECT_EQ(b->tally[i], i == 5 ? 0 : INT32_MAX) << i;
+    }
+}
+
+namespace {
+
+// The loaded troop whose officer carries the serial, or null.
+Troop* LoadedTroop(uint32_t serial) {
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            if (t->officer && t->officer->serial == serial) return t;
+    return nullptr;
+}
+
+Troop* StandingTroop(battlefix::Battle& battle, Kingdom* k, int x, int y, int hp, int kind = 2) {
+    Troop* t = battle.AddTroop(k, x, y, 1, kind);
+    t->officer->Set(OfficerLayout::kHp, hp);
+    t->officer->Set(OfficerLayout::kMaxHp, hp);
+    // At the top level the hits it is credited with raise nothing.
+    t->officer->Set(OfficerLayout::kLevel, OfficerRecord::kTopLevel);
+    if (!OnCell(x, y, t)) TheBattleMap->AddObjectAt(x, y, uintptr_t(t));
+    return t;
+}
+
+} // namespace
+
+// A kingdom's score is what the blows of its battle add up to; a forged slot, or one without its
+// sums, may hold it at the 32-bit limit. The next defender's blow and the next missile leave it
+// there, while a score from play grows by each blow as before.
+TEST(LoadGame, AScoreAtTheLimitInALoadedSlotStaysThereThroughTheNextDefenceAndMissile) {
+    MainWorld w;
+    w.a->score = INT32_MAX;
+    w.b->score = 1000;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(1), 1);
+    ASSERT_EQ(tables.LoadGame(1), 1) << tables.unreadFile;
+    const auto kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    ASSERT_GE(kingdoms.size(), 2u);
+    Kingdom *a = kingdoms[0], *b = kingdoms[1];
+    ASSERT_EQ(a->score, INT32_MAX);
+    TheGameController->difficulty = 1;
+    // The cells a missile looks at: the whole map (the test's bare map view scrolls nowhere).
+    TheBattleMap->occupancyView = {0, 0, TheBattleMap->unitGridWidth, TheBattleMap->unitGridRows};
+
+    for (Kingdom* k : {a, b}) {
+        SCOPED_TRACE(k == a ? "at the limit" : "from play");
+        Kingdom* foe = k == a ? b : a;
+        // Its city attacked: the guard strikes back at the attacker.
+        City* city = ListValues<City>(k->cities).front();
+        Troop* guard = StandingTroop(w.battle, k, 8, 8, 100);
+        guard->officer->Set(OfficerLayout::kAttack, 7);
+        guard->garrison = 1;
+        city->garrison[0] = guard;
+        Troop* attacker = StandingTroop(w.battle, foe, 9, 8, 100);
+        city->OnAttacked(attacker);
+        const int32_t struck = 100 - attacker->OfficerValue(OfficerLayout::kHp);
+        EXPECT_GT(struck, 0);
+        // Its missile lands on a troop of the other side.
+        Troop* victim = StandingTroop(w.battle, foe, 13, 10, 100);
+        Missile shot(nullptr, 0, 8, 10, 13, 10, uint8_t(k->nationIndex), 0);
+        shot.power = 12;
+        shot.Hit();
+        const int32_t hit = 100 - victim->OfficerValue(OfficerLayout::kHp);
+        EXPECT_EQ(hit, 12);
+        EXPECT_EQ(k->score, k == a ? INT32_MAX : 1000 + struck + hit);
+        city->garrison[0] = nullptr;
+    }
+}
+
+// An officer's values come to a few thousand in play; a forged slot may hold them at either 32-bit
+// limit. Loaded, they are kept within what the game counts with, so that the troop's blow from a
+// wall, a blow on it, its level-up and its skills are counted without overflow. An officer from
+// play loads with every value as it was, those past the record's own ranges too (an item's loyalty
+// over 100, a template's level 0, a convoy's gold as its strength).
+TEST(LoadGame, OfficerValuesAtTheLimitInALoadedSlotAreKeptWithinWhatTheGameCountsWith) {
+    MainWorld w;
+    using L = OfficerLayout;
+    constexpr uint32_t kCounted[] = {
+        L::kLevel,   L::kTroopCapacity, L::kStrength,    L::kIntelligence, L::kPhysique,
+        L::kCharm,   L::kAgility,       L::kLoyalty,     L::kHp,           L::kMp,
+        L::kAttack,  L::kDefence,       L::kMagicAttack, L::kMagicDefence, L::kHitRate,
+        L::kEvasion, L::kMaxHp,         L::kMaxMp,       L::kStrengthRest, L::kPhysiqueRest};
+    std::vector<uint32_t> forged;
+    for (const int32_t limit : {INT32_MAX, INT32_MIN}) {
+        Troop* t = w.battle.AddTroop(w.a, 12, 12 + int(forged.size()));
+        t->outgoingMark = 1;
+        for (uint32_t offset : kCounted)
+            t->officer->Set(offset, limit);
+        t->officer->Set(L::kClass, 1);
+        t->officer->TerrainTicks() = limit;
+        // The damage it dealt: a count that play may take far, left as it is.
+        t->officer->activity[0] = limit;
+        forged.push_back(t->officer->serial);
+    }
+    Troop* played = w.battle.AddTroop(w.a, 14, 14);
+    played->outgoingMark = 1;
+    const std::vector<std::pair<uint32_t, int32_t>> fromPlay = {
+        {L::kLevel, 0},      {L::kLoyalty, 103},        {L::kHp, 999999},      {L::kMaxHp, 999999},
+        {L::kAttack, 41},    {L::kDefence, -3},         {L::kStrengthRest, 5}, {L::kPhysiqueRest, 9},
+        {L::kStrength, 250}, {L::kExperience, 17044539}};
+    for (const auto& [offset, value] : fromPlay)
+        played->officer->Set(offset, value);
+    std::vector<int32_t> playedValues;
+    for (uint32_t offset : kCounted)
+        playedValues.push_back(played->officer->Get(offset));
+    playedValues.push_back(played->officer->Get(L::kExperience));
+    const uint32_t playedSerial = played->officer->serial;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(1), 1);
+    ASSERT_EQ(tables.LoadGame(1), 1) << tables.unreadFile;
+
+    Troop* loadedPlayed = LoadedTroop(playedSerial);
+    ASSERT_NE(loadedPlayed, nullptr);
+    std::vector<int32_t> loadedValues;
+    for (uint32_t offset : kCounted)
+        loadedValues.push_back(loadedPlayed->officer->Get(offset));
+    loadedValues.push_back(loadedPlayed->officer->Get(L::kExperience));
+    EXPECT_EQ(loadedValues, playedValues);
+    const auto kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    Kingdom* foe = kingdoms[1];
+    for (const uint32_t serial : forged) {
+        Troop* t = LoadedTroop(serial);
+        ASSERT_NE(t, nullptr);
+        OfficerRecord& o = *t->officer;
+        SCOPED_TRACE(o.Get(L::kAttack) > 0 ? "at the top" : "at the bottom");
+        for (uint32_t offset : kCounted) {
+            EXPECT_LE(o.Get(offset), 1 << 24) << offset;
+            EXPECT_GE(o.Get(offset), -(1 << 24)) << offset;
+        }
+        EXPECT_GE(o.Get(L::kStrengthRest), 0);
+        EXPECT_LE(o.Get(L::kPhysiqueRest), 9);
+        // On healing ground with the terrain tick counter it was saved with: the tick is due at once
+        // from the top, one more from the bottom.
+        const int32_t ticks = o.TerrainTicks();
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->layerTile = 0x37B0;
+        o.TerrainStatus() = 4;
+        o.Set(L::kHp, 10);
+        o.Set(L::kMaxHp, 100);
+        TheBattleMap->ApplyTerrainEffect(t);
+        EXPECT_EQ(o.TerrainTicks(), ticks == INT32_MAX ? 0 : INT32_MIN + 1);
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->layerTile = MapCell::kNoTile;
+        // Its blow from a wall, and as a siege engine on a structure under a siege multiplier of
+        // 200; a blow on it.
+        t->rangeEnd = 5;
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->obstacle = 255;
+        Troop* victim = StandingTroop(w.battle, foe, 16, 16, 100);
+        const int32_t dealt = o.activity[0];
+        victim->ReceiveAttack(t);
+        EXPECT_LT(victim->OfficerValue(L::kHp), 100);
+        EXPECT_EQ(o.activity[0], dealt == INT32_MAX ? INT32_MAX : dealt + 100 - victim->OfficerValue(L::kHp));
+        w.battle.Type(108);
+        t->currentType = 108;
+        const int32_t siege = GameParams().catapultBonus;
+        GameParams().catapultBonus = 200;
+        Troop* structure = StandingTroop(w.battle, foe, 18, 16, 100, 14);
+        structure->ReceiveAttack(t);
+        const Missile shot(t, 0, t->cellX, t->cellY, 18, 16, uint8_t(t->owner), 0);
+        GameParams().catapultBonus = siege;
+        EXPECT_LT(structure->OfficerValue(L::kHp), 100);
+        EXPECT_EQ(shot.power, int16_t(int64_t{o.Get(L::kAttack)} * 200 * 3 / 2));
+        Troop* striker = StandingTroop(w.battle, foe, 17, 16, 100);
+        striker->officer->Set(L::kAttack, 30);
+        o.Set(L::kHp, 50);
+        t->ReceiveAttack(striker);
+        EXPECT_LT(o.Get(L::kHp), 50);
+        // A skill that raises its attack by 200 %.
+        uint8_t skill[196] = {};
+        for (const auto& [column, value] : {std::pair{SkillStatus::kAddedState, 6},
+                                            {SkillStatus::kDuration, 5},
+                                            {SkillStatus::kAttackPct, 200}})
+            std::memcpy(skill + column, &value, 4);
+        const int32_t attack = o.Get(L::kAttack);
+        t->ApplySkillStatus(skill);
+        EXPECT_EQ(o.Get(L::kAttack) - attack, t->statusEffects[5].delta[0]);
+        // Its level-up.
+        o.Set(L::kAttribute, 1);
+        o.LevelUp(0, 30000, 24681);
+        EXPECT_EQ(o.Get(L::kHp), o.Get(L::kMaxHp));
     }
 }

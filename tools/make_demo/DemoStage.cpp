@@ -529,11 +529,17 @@ private:
                 blueSide->SetInt(EventLayout::kCancel, cancel);
                 blueSide->SetInt(EventLayout::kReopen, reopen);
             }
+        // The last stage of an act says, as it is won, that the act is over and what comes next.
+        const int actEnd = demotalks::ActEndKey(stageNumber);
+        auto won = [actEnd](events::EventRecord* e) {
+            if (actEnd) Step(e, 2, {actEnd, 0, 0, 0});
+            Step(e, 7, {0, 0, 0, 0});
+        };
         events::EventRecord* victory = Event(2, 37, "Victory");
         // The events find a city by its index.
         victory->SetInt(EventLayout::kGeneral, fort->Int(CityLayout::kIndex));
         victory->SetParam(1, ferry->Int(CityLayout::kIndex));
-        Step(victory, 7, {0, 0, 0, 0});
+        won(victory);
         if (!blueGenerals.empty()) {
             events::EventRecord* blueVictory = Event(44, 37, "Blue victory");
             blueVictory->SetInt(EventLayout::kGeneral, keep->Int(CityLayout::kIndex));
@@ -542,10 +548,13 @@ private:
             Step(blueVictory, 7, {0, 0, 0, 0});
         }
         Step(Event(3, 21, "Fallen"), 4, {0, 0, 0, 0});
-        Step(Event(4, 22, "Season over"), 4, {0, 0, 0, 0});
+        // Time up: the player is told so before the battle ends lost.
+        events::EventRecord* seasonOver = Event(4, 22, "Season over");
+        Step(seasonOver, 2, {demotalks::kTimeUpKey, 0, 0, 0});
+        Step(seasonOver, 4, {0, 0, 0, 0});
         events::EventRecord* routed = Event(5, 38, "Blue routed");
         routed->SetInt(EventLayout::kGeneral, kBlueArmy);
-        Step(routed, 7, {0, 0, 0, 0});
+        won(routed);
         events::EventRecord* lost = Event(6, 38, "Red routed");
         lost->SetInt(EventLayout::kGeneral, kRedArmy);
         Step(lost, 4, {0, 0, 0, 0});
@@ -557,7 +566,7 @@ private:
             beaten->SetInt(EventLayout::kGeneral, blueGenerals[0]);
             for (size_t i = 1; i < blueGenerals.size() && i <= 6; ++i)
                 beaten->SetParam(int(i), blueGenerals[i]);
-            Step(beaten, 7, {0, 0, 0, 0});
+            won(beaten);
         }
         democlocks::AddClockEvents(*stage->events, 1, democlocks::kClocksId);
     }

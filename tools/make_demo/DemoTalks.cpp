@@ -51,6 +51,43 @@ constexpr Speech kSpeeches[] = {
     {23, {kTakeBluesLine, nullptr}, "TAKE TIDE FORT AND TIDE FERRY", true},
 };
 
+// Each act's last stage (the demo's acts have two) closes it with a word on what comes next.
+constexpr Speech kActEnds[] = {
+    // "第一幕戰役勝利！第二幕開啟。"
+    {12,
+     {"\xB2\xC4\xA4\x40\xB9\xF5\xBE\xD4\xA7\xD0\xB3\xD3\xA7\x51\xA1\x49\xB2\xC4\xA4\x47\xB9\xF5\xB6\x7D\xB1"
+      "\xD2"
+      "\xA1\x43",
+      nullptr},
+     "ACT I IS WON. ACT II IS NEXT.",
+     true},
+    // "第二幕戰役勝利！第三幕開啟。"
+    {24,
+     {"\xB2\xC4\xA4\x47\xB9\xF5\xBE\xD4\xA7\xD0\xB3\xD3\xA7\x51\xA1\x49\xB2\xC4\xA4\x54\xB9\xF5\xB6\x7D\xB1"
+      "\xD2"
+      "\xA1\x43",
+      nullptr},
+     "ACT II IS WON. ACT III IS NEXT",
+     true},
+    // "第三幕戰役勝利！戰役全部完成。"
+    {36,
+     {"\xB2\xC4\xA4\x54\xB9\xF5\xBE\xD4\xA7\xD0\xB3\xD3\xA7\x51\xA1\x49\xBE\xD4\xA7\xD0\xA5\xFE\xB3\xA1\xA7"
+      "\xB9"
+      "\xA6\xA8\xA1\x43",
+      nullptr},
+     "ACT III IS WON. THE WAR IS WON.",
+     true},
+};
+
+// The battle that runs out of time: the words the network game uses for it, "限定時間已到，戰役結束。",
+// and in English that it is lost.
+constexpr Speech kTimeUp = {
+    0,
+    {"\xAD\xAD\xA9\x77\xAE\xC9\xB6\xA1\xA4\x77\xA8\xEC\xA1\x41\xBE\xD4\xA7\xD0\xB5\xB2\xA7\xF4\xA1\x43",
+     nullptr},
+    "TIME IS UP: THE BATTLE IS LOST.",
+    true};
+
 const Speech& SpeechOf(int stageNumber) {
     // The acts' second stages are their first ones' battles; the third act's is the first act's.
     const int first = stageNumber == 12 || stageNumber == 35 || stageNumber == 36 ? 11
@@ -135,6 +172,12 @@ int OpeningKey(int stageNumber) {
     return 1000 + SpeechOf(stageNumber).stage;
 }
 
+int ActEndKey(int stageNumber) {
+    for (const Speech& s : kActEnds)
+        if (s.stage == stageNumber) return 2000 + stageNumber;
+    return 0;
+}
+
 std::string FullWidthPages(const char* ascii) {
     std::string out;
     int lines = 0;
@@ -181,6 +224,9 @@ bool WriteTalkTexts(std::string& error) {
         talk += Utterance(s);
         talk += "#\r\n";
     }
+    for (const Speech& s : kActEnds)
+        talk += '#' + std::to_string(ActEndKey(s.stage)) + "\r\n" + Utterance(s) + "#\r\n";
+    talk += '#' + std::to_string(kTimeUpKey) + "\r\n" + Utterance(kTimeUp) + "#\r\n";
     if (!gamefiles::WriteBytes("Talk01.txt", gamefiles::Bytes(talk.begin(), talk.end())))
         return error = "Talk01.txt", false;
     return true;

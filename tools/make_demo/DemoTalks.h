@@ -10,6 +10,11 @@ namespace demotalks {
 
 // The talk key of a stage's opening speech (also what BRIEF replays).
 int OpeningKey(int stageNumber);
+// The talk key of the speech that closes an act as its last stage is won: that the act is over and
+// what comes next. 0 for a stage that closes no act.
+int ActEndKey(int stageNumber);
+// The talk key of the speech that tells the player his time has run out and the battle is lost.
+constexpr int kTimeUpKey = 3000;
 
 bool WriteTalkTexts(std::string& error);
 

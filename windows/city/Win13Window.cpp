@@ -97,6 +97,7 @@ void Win13Window::Open(int openStock, Troop* troop) {
     if (!city->FindSubCastleOfKind(4)) DisableButton(Find(kPost));
     if (!city->FindSubCastleOfKind(5)) DisableButton(Find(kGate));
     ShowToggle();
+    shownLeader = city->currentUnit;
     if (!city->currentUnit) {
         DisableButton(Find(kToggle));
         DisableButton(Find(kBuild));
@@ -106,19 +107,17 @@ void Win13Window::Open(int openStock, Troop* troop) {
     if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->focusCity == city)
         MarkPage(Find(kFocus));
     TestCycleButtons(controls, city->Kind(), kPrevious);
+    // Opened by a key while a command mode stands, the panel waits for the map as the others do.
+    FollowCommandMode();
 }
 
 void Win13Window::Close() {
     if (host && host->statusBar) host->statusBar->Hide(1);
     if (Win05Window* units = UnitPanel()) units->ClosePanel();
     if (!view) return;
-    Drop(building);
-    Drop(recruiting);
-    Drop(stock);
-    if (transport) {
-        Drop(transport);
-        UnlockSidePanels(0);
-    }
+    // Each sub-window locks the side panels while it stands: closed with the panel (a save closes
+    // the open city), they lift the lock as their own close does, or the battle is left deaf.
+    CloseChildren();
     CloseView(1);
     if (host) host->commandPanel = nullptr;
 }
@@ -152,6 +151,7 @@ void Win13Window::UpdateUnitButtons(int showList) {
         if (Win05Window* units = UnitPanel()) units->ShowUnits(&city->units, 0, 0, 1, 0);
         return;
     }
+    shownLeader = city->currentUnit;
     if (!city->currentUnit) {
         DisableButton(Find(kBuild));
         DisableButton(Find(kRecruit));
@@ -164,6 +164,20 @@ void Win13Window::UpdateUnitButtons(int showList) {
         EnableButton(Find(id));
         ShowButtonNormal(Find(id));
     }
+}
+
+void Win13Window::FollowLeader() {
+    const City* city = SelectedCity();
+    if (!view || !city || city->currentUnit == shownLeader) return;
+    shownLeader = city->currentUnit;
+    // The buttons only: the city's flag is the city's, and every station holds the same.
+    if (!city->currentUnit) {
+        for (int id : {kToggle, kBuild, kRecruit})
+            DisableButton(Find(id));
+        return;
+    }
+    EnableButton(Find(kToggle));
+    ShowToggle();
 }
 
 void Win13Window::BuildListButtons() {

@@ -28,6 +28,10 @@ public:
     // back the side panels it locked.
     void CloseChildren();
     void UpdateUnitButtons(int showList);
+    // SELF, BUILD and RECRUIT follow the city's led troop while the panel stands: once he walks
+    // out or falls they grey, once another leads they light as the panel opened anew shows them.
+    // Nothing while he is the one the panel last showed.
+    void FollowLeader();
     void BuildListButtons();
     void AppendQueueEntry(int32_t queueId);
     int PressButton(int n);
@@ -44,6 +48,8 @@ public:
     Win16Window* recruiting = nullptr;
     Window* transport = nullptr;
     uint8_t chosenBuilding = 0;
+    // The led troop the buttons show; only compared, never followed.
+    const Troop* shownLeader = nullptr;
     FontRecord nameFont;
     std::string name;
     std::string emptyText;

@@ -102,6 +102,11 @@ void EnableSidePanelButtons() {
     CityPanels(1, true);
 }
 
+void FollowCommandMode() {
+    const GameController* c = TheGameController;
+    if (c && c->gameScreen && c->gameScreen->commandMode != 0) DisableSidePanelButtons();
+}
+
 MapAreaHold::MapAreaHold(bool hold) : panel_(hold ? MapAreaPanel() : nullptr), writes_(MapAreaWrites) {
     if (!panel_) return;
     enabled_ = panel_->enabled;

@@ -57,6 +57,15 @@ int SubCastleUnits(City* city, int kind) {
     return sub ? sub->units.GetCount() : 0;
 }
 
+// Out on the map, not in a city: a unit shown on the cells round its keep while the keep's panel
+// is open stands on the map only for the while; it is still the city's and goes back in when the
+// panel closes.
+bool InTheField(const Troop* t) {
+    if (t->inCity) return false;
+    City* home = t->HomeCity();
+    return !(home && home->unitsShown && home->units.ContainsPtr(reinterpret_cast<uintptr_t>(t)));
+}
+
 // Officers only: no named general, no ambusher, alive.
 bool Listed(const Troop* t) {
     return t && t->officer && t->state != 13 && Field(t, L::kAttribute) == 1 && Field(t, L::kFamous) == 0 &&
@@ -112,7 +121,7 @@ bool OfficerBetter(int column, const Troop* a, const Troop* b) {
         return Field(a, L::kClass) < Field(b, L::kClass);
     case 14:
         // Troops in the field come first and stay; those in cities by their city.
-        return b->inCity != 0 && a->homeCity < b->homeCity;
+        return !InTheField(b) && a->homeCity < b->homeCity;
     default:
         return false;
     }
@@ -250,12 +259,12 @@ void Win37Window::BuildRows(int p) {
     for (Kingdom* k : PageKingdoms(p >= 2)) {
         if (OfficerPage(p)) {
             for (Troop* t : ListValues<Troop>(k->fieldUnits))
-                if (Listed(t) && !t->hidden && t->inCity == 0) rows.officers.push_back(t);
+                if (Listed(t) && !t->hidden && InTheField(t)) rows.officers.push_back(t);
             std::vector<City*> held;
             for (City* c : ListValues<City>(k->cities))
                 if (c->Kind() == 0 || c->Kind() == 6 || c->Kind() == 1) held.push_back(c);
-            // A city's units shown on its formation cells stand in the field list as well: each
-            // officer is listed once.
+            // A city's units shown round it stand in the field list as well; they are listed with
+            // their city, each officer once.
             const size_t onField = rows.officers.size();
             for (City* c : held)
                 for (Troop* t : ListValues<Troop>(c->units))
@@ -346,8 +355,8 @@ void Win37Window::FillOfficerRow(int row, Troop* t, bool picked) {
     Copy(text(12), Number(FollowerCount(t)));
     const int job = Field(t, L::kClass);
     Copy(text(13), job >= 1 && job <= 5 ? kClassNames[job - 1] : "");
-    City* home = t->inCity ? t->HomeCity() : nullptr;
-    Copy(text(14), t->inCity == 0 ? kInTheField : home ? std::string(home->Text(CityLayout::kName, 20)) : "");
+    City* home = InTheField(t) ? nullptr : t->HomeCity();
+    Copy(text(14), InTheField(t) ? kInTheField : home ? std::string(home->Text(CityLayout::kName, 20)) : "");
     for (int c = 0; c < kOfficerColumns; ++c) {
         const uint8_t style = c == 0 || c >= 13 ? 2 : 0;
         const int cell = base + c;
@@ -409,7 +418,7 @@ void Win37Window::PickRow(int row) {
     City* city = nullptr;
     if (officers) {
         Troop* t = pages[page].officers[size_t(at)];
-        if (t->inCity == 0) {
+        if (InTheField(t)) {
             const int x = std::clamp(t->cellX - 10, 0, std::max(0, view->mapWidth - MapView::kViewColumns));
             const int y = std::clamp(t->cellY * 2 - 28, 0, std::max(0, view->mapHeight - MapView::kViewRows));
             dropSelections();

@@ -16,6 +16,7 @@
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "windows/main/FieldText.h"
+#include "windows/main/SidePanelLock.h"
 #include "windows/unit/UnitDrag.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/UnitRecords.h"
@@ -164,6 +165,8 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
         if (r >= 0 && r < 6) OnControlRightClick(Find(kRowSelect + 2 * r), nullptr);
     }
     if (openCorps) OnControlClick(Find(kCorps), nullptr);
+    // Rebuilt while a command mode stands (a troop went in or out), the panel waits for the map too.
+    FollowCommandMode();
 }
 
 void Win05Window::DrawRow(int r, Troop* t) {
@@ -217,8 +220,7 @@ void Win05Window::FollowList() {
     UnitDragSource = nullptr;
     if (TheMouseCursor) TheMouseCursor->ClearImage();
     equipTroop = nullptr;
-    ShowUnits(list, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, 0);
-    if (corps) OnControlClick(Find(kCorps), nullptr);
+    ShowUnits(list, focus, std::clamp(int(firstRow), 0, std::max(0, count - 6)), mode, corps ? 1 : 0);
 }
 
 void Win05Window::UpdateTroop(Troop* troop, int mask) {
@@ -227,14 +229,12 @@ void Win05Window::UpdateTroop(Troop* troop, int mask) {
         UnitDragSource = nullptr;
         if (TheMouseCursor) TheMouseCursor->ClearImage();
         const bool corps = corpsOpen != 0;
+        int focus = 0;
         if (equipTroop) {
-            const int focus = equipRow + 1 + firstRow;
+            focus = equipRow + 1 + firstRow;
             equipTroop = nullptr;
-            ShowUnits(list, focus, firstRow, mode, 0);
-        } else {
-            ShowUnits(list, 0, firstRow, mode, 0);
         }
-        if (corps) OnControlClick(Find(kCorps), nullptr);
+        ShowUnits(list, focus, firstRow, mode, corps ? 1 : 0);
         return;
     }
     int r = 0;
@@ -379,6 +379,8 @@ void Win05Window::OnNotify(Window* child, int) {
         panel->enabled = 1;
         SubPagesOn(true);
         corpsOpen = 0;
+        // Closed by Esc while a command mode stands: the panel still waits for the map.
+        FollowCommandMode();
         return;
     }
     if (child == equipmentPage || child == infoPage) {

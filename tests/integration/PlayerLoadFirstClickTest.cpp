@@ -1,0 +1,33 @@
+// A person loads a saved game with Ctrl+L, presses P and clicks his keep's yard: the first click
+// opens the keep's panel. So also when the battle he loaded over had stopped taking clicks on the
+// map (a save made over the keep's BUILD window leaves it so): the loaded game is not.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace player;
+
+bool Shows(const Census& c, const char* window) {
+    for (const std::string& w : c.windows)
+        if (w == window) return true;
+    return false;
+}
+
+TEST(PlayerLoadFirstClick, TheFirstClickOnTheKeepAfterALoadOpensIt) {
+    const player::Run run = Play("load_first_click", 1200, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"plain", "deaf", "reloaded"}) {
+        ASSERT_TRUE(run.Dump(name).Valid()) << name;
+        ASSERT_EQ(run.State(name).mode, 1) << name << ": the battle goes on";
+    }
+    EXPECT_FALSE(Shows(run.State("deaf"), "Win13Window")) << "the save over BUILD left the keep's panel";
+    for (const char* name : {"plain", "reloaded"})
+        EXPECT_TRUE(Shows(run.State(name), "Win13Window"))
+            << name << ": the click on the yard opened nothing";
+}
+
+} // namespace

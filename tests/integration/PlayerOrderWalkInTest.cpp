@@ -1,0 +1,69 @@
+// A person presses ORDER in his keep while one of its generals walks home. When the general goes
+// in, the keep's troop list is made anew to list him, and it waits for the map like every other
+// panel while the order stands: CORPS and the rows' buttons are drawn grey and CORPS opens nothing.
+// The right click that ends the order lights them, and CORPS opens the corps page. With nobody
+// going in or out, the order keeps the list grey and CORPS dead as before; F1 opens the corps page
+// all the same, and once Esc has closed it the list still waits.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace player;
+
+constexpr int kKeep = 1;
+// The unit panel's CORPS, and the button at the head of its first and second rows.
+constexpr Box kCorps{10, 348, 80, 360}, kFirstRowButton{36, 366, 62, 396}, kSecondRowButton{36, 398, 62, 428};
+constexpr Rgb kGreyFace{132, 130, 132};
+constexpr Rgb kLitFace{107, 69, 41};
+
+bool CorpsOpen(const Census& c) {
+    for (const std::string& w : c.windows)
+        if (w == "Win29Window") return true;
+    return false;
+}
+
+TEST(PlayerOrderWalkIn, AListMadeAnewWhileTheOrderStandsWaitsForTheMapUntilTheOrderEnds) {
+    const player::Run run = Play("order_walk_in", 1400, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name :
+         {"still", "keyed", "closed", "out", "walking", "in", "corps", "ended", "opened"}) {
+        ASSERT_TRUE(run.Dump(name).Valid()) << name;
+        ASSERT_EQ(run.State(name).mode, 1) << name << ": the battle goes on";
+    }
+    EXPECT_EQ(run.State("out").City(kKeep)["units"], "1") << "Wen Li did not walk out";
+    EXPECT_EQ(run.State("walking").City(kKeep)["units"], "1") << "Wen Li is not on his way home";
+    EXPECT_EQ(run.State("in").City(kKeep)["units"], "2") << "Wen Li did not go in while the order stood";
+
+    struct Look {
+        const char* dump;
+        bool ordering; // the order stands
+    };
+    for (const Look& l : {Look{"still", true}, Look{"closed", true}, Look{"in", true}, Look{"corps", true},
+                          Look{"ended", false}}) {
+        SCOPED_TRACE(l.dump);
+        const Frame f = run.Dump(l.dump);
+        for (const Box& b : {kCorps, kFirstRowButton, kSecondRowButton}) {
+            SCOPED_TRACE(b.y0);
+            if (l.ordering) {
+                EXPECT_GT(f.Count(b, kGreyFace), 150) << "greyed while the order stands";
+                EXPECT_EQ(f.Count(b, kLitFace), 0);
+            } else {
+                EXPECT_EQ(f.Count(b, kGreyFace), 0) << "its own face once the order ends";
+                EXPECT_GT(f.Count(b, kLitFace), 150);
+            }
+        }
+    }
+    // CORPS clicked with nobody going in or out, after F1 and Esc, and after he went in: nothing
+    // opened.
+    EXPECT_FALSE(CorpsOpen(run.State("still")));
+    EXPECT_TRUE(CorpsOpen(run.State("keyed"))) << "F1 opens the corps page while the order stands";
+    EXPECT_FALSE(CorpsOpen(run.State("closed")));
+    EXPECT_FALSE(CorpsOpen(run.State("corps")));
+    EXPECT_TRUE(CorpsOpen(run.State("opened"))) << "CORPS opens nothing after the order";
+}
+
+} // namespace
