@@ -182,7 +182,7 @@ TEST_F(LegacySlotSaves, EachStateAnEarlierVersionLeftComesBackWhole) {
                                     : c.left.kind == OldGame::WithSums ? withSums
                                                                        : earlier;
             EXPECT_TRUE(SavedFiles(0) == expected);
-            ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+            EXPECT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
             EXPECT_EQ(TheScreenSettings->year, c.comes == Comes::New ? 210 : 200);
             TheScreenSettings->year = 210;
         }
