@@ -4,13 +4,13 @@
 #include "Program/StageSet.h"
 #include "engine/Tools.h"
 #include "platform/Files.h"
+#include "platform/ReplaceSet.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/SaveSlots.h"
-#include "stagefiles/SlotStaging.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
@@ -185,9 +185,9 @@ void KillAtRename(int renameNumber) {
 
 bool Save(GameController& c, int slot, const AutoplaySlots& slots) {
     killAtRename = slots.killAtRename;
-    SetSaveRenameHook(killAtRename > 0 ? KillAtRename : nullptr);
+    platform::SetReplaceRenameHook(killAtRename > 0 ? KillAtRename : nullptr);
     const bool saved = c.templateTables->SaveGame(slot) != 0;
-    SetSaveRenameHook(nullptr);
+    platform::SetReplaceRenameHook(nullptr);
     if (!saved)
         std::fprintf(stderr, "KARDOL_SAVE_AT: the slot %d could not be written (%s)\n", slot,
                      SaveFailureFile().c_str());

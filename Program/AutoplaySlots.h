@@ -14,8 +14,9 @@ struct AutoplaySlots {
     int saveSlot = -1;
     int loadSlot = -1;
     int resaveSlot = -1;
-    // KARDOL_SAVE_KILL_AT="n": the save kills the game just before the n-th rename of the slot's
-    // files, as a power cut or a kill there would; the next load shows what the slot then holds.
+    // KARDOL_SAVE_KILL_AT="n": the save kills the game just before the n-th rename of a file over
+    // its slot (its moves, the sums last, then any putting back), as a power cut or a kill there
+    // would; the next load shows what the slot then holds.
     int killAtRename = 0;
     std::string census;
 };
