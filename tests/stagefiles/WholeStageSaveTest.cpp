@@ -186,11 +186,19 @@ TEST_F(WholeStageSave, AFailedStepLeavesTheOldSetAtOnceOrTheNewOne) {
                 SCOPED_TRACE(std::string(path) + " under " + ff::FormatPlan(PlanOf(fault, k)) + " (" +
                              ff::CallName(steps[k - 1].call) + " " + steps[k - 1].path + ")");
                 PutBack(oldSet);
+                fs::remove("Error.lst");
                 bool saved = false;
                 {
                     ff::Scoped faults(PlanOf(fault, k));
                     saved = SaveStageWhole(tables, path);
                 }
+                // A file that could not be moved in is named in the error list.
+                const fs::path from(steps[k - 1].path), to(steps[k - 1].to);
+                if (fault == ff::Fault::FailOne && steps[k - 1].call == ff::Call::Rename &&
+                    from.parent_path().filename().string().ends_with(".new-files") &&
+                    !to.parent_path().filename().string().ends_with(".new-files"))
+                    EXPECT_NE(Read("Error.lst").find(to.filename().string() + ",cannot be written"),
+                              std::string::npos);
                 saves += saved;
                 failures += !saved;
                 // What the save said is on the disk now, unless the disk went on refusing.
@@ -319,6 +327,32 @@ TEST_F(WholeStageSave, ASetInAFolderOnAnotherDiskIsSavedWhole) {
     EXPECT_TRUE(StageSetReadable("sub/edit.stg"));
     EXPECT_TRUE(SaveStageWhole(tables, "sub/edit.stg"));
     EXPECT_EQ(Everything(), Holding(top, newSet));
+}
+
+// The set's files as the folder has them under other letters (the game finds a file whatever its
+// letters' case): the save replaces each under the name it has, and adds none beside it.
+TEST_F(WholeStageSave, FilesOfTheSetUnderOtherLettersAreReplacedUnderTheirOwnNames) {
+    const auto upper = [](std::string name, size_t from) {
+        for (size_t i = from; i < name.size(); ++i)
+            if (name[i] >= 'a' && name[i] <= 'z') name[i] = char(name[i] - 'a' + 'A');
+        return name;
+    };
+    Files old, made;
+    int n = 0;
+    for (const auto& [name, bytes] : oldSet) {
+        // Every other file in capitals, from the whole name or only from its ending on.
+        const std::string named = n % 3 == 0 ? name : n % 3 == 1 ? upper(name, 0) : upper(name, 4);
+        old[named] = bytes;
+        made[named] = newSet.at(name);
+        ++n;
+    }
+    ASSERT_NE(old, oldSet);
+    for (const char* path : {"edit.stg", "EDIT.STG"}) {
+        SCOPED_TRACE(path);
+        PutBack(old);
+        EXPECT_TRUE(SaveStageWhole(tables, path));
+        EXPECT_EQ(Everything(), Holding(made));
+    }
 }
 
 // A set whose old files the disk will not let be put back waits, and holds only its own stage: that
