@@ -274,7 +274,7 @@ const auto kRename = ff::Call::Rename;
 TEST_F(EditorSaveFaults, OneFaultLeavesTheSetTheEditorSaid) {
     Files old, made;
     Steps s;
-    Reference(false, false, old, made, s);
+    ASSERT_NO_FATAL_FAILURE(Reference(false, false, old, made, s));
     RunCases({{"the fourth move fails", ff::Fault::FailOne, kRename, s.moveRenames[3], 0, EIO, "failed",
                "old", true},
               {"every step fails from the fourth move on", ff::Fault::FailFrom, kAny, s.moves[3], 0, EIO,
@@ -290,7 +290,7 @@ TEST_F(EditorSaveFaults, OneFaultLeavesTheSetTheEditorSaid) {
 TEST_F(EditorSaveFaults, TwoFaultsLeaveTheOldSetAfterTheNextStart) {
     Files old, made;
     Steps s;
-    Reference(false, false, old, made, s);
+    ASSERT_NO_FATAL_FAILURE(Reference(false, false, old, made, s));
     RunCases({{"the fourth move fails, then the first rename back", ff::Fault::FailTwo, kRename,
                s.moveRenames[3], s.moveRenames[3] + 1, EIO, "failed", "old"},
               {"the fourth move fails, then every rename back", ff::Fault::FailTwoLasting, kRename,
@@ -304,7 +304,7 @@ TEST_F(EditorSaveFaults, TwoFaultsLeaveTheOldSetAfterTheNextStart) {
 TEST_F(EditorSaveFaults, AKillLeavesTheOldSetOrTheNewOneAfterTheNextStart) {
     Files old, made;
     Steps s;
-    Reference(false, false, old, made, s);
+    ASSERT_NO_FATAL_FAILURE(Reference(false, false, old, made, s));
     RunCases({{"killed before the first move", ff::Fault::Kill, kAny, s.moves[0], 0, EIO, "", "old"},
               {"killed before the sixth move", ff::Fault::Kill, kAny, s.moves[5], 0, EIO, "", "old"},
               {"killed while the commit is written", ff::Fault::Kill, kAny, s.commit - 1, 0, EIO, "", "old"},
@@ -319,7 +319,7 @@ TEST_F(EditorSaveFaults, AKillLeavesTheOldSetOrTheNewOneAfterTheNextStart) {
 TEST_F(EditorSaveFaults, AStageInAFolderOnAnotherDiskIsSavedWholeOrPutBackByTheNextStart) {
     Files old, made;
     Steps s;
-    Reference(true, true, old, made, s);
+    ASSERT_NO_FATAL_FAILURE(Reference(true, true, old, made, s));
     RunCases({{"in a folder on another disk", ff::Fault::Count, kAny, 1, 0, EIO, "ok", "new", true},
               {"in a folder on another disk, every rename refused as across file systems from the first move",
                ff::Fault::FailFrom, kRename, s.moveRenames[0], 0, EXDEV, "failed", "old", true},
