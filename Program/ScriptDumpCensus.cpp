@@ -10,6 +10,7 @@
 #include "gui/RootWidget.h"
 #include "gui/Window.h"
 #include "platform/Files.h"
+#include "platform/MessageBoxState.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Time.h"
 #include "records/City.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -140,6 +142,13 @@ void WriteCensusBeside(const char* file) {
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();
+    // The message box standing in the editor's window: what the program says there.
+    if (platform::ScriptMark("box") == 1) {
+        platform::MessageBoxState& boxes = platform::MessageBoxes();
+        std::lock_guard lock(boxes.lock);
+        if (!boxes.shown.empty())
+            out << "\nbox " << boxes.shown.back().caption << ": " << boxes.shown.back().text;
+    }
     out << "\n" << RootWindows() << "\n" << WorldCensus(true);
     const std::string text = out.str();
     if (!platform::WriteFileAtomicAt(name, text.data(), text.size()))

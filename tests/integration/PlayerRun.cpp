@@ -101,6 +101,10 @@ Census::Census(const fs::path& file) {
                 windows.push_back(name);
             continue;
         }
+        if (line.rfind("box ", 0) == 0) {
+            box = line.substr(4);
+            continue;
+        }
         lines.push_back(line);
     }
 }

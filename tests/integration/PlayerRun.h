@@ -58,6 +58,8 @@ struct Census {
     std::vector<int> selected;
     // The windows on the screen, front-most first, by class ("~" before a hidden one).
     std::vector<std::string> windows;
+    // The message box standing in the editor's window, "CAPTION: TEXT"; empty when none is.
+    std::string box;
     std::vector<std::string> lines;
     // The troop's line ("field of K troop ID ...") read as name/value pairs, empty when absent.
     std::map<std::string, std::string> Troop(int id) const;
