@@ -96,8 +96,8 @@ void SubCastlePanel::Open(Troop* troop) {
     if (subCastle) ListTroops(&subCastle->units, troop, 2);
     TestCycleButtons(controls, kind, firstStep);
     GoldTest();
-    // Shown again while its own order waits (a unit went in or out), it waits for the map still.
-    FollowCommandMode();
+    // Shown again under a window's lock or its own order (a unit went in or out), it waits still.
+    FollowSidePanelLock();
 }
 
 void SubCastlePanel::Close() {
