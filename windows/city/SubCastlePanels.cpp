@@ -101,6 +101,7 @@ void SubCastlePanel::Open(Troop* troop) {
 }
 
 void SubCastlePanel::Close() {
+    CloseOwnWindows();
     if (host && host->statusBar) host->statusBar->Hide(1);
     CityPagePanel::Close();
     GameController* c = TheGameController;
@@ -204,6 +205,11 @@ void Win21Window::Command(int id) {
     default:
         break;
     }
+}
+
+void Win21Window::CloseOwnWindows() {
+    // As its own close does, so that the lock it holds on the side panels goes with it.
+    if (market) OnNotify(market, 1);
 }
 
 void Win21Window::OnNotify(Window* child, int) {
