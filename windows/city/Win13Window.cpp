@@ -107,8 +107,8 @@ void Win13Window::Open(int openStock, Troop* troop) {
     if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->focusCity == city)
         MarkPage(Find(kFocus));
     TestCycleButtons(controls, city->Kind(), kPrevious);
-    // Opened by a key while a command mode stands, the panel waits for the map as the others do.
-    FollowCommandMode();
+    // Opened under a window's lock or a command mode, the panel waits as the others do.
+    FollowSidePanelLock();
 }
 
 void Win13Window::Close() {
