@@ -63,6 +63,17 @@ void DropFolders(const Journal& j, bool& whole, Outcome& outcome) {
     Drop(j.keep, whole, outcome);
 }
 
+// Once every file of the set is dealt with: the scratch folders go, then the journal; the set is
+// finished only when nothing of it stays.
+Outcome DropScratchAndJournal(const fs::path& folder, const std::string& set, const Journal& j, bool whole,
+                              Outcome o) {
+    DropFolders(j, whole, o);
+    SyncFolders(folder, j);
+    if (whole && !RemoveJournal(folder, set) && o.blocker.empty()) o.blocker = JournalPath(folder, set);
+    o.finished = whole && o.blocker.empty();
+    return o;
+}
+
 Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j) {
     Outcome o;
     bool whole = true;
@@ -72,11 +83,7 @@ Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j
         if (Exists(e.kept) && !Exists(e.target) && MoveOnto(e.kept, e.target)) continue;
         Drop(e.kept, whole, o);
     }
-    DropFolders(j, whole, o);
-    SyncFolders(folder, j);
-    if (whole && !RemoveJournal(folder, set) && o.blocker.empty()) o.blocker = JournalPath(folder, set);
-    o.finished = whole && o.blocker.empty();
-    return o;
+    return DropScratchAndJournal(folder, set, j, whole, o);
 }
 
 // Every old file and the old record back. A kept copy goes only once it is back over its target
@@ -135,11 +142,7 @@ Outcome Tidy(const fs::path& folder, const std::string& set, const Journal& j) {
         Drop(e.kept, whole, o);
         Drop(e.staged, whole, o);
     }
-    DropFolders(j, whole, o);
-    SyncFolders(folder, j);
-    if (whole && !RemoveJournal(folder, set) && o.blocker.empty()) o.blocker = JournalPath(folder, set);
-    o.finished = whole && o.blocker.empty();
-    return o;
+    return DropScratchAndJournal(folder, set, j, whole, o);
 }
 
 // The installer's own words for its journal; the others' are named as the files they are.

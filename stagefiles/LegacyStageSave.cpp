@@ -65,13 +65,6 @@ fs::path Plain(const fs::path& folder) {
     return plain.empty() ? fs::path(".") : plain;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 } // namespace
 
 bool FinishLegacyStageSave() {
@@ -104,7 +97,7 @@ bool LegacyStageSaveHolds(const fs::path& folder, const std::string& set) {
     if (!list) return false;
     const auto listed = platform::ResolvePath(list->folder.empty() ? "." : list->folder.c_str());
     if (!listed || Plain(*listed) != Plain(folder)) return false;
-    const auto ofTheSet = [&](const std::string& leaf) { return SameName(StageBaseName(leaf), set); };
+    const auto ofTheSet = [&](const std::string& leaf) { return SameStageName(StageBaseName(leaf), set); };
     return std::any_of(list->kept.begin(), list->kept.end(), ofTheSet) ||
            std::any_of(list->absent.begin(), list->absent.end(), ofTheSet);
 }

@@ -5,6 +5,8 @@
 #include "engine/ErrorList.h"
 #include "engine/Tools.h"
 
+#include <algorithm>
+
 StageFileSwitches CurrentStageFileSwitches() {
     StageFileSwitches s;
     if (const GameController* c = TheGameController) {
@@ -27,6 +29,13 @@ std::string StageBaseName(std::string_view path) {
     if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator))
         return std::string(path);
     return std::string(path.substr(0, dot));
+}
+
+bool SameStageName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
 }
 
 std::string StageMapName(const std::string& base, const StageFileSwitches& s) {

@@ -20,6 +20,8 @@ StageFileSwitches CurrentStageFileSwitches();
 
 // The stage path without its extension: only a "." after the last separator counts.
 std::string StageBaseName(std::string_view path);
+// Two stage names as the folder takes them: ASCII letters without case.
+bool SameStageName(std::string_view a, std::string_view b);
 // The map files' name, or empty when the map is kept outside the set.
 std::string StageMapName(const std::string& base, const StageFileSwitches& s);
 // The companion files the loader reads after the main file, in its order: ".spr", ".soldier"

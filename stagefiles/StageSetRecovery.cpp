@@ -29,13 +29,6 @@ fs::path Plain(const fs::path& folder) {
     return plain.empty() ? fs::path(".") : plain;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // A set waiting for its old files that would put back a file of the stage set.
 bool AWaitingSetHolds(const StageSetPlace& place) {
     const fs::path folder = Plain(place.folder);
@@ -47,7 +40,7 @@ bool AWaitingSetHolds(const StageSetPlace& place) {
                 continue;
             for (const auto& e : journal.entries)
                 if (Plain(e.target.parent_path()) == folder &&
-                    SameName(StageBaseName(e.target.filename().string()), place.set))
+                    SameStageName(StageBaseName(e.target.filename().string()), place.set))
                     return true;
         }
         if (f == ".") return false;

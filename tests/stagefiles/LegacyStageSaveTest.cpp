@@ -8,6 +8,7 @@
 #include "stagefiles/StageSetRecovery.h"
 #include "stagefiles/WholeStageSave.h"
 #include "support/FileFaults.h"
+#include "support/FolderFiles.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "world/MapView.h"
 
@@ -25,11 +26,10 @@ namespace ff = testsupport::filefaults;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
+using Files = testsupport::FolderFiles;
 
 std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadBytes(file);
 }
 
 void Write(const fs::path& file, const std::string& bytes) {
@@ -37,14 +37,8 @@ void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-// Every file and folder of the game folder but the error list.
 Files Everything() {
-    Files files;
-    for (const auto& e : fs::recursive_directory_iterator("."))
-        if (e.path().filename() != "Error.lst")
-            files[e.path().lexically_relative(".").generic_string() + (e.is_directory() ? "/" : "")] =
-                e.is_regular_file() ? Read(e.path()) : "";
-    return files;
+    return testsupport::EverythingHere();
 }
 
 const char* const kKept[] = {"edit.stg", "edit.spr", "edit.m", "edit.castle"};

@@ -11,6 +11,7 @@
 #include "records/TemplateTables.h"
 #include "stagefiles/StageSetRecovery.h"
 #include "support/FileFaults.h"
+#include "support/FolderFiles.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
@@ -33,22 +34,14 @@ namespace ff = testsupport::filefaults;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
+using Files = testsupport::FolderFiles;
 
 std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadBytes(file);
 }
 
-// Every file and folder under the working folder but the error list: the sets, and whatever a
-// save left beside them.
 Files Everything() {
-    Files files;
-    for (const auto& e : fs::recursive_directory_iterator("."))
-        if (e.path().filename() != "Error.lst")
-            files[e.path().lexically_relative(".").generic_string() + (e.is_directory() ? "/" : "")] =
-                e.is_regular_file() ? Read(e.path()) : "";
-    return files;
+    return testsupport::EverythingHere();
 }
 
 // The files of a folder a person sees: no scratch name (they begin with a dot), no temporary file.
