@@ -28,18 +28,14 @@ namespace {
 
 using Files = testsupport::FolderFiles;
 
-std::string Read(const fs::path& file) {
-    return testsupport::ReadBytes(file);
-}
+constexpr auto Read = &testsupport::ReadBytes;
 
 void Write(const fs::path& file, const std::string& bytes) {
     if (file.has_parent_path()) fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-Files Everything() {
-    return testsupport::EverythingHere();
-}
+constexpr auto Everything = &testsupport::EverythingHere;
 
 const char* const kKept[] = {"edit.stg", "edit.spr", "edit.m", "edit.castle"};
 

@@ -36,13 +36,9 @@ namespace {
 
 using Files = testsupport::FolderFiles;
 
-std::string Read(const fs::path& file) {
-    return testsupport::ReadBytes(file);
-}
+constexpr auto Read = &testsupport::ReadBytes;
 
-Files Everything() {
-    return testsupport::EverythingHere();
-}
+constexpr auto Everything = &testsupport::EverythingHere;
 
 // The files of a folder a person sees: no scratch name (they begin with a dot), no temporary file.
 Files SetIn(const fs::path& folder) {
