@@ -24,7 +24,8 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
 constexpr int kViewRight = 600, kViewBottom = 390;
 
 constexpr Box kMinimap{625, 457, 785, 577};
-constexpr Rgb kPlayerMark{231, 40, 24}, kFog{8, 0, 8};
+// The player's mark: colour 7 of nation 1's row, as the 5-6-5 display shows it.
+constexpr Rgb kPlayerMark{41, 89, 239}, kFog{8, 0, 8};
 
 // Minimap pixels fogged in one frame and not in the other.
 int FogMoved(const Frame& a, const Frame& b) {
@@ -140,7 +141,8 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     const Frame before = run.Dump("saved"), after = run.Dump("resumed");
     ASSERT_TRUE(before.Valid() && after.Valid());
 
-    constexpr Rgb kBlueMark{41, 89, 239};
+    // Blue's kingdom is of nation 2, whose colour is red.
+    constexpr Rgb kBlueMark{231, 40, 24};
     const struct {
         const char* castle;
         Box box;

@@ -154,7 +154,7 @@ void LobbyArchive(Writer& out) {
 
 // The nations' colour ramps: row n (entries 16n to 16n + 15) runs from dark to light in nation
 // n's hue, entry 7 being the nation's own colour. Row 0 belongs to no nation and stays grey; the
-// demo's kingdoms are nations 1 (red) and 2 (blue).
+// demo's kingdoms are nations 1 (blue) and 2 (red).
 Bytes NationRamps() {
     uint8_t rgb[256][3];
     for (int n = 0; n < demoramps::kNations; ++n)
