@@ -106,8 +106,10 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     ASSERT_EQ(frame.height, 600);
     // The player's nation is the first, blue.
     EXPECT_GT(frame.Count(140, 80, 660, 230, {24, 69, 181}), 300) << "the capital's roofs are in view";
+    // The player's soldiers below it are drawn from his nation's ramp: their heads in its entry 12.
+    EXPECT_GT(frame.Count(0, 0, 800, 430, {132, 158, 247}), 300) << "the player's soldiers in his colours";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x4d17cdd262f33e6eull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x0ad7a70bacd5620aull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the player's capital's
