@@ -174,7 +174,6 @@ bool AutoplayFrame(GameController& c) {
     if (slots.loadSlot >= 0) {
         // A saved game opens paused; the computer plays it on at once.
         if (!AutoplayLoad(c, slots)) {
-            std::fprintf(stderr, "KARDOL_LOAD: the slot %d could not be loaded\n", slots.loadSlot);
             run.reported = run.failed = true;
             platform::PostMessage(AppWindow.window, platform::WM_CLOSE, 0, 0);
             return false;

@@ -2,13 +2,15 @@
 
 #include "Program/GameController.h"
 #include "Program/StageSet.h"
+#include "engine/Tools.h"
+#include "platform/Files.h"
+#include "platform/ReplaceSet.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/SaveSlots.h"
-#include "stagefiles/SlotStaging.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
@@ -16,7 +18,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -161,11 +162,15 @@ std::string WorldCensus(bool played) {
 
 namespace {
 
+// The census goes in whole or the file stays as it was; a census that could not be written is no
+// result, told as the slots' failures are.
 bool WriteCensus(const AutoplaySlots& slots) {
     if (slots.census.empty()) return true;
-    std::ofstream out(slots.census, std::ios::binary);
-    out << WorldCensus();
-    return bool(out);
+    const std::string census = WorldCensus();
+    if (platform::WriteFileAtomicAt(slots.census, census.data(), census.size())) return true;
+    std::fprintf(stderr, "KARDOL_CENSUS: the census could not be written (%s)\n", slots.census.c_str());
+    Zu_Tools::WriteErrorLog(slots.census.c_str(), "cannot be written", __LINE__, 0, 0, 0, 1);
+    return false;
 }
 
 } // namespace
@@ -180,9 +185,9 @@ void KillAtRename(int renameNumber) {
 
 bool Save(GameController& c, int slot, const AutoplaySlots& slots) {
     killAtRename = slots.killAtRename;
-    SetSaveRenameHook(killAtRename > 0 ? KillAtRename : nullptr);
+    platform::SetReplaceRenameHook(killAtRename > 0 ? KillAtRename : nullptr);
     const bool saved = c.templateTables->SaveGame(slot) != 0;
-    SetSaveRenameHook(nullptr);
+    platform::SetReplaceRenameHook(nullptr);
     if (!saved)
         std::fprintf(stderr, "KARDOL_SAVE_AT: the slot %d could not be written (%s)\n", slot,
                      SaveFailureFile().c_str());
@@ -193,8 +198,7 @@ bool Save(GameController& c, int slot, const AutoplaySlots& slots) {
 
 bool AutoplaySave(GameController& c, const AutoplaySlots& slots) {
     if (!c.templateTables) c.templateTables = new TemplateTables;
-    WriteCensus(slots);
-    return Save(c, slots.saveSlot, slots);
+    return WriteCensus(slots) && Save(c, slots.saveSlot, slots);
 }
 
 bool AutoplayLoad(GameController& c, const AutoplaySlots& slots) {
@@ -202,8 +206,8 @@ bool AutoplayLoad(GameController& c, const AutoplaySlots& slots) {
     if (!c.templateTables->LoadGame(slots.loadSlot) || !CurrentStageSet()) {
         if (!c.templateTables->unreadFile.empty())
             std::fprintf(stderr, "KARDOL_LOAD: %s could not be read\n", c.templateTables->unreadFile.c_str());
+        std::fprintf(stderr, "KARDOL_LOAD: the slot %d could not be loaded\n", slots.loadSlot);
         return false;
     }
-    WriteCensus(slots);
-    return slots.resaveSlot < 0 || Save(c, slots.resaveSlot, slots);
+    return WriteCensus(slots) && (slots.resaveSlot < 0 || Save(c, slots.resaveSlot, slots));
 }

@@ -14,8 +14,9 @@ struct AutoplaySlots {
     int saveSlot = -1;
     int loadSlot = -1;
     int resaveSlot = -1;
-    // KARDOL_SAVE_KILL_AT="n": the save kills the game just before the n-th rename of the slot's
-    // files, as a power cut or a kill there would; the next load shows what the slot then holds.
+    // KARDOL_SAVE_KILL_AT="n": the save kills the game just before the n-th rename of a file over
+    // its slot (its moves, the sums last, then any putting back), as a power cut or a kill there
+    // would; the next load shows what the slot then holds.
     int killAtRename = 0;
     std::string census;
 };
@@ -30,9 +31,10 @@ bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error);
 // waiting in its reserve.
 std::string WorldCensus(bool played = false);
 
-// Saves to the slot and writes the census first when asked. True when the slot was written; else
-// the failure is told on the error stream.
+// Saves to the slot and writes the census first when asked. True when the census and the slot were
+// written; else the failure is told on the error stream (the census's in "Error.lst" too), and a
+// census that could not be written leaves the slot as it was.
 bool AutoplaySave(GameController& c, const AutoplaySlots& slots);
-// Loads the slot as the running game and writes the census. False when the slot could not be read,
-// or the re-save asked for could not be written.
+// Loads the slot as the running game and writes the census. False, told on the error stream, when
+// the slot could not be read, the census or the re-save asked for could not be written.
 bool AutoplayLoad(GameController& c, const AutoplaySlots& slots);

@@ -36,10 +36,21 @@ void Route(uint32_t message, const GameController& c) {
     if (!TheMouseCursor || c.pauseScreen.load() != 0) return;
     TheMouseCursor->OnMouseMessage(message);
     if (!TheGuiMessageQueue) return;
-    if (GuiMessage* taken = TheGuiMessageQueue->Take()) {
-        if (TheRootWidget) TheRootWidget->HandleMessage(taken);
-        delete taken;
+    GuiMessage* taken = TheGuiMessageQueue->Take();
+    if (!taken) return;
+    const bool heldMove = taken->kind == GuiMessage::kMouseMove && taken->param != 0;
+    if (TheRootWidget) TheRootWidget->HandleMessage(taken);
+    // A control lets the pointer go when a move takes it off the control: that same move may have
+    // brought the pointer onto the next one, which hears of it now, or a jump from one button
+    // straight onto another would leave the second unlit and without its tooltip until the
+    // pointer moved again.
+    if (heldMove && TheRootWidget && !TheMouseCursor->captured) {
+        taken->target = nullptr;
+        taken->param = 0;
+        taken->point.Set(TheMouseCursor->x, TheMouseCursor->y);
+        TheRootWidget->HandleMessage(taken);
     }
+    delete taken;
 }
 
 bool InBattle(const GameController& c) {
@@ -99,6 +110,24 @@ void GameController::OnMouse(uint32_t message) {
         Route(message, *this);
         break;
     }
+    pointerHolder = TheMouseCursor ? TheMouseCursor->captured : nullptr;
+}
+
+void GameController::HearRestingPointer() {
+    if (!TheMouseCursor) return;
+    const bool lost = pointerHolder && !TheMouseCursor->captured;
+    if (!lost) {
+        pointerHolder = TheMouseCursor->captured;
+        return;
+    }
+    // Paused, the pointer is not heard at all; it is once the game goes on.
+    if (pauseScreen.load() != 0 || !TheRootWidget || !TheMouseCursor->QueueMoveInPlace()) return;
+    DeferredDeleteScope scope;
+    if (GuiMessage* taken = TheGuiMessageQueue->Take()) {
+        TheRootWidget->HandleMessage(taken);
+        delete taken;
+    }
+    pointerHolder = TheMouseCursor->captured;
 }
 
 void GameController::CentreViewOnTroop(const Troop* troop, bool rowMultipleOf4) {

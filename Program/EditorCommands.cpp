@@ -16,6 +16,7 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/StageSetRecovery.h"
 #include "stagefiles/WholeStageSave.h"
 #include "troops/Troop.h"
 #include "windows/SidePanels.h"
@@ -174,9 +175,10 @@ void ReadDocument(HWND window, bool wholeStage) {
     }
     TemplateTables* tables = Tables();
     const char* path = TheEditorDocument.path;
-    // Both read over the stage in hand. A save that failed has its old set put back first; while
-    // the disk refuses that, no set is read, since it may be half the new one.
-    if (tables && (!FinishInterruptedStageSave() ||
+    // Both read over the stage in hand. A save of its folder that failed has its old set put back
+    // first; while the disk refuses that for this stage's files, they are not read, since they may
+    // be half the new set.
+    if (tables && (!StageSetReadable(path) ||
                    !(wholeStage ? EditorStageReadsWhole(path) : EditorStageMainFileReads(path)))) {
         ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
         std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);

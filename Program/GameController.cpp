@@ -39,6 +39,7 @@
 #include "records/TemplateTables.h"
 #include "windows/SidePanels.h"
 #include "windows/WindowHosts.h"
+#include "windows/city/Win98Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/RouteGraph.h"
@@ -187,6 +188,7 @@ void GameController::Frame(uint32_t message) {
     if (!ActiveFlag || !AutoplayFrame(*this)) return;
     // Windows closed during the frame are deleted when it is over.
     DeferredDeleteScope scope;
+    HearRestingPointer();
     if (session) session->Tick(0);
     // A network battle's commands, heartbeat and host watch run every frame, the opening speech
     // and the end's grace included, so that the frame counts of the host watch are frames.
@@ -215,9 +217,19 @@ void GameController::Frame(uint32_t message) {
     default:
         break;
     }
-    // A scripted run can wait for the battle screen (1) or the front end (0), and for a speech.
+    // A scripted run can wait for the battle screen (1) or the front end (0), and tell a paused
+    // battle, which presents no frame until P, and one with a city's panels open.
     platform::SetScriptMark("mode", mode);
+    platform::SetScriptMark("paused", pauseScreen.load() != 0 ? 1 : 0);
+    // A city's panels stand (its status bar shows, and MENU waits for them to close).
+    platform::SetScriptMark("citypanel",
+                            TheWin98 && TheWin98->statusBar && TheWin98->statusBar->Shown() ? 1 : 0);
+    // A save or load screen stands; a speech of the stage waits for its click.
+    platform::SetScriptMark("savescreen", saveLoadScreen ? 1 : 0);
     platform::SetScriptMark("speech", speechBox ? 1 : 0);
+    // A command mode waits for its right click; a building is carried to its plot.
+    platform::SetScriptMark("commanding", gameScreen && gameScreen->commandMode != 0 ? 1 : 0);
+    platform::SetScriptMark("placing", gameScreen && gameScreen->placingBuilding != 0 ? 1 : 0);
 }
 
 void GameController::EndBattle(uint32_t message) {

@@ -13,6 +13,7 @@
 class BlankScreen;
 class Troop;
 class LinkList;
+class Widget;
 class Window;
 class MapView;
 class TemplateTables;
@@ -53,6 +54,9 @@ public:
 
     void Frame(uint32_t message);
     void OnMouse(uint32_t message);
+    // A widget that held the pointer after its last message and lost it since (a window closed
+    // elsewhere, a city changed hands) hears again where the resting pointer stands.
+    void HearRestingPointer();
     void OnChar(uint32_t character);
     void OnKeyDown(uint32_t virtualKey);
 
@@ -86,6 +90,8 @@ public:
     MapView* gameScreen = nullptr;
     TemplateTables* templateTables = nullptr;
     SaveLoadScreen* saveLoadScreen = nullptr;
+    // The widget holding the pointer when the last mouse message was done with; only compared.
+    const Widget* pointerHolder = nullptr;
     BattleRecordScreen* recordScreen = nullptr;
     uint32_t unusedWord1 = 0;
     GuiLayout* win25Layout = nullptr;

@@ -2,22 +2,100 @@
 
 #include "Program/AutoplaySlots.h"
 #include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
+#include "Program/ScriptPoints.h"
 #include "engine/LinkList.h"
+#include "gui/GuiPanel.h"
+#include "gui/MouseCursor.h"
 #include "gui/RootWidget.h"
 #include "gui/Window.h"
 #include "platform/Files.h"
+#include "platform/MessageBoxState.h"
 #include "platform/ScriptMarks.h"
 #include "platform/Time.h"
+#include "records/City.h"
+#include "records/Kingdom.h"
 #include "troops/Troop.h"
+#include "troops/TroopWorld.h"
+#include "windows/WindowHosts.h"
+#include "windows/city/SubCastlePanels.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win98Window.h"
+#include "windows/main/Win01Window.h"
+#include "windows/unit/Win05Window.h"
+#include "windows/unit/Win07Window.h"
+#include "windows/unit/Win29Window.h"
+#include "windows/unit/Win32Window.h"
+#include "windows/unit/Win34Window.h"
+#include "world/BattleMap.h"
+#include "world/MapView.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
+
+std::string ClassName(const Window* w) {
+    if (!w) return "-";
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*w).name();
+    std::free(name);
+    return out;
+}
+
+// The side panels the locks and the command modes switch: main, unit and city panels.
+std::vector<const GuiPanel*> SidePanels() {
+    std::vector<const GuiPanel*> out;
+    if (const Win01Window* main = MainPanel()) out.insert(out.end(), {main->menuPanel, main->chatPanel});
+    if (const Win05Window* units = UnitPanel()) {
+        out.push_back(units->panel);
+        if (units->equipmentPage) out.push_back(units->equipmentPage->panel);
+        if (units->corpsPage) out.push_back(units->corpsPage->panel);
+        if (units->skillsPage) out.push_back(units->skillsPage->panel);
+        if (units->beltPage) out.push_back(units->beltPage->panel);
+    }
+    if (TheWin98) {
+        if (TheWin98->command) out.push_back(TheWin98->command->view);
+        if (TheWin98->marketPanel) out.push_back(TheWin98->marketPanel->view);
+        if (TheWin98->postPanel) out.push_back(TheWin98->postPanel->view);
+    }
+    return out;
+}
+
+// What holds the player's input: the player's side, the keep a script clicks and the open city, the map
+// area's and the main panel's enable words, the cursor's lock, the control holding the pointer, the side
+// panels greyed or locked, the command mode, a building carried and the modal word.
+std::string InputHolds(const GameController& c) {
+    std::ostringstream out;
+    const City* keep = ScriptKeep();
+    const MapView* view = c.gameScreen;
+    const Win01Window* main = MainPanel();
+    int greyed = 0, locked = 0;
+    for (const GuiPanel* p : SidePanels())
+        if (p) {
+            greyed += p->greyed != 0;
+            locked += p->enabled == 0;
+        }
+    const Widget* held = TheMouseCursor ? TheMouseCursor->captured : nullptr;
+    out << " player " << PlayerKingdom() << " keep " << (keep ? keep->id : 0) << " city "
+        << (c.selectedCity ? c.selectedCity->id : 0) << " maparea "
+        << (view && view->panel ? int(view->panel->enabled) : -1) << " menu "
+        << (main && main->menuPanel ? int(main->menuPanel->enabled) : -1) << " cursorlock "
+        << (TheMouseCursor ? int(TheMouseCursor->inputLocked) : -1) << " capture "
+        << (held ? ClassName(held->listener) : std::string("-")) << " greyed " << greyed << " locked "
+        << locked << " command " << (view ? int(view->commandMode) : -1) << " placing "
+        << (view ? int(view->placingBuilding) : -1) << " busy "
+        << (TheScreenSettings ? int(TheScreenSettings->busyState.load()) : -1) << " paused "
+        << int(c.pauseScreen.load() != 0);
+    return out.str();
+}
 
 // The windows whose panels hang on the root, front-most first, each by its class ("~" before a
 // hidden one): what stands on the screen, and what a battle that has ended left behind.
@@ -32,11 +110,7 @@ std::string RootWindows() {
             out += "-";
             continue;
         }
-        const char* raw = typeid(*w->listener).name();
-        int status = 0;
-        char* name = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-        out += status == 0 && name ? name : raw;
-        std::free(name);
+        out += ClassName(w->listener);
     }
     return out;
 }
@@ -62,11 +136,19 @@ void WriteCensusBeside(const char* file) {
                 comma = ",";
             }
         }
+        out << InputHolds(*c);
     }
     out << " selected";
     if (c && c->selection)
         for (Troop* t : ListValues<Troop>(*c->selection))
             out << " " << t->UnitId();
+    // The message box standing in the editor's window: what the program says there.
+    if (platform::ScriptMark("box") == 1) {
+        platform::MessageBoxState& boxes = platform::MessageBoxes();
+        std::lock_guard lock(boxes.lock);
+        if (!boxes.shown.empty())
+            out << "\nbox " << boxes.shown.back().caption << ": " << boxes.shown.back().text;
+    }
     out << "\n" << RootWindows() << "\n" << WorldCensus(true);
     const std::string text = out.str();
     if (!platform::WriteFileAtomicAt(name, text.data(), text.size()))

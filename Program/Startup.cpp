@@ -38,7 +38,7 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "stagefiles/SlotStaging.h"
-#include "stagefiles/WholeStageSave.h"
+#include "stagefiles/StageSetRecovery.h"
 #include "world/BattleMap.h"
 
 #include <cstdlib>
@@ -254,8 +254,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     // A save cut off by a crash, or failed on a disk that refused to undo it, leaves its slot's old
     // game before anything reads the slots.
     FinishInterruptedSaves();
-    // The same for a stage the editor was saving.
-    FinishInterruptedStageSave();
+    // The same for the stages the editor was saving, in the game folder and the folders in it.
+    FinishInterruptedStageSaves();
     PlayMusic("Track10.mp3", 1);
     if (GameModeFlag) {
         TheGameController->worldRunning = 1;

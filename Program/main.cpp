@@ -2,6 +2,7 @@
 #include "Program/Autoplay.h"
 #include "Program/FrontEndScreens.h"
 #include "Program/ScriptDumpCensus.h"
+#include "Program/ScriptPoints.h"
 #include "Program/Startup.h"
 #include "platform/Present.h"
 #include "platform/Window.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     // The scene machine opens the front-end screens.
     InstallFrontEndScreens();
     InstallScriptDumpCensus();
+    InstallScriptPoints();
     int result = WinMain(nullptr, nullptr, line.c_str(), 1);
     if (const char* dump = std::getenv("KARDOL_DUMP");
         dump && *dump && platform::PresentCount() > 0 && !platform::DumpLastFrame(dump)) {

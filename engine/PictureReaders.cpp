@@ -3,6 +3,7 @@
 #include "engine/ByteReader.h"
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -177,7 +178,7 @@ std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file, std:
     in.skip(4);
     const uint16_t version = in.u16();
     in.skip(6);
-    in.u16();
+    const uint16_t channels = in.u16();
     uint32_t height = in.u32();
     uint32_t width = in.u32();
     const uint16_t depth = in.u16();
@@ -194,6 +195,16 @@ std::unique_ptr<StoreImage> DecodePsdPicture(std::span<const uint8_t> file, std:
         return nullptr;
     }
     if (width == 0 || height == 0 || uint64_t{width} * height > kMaxPsdPixels) return nullptr;
+    // After its layers a document holds its whole picture once more, each row of each channel a
+    // two-byte count and runs of at most 129 pixels in two bytes: a file shorter than that cannot be
+    // a document of the size it claims, and nothing of that size is made for it.
+    const uint64_t runsPerRow = (uint64_t{width} + 128) / 129;
+    const uint64_t leastPicture =
+        2 + uint64_t{std::max<uint16_t>(channels, 1)} * height * (2 + 2 * runsPerRow);
+    if (leastPicture > file.size()) {
+        why = std::to_string(width) + " x " + std::to_string(height) + " pixels: more than the file holds";
+        return nullptr;
+    }
     in.u32();                               // colour mode data length, taken to be 0
     if (!in.skip(in.u32())) return nullptr; // image resources
     in.u32();                               // layer and mask section length

@@ -4,6 +4,7 @@
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/KeptValues.h"
+#include "engine/Tools.h"
 #include "events/EventManager.h"
 #include "events/EventRunner.h"
 #include "events/EventStep.h"
@@ -177,12 +178,13 @@ void CmdAdjustGeneral(const EventStep& step) {
     Troop* t = FindTroop(step.Int(EventStepLayout::kGeneral));
     if (!t || !t->officer) return;
     OfficerRecord& o = *t->officer;
-    // Uncapped: a script may raise the values past their maximum.
-    o.bonusExperience += step.Param(1);
-    o.Set(L::kHp, o.Get(L::kHp) + step.Param(2));
-    o.Set(L::kMp, o.Get(L::kMp) + step.Param(3));
-    o.Set(L::kStrength, o.Get(L::kStrength) + step.Param(4));
-    o.Set(L::kIntelligence, o.Get(L::kIntelligence) + step.Param(5));
+    // Uncapped: a script may raise the values past their maximum, though not past what the game
+    // counts with.
+    o.bonusExperience = Zu_Tools::AddClamped(o.bonusExperience, step.Param(1), INT32_MAX, INT32_MIN);
+    o.AddToValue(L::kHp, step.Param(2));
+    o.AddToValue(L::kMp, step.Param(3));
+    o.AddToValue(L::kStrength, step.Param(4));
+    o.AddToValue(L::kIntelligence, step.Param(5));
     o.UpdateExperience(0, 0, 0, 0);
     t->state = 0;
     o.StatusWord() = 0;

@@ -136,6 +136,17 @@ void MouseCursor::OnMouseMessage(uint32_t messageId) {
     if (TheGuiMessageQueue) TheGuiMessageQueue->PostCopy(message);
 }
 
+bool MouseCursor::QueueMoveInPlace() {
+    if (!ActiveFlag || captured || !TheGuiMessageQueue) return false;
+    if (Read(HoldWord1) || Read(HoldWord2) || ModalObjectBusy()) return false;
+    GuiMessage message;
+    message.kind = GuiMessage::kMouseMove;
+    message.point.Set(x, y);
+    message.source = this;
+    TheGuiMessageQueue->PostCopy(message);
+    return true;
+}
+
 int MouseCursor::Capture(Widget* widget, uintptr_t) {
     if (captured) return 0;
     captured = widget;

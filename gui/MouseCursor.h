@@ -36,6 +36,9 @@ public:
 
     // Queues one input record for a Windows mouse message id.
     virtual void OnMouseMessage(uint32_t messageId);
+    // Queues a move to where the pointer stands, as if it had just moved there; false while the
+    // input is held or a widget holds the capture. The shape and the edge scrolling are left as they are.
+    bool QueueMoveInPlace();
 
     // 1, or 0 when another widget holds the capture already.
     int Capture(Widget* widget, uintptr_t unused = 0);

@@ -86,6 +86,14 @@ std::optional<std::string> GameFolderName(const std::string& path) {
     return inside.generic_string();
 }
 
+bool HiddenFromFilePicker(std::string_view folder) {
+    const auto ends = [&](std::string_view end) {
+        return folder.size() > end.size() + 1 && folder.substr(folder.size() - end.size()) == end;
+    };
+    return (folder.starts_with('.') && (ends(".new-files") || ends(".old-files"))) || folder == "~stageset" ||
+           folder == "~stagekeep";
+}
+
 FilePickerState& FilePickers() {
     static FilePickerState state;
     return state;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The open and save file pickers. A filter is pairs of NUL-terminated strings ended by an empty
 // one, as the common dialog takes them.
@@ -37,6 +38,12 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* dialog);
 // folder) relative to it, whether given whole or relative; nothing for a path outside it. The
 // pickers answer with this name where there is one.
 std::optional<std::string> GameFolderName(const std::string& path);
+
+// Folders the pickers do not list: the scratch and keep folders of a set of files being replaced
+// (".NAME.new-files", ".NAME.old-files", platform/ReplaceSet.h), and those of the editor's stage
+// saves of earlier versions ("~stageset", "~stagekeep"). They stand only while a set is at work or
+// waits to be put back, and hold no file to open.
+bool HiddenFromFilePicker(std::string_view folder);
 
 // A backend with a display asks the person; null: headless, the next answer queued in the
 // pickers' state (platform/FilePickerState.h) or cancelled. Returns non-zero when a path was chosen.

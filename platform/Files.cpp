@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,18 +490,75 @@ bool AppendFileWhole(const char* name, const void* data, size_t size) {
     return path && AppendFileWholeAt(*path, data, size);
 }
 
+namespace {
+
+// A log's record is a line of text: it holds no zero byte. An append writes its record without the
+// first byte, then that byte, so a record left part-way by a full disk whose cut failed, or by a
+// kill before the cut, begins with a hole that reads as a zero byte.
+constexpr size_t kLongestRecord = 64 * 1024;
+
+bool WriteAllAt(int fd, const uint8_t* p, size_t size, off_t at) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+// Where the whole records end: at the zero byte a record left part-way begins with, or, before a
+// line-ended record, after the last line end (what an earlier version left cut short). The file's
+// size when nothing is left part-way, -1 when its end cannot be read.
+off_t EndOfWholeRecords(int fd, off_t size, bool lineEnded) {
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(kLongestRecord));
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    size_t got = 0;
+    while (got < tail.size()) {
+        const ssize_t n = ::pread(fd, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        got += static_cast<size_t>(n);
+    }
+    if (const size_t hole = tail.rfind('\0'); hole != std::string::npos)
+        return from + static_cast<off_t>(hole);
+    if (!lineEnded || tail.empty() || tail.back() == '\n') return size;
+    const size_t lineEnd = tail.rfind('\n');
+    if (lineEnd != std::string::npos) return from + static_cast<off_t>(lineEnd) + 1;
+    return from == 0 ? 0 : size;
+}
+
+// Our own processes append one at a time (the network report is shared by every station).
+void LockWhole(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
 bool AppendFileWholeAt(const std::string& path, const void* data, size_t size) {
-    if (path.empty() || IsDirectoryPath(path)) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (path.empty() || IsDirectoryPath(path) || size > kLongestRecord ||
+        (size > 0 && std::memchr(bytes, 0, size)))
+        return false;
     ForgetListings();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    struct stat before;
-    bool whole = ::fstat(fd, &before) == 0;
-    // One write for the whole record: a kill lands before it or after it.
-    if (whole && !WriteAll(fd, data, size)) {
-        // Cut short (a full disk): what was there before is all that stays.
+    LockWhole(fd);
+    struct stat st;
+    off_t end =
+        ::fstat(fd, &st) == 0 ? EndOfWholeRecords(fd, st.st_size, size > 0 && bytes[size - 1] == '\n') : -1;
+    // A record left part-way goes before the next one is added after it.
+    if (end >= 0 && end < st.st_size && ::ftruncate(fd, end) != 0) end = -1;
+    bool whole = end >= 0;
+    if (whole && size > 0 &&
+        !(WriteAllAt(fd, bytes + 1, size - 1, end + 1) && WriteAllAt(fd, bytes, 1, end))) {
+        // Cut short (a full disk): what was there before is all that stays. A cut that fails leaves
+        // the hole, and the next append takes the part-record away.
         whole = false;
-        [[maybe_unused]] const int undone = ::ftruncate(fd, before.st_size);
+        [[maybe_unused]] const int undone = ::ftruncate(fd, end);
     }
     return ::close(fd) == 0 && whole;
 }

@@ -84,8 +84,10 @@ bool WriteFileAtomicAt(const std::string& path, const void* data, size_t size);
 // Flushes a folder's entries (names made, renamed or removed in it) to the disk.
 bool SyncFolder(const std::string& folder);
 
-// Appends bytes to a game file so that they are there whole or not at all: a write the disk cuts
-// short is taken back, and what the file held before is never touched. For logs.
+// Appends a line of text (no zero byte, at most 64 KiB) to a game file so that it is there whole or
+// not at all: a write the disk cuts short is taken back, a line an earlier append left part-way (a
+// kill, a cut that failed) is taken away before the next goes in, and the whole lines the file
+// held are never touched. Our processes append one at a time. For logs.
 bool AppendFileWhole(const char* name, const void* data, size_t size);
 bool AppendFileWholeAt(const std::string& path, const void* data, size_t size);
 

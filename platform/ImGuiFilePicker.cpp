@@ -84,7 +84,7 @@ void List() {
         const std::string name = e.path().filename().string();
         std::error_code kind;
         if (e.is_directory(kind)) {
-            found.push_back(Entry{name, true});
+            if (!HiddenFromFilePicker(name)) found.push_back(Entry{name, true});
             continue;
         }
         const bool wanted =
@@ -140,6 +140,13 @@ void Accept() {
 
 bool FilePickerOpen() {
     return picker.open;
+}
+
+std::vector<std::string> FilePickerListing() {
+    std::vector<std::string> names;
+    for (const Entry& e : picker.entries)
+        names.push_back(e.folder ? e.name + "/" : e.name);
+    return names;
 }
 
 void DrawFilePicker() {

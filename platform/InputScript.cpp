@@ -1,5 +1,6 @@
 #include "platform/InputScript.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,14 +10,22 @@ namespace platform {
 namespace {
 
 bool ReadPoint(const std::string& args, InputStep& step) {
+    // A point the game names, found when the step runs.
+    if (args.size() > 1 && args[0] == '@') {
+        step.text = args.substr(1);
+        for (const char c : step.text)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+        return true;
+    }
     int used = 0;
     return std::sscanf(args.c_str(), "%d,%d%n", &step.x, &step.y, &used) == 2 && args[size_t(used)] == 0 &&
            step.x >= 0 && step.y >= 0;
 }
 
 bool ReadStep(const std::string& text, InputStep& step) {
-    // An await needs no count of its own: it waits for its mark.
-    if (text.rfind("await ", 0) == 0) return ReadStep("0:" + text, step);
+    // An await, an if and an endif need no count of their own.
+    if (text.rfind("await ", 0) == 0 || text.rfind("if ", 0) == 0 || text == "endif")
+        return ReadStep("0:" + text, step);
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     unsigned long long count = 0;
@@ -28,8 +37,8 @@ bool ReadStep(const std::string& text, InputStep& step) {
     if (size_t(used) != colon && !step.inMilliseconds) return false;
     step.after = count;
     const std::string rest = text.substr(colon + 1);
-    if (rest == "close") {
-        step.kind = InputStep::Close;
+    if (rest == "close" || rest == "endif") {
+        step.kind = rest == "close" ? InputStep::Close : InputStep::EndIf;
         return true;
     }
     const size_t blank = rest.find(' ');
@@ -70,8 +79,8 @@ bool ReadStep(const std::string& text, InputStep& step) {
                std::sscanf(code.c_str(), "%d%n", &step.key, &used) == 1 && code[size_t(used)] == 0 &&
                step.key > 0 && step.key < 256;
     }
-    if (action == "await") {
-        step.kind = InputStep::Await;
+    if (action == "await" || action == "if") {
+        step.kind = action == "if" ? InputStep::If : InputStep::Await;
         const size_t equals = args.find('=');
         if (equals == std::string::npos || equals == 0) return false;
         step.text = args.substr(0, equals);
@@ -79,8 +88,8 @@ bool ReadStep(const std::string& text, InputStep& step) {
         return !value.empty() && ((value[0] >= '0' && value[0] <= '9') || value[0] == '-') &&
                std::sscanf(value.c_str(), "%d%n", &step.key, &used) == 1 && value[size_t(used)] == 0;
     }
-    if (action == "dump") {
-        step.kind = InputStep::Dump;
+    if (action == "dump" || action == "census") {
+        step.kind = action == "dump" ? InputStep::Dump : InputStep::Census;
         step.text = args;
         return !args.empty();
     }
@@ -92,11 +101,17 @@ bool ReadStep(const std::string& text, InputStep& step) {
     return false;
 }
 
+// The steps after these count from the moment they are met.
+bool StartsUnit(const InputStep& step) {
+    return step.kind == InputStep::Await || step.kind == InputStep::If || step.kind == InputStep::EndIf;
+}
+
 } // namespace
 
 std::optional<std::vector<InputStep>> ReadInputScript(const char* text) {
     if (!text || !*text) return std::nullopt;
     std::vector<InputStep> steps;
+    int open = 0;
     const std::string all(text);
     size_t at = 0;
     while (at <= all.size()) {
@@ -104,17 +119,28 @@ std::optional<std::vector<InputStep>> ReadInputScript(const char* text) {
         if (end == std::string::npos) end = all.size();
         InputStep step;
         if (!ReadStep(all.substr(at, end - at), step)) return std::nullopt;
-        // An await without a count of its own may follow any step: it only waits for its mark.
-        const bool bareAwait = step.kind == InputStep::Await && step.after == 0;
-        for (auto it = steps.rbegin(); !bareAwait && it != steps.rend() && it->kind != InputStep::Await; ++it)
+        // An await, if or endif without a count of its own may follow any step.
+        const bool bare = StartsUnit(step) && step.after == 0;
+        for (auto it = steps.rbegin(); !bare && it != steps.rend() && !StartsUnit(*it); ++it)
             if (it->inMilliseconds == step.inMilliseconds) {
                 if (step.after < it->after) return std::nullopt;
                 break;
             }
+        if (step.kind == InputStep::If) ++open;
+        if (step.kind == InputStep::EndIf && open-- == 0) return std::nullopt;
         steps.push_back(step);
         at = end + 1;
     }
+    if (open != 0) return std::nullopt;
     return steps;
+}
+
+size_t SkipBranch(const std::vector<InputStep>& script, size_t next) {
+    for (int depth = 1; next < script.size(); ++next) {
+        if (script[next].kind == InputStep::If) ++depth;
+        if (script[next].kind == InputStep::EndIf && --depth == 0) return next + 1;
+    }
+    return next;
 }
 
 const std::vector<InputStep>& ProgramInputScript() {

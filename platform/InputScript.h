@@ -15,10 +15,14 @@ namespace platform {
 // (press and release); a key pressed and released (virtual-key code), with modifier keys held around it;
 // typed text (UTF-8); the program is asked to close; the script waits until the game's mark `text` has the
 // value `key` (platform/ScriptMarks.h), and the steps after it count their frames and milliseconds from then;
-// or the last presented frame is written to the file `text`, with what the game adds to a dump; or the left
+// or the last presented frame is written to the file `text`, with what the game adds to a dump (`Census`:
+// only what the game adds, no picture); or the left
 // button pressed or released at (x, y) after the pointer moved there, so that the moves between them drag.
+// An `If` runs the steps up to its `EndIf` only while the mark `text` has the value `key`, and skips them
+// otherwise; the steps after either count from then, as after an await. A pointer step whose `text` names
+// a point ("@name") takes its place from the game when it runs (platform/ScriptMarks.h).
 struct InputStep {
-    enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump, Press, Release };
+    enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump, Press, Release, If, EndIf, Census };
     enum Modifier { Ctrl = 1, Shift = 2, Alt = 4 };
     Kind kind = Move;
     uint64_t after = 0;
@@ -33,11 +37,16 @@ struct InputStep {
 // Reads a script of steps separated by ";", each "N:move x,y", "N:click x,y", "N:rclick x,y",
 // "N:press x,y", "N:release x,y",
 // "N:key vk" (or "N:key ctrl+vk", with any of "ctrl+", "shift+" and "alt+" before the code),
-// "N:text word", "N:close", "N:dump file.bmp" or "N:await name=value" ("N:" may be left out of an await), N
-// being a number of frames or, written "Nms", of milliseconds; steps run in their order, each once its own N
-// is reached, and N never decreases within a unit between two awaits. Nothing when the text is not of that
-// form.
+// "N:text word", "N:close", "N:dump file.bmp", "N:census file.bmp", "N:await name=value", "N:if name=value"
+// or "N:endif" ("N:" may be left out of an await, an if or an endif), N being a number of frames or, written
+// "Nms", of milliseconds; a pointer's "x,y" may be "@name" instead. Steps run in their order, each once its
+// own N is reached, and N never decreases within a unit between two awaits, ifs or endifs; every if has its
+// endif after it. Nothing when the text is not of that form.
 std::optional<std::vector<InputStep>> ReadInputScript(const char* text);
+
+// The step after the endif of the if that stands just before `next`: where a script goes on when the
+// if's mark does not have its value.
+size_t SkipBranch(const std::vector<InputStep>& script, size_t next);
 
 // The program's own script, KARDOL_INPUT, read once: no steps when it is unset or not a script.
 const std::vector<InputStep>& ProgramInputScript();

@@ -72,6 +72,7 @@ ReplaceSet::ReplaceSet(fs::path folder, std::string name) : folder_(Plain(folder
         failed_ = journal;
         return;
     }
+    RestartMoveCount();
     open_ = true;
 }
 
@@ -206,7 +207,7 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
     if (!failed_.empty() || !WriteOwnJournal(Phase::Replacing)) return FinishAsTheDiskSays(false);
     // From here a kill leaves the journal: the next start gives the old files back.
     for (const Entry& e : j.entries)
-        if (::rename(e.staged.c_str(), e.target.c_str()) != 0) {
+        if (!MoveOnto(e.staged, e.target)) {
             failed_ = e.target;
             return FinishAsTheDiskSays(true);
         }

@@ -91,6 +91,10 @@ private:
 // program is at work in the folder. Every program that reads or writes the folder calls it first.
 void RecoverReplaceSet(const std::filesystem::path& folder);
 
+// Called just before each rename that puts a file of a set in its place or a kept one back,
+// numbered from 1 for each set made: a scripted run kills the program there, as a power cut would.
+void SetReplaceRenameHook(void (*hook)(int number));
+
 // Whether the set of that name (the installer's: "replace") is waiting for its old files to be put
 // back, so that its files are not to be read as a whole yet; other sets of the folder are not.
 bool ReplaceSetWaiting(const std::filesystem::path& folder, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicTemps.h"
 #include "platform/Files.h"
+#include "platform/ReplaceSet.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -67,6 +68,8 @@ Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j
     bool whole = true;
     for (const auto& e : j.entries) {
         Drop(e.staged, whole, o);
+        // Nothing was replaced yet, but a target lost since has its old file only in its kept copy.
+        if (Exists(e.kept) && !Exists(e.target) && MoveOnto(e.kept, e.target)) continue;
         Drop(e.kept, whole, o);
     }
     DropFolders(j, whole, o);
@@ -84,16 +87,13 @@ Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j) {
     bool back = true, tidy = true;
     for (auto e = j.entries.rbegin(); e != j.entries.rend(); ++e) {
         if (e->hadOld) {
-            if (Exists(e->staged)) {
-                // Never moved in: the target is still the old file.
+            // Never moved in, the target is still the old file. Else the old file goes back, also
+            // over a target that was never replaced but lost since: the kept copy is its last.
+            if (Exists(e->kept) && SameFile(e->kept, e->target)) {
                 Drop(e->kept, tidy, o);
-            } else if (Exists(e->kept)) {
-                if (SameFile(e->kept, e->target)) {
-                    Drop(e->kept, tidy, o);
-                } else if (::rename(e->kept.c_str(), e->target.c_str()) != 0) {
-                    back = false;
-                    o.blocker = e->target;
-                }
+            } else if (Exists(e->kept) && !MoveOnto(e->kept, e->target)) {
+                back = false;
+                o.blocker = e->target;
             }
         } else if (!Exists(e->staged) && !Gone(e->target)) {
             back = false; // put there by this set
@@ -172,6 +172,22 @@ void SayUnfinished(const fs::path& folder, const std::string& set) {
 }
 
 } // namespace
+
+namespace {
+
+void (*moveHook)(int) = nullptr;
+int moves = 0;
+
+} // namespace
+
+bool MoveOnto(const fs::path& from, const fs::path& to) {
+    if (moveHook) moveHook(++moves);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void RestartMoveCount() {
+    moves = 0;
+}
 
 bool Exists(const fs::path& path) {
     struct stat st;
@@ -321,3 +337,7 @@ std::map<std::string, Outcome> RecoverLocked(const fs::path& folder) {
 }
 
 } // namespace platform::replacing
+
+void platform::SetReplaceRenameHook(void (*hook)(int number)) {
+    replacing::moveHook = hook;
+}

@@ -25,6 +25,12 @@ bool WriteStaged(const fs::path& path, const uint8_t* data, size_t size, mode_t 
 mode_t ModeFor(const fs::path& target, bool program);
 // A second name of the old file beside it, or a flushed copy where the disk takes no second names.
 bool Keep(const fs::path& target, const fs::path& kept);
+// Renames a file of the set into its target's place, or a kept one back (ReplaceSet.h's hook is
+// told first).
+bool MoveOnto(const fs::path& from, const fs::path& to);
+// The moves of the set made next are numbered from 1 again.
+void RestartMoveCount();
+
 // The set's folder, its targets' folders and its scratch folder flushed.
 bool SyncFolders(const fs::path& folder, const Journal& journal);
 

@@ -17,8 +17,9 @@ struct Mark {
     std::atomic<const char*> name{nullptr};
     std::atomic<int> value{-1};
 };
-Mark marks[16];
+Mark marks[32];
 void (*dumpHook)(const char*) = nullptr;
+bool (*pointHook)(const char*, int&, int&) = nullptr;
 
 Mark* Find(const char* name, bool add) {
     for (Mark& m : marks) {
@@ -53,6 +54,18 @@ bool RunScriptDump(const char* file) {
     if (!written) std::fprintf(stderr, "KARDOL_INPUT: the frame dump \"%s\" could not be written\n", file);
     if (dumpHook) dumpHook(file);
     return written;
+}
+
+void RunScriptCensus(const char* file) {
+    if (dumpHook) dumpHook(file);
+}
+
+void SetScriptPointHook(bool (*hook)(const char* name, int& x, int& y)) {
+    pointHook = hook;
+}
+
+bool ScriptPoint(const char* name, int& x, int& y) {
+    return pointHook && pointHook(name, x, y);
 }
 
 } // namespace platform

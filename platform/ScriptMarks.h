@@ -15,5 +15,13 @@ int ScriptMark(const char* name);
 void SetScriptDumpHook(void (*hook)(const char* file));
 // Writes the frame and runs the hook; false when the frame could not be written.
 bool RunScriptDump(const char* file);
+// Runs the hook alone: what the game writes beside a dump, without the picture.
+void RunScriptCensus(const char* file);
+
+// A script's pointer step may name its point ("click @keep"): the game's hook tells where that
+// point stands on the screen when the step runs, as a person looks before he clicks.
+void SetScriptPointHook(bool (*hook)(const char* name, int& x, int& y));
+// False when no hook is set or it knows no such point now.
+bool ScriptPoint(const char* name, int& x, int& y);
 
 } // namespace platform

@@ -234,10 +234,12 @@ void PumpWindowEvents() {
     };
     while (nextStep < script.size() && due(script[nextStep])) {
         const InputStep& step = script[nextStep++];
-        if (step.kind == InputStep::Await) {
+        if (step.kind == InputStep::Await || step.kind == InputStep::If || step.kind == InputStep::EndIf) {
             fromFrame = PresentCount();
             fromTime = PeekTime();
         }
+        if (step.kind == InputStep::If && ScriptMark(step.text.c_str()) != step.key)
+            nextStep = SkipBranch(script, nextStep);
         RunInputStep(main, step);
     }
 }

@@ -28,7 +28,16 @@ void ReleaseScriptedModifiers(HWND window, int modifiers) {
         }
 }
 
-void RunInputStep(HWND main, const InputStep& step) {
+void RunInputStep(HWND main, const InputStep& given) {
+    InputStep step = given;
+    const bool pointer = step.kind == InputStep::Move || step.kind == InputStep::Click ||
+                         step.kind == InputStep::RightClick || step.kind == InputStep::Press ||
+                         step.kind == InputStep::Release;
+    // A point the game names is where the game shows it now; a point it cannot show is not clicked.
+    if (pointer && !step.text.empty() && !ScriptPoint(step.text.c_str(), step.x, step.y)) {
+        std::fprintf(stderr, "KARDOL_INPUT: no point \"%s\" to be found\n", step.text.c_str());
+        return;
+    }
     // Scripted input meets the editor's menus and dialogs as a person's would.
     const bool taken = ImGuiTakesScriptedStep(step);
     if (step.kind == InputStep::Move || step.kind == InputStep::Click || step.kind == InputStep::RightClick)
@@ -86,9 +95,14 @@ void RunInputStep(HWND main, const InputStep& step) {
         HandleRawInput(main, e);
         break;
     case InputStep::Await:
+    case InputStep::If:
+    case InputStep::EndIf:
         break;
     case InputStep::Dump:
         RunScriptDump(step.text.c_str());
+        break;
+    case InputStep::Census:
+        RunScriptCensus(step.text.c_str());
         break;
     }
 }

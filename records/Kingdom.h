@@ -3,6 +3,7 @@
 #include "engine/LinkList.h"
 #include "records/DataSet.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class ByteReader;
@@ -113,6 +114,11 @@ public:
         if (tally[i] < INT32_MAX) ++tally[i];
     }
     int32_t score = 0;
+    // Points for the score; a score at either 32-bit limit stays there: only a forged or damaged save
+    // brings it so far, and every later blow must still be defined.
+    void AddScore(int32_t points) {
+        score = static_cast<int32_t>(std::clamp<int64_t>(int64_t{score} + points, INT32_MIN, INT32_MAX));
+    }
     // ---- Troop combat (troops/TroopHits.cpp) ----
     // Damage its troops dealt; counted where blows are decided (single play or the host).
     int32_t damageDealt = 0;

@@ -3,6 +3,7 @@
 #include "engine/KeptObjects.h"
 #include "records/DataSet.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Byte offsets of the officer block's columns.
@@ -65,6 +66,11 @@ struct OfficerLayout {
 class OfficerRecord : public DataSet {
 public:
     static constexpr int32_t kTopLevel = 30;
+    // What the values the game counts with (level, stats, strength, attack and the like) come to:
+    // a few thousand in play, a convoy's gold under a million. A save or a script may carry anything;
+    // kept within this bound, their sums and their products with the game's factors stay inside 32
+    // bits.
+    static constexpr int32_t kValueBound = 1 << 24;
 
     // A block copied from the template of that number; a negative number, or one that names no
     // template, leaves it cleared.
@@ -79,6 +85,11 @@ public:
 
     int32_t Get(uint32_t offset) const { return Int(offset); }
     void Set(uint32_t offset, int32_t value) { SetInt(offset, value); }
+    // Adds to a counted value, which stops at the bound.
+    void AddToValue(uint32_t offset, int32_t delta) {
+        Set(offset, static_cast<int32_t>(
+                        std::clamp<int64_t>(int64_t{Get(offset)} + delta, -kValueBound, kValueBound)));
+    }
     std::string_view Name() const { return Text(OfficerLayout::kName, OfficerLayout::kNameBytes); }
 
     // Experience from the activity counters and the gain; raises the level by the game kind's

@@ -98,10 +98,13 @@ int TemplateTables::SaveGame(int slot) {
     const char* path = SaveSlotFileName(slot);
     if (!path) return 0;
     if (!MakeSaveFolder()) return SaveFailed(".\\Save");
-    // A save of this slot that was cut off or failed has its old game put back first. Where that
-    // cannot be done yet the keep stays in its folder, and this save is not made.
-    if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty()) return SaveFailed(f.file, false);
-    if (!OpenSaveStaging(slot)) return SaveFailed(path);
+    // A save of this slot that an earlier version left part-way has its old game put back first.
+    // Where that cannot be done yet its keep stays, and this save is not made.
+    if (const StagedFault f = FinishLegacySave(slot); !f.file.empty()) return SaveFailed(f.file, false);
+    // The set finishes what an earlier save of the slot left, or names what stops it.
+    SlotSaveSet set(slot);
+    const std::string staged = set.StagedMainFile();
+    if (staged.empty()) return SaveFailed(set.Failed());
     SlotSwitches switches;
     // The loaded game opens on the view the player had.
     Zu_StageSet* stage = TheBattleMap ? TheBattleMap->stageSet : nullptr;
@@ -109,17 +112,10 @@ int TemplateTables::SaveGame(int slot) {
         stage->SetInt(StageBlockLayout::kStartX, TheGameController->gameScreen->viewX);
         stage->SetInt(StageBlockLayout::kStartY, TheGameController->gameScreen->viewY);
     }
-    const std::string leaf = std::string(path).substr(std::string(path).rfind('\\') + 1);
-    const std::string staged = SaveStagingFolder(slot) + "\\" + leaf;
     const int written = SaveStage(staged.c_str());
-    if (!written || !lastSaveComplete) {
-        const std::string unwritten = FirstUnwritten(path, staged);
-        // No file was moved yet: the staged set is thrown away and the slot keeps its game.
-        FinishInterruptedSave(slot);
-        return SaveFailed(unwritten);
-    }
-    std::string failed;
-    return CommitSaveStaging(slot, failed) ? 1 : SaveFailed(failed, false);
+    // Nothing was put in place yet: the set goes and the slot keeps its game.
+    if (!written || !lastSaveComplete) return SaveFailed(FirstUnwritten(path, staged));
+    return set.TakeFiles() && set.Commit() ? 1 : SaveFailed(set.Failed());
 }
 
 namespace {

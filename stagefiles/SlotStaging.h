@@ -1,44 +1,36 @@
 #pragma once
 
+#include "stagefiles/LegacySlotSaves.h"
+#include "stagefiles/SaveSetSums.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// A save's set is written whole into the slot's staging folder ".\Save\~slotN" with its sums file
-// (SaveSetSums.h) last. The slot files it replaces are kept in ".\Save\~oldN", then the staged
-// files are renamed over the slot one by one, each checked against its sum just before, the sums
-// file last of all, and the folder is synced: the slot's sums file turning into the new one is
-// where the save is made. A save cut off, or told as failed, before that leaves the old game: the
-// next start of the program, or the next save, load or load screen of that slot, puts the kept
-// files back, however long a disk fault lasted. A file that cannot be moved in fails the save, and
-// the kept files put the old game back at once where the disk lets them; an undo mark in the keep
-// says so to every later start. Messages name the slot's own files.
+namespace platform {
+class ReplaceSet;
+}
 
-// Called before each rename of the slot's files with its number from 1: a scripted run kills the
-// game there.
-using SaveRenameHook = void (*)(int renameNumber);
-void SetSaveRenameHook(SaveRenameHook hook);
+// A save replaces its slot's files as one set (platform/ReplaceSet.h), named by the slot's base
+// name ("dynasty1" for slot 0) in ".\Save": the game's files are written into the set's scratch
+// folder under their slot names, with the label, and the sums file (SaveSetSums.h) made from the
+// files as they were written, taken in last. A save cut off, or told as failed, leaves the old
+// game: put back at once, or by the next start, or the next save, load or load screen of that
+// slot. The sums file stays in the slot and vouches for every file a load reads. Messages name the
+// slot's own files, or what stands in the way of the set.
 
 // ".\Save\dynasty1.sum" for slot 0; empty outside 0..15.
 std::string SaveSumsFileName(int slot);
 // ".\Save\dynasty1.lbl" for slot 0: the slot's label as it was saved with its game.
 std::string SaveLabelFileName(int slot);
-// The slot's staging folder, ".\Save\~slot0" for slot 0.
-std::string SaveStagingFolder(int slot);
 
-// What stops the slot's old game from being put back, noted in "Error.lst": the slot file that
-// cannot be replaced (a folder that cannot be written), or the slot's main file where the keep's
-// list cannot be read. Empty when the slot's files are in place.
-struct StagedFault {
-    std::string file;
-    bool damaged = false;
-};
-
-// Puts the slot's old game back where a save was cut off or failed before its sums were moved
-// in, and throws away what a save left staged or kept. The fault names the slot file that cannot
-// be put back yet; the keep then waits for the next try.
+// Finishes what a save of the slot left part-way: one of an earlier version first, then the slot
+// sets of the save folder. The fault names what keeps the slot's old game from coming back yet
+// (noted in "Error.lst"); the slot is then neither read nor saved, the other slots are.
 StagedFault FinishInterruptedSave(int slot);
+// The same for every slot, at the game's start.
 void FinishInterruptedSaves();
 
 // The label the next commit of the slot carries in its set; empty bytes carry no label.
@@ -47,10 +39,34 @@ void SetNextSaveLabel(int slot, std::vector<uint8_t> label);
 // when the slot has no label file (a save of an earlier version).
 std::optional<std::vector<uint8_t>> SavedSlotLabel(int slot);
 
-// An empty staging folder for the slot; false when it cannot be made.
-bool OpenSaveStaging(int slot);
-// Writes the staged set's label and sums, keeps the slot files they replace, then moves the set
-// over the slot. True once every file moved. False, with the staging thrown away and the slot's old
-// game put back, when a step failed or a staged file was damaged: `failed` names the slot's file,
-// or its main file for a step of its folders, noted in "Error.lst".
-bool CommitSaveStaging(int slot, std::string& failed);
+// One save of a slot: its set opened with an empty scratch folder for the game's files. Gone
+// without a commit, it leaves the slot as it was.
+class SlotSaveSet {
+public:
+    explicit SlotSaveSet(int slot);
+    ~SlotSaveSet();
+    SlotSaveSet(const SlotSaveSet&) = delete;
+    SlotSaveSet& operator=(const SlotSaveSet&) = delete;
+
+    // The name the save writes the slot's main file at, its companions beside it; empty when the
+    // set could not be opened (Failed names why).
+    const std::string& StagedMainFile() const { return staged_; }
+    // Writes the label and the sums of the files written beside the main file (the sums file last)
+    // and takes them into the set.
+    bool TakeFiles();
+    // Checks each file taken against its sum and puts the set in place. True exactly when the new
+    // game is the slot's.
+    bool Commit();
+    // What stopped the save: the slot's own file, or a name of the set's that stood in the way.
+    const std::string& Failed() const { return failed_; }
+
+private:
+    bool Fail(const std::string& file);
+    // The files written into the scratch folder but the sums.
+    std::vector<std::string> Written() const;
+
+    int slot_;
+    std::unique_ptr<platform::ReplaceSet> set_;
+    std::string scratch_, staged_, failed_;
+    std::vector<SaveSum> sums_;
+};

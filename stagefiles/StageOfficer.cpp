@@ -31,6 +31,38 @@ int16_t Get16(const uint8_t* b, uint32_t at) {
 
 constexpr uint32_t kActivity[3] = {S::kActivity0, S::kActivity1, S::kActivity2};
 
+// A file may carry anything (a forged slot, or one without its sums): the values of a general that
+// the game counts with are kept within the bound, which no value from play reaches. Experience is
+// left whole: it is worked out again, in 64 bits, from the activity counters.
+constexpr int32_t kValueBound = OfficerRecord::kValueBound;
+constexpr uint32_t kCountedValues[] = {L::kLevel,
+                                       L::kTroopCapacity,
+                                       L::kStrength,
+                                       L::kIntelligence,
+                                       L::kPhysique,
+                                       L::kCharm,
+                                       L::kAgility,
+                                       L::kLoyalty,
+                                       L::kHp,
+                                       L::kMp,
+                                       L::kAttack,
+                                       L::kDefence,
+                                       L::kMagicAttack,
+                                       L::kMagicDefence,
+                                       L::kHitRate,
+                                       L::kEvasion,
+                                       L::kMaxHp,
+                                       L::kMaxMp,
+                                       StageOfficerColumns::kCommand};
+
+void BoundCountedValues(OfficerRecord& o) {
+    for (uint32_t offset : kCountedValues)
+        o.Set(offset, std::clamp(o.Get(offset), -kValueBound, kValueBound));
+    // A level-up leaves its remainders below 6 and 10.
+    o.Set(L::kStrengthRest, std::clamp(o.Get(L::kStrengthRest), 0, 5));
+    o.Set(L::kPhysiqueRest, std::clamp(o.Get(L::kPhysiqueRest), 0, 9));
+}
+
 } // namespace
 
 int32_t ExperienceThreshold(int32_t level) {
@@ -80,6 +112,7 @@ bool LoadStageOfficer(StageReader& in, OfficerRecord& o) {
         in.Fail();
         return false;
     }
+    BoundCountedValues(o);
 
     // A template number that names no template leaves the stored values alone.
     const uint8_t* t = GeneralTemplate(o.Get(L::kPersonNumber));

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 class TemplateTables;
 
-// A stage set saved in place of the one under its name, whole or not at all. The set is written
-// into ".\~stageset" first; a file of it that cannot be written leaves the folder as it was. The
-// files it replaces are kept in ".\~stagekeep" under a list that names them (and the set's files
-// the folder did not have), then the staged files are renamed over the set's; the list's deletion
-// is where the save is made. Cut off or failed before that, the old set comes back: at once, or,
-// where the disk refuses, at the next start or the next save, Open or Read data.
-bool SaveStageWhole(TemplateTables& tables, const char* path);
+// Where a stage's set of files lives: the folder of its main file (the game folder or a folder in
+// it), the main file's name as the folder has it, and the set's name, its base name.
+struct StageSetPlace {
+    std::filesystem::path folder;
+    std::string leaf;
+    std::string set;
+};
+std::optional<StageSetPlace> StageSetPlaceOf(const char* path);
 
-// Puts back the set a save was replacing when it was cut off or failed, and throws away what it
-// staged or kept. False while the old set cannot be put back yet: the keep then waits.
-bool FinishInterruptedStageSave();
+// A stage set saved in place of the one under its name, whole or not at all, as one set of files
+// replaced together in its own folder (platform/ReplaceSet.h): written into the set's scratch
+// folder beside it, then moved in. A set that could not be written whole leaves every file as it
+// was; one the disk would not let be put back is put back at the next start, Open or Read data of
+// that folder. True exactly when the new set is the one in place.
+bool SaveStageWhole(TemplateTables& tables, const char* path);

@@ -46,8 +46,9 @@ constexpr int8_t kEscortSide[6] = {0, 1, 0, 0, 1, 0};
 constexpr int32_t kEscortMultiplier = 30;
 
 int32_t EscortOffsetY(const Troop& t, int32_t scale) {
-    const int32_t n = t.OfficerValue(L::kPersonNumber) - 432;
-    if (n < 0 || n >= 6) return 0;
+    const int32_t person = t.OfficerValue(L::kPersonNumber);
+    if (person < 432 || person >= 438) return 0;
+    const int32_t n = person - 432;
     return (kEscortSide[n] == 0 ? -1 : 1) * kEscortDistance[n] * scale;
 }
 

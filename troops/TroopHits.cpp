@@ -5,6 +5,7 @@
 #include "Program/SoundEffects.h"
 #include "engine/KeptValues.h"
 #include "engine/LinkList.h"
+#include "engine/Tools.h"
 #include "net/StateCommands.h"
 #include "net/TroopFateCommands.h"
 #include "net/TroopValueCommand.h"
@@ -122,7 +123,8 @@ void Troop::ReceiveAttack(Troop* attacker) {
             city->underAttackTimer = 1;
         }
     }
-    int32_t attack = attacker->OfficerValue(L::kAttack);
+    // Taken wide: the blow lands as the 16-bit attack the hit takes.
+    int64_t attack = attacker->OfficerValue(L::kAttack);
     const int32_t type = attacker->currentType;
     if ((kind == 17 || kind == 14) && type >= 108 && type <= 110) attack *= GameParams().catapultBonus;
     if (attacker->rangeEnd > 2 && IsCellWall(attacker->cellX, 2 * attacker->cellY)) attack = attack * 3 / 2;
@@ -180,7 +182,7 @@ int16_t Troop::TakeHit(int16_t attack, int32_t attackerKingdom, Troop* attacker)
 void Troop::AddUnitCounters(int32_t value, int32_t which) {
     if (!DecidesHere() || !officer || which < 0 || which > 2) return;
     const int32_t before = officer->Get(L::kLevel);
-    officer->activity[which] += value;
+    officer->activity[which] = Zu_Tools::AddClamped(officer->activity[which], value, INT32_MAX, INT32_MIN);
     NetSendUnitCounters(this);
     officer->UpdateExperience(0, 0, 0, 0);
     if (selected) RefreshUnitPanel(this, 5);

@@ -1,6 +1,7 @@
 #include "Program/GameController.h"
 #include "engine/KeptValues.h"
 #include "engine/LinkList.h"
+#include "engine/Tools.h"
 #include "net/StateCommands.h"
 #include "net/SubCommands.h"
 #include "net/TroopCommands.h"
@@ -18,10 +19,16 @@
 #include "windows/unit/Win05Window.h"
 #include "world/Zu_SkillEffect.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 using L = OfficerLayout;
+
+// A heal worked out wide, kept to the 32 bits the strength command carries.
+int32_t Narrow(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 constexpr int32_t kOccupantCap = 32;
 
@@ -129,16 +136,19 @@ void Troop::ApplySkillAtCell(Zu_SkillEffect*, int32_t skillNumber, int32_t dx, i
                 NetCmdSkillEffect(on, 0x2000, 2);
                 break;
             }
-            int32_t v = Column(s, kDamage);
+            // Taken wide: the blow lands as the 16-bit attack the hit takes.
+            int64_t v = Column(s, kDamage);
             if (v == -1) {
-                const int32_t attack = OfficerValue(L::kAttack);
+                const int64_t attack = OfficerValue(L::kAttack);
                 v = attack + attack * Column(s, kAttackPct) / 100;
             }
             if (v != 0) {
                 if (tKind != 1) v /= 2;
                 const int16_t dealt =
                     t->TakeHit(static_cast<int16_t>(v + t->OfficerValue(L::kDefence)), owner, this);
-                if (officer) officer->activity[0] += dealt;
+                if (officer)
+                    officer->activity[0] =
+                        Zu_Tools::AddClamped(officer->activity[0], dealt, INT32_MAX, INT32_MIN);
             }
             t->hitFlash = 1;
             t->flashColour = 0;
@@ -152,7 +162,8 @@ void Troop::ApplySkillAtCell(Zu_SkillEffect*, int32_t skillNumber, int32_t dx, i
             break;
         case 5:
             if (war || IsPiece(tKind) || (t->flags & 0x40)) break;
-            NetCmdAddTroopValue(t, OfficerValue(L::kIntelligence) * Column(s, kHealPct) / 100, 1);
+            NetCmdAddTroopValue(
+                t, Narrow(int64_t{OfficerValue(L::kIntelligence)} * Column(s, kHealPct) / 100), 1);
             break;
         case 8:
             // A spent piece (mode -1) has nothing left to fire.

@@ -26,7 +26,7 @@ int Bit(uint32_t mask) {
 
 // A delta is kept as a signed byte; what does not fit wraps, and the wrapped value is what is added.
 int8_t Delta(int32_t value, int32_t percent) {
-    return static_cast<int8_t>(value * percent / 100);
+    return static_cast<int8_t>(int64_t{value} * percent / 100);
 }
 
 void AddTo(OfficerRecord* o, uint32_t offset, int32_t v) {

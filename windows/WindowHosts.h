@@ -31,6 +31,10 @@ public:
     GuiPanel* preparationHidden[3] = {};
     // The campaign preparation window while it is open.
     Window* preparation = nullptr;
+    // The side panels' lock as last set, so that a panel made while it stands takes it too: the
+    // main and city panels, and the unit panel with its pages.
+    bool panelsLocked = false;
+    bool unitPanelsLocked = false;
 };
 
 extern Win01HostWindow* TheWin01Host;

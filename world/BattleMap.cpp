@@ -39,6 +39,13 @@ void NotifyMinimap(int32_t x, int32_t y, int32_t mode) {
         TheGameController->gameScreen->PlotMinimap(x, y, mode);
 }
 
+// Land seen before (a count of 1, grey on the minimap) that a city or an event lights again is in
+// sight once more: the minimap shows it in its colours, as it does land a troop walks into, or it
+// stays grey while troops on it are dotted there.
+bool ComesIntoSight(uint8_t before, uint8_t after) {
+    return before == 1 && after >= 2;
+}
+
 uint8_t AddSaturated(uint8_t v, int add) {
     return static_cast<uint8_t>(std::clamp(int(v) + add, 0, 255));
 }
@@ -136,7 +143,7 @@ void BattleMap::MarkArea(int32_t x, int32_t y, int32_t size, int32_t op, uint16_
         case 7: {
             const uint8_t before = c->sightCount;
             c->sightCount = before < 2 ? low : AddSaturated(before, 1);
-            if (before == 0) NotifyMinimap(cx, cy, 1);
+            if (before == 0 || ComesIntoSight(before, c->sightCount)) NotifyMinimap(cx, cy, 1);
             break;
         }
         case 9:
@@ -151,7 +158,9 @@ void BattleMap::MarkArea(int32_t x, int32_t y, int32_t size, int32_t op, uint16_
                 c->sightCount = 2;
                 NotifyMinimap(cx, cy, 1);
             } else {
-                c->sightCount = AddSaturated(c->sightCount, 1);
+                const uint8_t before = c->sightCount;
+                c->sightCount = AddSaturated(before, 1);
+                if (ComesIntoSight(before, c->sightCount)) NotifyMinimap(cx, cy, 1);
             }
             c->seen = 1;
             break;
@@ -162,10 +171,12 @@ void BattleMap::MarkArea(int32_t x, int32_t y, int32_t size, int32_t op, uint16_
             if (c->sightCount == 0) NotifyMinimap(cx, cy, 0);
             if (c->sightCount == 1) NotifyMinimap(cx, cy, 2);
             break;
-        case 12:
-            c->sightCount = AddSaturated(c->sightCount, 2);
-            if (c->sightCount == 2) NotifyMinimap(cx, cy, 1);
+        case 12: {
+            const uint8_t before = c->sightCount;
+            c->sightCount = AddSaturated(before, 2);
+            if (c->sightCount == 2 || ComesIntoSight(before, c->sightCount)) NotifyMinimap(cx, cy, 1);
             break;
+        }
         case 100:
             c->obstacle = 0;
             c->ownerMark = 0;

@@ -33,6 +33,14 @@
 
 namespace {
 
+// The terrain's tenth tick since the last: a counter a save left past it (a forged one at the
+// 32-bit limit too) is due at once.
+bool TerrainTickDue(OfficerRecord& o) {
+    if (o.TerrainTicks() >= 9) return true;
+    ++o.TerrainTicks();
+    return false;
+}
+
 template <class T>
 T* As(uintptr_t v) {
     return reinterpret_cast<T*>(v);
@@ -420,7 +428,7 @@ void BattleMap::ApplyTerrainEffect(Troop* t) {
         !immune) {
         if (o->TerrainStatus() == 0) {
             AttachTerrainEffect(t, 4);
-        } else if (++o->TerrainTicks() > 9) {
+        } else if (TerrainTickDue(*o)) {
             o->TerrainTicks() = 0;
             if (applies) NetCmdAddTroopValue(t, 2, 1);
             o->Set(OfficerLayout::kPolicy, 0);
@@ -437,7 +445,7 @@ void BattleMap::ApplyTerrainEffect(Troop* t) {
     if (InRange(layer, 0x37F8, 0x381B) && o->Get(OfficerLayout::kHp) >= 1 && !immune) {
         if (o->TerrainStatus() == 0) {
             AttachTerrainEffect(t, 5);
-        } else if (++o->TerrainTicks() > 9) {
+        } else if (TerrainTickDue(*o)) {
             o->TerrainTicks() = 0;
             // Stamina and the kill are decided where commands are applied; a client would
             // overwrite hits taken meanwhile with a stale value.

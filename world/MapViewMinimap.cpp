@@ -65,6 +65,7 @@ void MapView::PlotMinimap(int32_t x, int32_t y, int32_t mode) {
     const int32_t col0 = (w * x) / W + minimapLeft;
     const int32_t p0 = ((h * y) / H) * kLine + col0 + minimapTop * kLine;
     const uint8_t* base = c->minimapImages[kBase];
+    const uint8_t* marks = c->minimapImages[kObjects];
     uint8_t* out = c->minimapImages[kComposite];
     const uint16_t unseen = UnseenColour();
     const int32_t bw = std::max(1, c->minimapScaleX), bh = std::max(1, c->minimapScaleY);
@@ -74,6 +75,12 @@ void MapView::PlotMinimap(int32_t x, int32_t y, int32_t mode) {
             if (col0 + col >= kLine) break;
             const int32_t p = p0 + kLine * r + col;
             if (p < 0 || p >= kPixels) continue;
+            // A city's mark stays over the ground its cells show: the sight that reaches a castle
+            // would otherwise wipe its mark, and nothing draws a mark again until the city changes.
+            if (const uint16_t mark = marks ? Get(marks, p) : 0; mark != 0 && mark != unseen) {
+                Put(out, p, mark);
+                continue;
+            }
             const uint16_t b = Get(base, p);
             uint16_t v = unseen;
             if (mode == 1)

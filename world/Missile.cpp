@@ -54,7 +54,8 @@ Missile::Missile(Troop* from, int32_t k, int32_t sx, int32_t sy, int32_t tx, int
     const OfficerRecord* officer = from ? from->officer : nullptr;
     if (from && !(officer && officer->Get(OfficerLayout::kAttribute) == 13)) shooter = from;
     if (from) side = uint8_t(from->owner);
-    int32_t p = officer ? officer->Get(OfficerLayout::kAttack) : 0;
+    // Taken wide: the missile carries it as its 16-bit power.
+    int64_t p = officer ? officer->Get(OfficerLayout::kAttack) : 0;
     shooterStamina = int16_t(officer ? officer->Get(OfficerLayout::kHp) : 0);
     if (from && IsSiegeType(from->currentType)) p *= GameParams().catapultBonus;
     if (from && IsCellWall(from->cellX, 2 * from->cellY)) p = p * 3 / 2;
@@ -206,7 +207,7 @@ void Missile::Hit() {
         if (shooter) {
             victim->ConsiderTarget(shooter, 0);
         } else {
-            own->score += victim->CanAttack(power, side, nullptr);
+            own->AddScore(victim->CanAttack(power, side, nullptr));
         }
     }
     if (targetCity != 0)

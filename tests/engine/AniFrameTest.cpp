@@ -6,6 +6,7 @@
 #include "engine/PixelFormat.h"
 #include "engine/SurfaceEffects.h"
 #include "fuzz/seeds/builders/StoreFixtures.h"
+#include "support/LargestAllocation.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KARDOL_WATCH_ALLOCATIONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KARDOL_WATCH_ALLOCATIONS 1
-#endif
-#endif
-
-#ifdef KARDOL_WATCH_ALLOCATIONS
-#include <pthread.h>
-// The sanitizer runtime's allocation hooks (not every compiler ships their header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#endif
 
 namespace {
 
@@ -265,28 +251,11 @@ TEST(AniFrame, LoadsOneFrameOfAFileByTheHeaderStrideWithoutReadingTheRest) {
     EXPECT_EQ(LoadAniFrameFile("", 0), nullptr);
 }
 
-#ifdef KARDOL_WATCH_ALLOCATIONS
-namespace {
-// The largest block the test's own thread asks for while watching.
-pthread_t WatchingThread;
-bool Watching = false;
-size_t LargestBlock = 0;
-void NoteBlock(const volatile void*, size_t size) {
-    if (Watching && pthread_equal(pthread_self(), WatchingThread))
-        LargestBlock = std::max(LargestBlock, size);
-}
-void IgnoreFree(const volatile void*) {}
-} // namespace
-#endif
-
 // A frame whose own header claims more pixels than its file holds is refused before anything of
 // that size is allocated: a damaged picture costs a few small reads, not a block of its claim.
 TEST(AniFrame, AFrameClaimingMoreThanItsFileHoldsIsRefusedBeforeItsBlocksAreMade) {
-#ifndef KARDOL_WATCH_ALLOCATIONS
-    GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
-#else
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(NoteBlock, IgnoreFree) != 0;
-    ASSERT_TRUE(hooked);
+    if (!testsupport::LargestAllocation::Watched())
+        GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
     PixelFormat = 565;
     testsupport::TempFolder folder;
     const storefix::AniFrameSpec whole{
@@ -312,16 +281,13 @@ TEST(AniFrame, AFrameClaimingMoreThanItsFileHoldsIsRefusedBeforeItsBlocksAreMade
                  {"claims.ani", size_t(4096) * 4096 * 3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        WatchingThread = pthread_self();
-        LargestBlock = 0;
-        Watching = true;
+        testsupport::LargestAllocation largest;
         FramePtr frame(LoadAniFrameFile(c.file, 0));
-        Watching = false;
+        const size_t block = largest.Bytes();
         EXPECT_EQ(frame != nullptr, c.read);
         if (c.read)
             EXPECT_EQ(frame->pixels[200 * 200 - 1], 0x1234);
         else
-            EXPECT_LT(LargestBlock, c.claimed / 2) << "a block of the claimed frame's size was made";
+            EXPECT_LT(block, c.claimed / 2) << "a block of the claimed frame's size was made";
     }
-#endif
 }

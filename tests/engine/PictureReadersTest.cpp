@@ -2,6 +2,7 @@
 #include "engine/ResourceStore.h"
 #include "fuzz/seeds/builders/PictureFixtures.h"
 #include "support/ErrorLogRun.h"
+#include "support/LargestAllocation.h"
 #include "support/TempFolder.h"
 
 #include "DrawingFixture.h"
@@ -215,7 +216,7 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
         {"two channels", psdFile(1, 1, {twoChannels}, 1)},
         {"inverted rectangle", psdFile(1, 1, {inverted}, 1)},
         {"literal run past the row", psdFile(4, 1, {longLiteral}, 1)},
-        {"row counts past the end", psdFile(1, 300, {countsPastEnd}, 1)},
+        {"row counts past the end", psdFile(1, 1, {countsPastEnd}, 1)},
         {"more layers than records", psdFile(3, 2, {}, 5)},
     };
     for (const auto& c : cases)
@@ -231,6 +232,52 @@ TEST(PictureReadersTest, BadPsdFilesGiveNull) {
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 3);
     EXPECT_FALSE(ReadPsdPicture("nothing"));
+}
+
+// A document holds its whole picture after its layers as well, at the least a row count and a
+// two-byte run for each 129 pixels of each row of each channel. A file too short for the size it
+// claims (185 bytes claiming 75,265 x 130, as a damaged one did) is refused, and named, before
+// anything of that size is made; the same document with the picture it claims after its layers is
+// read at that size.
+TEST(PictureReadersTest, ADocumentClaimingMoreThanItsFileHoldsIsRefusedBeforeItsPlanesAreMade) {
+    if (!testsupport::LargestAllocation::Watched())
+        GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
+    constexpr uint32_t kWidth = 2000, kHeight = 100;
+    Layer l{0, 0, 1, 1, {}};
+    for (int c = 0; c < 3; ++c)
+        l.channels.push_back(rawChannel({0x55}));
+    const Bytes claims = psdFile(kWidth, kHeight, {l}, 1);
+    // The picture after the layers: packed, each row one run of 129 after another.
+    Bytes whole = claims;
+    be16(whole, 1);
+    const uint32_t runs = (kWidth + 128) / 129;
+    for (uint32_t row = 0; row < 3 * kHeight; ++row)
+        be16(whole, uint16_t(2 * runs));
+    for (uint32_t row = 0; row < 3 * kHeight; ++row)
+        for (uint32_t run = 0; run < runs; ++run)
+            whole.insert(whole.end(), {0x80, 0x00});
+
+    const struct {
+        const char* what;
+        const Bytes& file;
+        bool read;
+    } cases[] = {{"the picture too", whole, true}, {"its layers alone", claims, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string refusal;
+        testsupport::LargestAllocation largest;
+        auto img = DecodePsdPicture(c.file, &refusal);
+        const size_t block = largest.Bytes();
+        EXPECT_EQ(img != nullptr, c.read);
+        if (!c.read) {
+            EXPECT_LT(block, kWidth * kHeight / 2) << "a plane of the claimed size was made";
+            EXPECT_EQ(refusal, "2000 x 100 pixels: more than the file holds");
+        } else if (img) {
+            EXPECT_EQ(img->width, int32_t(kWidth));
+            EXPECT_EQ(img->pixels[0], pack565({0x55, 0x55, 0x55}));
+            EXPECT_EQ(img->pixels[1], 0);
+        }
+    }
 }
 
 // The reader takes version 1 documents of 8 bits a channel. A 16-bit document, here packed, and a

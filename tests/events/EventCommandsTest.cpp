@@ -121,6 +121,26 @@ TEST(EventCommandsTest, AdjustAndDisableGeneral) {
     w.Run({kAdjust, 77, 0, {1, 1, 1, 1, 1}}); // nobody: nothing
 }
 
+// A script's amounts are 32-bit words of the stage's event file, and a general from a save carries
+// its values up to the bound its loading keeps them in and its bonus experience up to the 32-bit
+// limit: an adjustment stops at the bound (the experience at the limit), and the level-up it brings
+// is counted without overflow.
+TEST(EventCommandsTest, AnAdjustmentPastThe32BitLimitsStopsThere) {
+    ScriptWorld w;
+    Troop* t = w.Field(w.player, 42, 10, 10);
+    OfficerRecord& o = *t->officer;
+    o.bonusExperience = INT32_MAX;
+    o.Set(L::kHp, 1 << 24);
+    o.Set(L::kMp, -(1 << 24));
+    w.Run({kAdjust, 42, 0, {5, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}});
+    EXPECT_EQ(o.bonusExperience, INT32_MAX);
+    EXPECT_EQ(o.Get(L::kLevel), OfficerRecord::kTopLevel);
+    // The level-up works out strength and skill points anew from the adjusted stats.
+    EXPECT_EQ(o.Get(L::kStrength), OfficerRecord::kValueBound);
+    EXPECT_EQ(o.Get(L::kIntelligence), -OfficerRecord::kValueBound);
+    EXPECT_EQ(o.Get(L::kMaxMp), -OfficerRecord::kValueBound * 3 / 2);
+}
+
 TEST(EventCommandsTest, ItemsPassFromGiverToReceiver) {
     ScriptWorld w;
     Troop* giver = w.Field(w.player, 42, 10, 10);

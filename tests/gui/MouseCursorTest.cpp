@@ -114,6 +114,36 @@ TEST_F(CursorTest, MessagesAreDroppedWhileInactiveHeldOrBusy) {
     EXPECT_TRUE(Feed(340, 340).has_value());
 }
 
+// The pointer heard again where it rests: a plain move at its place, for the widget under it, that
+// counts nothing towards the edge scroll; not while a widget holds the pointer or the input is held.
+TEST_F(CursorTest, AMoveInPlaceIsQueuedWhereThePointerRests) {
+    ASSERT_TRUE(Feed(0, 300).has_value());
+    const int32_t counted = EdgeCounter;
+    const int shape = cursor->shapeIndex;
+    ASSERT_TRUE(cursor->QueueMoveInPlace());
+    GuiMessage* m = TheGuiMessageQueue->Take();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(TheGuiMessageQueue->IsEmpty());
+    EXPECT_EQ(m->kind, GuiMessage::kMouseMove);
+    EXPECT_EQ(m->source, cursor);
+    EXPECT_EQ(m->target, nullptr);
+    EXPECT_EQ(m->param, 0u);
+    EXPECT_EQ(m->point.x, 0);
+    EXPECT_EQ(m->point.y, 300);
+    delete m;
+    EXPECT_EQ(EdgeCounter, counted);
+    EXPECT_EQ(cursor->shapeIndex, shape);
+
+    Widget holder(new Rect(0, 0, 10, 10), nullptr, nullptr, 0);
+    cursor->Capture(&holder);
+    EXPECT_FALSE(cursor->QueueMoveInPlace()) << "a widget holds the pointer";
+    cursor->ReleaseCapture();
+    int32_t hold1 = 1, hold2 = 0, edgeHold = 0;
+    BindCursorHoldWords(&hold1, &hold2, &edgeHold);
+    EXPECT_FALSE(cursor->QueueMoveInPlace()) << "the input is held";
+    EXPECT_TRUE(TheGuiMessageQueue->IsEmpty());
+}
+
 TEST_F(CursorTest, PositionIsKeptOnTheScreenAndInsideTheDragAreaWhileAPanelIsDragged) {
     controller->mode = 0;
     auto m = Feed(800, 650);

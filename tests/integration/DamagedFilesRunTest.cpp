@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -233,6 +234,77 @@ TEST_F(DamagedFilesRunTest, AnAutoplaySaveThatFailsEndsTheRunWithAFailure) {
         << run.err;
     EXPECT_NE(run.errorList.find(".\\Save,cannot be written"), std::string::npos) << run.errorList;
     EXPECT_EQ(run.out.find("world digest"), std::string::npos) << run.out;
+}
+
+// A census the autoplay cannot write (a folder stands where it goes) is no result either: a save
+// run names it, in "Error.lst" too, ends with a failure and leaves the slot unwritten; a load run
+// names it and ends with a failure. A census that can be written is there whole.
+TEST_F(DamagedFilesRunTest, ACensusThatCannotBeWrittenEndsTheRunWithAFailure) {
+    const fs::path game = Copy("census");
+    const fs::path blocked = fs::current_path() / "blocked";
+    fs::create_directory(blocked);
+    const std::string told = "KARDOL_CENSUS: the census could not be written (" + blocked.string() + ")";
+    const GameRun save =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2 KARDOL_CENSUS=" +
+                       blocked.string());
+    EXPECT_EQ(save.exitCode, 1) << save.err;
+    EXPECT_NE(save.err.find(told), std::string::npos) << save.err;
+    EXPECT_NE(save.errorList.find("\n" + blocked.string() + ",cannot be written"), std::string::npos)
+        << save.errorList;
+    EXPECT_EQ(save.out.find("world digest"), std::string::npos) << save.out;
+    EXPECT_FALSE(fs::exists(game / "Save" / "dynasty3.age"));
+
+    const fs::path census = fs::current_path() / "census.txt";
+    const GameRun saved =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=200:2 KARDOL_CENSUS=" +
+                       census.string());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string lines = ReadAll(census);
+    EXPECT_EQ(lines.rfind("city ", 0), 0u) << lines;
+    EXPECT_EQ(lines.back(), '\n');
+    const GameRun load =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_LOAD=2 KARDOL_FRAMES=200 "
+                   "KARDOL_CENSUS=" +
+                       blocked.string());
+    EXPECT_EQ(load.exitCode, 1) << load.err;
+    EXPECT_NE(load.err.find(told), std::string::npos) << load.err;
+    EXPECT_EQ(load.err.find("could not be loaded"), std::string::npos) << load.err;
+    EXPECT_EQ(load.out.find("world digest"), std::string::npos) << load.out;
+}
+
+// A slot forged and without its sums: every officer of the troop file is given loyalty and defence
+// at the 32-bit limit and an attack just below it. The load keeps each within what the game counts
+// with, and the battle plays on from it to the frame limit without an overflow (the sanitizer
+// build stops at the first).
+TEST_F(DamagedFilesRunTest, AForgedSlotWithOfficerValuesAtTheLimitPlaysOnWithoutOverflow) {
+    const fs::path game = Copy("forged");
+    const GameRun save = Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_SAVE_AT=600:0");
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    const fs::path troops = game / "Save" / "dynasty1.spr";
+    std::string bytes = ReadAll(troops);
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    // Each officer record: the state's length 56, the state, the block's length 432, the block.
+    int forged = 0;
+    for (size_t at = 0; at + 64 + 432 <= bytes.size(); ++at) {
+        if (word(at) != 56 || word(at + 60) != 432) continue;
+        for (const auto& [column, value] : {std::pair{56, INT32_MAX}, {68, INT32_MAX - 1}, {72, INT32_MAX}})
+            std::memcpy(bytes.data() + at + 64 + column, &value, 4);
+        ++forged;
+        at += 64 + 432 - 1;
+    }
+    ASSERT_GT(forged, 10);
+    std::ofstream(troops, std::ios::binary) << bytes;
+    fs::remove(game / "Save" / "dynasty1.sum");
+
+    const GameRun run =
+        Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_LOAD=0 KARDOL_FRAMES=2000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("world digest"), std::string::npos) << run.out;
 }
 
 // The ways a file is damaged: cut to half or to 13 bytes, 20 bytes flipped, replaced by 4 KB of

@@ -93,14 +93,21 @@ std::string Squeezed(std::string s) {
 
 } // namespace
 
-TEST(DemoSpeechesTest, EachStageOpensWithItsOwnAimInEnglish) {
+// The demo stage's speeches, read back from the talk file it writes.
+class DemoTalksRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoStage(folder.path().string(), error)) << error;
+        std::ifstream in(folder.path() / "Talk01.txt", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(ReadTalkFile(bytes, table.ref()), 0);
+    }
     testsupport::TempFolder folder;
-    std::string error;
-    ASSERT_TRUE(WriteDemoStage(folder.path().string(), error)) << error;
-    std::ifstream in(folder.path() / "Talk01.txt", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     Table table;
-    ASSERT_GT(ReadTalkFile(bytes, table.ref()), 0);
+};
+
+TEST_F(DemoTalksRead, EachStageOpensWithItsOwnAimInEnglish) {
 
     // The list's first battle and the acts keep to one page, which recorded runs are clicked through
     // by: a line of Chinese, then the aim in English on the two lines left.
@@ -177,14 +184,7 @@ TEST(DemoSpeechesTest, EachActsBriefingNamesTheCastlesItsBattleIsWonBy) {
 // The speeches that end a battle: an act's last stage, as it is won, says the act is won and what
 // comes next; a battle whose time runs out says so before it is lost. Each is one page: the
 // Chinese line, then the English on the two lines left.
-TEST(DemoSpeechesTest, TheEndOfAnActAndTheEndOfTimeAreSaid) {
-    testsupport::TempFolder folder;
-    std::string error;
-    ASSERT_TRUE(WriteDemoStage(folder.path().string(), error)) << error;
-    std::ifstream in(folder.path() / "Talk01.txt", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    Table table;
-    ASSERT_GT(ReadTalkFile(bytes, table.ref()), 0);
+TEST_F(DemoTalksRead, TheEndOfAnActAndTheEndOfTimeAreSaid) {
 
     for (int stage : {1, 11, 23, 35})
         EXPECT_EQ(demotalks::ActEndKey(stage), 0) << stage << " closes no act";

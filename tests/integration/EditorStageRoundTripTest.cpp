@@ -5,6 +5,7 @@
 #include "DemoBattleGame.h"
 #include "DemoEditorStage.h"
 
+#include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
 #include "Program/EditorCommands.h"
@@ -25,6 +26,7 @@
 #include "records/StageEditor.h"
 #include "records/TableDialog.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/StageSetRecovery.h"
 #include "tests/support/seams/DialogSeams.h"
 #include "tests/support/seams/FileDialogSeams.h"
 #include "tests/support/seams/MessageBoxSeams.h"
@@ -45,6 +47,7 @@
 #include <vector>
 
 using namespace platform;
+namespace ff = testsupport::filefaults;
 
 namespace {
 
@@ -501,6 +504,197 @@ TEST_F(EditorStageRoundTripTest, ASaveAfterReadDataWritesNoFileOfTheSetAndSaysSo
     }
     EXPECT_TRUE(IsWindow(window)) << "the close went on without the save";
     EXPECT_NE(FindWindowA("VelmoraII", "Tools - partial.stg"), nullptr);
+}
+
+// Every file and folder of the game folder but the error list, with its bytes.
+std::map<std::string, std::string> GameFolderNow() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+        if (e.path().filename() != "Error.lst") {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().lexically_relative(".").generic_string() + (e.is_directory() ? "/" : "")] =
+                e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
+        }
+    return files;
+}
+
+// The files of one stage set in a folder.
+std::map<std::string, std::string> SetOf(const std::map<std::string, std::string>& folder,
+                                         const std::string& base) {
+    std::map<std::string, std::string> set;
+    for (const auto& [name, bytes] : folder)
+        if (name.rfind(base + ".", 0) == 0) set[name] = bytes;
+    return set;
+}
+
+// The renames of a save's logged steps that move a file of the set in (from the set's scratch
+// folder into its own), numbered among the renames.
+std::vector<int> MovesIn(const std::vector<ff::Step>& steps) {
+    std::vector<int> moves;
+    int renames = 0;
+    for (const auto& s : steps)
+        if (s.call == ff::Call::Rename && ++renames > 0 &&
+            std::filesystem::path(s.path).parent_path().filename().string().ends_with(".new-files") &&
+            !std::filesystem::path(s.to).parent_path().filename().string().ends_with(".new-files"))
+            moves.push_back(renames);
+    return moves;
+}
+
+std::vector<std::string> Said() {
+    std::vector<std::string> texts;
+    for (const auto& box : TakeShownMessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+// A stage set in a folder of the game folder that is another disk (every rename between it and the
+// rest fails as across file systems) is saved whole by the menu's Save, nothing left beside it. One
+// whose old files that disk will not let be put back holds only its own stage: Open and Read data
+// refuse that stage, and open the stage of the same name in the game folder and another stage of
+// its folder; once the disk lets it, Open puts the old set back and reads it.
+TEST_F(EditorStageRoundTripTest, AStageInAFolderOnAnotherDiskIsSavedWholeAndLocksNoOtherStage) {
+    std::filesystem::create_directory("sub");
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().stem() == "stage01") {
+            std::filesystem::copy_file(e.path(), "sub" / e.path().filename());
+            std::filesystem::copy_file(e.path(), "sub/stage02" + e.path().extension().string());
+        }
+    ff::SkipDiskWaits(true);
+    ff::Plan mounted;
+    mounted.fault = ff::Fault::Count;
+    mounted.under = std::filesystem::current_path().string();
+    mounted.mount = (std::filesystem::current_path() / "sub").string();
+    QueueFileDialogAnswer("sub/stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    Choose(kCmdCityTable);
+    const int32_t saved = FirstStageCity()->Int(CityLayout::kGold) + 11;
+    EditFirstCityGold(saved);
+    const auto before = GameFolderNow();
+    {
+        ff::Scoped faults(mounted);
+        Choose(kCmdSave);
+    }
+    EXPECT_EQ(Said(), std::vector<std::string>{"Save OK!"});
+    const auto steps = ff::Log();
+    const auto after = GameFolderNow();
+    EXPECT_NE(SetOf(after, "sub/stage01"), SetOf(before, "sub/stage01"));
+    const auto besideTheSet = [](std::map<std::string, std::string> files) {
+        std::erase_if(files, [](const auto& file) { return file.first.rfind("sub/stage01.", 0) == 0; });
+        return files;
+    };
+    EXPECT_TRUE(besideTheSet(after) == besideTheSet(before))
+        << "a file outside the set was written, or something was left beside it";
+    const auto savedSet = SetOf(GameFolderNow(), "sub/stage01");
+
+    // The second move fails, then every rename from there on; then the file moved first cannot be
+    // put back.
+    const std::vector<int> moves = MovesIn(steps);
+    ASSERT_GE(moves.size(), 2u);
+    std::string first;
+    for (int n = 0, i = 0; i < int(steps.size()) && first.empty(); ++i)
+        if (steps[size_t(i)].call == ff::Call::Rename && ++n == moves[0])
+            first = std::filesystem::path(steps[size_t(i)].to).filename().string();
+    ff::Plan failing = mounted;
+    failing.fault = ff::Fault::FailTwoLasting;
+    failing.call = ff::Call::Rename;
+    failing.step = moves[1];
+    failing.second = moves[1] + 1;
+    Choose(kCmdCityTable);
+    EditFirstCityGold(saved + 1);
+    {
+        ff::Scoped faults(failing);
+        Choose(kCmdSave);
+    }
+    EXPECT_EQ(Said(), std::vector<std::string>{"Could not write file stage01.stg"});
+    ASSERT_NE(SetOf(GameFolderNow(), "sub/stage01"), savedSet) << "the put-back was not refused";
+    ff::Plan stuck = mounted;
+    stuck.fault = ff::Fault::FailFrom;
+    stuck.step = 1;
+    stuck.call = ff::Call::Rename;
+    stuck.under = (std::filesystem::current_path() / "sub" / first).string();
+    {
+        ff::Scoped faults(stuck);
+        const struct {
+            int command;
+            const char* file;
+            std::vector<std::string> said;
+            const char* title;
+        } kReads[] = {
+            {kCmdOpen, "sub/stage01.stg", {"Could not read file stage01.stg!"}, "Tools - stage01.stg"},
+            {kCmdReadData, "sub/stage01.stg", {"Could not read file stage01.stg!"}, "Tools - stage01.stg"},
+            {kCmdOpen, "sub/stage02.stg", {}, "Tools - stage02.stg"},
+            {kCmdOpen, "stage01.stg", {}, "Tools - stage01.stg"},
+        };
+        for (const auto& read : kReads) {
+            SCOPED_TRACE(read.file);
+            QueueMessageBoxAnswer(IDNO); // the unsaved edit is not saved
+            QueueFileDialogAnswer(read.file);
+            Choose(read.command);
+            std::vector<std::string> said = Said();
+            if (!said.empty() && said.front().rfind("Save current changes", 0) == 0) said.erase(said.begin());
+            EXPECT_EQ(said, read.said);
+            EXPECT_EQ(FindWindowA("VelmoraII", read.title), window);
+        }
+        EXPECT_EQ(TheEditorDocument.path, std::string("stage01.stg"));
+    }
+    QueueFileDialogAnswer("sub/stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(SetOf(GameFolderNow(), "sub/stage01"), savedSet) << "the old set was not put back";
+    ASSERT_NE(FirstStageCity(), nullptr);
+    EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), saved);
+    ff::SkipDiskWaits(false);
+}
+
+// A save whose commit the disk does, then reports failed (the set's journal saying it is made),
+// is told as made: "Save OK!", the new set in place, and the stage no longer offered for saving.
+// Where every step after it fails too, what it left beside the set goes at the next start.
+TEST_F(EditorStageRoundTripTest, ASaveMadeThoughItsCommitWasReportedFailedIsToldSaved) {
+    ff::SkipDiskWaits(true);
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(TakeShownMessageBoxes().empty());
+    ff::Plan plan;
+    plan.under = std::filesystem::current_path().string();
+    plan.fault = ff::Fault::Count;
+    Choose(kCmdSave);
+    {
+        ff::Scoped count(plan);
+        Choose(kCmdSave);
+    }
+    ASSERT_EQ(Said(), (std::vector<std::string>{"Save OK!", "Save OK!"}));
+    int commit = 0;
+    const auto steps = ff::Log();
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].call == ff::Call::Rename &&
+            std::filesystem::path(steps[i].to).filename() == ".stage01.journal")
+            commit = int(i) + 1;
+    ASSERT_GT(commit, 0);
+    for (const int second : {0, commit + 1}) {
+        SCOPED_TRACE(second);
+        Choose(kCmdCityTable);
+        const int32_t gold = FirstStageCity()->Int(CityLayout::kGold) + 5;
+        EditFirstCityGold(gold);
+        plan.fault = ff::Fault::Lie;
+        plan.step = commit;
+        plan.second = second;
+        {
+            ff::Scoped faults(plan);
+            Choose(kCmdSave);
+        }
+        EXPECT_EQ(Said(), std::vector<std::string>{"Save OK!"});
+        FinishInterruptedStageSaves(); // the next start
+        for (const auto& [name, bytes] : GameFolderNow())
+            EXPECT_NE(name[0], '.') << name << " left";
+        // Nothing to save: Open asks nothing, and reads the edit back.
+        QueueFileDialogAnswer("stage01.stg");
+        Choose(kCmdOpen);
+        EXPECT_TRUE(Said().empty());
+        ASSERT_NE(FirstStageCity(), nullptr);
+        EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), gold);
+    }
+    ff::SkipDiskWaits(false);
 }
 
 // '_' builds the stage's cities anew from the castle templates: the city the editor's stage start

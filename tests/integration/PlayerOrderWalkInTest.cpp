@@ -3,7 +3,8 @@
 // panel while the order stands: CORPS and the rows' buttons are drawn grey and CORPS opens nothing.
 // The right click that ends the order lights them, and CORPS opens the corps page. With nobody
 // going in or out, the order keeps the list grey and CORPS dead as before; F1 opens the corps page
-// all the same, and once Esc has closed it the list still waits.
+// all the same, and once Esc has closed it the list still waits. A window that locks the side panels
+// (CONVOY's) holds a list made anew under it the same way, until it closes.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,14 @@ constexpr Box kCorps{10, 348, 80, 360}, kFirstRowButton{36, 366, 62, 396}, kSeco
 constexpr Rgb kGreyFace{132, 130, 132};
 constexpr Rgb kLitFace{107, 69, 41};
 
-bool CorpsOpen(const Census& c) {
+bool Shown(const Census& c, const std::string& window) {
     for (const std::string& w : c.windows)
-        if (w == "Win29Window") return true;
+        if (w == window) return true;
     return false;
+}
+
+bool CorpsOpen(const Census& c) {
+    return Shown(c, "Win29Window");
 }
 
 TEST(PlayerOrderWalkIn, AListMadeAnewWhileTheOrderStandsWaitsForTheMapUntilTheOrderEnds) {
@@ -64,6 +69,33 @@ TEST(PlayerOrderWalkIn, AListMadeAnewWhileTheOrderStandsWaitsForTheMapUntilTheOr
     EXPECT_FALSE(CorpsOpen(run.State("closed")));
     EXPECT_FALSE(CorpsOpen(run.State("corps")));
     EXPECT_TRUE(CorpsOpen(run.State("opened"))) << "CORPS opens nothing after the order";
+}
+
+TEST(PlayerOrderWalkIn, AListMadeAnewUnderAWindowsLockWaitsUntilTheWindowCloses) {
+    const player::Run run = Play("convoy_walk_in", 1000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"out", "walking", "in", "corps", "closed", "opened"}) {
+        ASSERT_TRUE(run.Dump(name).Valid()) << name;
+        ASSERT_EQ(run.State(name).mode, 1) << name << ": the battle goes on";
+    }
+    EXPECT_EQ(run.State("out").City(kKeep)["units"], "1") << "Wen Li did not walk out";
+    EXPECT_EQ(run.State("walking").City(kKeep)["units"], "1") << "Wen Li is not on his way home";
+    EXPECT_EQ(run.State("in").City(kKeep)["units"], "2") << "Wen Li did not go in while the window stood";
+    for (const char* name : {"walking", "in", "corps"})
+        ASSERT_TRUE(Shown(run.State(name), "Win23Window")) << name << ": the convoy window stands";
+
+    // Every side panel is locked while the window stands, the list made anew among them; none once
+    // it closes. A lock is not a command mode: nothing is greyed.
+    const int locked = run.State("walking").Hold("locked");
+    EXPECT_GT(locked, 2);
+    EXPECT_EQ(run.State("in").Hold("locked"), locked) << "the list made anew takes the lock";
+    EXPECT_EQ(run.State("corps").Hold("locked"), locked);
+    EXPECT_EQ(run.State("closed").Hold("locked"), 0);
+    for (const char* name : {"walking", "in", "closed"})
+        EXPECT_EQ(run.State(name).Hold("greyed"), 0) << name;
+    EXPECT_FALSE(CorpsOpen(run.State("corps"))) << "CORPS opened under the convoy window";
+    EXPECT_FALSE(Shown(run.State("closed"), "Win23Window"));
+    EXPECT_TRUE(CorpsOpen(run.State("opened"))) << "CORPS opens nothing after the window closed";
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "support/DemoCopy.h"
 #include "support/KeptRunFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -82,6 +85,11 @@ Census::Census(const fs::path& file) {
         if (word == "scene") head >> scene;
         if (word == "running") head >> running;
         if (word == "result") head >> result;
+        static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
+                                             "cursorlock", "capture", "greyed", "locked",  "command",
+                                             "placing",    "busy",    "paused"};
+        for (const char* hold : kHolds)
+            if (word == hold) head >> holds[word];
         if (word == "selected")
             for (int id; head >> id;)
                 selected.push_back(id);
@@ -93,8 +101,17 @@ Census::Census(const fs::path& file) {
                 windows.push_back(name);
             continue;
         }
+        if (line.rfind("box ", 0) == 0) {
+            box = line.substr(4);
+            continue;
+        }
         lines.push_back(line);
     }
+}
+
+int Census::Hold(const std::string& name) const {
+    const auto at = holds.find(name);
+    return at == holds.end() ? -1 : std::atoi(at->second.c_str());
 }
 
 std::map<std::string, std::string> Census::Troop(int id) const {
@@ -140,6 +157,76 @@ std::string ReadScript(const std::string& name, const fs::path& out) {
     return steps;
 }
 
+namespace {
+
+std::string Repeated(const std::string& steps, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += steps;
+    return out;
+}
+
+} // namespace
+
+std::string BattleLifeSteps(const std::string& name, const fs::path& out, const std::string& from) {
+    const std::string at = (out / name).string() + "-";
+    auto census = [&](int frame, const char* step) {
+        return std::to_string(frame) + ":census " + at + step + ".bmp;";
+    };
+    // The picture of what the script left, then each step a few frames after the one before: a
+    // click's window shows on the next frame.
+    return from + ":dump " + at + "end.bmp;if mode=1;" +
+           // A paused battle shows no frame until P; a save or load screen is put away with
+           // CANCEL, a speech of the stage with its clicks, what Esc closes goes next.
+           "if paused=1;0:text p;endif;if savescreen=1;2:click 650,568;endif;" +
+           // Speeches come in parts, each a click; a box standing through all of them is checked as it is.
+           Repeated("if speech=1;6:click 400,60;endif;", 6) + "2:key 27;" +
+           // A command mode ends by a right click, and so does a building carried; a city's
+           // panels, which keep MENU grey, close by a click on bare ground, where the pointer then
+           // rests and no button holds it.
+           "if commanding=1;2:rclick @ground;endif;if placing=1;2:rclick @ground;endif;" +
+           "if citypanel=1;2:click @ground;endif;2:move @ground;" + census(4, "start") +
+           // MENU, then Esc; F5 twice.
+           "5:click 22,570;" + census(9, "menu") + "10:key 27;" + census(14, "menu-esc") + "15:key 116;" +
+           census(19, "f5") + "20:key 116;" + census(24, "f5-again") +
+           // The keep found on the minimap, then its yard clicked.
+           "25:click @keep-map;30:click @keep;" + census(36, "keep") + "endif";
+}
+
+std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string& name, bool holdsToo) {
+    std::vector<std::string> faults;
+    auto state = [&](const char* step) { return Census(out / (name + "-" + step + ".bmp.txt")); };
+    auto menus = [](const Census& c) {
+        return std::count(c.windows.begin(), c.windows.end(), "Win26Window");
+    };
+    const Census end = state("end");
+    if (end.mode == -1) return {"the script never came to its end"};
+    if (end.mode != 1) return {};
+    const Census start = state("start");
+    if (start.mode != 1) return {"the battle check did not begin (" + std::to_string(start.mode) + ")"};
+    if (holdsToo)
+        for (const char* hold : {"greyed", "locked", "cursorlock", "command", "busy"})
+            if (start.Hold(hold) != 0)
+                faults.push_back(std::string("at the start ") + hold + " is " +
+                                 std::to_string(start.Hold(hold)));
+    if (holdsToo && start.Hold("maparea") != 1) faults.push_back("at the start the map area is locked");
+    if (holdsToo && start.holds.count("capture") && start.holds.at("capture") != "-")
+        faults.push_back("at the start " + start.holds.at("capture") + " holds the pointer");
+    if (menus(start) != 0) faults.push_back("a game menu stands at the start");
+    if (menus(state("menu")) != 1) faults.push_back("MENU opened no game menu");
+    if (menus(state("menu-esc")) != 0) faults.push_back("Esc left the game menu");
+    if (menus(state("f5")) != 1) faults.push_back("F5 opened no game menu");
+    if (menus(state("f5-again")) != 0) faults.push_back("F5 again left the game menu");
+    const int keep = start.Hold("keep");
+    const Census opened = state("keep");
+    if (keep > 0 && (opened.Hold("city") != keep ||
+                     std::count(opened.windows.begin(), opened.windows.end(), "Win13Window") != 1))
+        faults.push_back(
+            "a click on the keep (city " + std::to_string(keep) + ") opened " +
+            (opened.Hold("city") > 0 ? "city " + opened.holds.at("city") : std::string("nothing")));
+    return faults;
+}
+
 Run Play(const std::string& script, int frames, int seconds, const std::string& env) {
     return PlaySteps(
         script, [&](const fs::path& out) { return ReadScript(script, out); }, frames, seconds, env);
@@ -157,17 +244,34 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     if (!testsupport::CopyDemoFolder(root / "game")) return run;
     testsupport::DropGameFolderIfPassed(root / "game");
     if (prepare) prepare(root / "game");
+    // A script that ends by its close checks the battle first, if the screen is one.
+    std::string script = steps(run.folder);
+    const size_t last = script.rfind(';');
+    const std::string closing = script.substr(last == std::string::npos ? 0 : last + 1);
+    const size_t colon = closing.find(':');
+    // The editor's test play is no battle a person plays.
+    const bool epilogue = colon != std::string::npos && closing.substr(colon + 1) == "close" &&
+                          env.find("KARDOL_EDITOR=1") == std::string::npos;
+    if (epilogue) {
+        script = script.substr(0, last == std::string::npos ? 0 : last + 1) +
+                 BattleLifeSteps("epilogue", run.folder, closing.substr(0, colon)) + ";5:close";
+        frames += kBattleLifeFrames + 5;
+        seconds += 30;
+    }
     const std::string command =
         "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
         " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
         " KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
         "KARDOL_FRAMES=" +
         std::to_string(frames) + " KARDOL_DUMP=" + (run.folder / "last.bmp").string() + " KARDOL_INPUT='" +
-        steps(run.folder) + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
+        script + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
         (root / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = ReadAll(root / "out.txt") + ReadAll(root / "game" / "Error.lst");
+    if (epilogue)
+        for (const std::string& fault : BattleLifeFaults(run.folder, "epilogue"))
+            ADD_FAILURE() << name << ", the battle at the end: " << fault;
     return run;
 }
 

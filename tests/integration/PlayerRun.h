@@ -49,10 +49,17 @@ struct Census {
     explicit Census(const std::filesystem::path& file);
     int mode = -1, scene = -1, running = -1;
     int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
+    // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
+    // "placing", "busy", "paused") and whose it is ("player", "keep" the marked city, "city" the open
+    // one), as the first line gives them.
+    std::map<std::string, std::string> holds;
+    int Hold(const std::string& name) const;
 
     std::vector<int> selected;
     // The windows on the screen, front-most first, by class ("~" before a hidden one).
     std::vector<std::string> windows;
+    // The message box standing in the editor's window, "CAPTION: TEXT"; empty when none is.
+    std::string box;
     std::vector<std::string> lines;
     // The troop's line ("field of K troop ID ...") read as name/value pairs, empty when absent.
     std::map<std::string, std::string> Troop(int id) const;
@@ -61,6 +68,23 @@ struct Census {
     // Every troop's "troop ID person P owner O" with where it is, in order: who is in the world.
     std::vector<std::string> Roster() const;
 };
+
+// A person's check that a battle still answers him, as script steps run at the end of a script or
+// of a case: when the screen is a battle, he resumes a paused one (P), closes what Esc closes, then
+// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it, and a click on his keep
+// (brought into view through the minimap) opens its panel. Each step dumps "NAME-STEP.bmp" into
+// `out`; "NAME-end.bmp" is written first, whatever the screen, at the count `from` of the script's
+// unit (a frame count, or "Nms").
+std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
+                            const std::string& from = "0");
+// Frames the steps above take.
+constexpr int kBattleLifeFrames = 100;
+// What of that check failed, one sentence each: nothing when the battle answered, or when the screen
+// was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
+// nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
+// cursor lock, no command mode.
+std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
+                                          bool holdsToo = true);
 
 struct Run {
     int exitCode = -1;
@@ -78,7 +102,9 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
-// `prepare`, when given, changes the fresh game folder before the game starts.
+// `prepare`, when given, changes the fresh game folder before the game starts. A script that ends
+// with its close ends with the battle check above ("epilogue"), and a battle that does not answer
+// fails the test.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "",
               const std::function<void(const std::filesystem::path&)>& prepare = {});

@@ -159,4 +159,51 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     }
 }
 
+// The fourth battle again, saved once blue holds Pine Keep: loaded with Ctrl+L and played five weeks
+// at the top speed, then loaded from the main menu's LOAD GAME and played five weeks more. Each time a
+// red general left in the keep walks out beside it, and his sight reaches the keep. The keep's mark
+// stands through it all, and the minimap right after each load is the one saved: the land in sight
+// in its colours, as after the load, not grey.
+TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAndWeeksOfPlay) {
+    const player::Run run = Play("keep_lost_loads", 5000, 500);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    constexpr int kPineKeep = 1, kWalker = 127;
+    constexpr Box kKeepMark{630, 491, 641, 502};
+    constexpr Rgb kBlueMark{41, 89, 239}, kSeenGrey{115, 117, 115};
+    ASSERT_EQ(run.State("saved").City(kPineKeep)["owner"], "2")
+        << "blue had not taken the keep before the save";
+    const Frame saved = run.Dump("saved");
+    ASSERT_TRUE(saved.Valid());
+    // Grey is land seen before and out of sight now; a load covers it again. Here it is a corner the
+    // first troops passed: land a city lit again must not stay grey.
+    EXPECT_LT(saved.Count(kMinimap, kSeenGrey), 100) << "land in sight drawn grey before the save";
+    EXPECT_GE(saved.Count(kKeepMark, kBlueMark), 24);
+
+    const struct {
+        const char* load;
+        const char* resumed;
+        const char* later[8];
+    } loads[] = {
+        {"Ctrl+L", "quick", {"quick1", "quick2", "quick3", "quick4", "quick5", "quick6", "quick7", "quick8"}},
+        {"main menu", "menu", {"menu1", "menu2", "menu3", "menu4", "menu5", "menu6", "menu7", "menu8"}}};
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.load);
+        const Frame resumed = run.Dump(l.resumed);
+        ASSERT_TRUE(resumed.Valid());
+        EXPECT_LT(Changed(saved, resumed, kMinimap.x0, kMinimap.y0, kMinimap.x1, kMinimap.y1), 100)
+            << "the minimap after the load is not the one saved";
+        bool walkedOut = false;
+        for (const char* dump : l.later) {
+            SCOPED_TRACE(dump);
+            const Census census = run.State(dump);
+            ASSERT_EQ(census.mode, 1) << "the battle goes on";
+            EXPECT_EQ(census.City(kPineKeep)["owner"], "2");
+            walkedOut = walkedOut || census.Troop(kWalker)["cell"] != "0,0";
+            // A troop's dot of the same colour may stand on the mark.
+            EXPECT_GE(run.Dump(dump).Count(kKeepMark, kBlueMark), 24) << "no mark on the keep";
+        }
+        EXPECT_TRUE(walkedOut) << "no one walked out of the keep: its mark was never put to the test";
+    }
+}
+
 } // namespace

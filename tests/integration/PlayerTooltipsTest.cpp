@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 using namespace player;
@@ -53,6 +56,39 @@ TEST(PlayerTooltips, MenuAndBuildingTooltipsStandWhereNothingElseIsWritten) {
     EXPECT_GT(Letters(horse, kBuildTip), 150) << "the tooltip's two lines";
 }
 
+// The pointer jumps from one menu button straight onto the next, one move each: every button it
+// lands on lights and shows its own tooltip, as when it comes from the map.
+TEST(PlayerTooltips, AJumpFromOneMenuButtonStraightOntoAnotherLightsItAndShowsItsTooltip) {
+    const player::Run run = Play("tooltip_jumps", 1000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame away = run.Dump("away");
+    ASSERT_TRUE(away.Valid());
+    ASSERT_EQ(Letters(away, kMenuTip), 0);
+    constexpr Box kMenu{4, 563, 44, 579}, kBrief{46, 563, 86, 579}, kView{4, 581, 44, 599},
+        kList{46, 581, 86, 599};
+    const struct {
+        const char* rest;
+        Box button;
+    } rests[] = {{"menu", kMenu},  {"list", kList},  {"view", kView}, {"brief", kBrief},
+                 {"menu2", kMenu}, {"view2", kView}, {"list2", kList}};
+    const Frame* last = &away;
+    std::vector<Frame> frames;
+    frames.reserve(std::size(rests));
+    for (const auto& r : rests) {
+        SCOPED_TRACE(r.rest);
+        frames.emplace_back(run.Dump(r.rest));
+        const Frame& f = frames.back();
+        ASSERT_TRUE(f.Valid());
+        // The pointer alone changes fewer than 150 pixels of a button.
+        EXPECT_GT(Changed(away, f, r.button.x0, r.button.y0, r.button.x1, r.button.y1), 250)
+            << "the hover face";
+        EXPECT_GT(Letters(f, kMenuTip), 150) << "the tooltip's two lines";
+        EXPECT_GT(Changed(*last, f, kMenuTip.x0, kMenuTip.y0, kMenuTip.x1, kMenuTip.y1), 100)
+            << "the tooltip of the button left";
+        last = &f;
+    }
+}
+
 // The storm costs the keep men and the city's values change day by day, which weighs the building
 // window's prices again; meanwhile blue takes Hill Mill, and a city changing hands lets go of the
 // pointer's hold. Neither may leave GUILD unlit or without its tooltip when the pointer comes back.
@@ -78,6 +114,33 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
     EXPECT_LT(keepStrength, std::stoi(run.State("rest1").City(1)["strength"])) << "the keep was stormed";
     EXPECT_EQ(run.State("rest1").City(2)["owner"], "1");
     EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
+}
+
+// One rest on GUILD across the frames where cities change hands and the status line turns to the
+// keep's storm: each taking lets go of the pointer's hold, and the prices weighed again redraw the
+// buttons. GUILD stays lit and shows its tooltip again as the pointer rests.
+TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
+    const player::Run run = Play("stormed_rest", 800, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    constexpr Box kGuildTop{328, 220, 396, 222};
+    constexpr Rgb kWhite{255, 255, 255};
+    constexpr int kHillMill = 2, kMarshFerry = 4;
+    const Census before = run.State("before"), ferry = run.State("ferry"), mill = run.State("mill");
+    ASSERT_EQ(before.City(kMarshFerry)["owner"], "2");
+    ASSERT_EQ(ferry.City(kMarshFerry)["owner"], "1") << "red took Marsh Ferry during the rest";
+    ASSERT_EQ(ferry.City(kHillMill)["owner"], "1");
+    ASSERT_EQ(mill.City(kHillMill)["owner"], "2") << "blue took Hill Mill during the rest";
+    EXPECT_GT(Changed(run.Dump("before"), run.Dump("ferry"), kStatusLine.x0, kStatusLine.y0, kStatusLine.x1,
+                      kStatusLine.y1),
+              100)
+        << "the status line turned during the rest";
+    for (const char* rest : {"before", "ferry", "mill"}) {
+        SCOPED_TRACE(rest);
+        const Frame f = run.Dump(rest);
+        ASSERT_TRUE(f.Valid());
+        EXPECT_GT(f.Count(kGuildTop, kWhite), 100) << "GUILD's hover frame";
+        EXPECT_GT(Letters(f, kBuildTip), 150) << "GUILD's tooltip";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A save killed at each rename of its slot's files: the next run of the game loads the slot's old
 // game whole, never a mixture of the two; a save that got past its last rename, the new one.
 #include "support/DemoCopy.h"
+#include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace ff = testsupport::filefaults;
 
 const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
@@ -33,16 +35,18 @@ struct GameRun {
     std::string out, err;
 };
 
-// One run of the game in the game folder; the shell reports a killed game as 128 + the signal.
-GameRun Play(const fs::path& root, const std::string& env) {
+// One run of the game in the game folder, under the file fault plan when one is given; the shell
+// reports a killed game as 128 + the signal.
+GameRun Play(const fs::path& root, const std::string& env, const ff::Plan* plan = nullptr) {
     const fs::path run = root / "run";
     fs::create_directories(run);
+    const std::string faults = plan ? ff::PreloadedUnder(*plan, run / "steps.log") : std::string();
     const std::string command = "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + run.string() +
                                 " KARDOL_REGISTRY=" + (run / "registry.ini").string() +
                                 " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                                 "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=7 " +
-                                env + " timeout 600 " + Game + " > " + (run / "out.txt").string() + " 2> " +
-                                (run / "err.txt").string();
+                                env + " timeout 600 " + faults + Game + " > " + (run / "out.txt").string() +
+                                " 2> " + (run / "err.txt").string();
     const int status = std::system(command.c_str());
     GameRun r;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,6 +65,19 @@ std::string Digest(const std::string& out) {
 void CopySave(const fs::path& from, const fs::path& to) {
     fs::remove_all(to);
     fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// Nothing of a save's own is left in the save folder: no hidden scratch, keep or journal of the
+// set, no folder of an earlier version's save, no temporary file.
+bool NothingLeft(const fs::path& save) {
+    for (const auto& e : fs::directory_iterator(save)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf[0] == '.' || leaf[0] == '~' || leaf.find(".tmp-") != std::string::npos) {
+            ADD_FAILURE() << "left: " << leaf;
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Loaded {
@@ -120,14 +137,13 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
         // Until the sums file, renamed last, is in, the save was not made: the old game comes back.
         EXPECT_EQ(got.census, oldCensus);
         EXPECT_EQ(got.digest, oldGame.digest);
-        EXPECT_FALSE(fs::exists(save / "~slot0"));
-        EXPECT_FALSE(fs::exists(save / "~old0"));
+        EXPECT_TRUE(NothingLeft(save));
     }
     // Every file of the set and its sums file: twelve and more renames.
     EXPECT_GE(kills, 13);
 
-    // Killed before its sums were written, a save leaves the old game: the staged files are
-    // thrown away at the next load.
+    // An earlier version's save killed before its sums were written leaves the old game: the staged
+    // files are thrown away at the next load.
     CopySave(root / "old-save", save);
     fs::create_directories(save / "~slot0");
     fs::copy(root / "new-save" / "dynasty1.age", save / "~slot0" / "dynasty1.age");
@@ -138,10 +154,11 @@ TEST(SaveKillRun, AKillAtEachRenameLeavesTheOldGameOrTheNewOneWhole) {
     EXPECT_FALSE(fs::exists(save / "~slot0"));
 }
 
-// A staged set with its sums that the disk damaged before any file moved is thrown away at the next
-// start. That start killed at a file of the discard, the start after it still finds the slot's old
-// game whole: a staged set is never moved in by a start. The kill comes from a library the test
-// preloads into the game, just before its n-th delete in the save folder.
+// A staged set with its sums, left by an earlier version, that the disk damaged before any file
+// moved is thrown away at the next start. That start killed at a file of the discard, the start
+// after it still finds the slot's old game whole: a staged set is never moved in by a start. The
+// kill comes from the file fault plan preloaded into the game, just before its n-th delete in the
+// save folder.
 TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
@@ -159,14 +176,17 @@ TEST(SaveKillRun, AKillWhileADamagedStagedSetIsThrownAwayLeavesTheOldGame) {
         fs::copy(root / "new-save", save / "~slot0");
         fs::resize_file(save / "~slot0" / "dynasty1.spr",
                         fs::file_size(save / "~slot0" / "dynasty1.spr") - 4);
-        const GameRun killed =
-            Play(root, std::string("KARDOL_FRAMES=1 LD_PRELOAD=") + KARDOL_SAVE_DELETE_KILL +
-                           " SAVE_SHIM_KILL_AT_DELETE=" + std::to_string(kill));
+        ff::Plan plan;
+        plan.fault = ff::Fault::Kill;
+        plan.step = kill;
+        plan.call = ff::Call::Unlink;
+        plan.under = save.string();
+        const GameRun killed = Play(root, "KARDOL_FRAMES=1", &plan);
         ASSERT_TRUE(killed.killed) << killed.exitCode << killed.err;
         ASSERT_TRUE(fs::exists(save / "~slot0"));
         const Loaded got = Load(root);
         EXPECT_EQ(got.census, oldCensus);
-        EXPECT_FALSE(fs::exists(save / "~slot0"));
+        EXPECT_TRUE(NothingLeft(save));
     }
 }
 
@@ -184,7 +204,7 @@ TEST(SaveKillRun, TheNextStartPutsTheOldGameBackAfterASaveKilledBetweenItsRename
         if (entry.is_regular_file()) expected[entry.path().filename().string()] = ReadAll(entry.path());
     const GameRun killed = Play(root, "KARDOL_SAVE_AT=1500:0 KARDOL_SAVE_KILL_AT=5");
     ASSERT_TRUE(killed.killed) << killed.err;
-    ASSERT_TRUE(fs::exists(save / "~slot0"));
+    ASSERT_TRUE(fs::exists(save / ".dynasty1.journal"));
     int movedIn = 0;
     for (const auto& [leaf, bytes] : expected)
         movedIn += ReadAll(save / leaf) != bytes;
@@ -192,8 +212,7 @@ TEST(SaveKillRun, TheNextStartPutsTheOldGameBackAfterASaveKilledBetweenItsRename
 
     const GameRun started = Play(root, "KARDOL_FRAMES=1");
     ASSERT_EQ(started.exitCode, 0) << started.err;
-    EXPECT_FALSE(fs::exists(save / "~slot0"));
-    EXPECT_FALSE(fs::exists(save / "~old0"));
+    EXPECT_TRUE(NothingLeft(save));
     for (const auto& [leaf, bytes] : expected) {
         SCOPED_TRACE(leaf);
         ASSERT_TRUE(fs::exists(save / leaf));
@@ -204,8 +223,9 @@ TEST(SaveKillRun, TheNextStartPutsTheOldGameBackAfterASaveKilledBetweenItsRename
 }
 
 // A folder stands where a file of the slot goes, the second of the set to be moved in: the save
-// fails part-way. Saved by the autoplay, the run ends with a failure that names the file; saved
-// with Ctrl+S in the battle, a message names it. Either way the slot's old game loads, whole.
+// fails before any file moves. Saved by the autoplay, the run ends with a failure that names the
+// file; saved with Ctrl+S in the battle, a message names it. Either way the slot's old game loads,
+// whole.
 TEST(SaveKillRun, ASaveWhoseRenameFailsPartWayIsToldAndTheOldGameStays) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
@@ -220,8 +240,7 @@ TEST(SaveKillRun, ASaveWhoseRenameFailsPartWayIsToldAndTheOldGameStays) {
 
     auto oldGameStays = [&] {
         EXPECT_TRUE(ReadAll(save / "dynasty1.age") == oldMain);
-        EXPECT_FALSE(fs::exists(save / "~slot0"));
-        EXPECT_FALSE(fs::exists(save / "~old0"));
+        EXPECT_TRUE(NothingLeft(save));
     };
 
     const GameRun autoplay = Play(root, "KARDOL_SAVE_AT=1500:0");
@@ -238,9 +257,9 @@ TEST(SaveKillRun, ASaveWhoseRenameFailsPartWayIsToldAndTheOldGameStays) {
     EXPECT_EQ(Load(root).census, oldCensus);
 }
 
-// A folder stands where a file of the staged set goes: the save fails before any file moves. Saved by
-// the autoplay or with Ctrl+S, the message and "Error.lst" name the slot's own file, which the player
-// knows, not the folder the save stages it in; the old game stays.
+// The disk refuses the staged copy of a slot file: the save fails before any file moves. Saved by
+// the autoplay or with Ctrl+S, the message and "Error.lst" name the slot's own file, which the
+// player knows, not the folder the save writes it in; the old game stays.
 TEST(SaveKillRun, AStagedFileThatCannotBeWrittenIsToldByTheSlotsOwnFile) {
     testsupport::TempFolder folder(testsupport::TempFolder::Stay);
     const fs::path root = folder.path();
@@ -249,21 +268,27 @@ TEST(SaveKillRun, AStagedFileThatCannotBeWrittenIsToldByTheSlotsOwnFile) {
     ASSERT_EQ(Play(root, "KARDOL_SAVE_AT=600:0 KARDOL_CENSUS=" + (root / "old.txt").string()).exitCode, 0);
     const std::string oldCensus = ReadAll(root / "old.txt");
     const std::string oldMain = ReadAll(save / "dynasty1.age");
-    fs::create_directories(save / "~slot0" / "dynasty1.spr" / "in-the-way");
     const fs::path errors = root / "game" / "Error.lst";
+    ff::Plan refused;
+    refused.fault = ff::Fault::FailFrom;
+    refused.step = 1;
+    refused.call = ff::Call::Rename;
+    refused.under = (save / ".dynasty1.new-files" / "dynasty1.spr").string();
 
-    const GameRun autoplay = Play(root, "KARDOL_SAVE_AT=1500:0");
+    const GameRun autoplay = Play(root, "KARDOL_SAVE_AT=1500:0", &refused);
     EXPECT_EQ(autoplay.exitCode, 1) << autoplay.err;
     EXPECT_NE(autoplay.err.find("could not be written (.\\Save\\dynasty1.spr)"), std::string::npos)
         << autoplay.err;
     EXPECT_NE(ReadAll(errors).find(".\\Save\\dynasty1.spr,cannot be written"), std::string::npos);
     const GameRun ctrlS =
-        Play(root, "KARDOL_FRAMES=3000 KARDOL_INPUT=\"100:key ctrl+83;110:click 400,109;120:click 490,568\"");
+        Play(root, "KARDOL_FRAMES=3000 KARDOL_INPUT=\"100:key ctrl+83;110:click 400,109;120:click 490,568\"",
+             &refused);
     EXPECT_EQ(ctrlS.exitCode, 0) << ctrlS.err;
     EXPECT_NE(ctrlS.err.find("Could not write file .\\Save\\dynasty1.spr!"), std::string::npos) << ctrlS.err;
     EXPECT_EQ(ReadAll(errors).find('~'), std::string::npos) << ReadAll(errors);
+    EXPECT_EQ(ReadAll(errors).find("\\."), std::string::npos) << ReadAll(errors);
     EXPECT_TRUE(ReadAll(save / "dynasty1.age") == oldMain);
-    fs::remove_all(save / "~slot0");
+    EXPECT_TRUE(NothingLeft(save));
     EXPECT_EQ(Load(root).census, oldCensus);
 }
 

@@ -751,6 +751,42 @@ TEST_F(ImGuiOverlay, FilePickersAnswerWithTheGameFoldersNameOrNothingWhenLeft) {
     EXPECT_EQ(std::count(mainHeard.begin(), mainHeard.end(), WM_CHAR), 0);
 }
 
+// The folders a set of files keeps beside itself while it is being replaced (its scratch and keep),
+// and the editor's of earlier versions, are not listed while they stand; every other folder is,
+// dot folders too, and a stage in one is listed there.
+TEST_F(ImGuiOverlay, TheFilePickerListsNoScratchFolderOfASetBeingReplaced) {
+    testsupport::TempFolder game;
+    for (const char* folder : {"sub", ".mine", ".stage05.new-files", ".stage05.old-files", "~stageset",
+                               "~stagekeep", "sub/.stage06.new-files", "stage05.old-files", ".new-files"})
+        std::filesystem::create_directories(game.path() / folder);
+    std::ofstream(game.path() / "stage05.stg") << "stage";
+    std::ofstream(game.path() / "sub" / "stage06.stg") << "stage";
+    const struct {
+        const char* typed; // a folder entered first, or nothing
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"", {"../", ".mine/", ".new-files/", "stage05.old-files/", "sub/", "stage05.stg"}},
+        {"sub", {"../", "stage06.stg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        char file[260] = {};
+        OPENFILENAMEA ofn = StagePicker(file);
+        std::vector<SDL_Event> input;
+        if (*c.typed)
+            input = {TextEvent(c.typed), KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN),
+                     KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN)};
+        input.push_back(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+        input.push_back(KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+        {
+            LaterInput person(input);
+            EXPECT_EQ(GetOpenFileNameA(&ofn), 0);
+        }
+        EXPECT_EQ(imgui_ui::FilePickerListing(), c.listed);
+        Frames(1);
+    }
+}
+
 // A name typed the moment the picker shows, before its field has taken the keyboard, is not lost:
 // the typing waits for the field.
 TEST_F(ImGuiOverlay, ANameTypedAsThePickerShowsReachesItsField) {

@@ -8,7 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// The queue holds one click at (x, y) as a person's: move, press, release, and nothing after.
+void ExpectOneClickAt(platform::HWND w, int x, int y) {
+    const platform::UINT expected[3] = {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
+                                        platform::WM_LBUTTONUP};
+    for (platform::UINT m : expected) {
+        platform::MSG msg;
+        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
+        EXPECT_EQ(msg.message, m);
+        EXPECT_EQ(msg.lParam & 0xFFFF, x);
+        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, y);
+    }
+    platform::MSG rest;
+    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE)) << "one click only";
+}
 
 TEST(InputScript, ReadsStepsInFrameOrder) {
     const auto steps = platform::ReadInputScript(
@@ -64,16 +81,19 @@ TEST(InputScript, AwaitReadsAMarkAndStartsTheCountAgain) {
 // its file.
 TEST(InputScript, ABareAwaitFollowsFrameStepsAndADumpNamesItsFile) {
     const auto steps = platform::ReadInputScript(
-        "10:click 400,360;40:click 400,282;await scene=3;10:dump /tmp/list.bmp;20:click 40,348;await mode=1");
+        "10:click 400,360;40:click 400,282;await scene=3;10:dump /tmp/list.bmp;20:click 40,348;await mode=1;"
+        "5:census /tmp/held.bmp");
     ASSERT_TRUE(steps.has_value());
-    ASSERT_EQ(steps->size(), 6u);
+    ASSERT_EQ(steps->size(), 7u);
+    EXPECT_EQ((*steps)[6].kind, platform::InputStep::Census);
+    EXPECT_EQ((*steps)[6].text, "/tmp/held.bmp");
     EXPECT_EQ((*steps)[2].kind, platform::InputStep::Await);
     EXPECT_EQ((*steps)[3].kind, platform::InputStep::Dump);
     EXPECT_EQ((*steps)[3].text, "/tmp/list.bmp");
     EXPECT_EQ((*steps)[3].after, 10u);
     EXPECT_EQ((*steps)[5].kind, platform::InputStep::Await);
-    for (const char* bad :
-         {"10:dump ", "10:dump", "40:click 1,2;10:await mode=1", "await mode=1;20:close;10:close"})
+    for (const char* bad : {"10:dump ", "10:dump", "10:census", "40:click 1,2;10:await mode=1",
+                            "await mode=1;20:close;10:close"})
         EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
 }
 
@@ -94,17 +114,7 @@ TEST(InputScript, ClickPostsMoveDownAndUpAtItsPoint) {
     step.x = 12;
     step.y = 34;
     platform::RunInputStep(w, step);
-    const platform::UINT expected[3] = {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
-                                        platform::WM_LBUTTONUP};
-    for (platform::UINT m : expected) {
-        platform::MSG msg;
-        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
-        EXPECT_EQ(msg.message, m);
-        EXPECT_EQ(msg.lParam & 0xFFFF, 12);
-        EXPECT_EQ((msg.lParam >> 16) & 0xFFFF, 34);
-    }
-    platform::MSG rest;
-    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE));
+    ExpectOneClickAt(w, 12, 34);
     platform::ResetMessageQueue();
 }
 
@@ -142,6 +152,55 @@ TEST(InputScript, PressMovesAndReleaseDragWithTheLeftButtonHeld) {
     }
     platform::MSG rest;
     EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE));
+    platform::ResetMessageQueue();
+}
+
+// An if runs its steps only while its mark has the value, and the script goes on after its endif
+// either way; ifs nest, and every if needs its endif.
+TEST(InputScript, AnIfRunsItsStepsOnlyWhileItsMarkHasTheValue) {
+    const auto steps = platform::ReadInputScript(
+        "30:click 1,2;40:if mode=1;if paused=1;0:text p;endif;5:key 27;endif;3:close");
+    ASSERT_TRUE(steps.has_value());
+    ASSERT_EQ(steps->size(), 8u);
+    EXPECT_EQ((*steps)[1].kind, platform::InputStep::If);
+    EXPECT_EQ((*steps)[1].text, "mode");
+    EXPECT_EQ((*steps)[1].key, 1);
+    EXPECT_EQ((*steps)[1].after, 40u);
+    EXPECT_EQ((*steps)[4].kind, platform::InputStep::EndIf);
+    // Each if and endif starts the count again.
+    EXPECT_EQ((*steps)[7].after, 3u);
+    // Skipped, the outer if goes on after its own endif, past the inner one.
+    EXPECT_EQ(platform::SkipBranch(*steps, 2), 7u);
+    EXPECT_EQ(platform::SkipBranch(*steps, 3), 5u);
+    for (const char* bad :
+         {"if mode=1", "endif", "if mode=1;endif;endif", "if mode;endif", "10:if mode=x;endif",
+          "10:endif now", "if mode=1;20:click 1,2;10:click 1,2;endif"})
+        EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
+}
+
+bool TestPoint(const char* name, int& x, int& y) {
+    if (std::string(name) != "keep") return false;
+    x = 77;
+    y = 88;
+    return true;
+}
+
+// A point the game names is asked for when its step runs; one the game cannot show is not clicked.
+TEST(InputScript, ANamedPointIsWhereTheGameShowsItWhenTheStepRuns) {
+    const auto steps = platform::ReadInputScript("10:click @keep;12:rclick @ground;14:move @keep-map");
+    ASSERT_TRUE(steps.has_value());
+    EXPECT_EQ((*steps)[0].text, "keep");
+    EXPECT_EQ((*steps)[2].text, "keep-map");
+    for (const char* bad : {"10:click @", "10:click @a b", "10:click @a;b"})
+        EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
+
+    platform::SetScriptPointHook(TestPoint);
+    platform::ResetMessageQueue();
+    platform::HWND w = platform::AllocateWindowHandle();
+    for (const platform::InputStep& step : *steps)
+        platform::RunInputStep(w, step);
+    ExpectOneClickAt(w, 77, 88);
+    platform::SetScriptPointHook(nullptr);
     platform::ResetMessageQueue();
 }
 

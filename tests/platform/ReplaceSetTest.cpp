@@ -409,6 +409,32 @@ TEST_F(ReplaceSetTest, ARenameBackThatFailsKeepsItsOldCopyForTheNextRecovery) {
     EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "replace"));
 }
 
+// A target of the set lost after its old file was kept, before the next recovery (a person, a sync
+// tool): its kept copy is its last, and goes back over it whether the set had begun to replace
+// files (every step failing from its first move on) or not (killed while it was journalled to).
+TEST_F(ReplaceSetTest, ATargetLostBeforeTheRecoveryComesBackFromItsKeptCopy) {
+    Reference(Style::Scratch);
+    // The first move, and the journal written just before it, which says the set is replacing.
+    int moveStep = 0, replacing = 0;
+    for (int i = 0; i < int(steps_.size()) && !moveStep; ++i) {
+        const ff::Step& s = steps_[size_t(i)];
+        if (s.call != ff::Call::Rename) continue;
+        if (fs::path(s.to) == folder() / "s1.age") moveStep = i + 1;
+        if (fs::path(s.to).filename() == ".s1.journal") replacing = i + 1;
+    }
+    ASSERT_GT(moveStep, replacing);
+    ASSERT_GT(replacing, 0);
+    EXPECT_FALSE(ReplaceUnder(Style::Scratch, PlanOf(ff::Fault::FailFrom, moveStep)));
+    fs::remove(folder() / "s1.sum");
+    platform::RecoverReplaceSet(folder());
+    EXPECT_EQ(StateNow(), old_);
+
+    EXPECT_TRUE(KilledUnder(Style::Scratch, PlanOf(ff::Fault::Kill, replacing)));
+    fs::remove(folder() / "s1.age");
+    platform::RecoverReplaceSet(folder());
+    EXPECT_EQ(StateNow(), old_);
+}
+
 // Something standing at a scratch name of the set (left by a sync tool, a person or a crash tool)
 // is the set's own by its name: it goes and the set is replaced, and nothing outside the folder is
 // written through it. Where it cannot go, the set fails naming it and the old set stays.

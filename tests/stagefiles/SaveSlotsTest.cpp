@@ -1,16 +1,20 @@
 // Stage saving, save slots and the ".castle" listing.
 #include "stagefiles/SaveSlots.h"
+#include "Program/GameParameters.h"
 #include "events/EventManager.h"
 #include "events/EventRecord.h"
 #include "net/StateCommands.h"
 #include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageSave.h"
+#include "support/FileFaults.h"
 #include "support/TempFolder.h"
 #include "tests/stagefiles/MainStageFixture.h"
-#include "tests/stagefiles/SaveFileFaults.h"
+#include "tests/stagefiles/SlotFixture.h"
 #include "troops/CastleGate.h"
+#include "troops/TroopEquipmentTables.h"
 #include "world/MapObject.h"
 #include "world/MapView.h"
+#include "world/Missile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,42 +22,11 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace mainstagetest;
+using namespace slottest;
 namespace fs = std::filesystem;
-
-namespace {
-
-// The map view a save reads and the event manager a load makes go with the test's world.
-struct ScreensRelease {
-    ScreensRelease() = default;
-    ScreensRelease(const ScreensRelease&) = delete;
-    ScreensRelease& operator=(const ScreensRelease&) = delete;
-    ~ScreensRelease() {
-        delete TheGameController->gameScreen;
-        TheGameController->gameScreen = nullptr;
-        delete TheGameController->eventManager;
-        TheGameController->eventManager = nullptr;
-    }
-};
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
+namespace ff = testsupport::filefaults;
 
 TEST(SaveSlotNames, SlotsRunThroughTheDigitsAndOnToTheLetters) {
     EXPECT_STREQ(SaveSlotFileName(0), ".\\Save\\dynasty1.age");
@@ -101,9 +74,17 @@ TEST(SaveGame, AFailedWriteKeepsTheOldSave) {
     const std::string before = ReadText("Save/dynasty4.age");
     const std::string castleBefore = ReadText("Save/dynasty4.castle");
     TheScreenSettings->year = 250; // the new game differs in its main file
-    // The item file cannot be put in place this time.
-    fs::create_directories("Save/~slot3/dynasty4.itm");
-    EXPECT_EQ(tables.SaveGame(3), 0);
+    {
+        // The item file cannot be written this time.
+        ff::Plan refused;
+        refused.fault = ff::Fault::FailFrom;
+        refused.step = 1;
+        refused.call = ff::Call::Rename;
+        refused.under = fs::absolute("Save/.dynasty4.new-files/dynasty4.itm").string();
+        ff::Scoped faults(refused);
+        EXPECT_EQ(tables.SaveGame(3), 0);
+    }
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\dynasty4.itm");
     EXPECT_EQ(ReadText("Save/dynasty4.age"), before);
     EXPECT_EQ(ReadText("Save/dynasty4.castle"), castleBefore);
     // And when the save folder itself cannot be made.
@@ -270,26 +251,10 @@ TEST(SaveGame, ALoadedSlotGivesBackTheWorldPausedOnTheSavedView) {
 
 namespace {
 
-// A save in the slot, kept away as its files' bytes.
-std::map<std::string, std::string> SavedFiles(int slot) {
-    std::map<std::string, std::string> files;
-    const std::string stem = std::string(SaveSlotFileName(slot)).substr(7, 8);
-    for (const auto& e : fs::directory_iterator("Save"))
-        if (e.is_regular_file() && e.path().filename().string().rfind(stem, 0) == 0)
-            files[e.path().filename().string()] = ReadText(e.path());
-    return files;
-}
-
 bool OnCell(int32_t x, int32_t y, const Troop* t) {
     for (uintptr_t v = TheBattleMap->FirstObjectAt(x, y); v != 0; v = TheBattleMap->NextObjectAt())
         if (v == uintptr_t(t)) return true;
     return false;
-}
-
-void PutFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
-    fs::create_directories(folder);
-    for (const auto& [name, bytes] : files)
-        std::ofstream(folder / name, std::ios::binary) << bytes;
 }
 
 } // namespace
@@ -374,10 +339,11 @@ TEST(LoadGame, ADamagedSlotIsRefusedBeforeTheRunningWorldIsTouched) {
     }
 }
 
-// A save cut off while its files were being moved over the slot, its old files kept: the save was
-// not made, and the next load puts the old game back whatever part of the new set was in. Cut off
-// after its sums were moved in, only in its clean-up, the new game stays. A staged set that no move
-// began with is thrown away with the slot's old game left as it was.
+// A save of an earlier version ("~slot0" staged, "~old0" kept) cut off while its files were being
+// moved over the slot: the save was not made, and the next load puts the old game back whatever
+// part of the new set was in. Cut off after its sums were moved in, only in its clean-up, the new
+// game stays. A staged set that no move began with is thrown away with the slot's old game left as
+// it was.
 TEST(LoadGame, ASaveCutOffWhileMovingItsFilesLeavesTheOldGame) {
     MainWorld w;
     TheGameController->gameScreen = new MapView;
@@ -437,92 +403,9 @@ TEST(LoadGame, ASaveCutOffWhileMovingItsFilesLeavesTheOldGame) {
     EXPECT_FALSE(fs::exists("Save/~slot0"));
 }
 
-namespace {
-
-// Damages the staged ".spr" when the save's moves reach their second file.
-void DamageStagedTroopsAtSecondRename(int rename) {
-    if (rename == 2) std::ofstream("Save/~slot0/dynasty1.spr", std::ios::binary | std::ios::trunc) << "cut";
-}
-
-} // namespace
-
-// A second fault while a save is moved in, finished or thrown away: the slot never takes a file the
-// sums do not name. A staged file damaged after the moves began is not moved in, the save fails by
-// the name of the slot's file and the old game comes back; a discard killed at any file leaves the old game
-// whole.
-TEST(LoadGame, ASecondFaultWhileASaveIsFinishedNeverMixesTheSlot) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    TheScreenSettings->year = 200;
-    ASSERT_EQ(tables.SaveGame(0), 1);
-    const auto oldGame = SavedFiles(0);
-    TheScreenSettings->year = 210;
-    ASSERT_EQ(tables.SaveGame(0), 1);
-    const auto newGame = SavedFiles(0);
-
-    fs::remove_all("Save");
-    PutFiles("Save", oldGame);
-    SetSaveRenameHook(DamageStagedTroopsAtSecondRename);
-    // The save is told as failed, by the damaged file, which is not moved in.
-    EXPECT_EQ(tables.SaveGame(0), 0);
-    SetSaveRenameHook(nullptr);
-    EXPECT_EQ(SaveFailureFile(), ".\\Save\\dynasty1.spr");
-    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.spr,cannot be written"), std::string::npos);
-    EXPECT_TRUE(SavedFiles(0) == oldGame);
-    EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
-    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-    EXPECT_EQ(TheScreenSettings->year, 200);
-
-    // A save cut off part-way whose old game cannot be put back where a slot file cannot be
-    // replaced is refused for that, by the file it could not write, not as a damaged file of the slot.
-    fs::remove_all("Save");
-    PutFiles("Save", oldGame);
-    PutFiles("Save/~slot0", newGame);
-    PutFiles("Save/~old0", {{"dynasty1.castle", oldGame.at("dynasty1.castle")},
-                            {"dynasty1.sum", oldGame.at("dynasty1.sum")},
-                            {"~absent", ""}});
-    fs::remove("Save/dynasty1.castle");
-    fs::create_directories("Save/dynasty1.castle/in-the-way");
-    const SlotFault blocked = CheckSaveSlot(0);
-    EXPECT_EQ(blocked.file, ".\\Save\\dynasty1.castle");
-    EXPECT_TRUE(blocked.unwritable);
-    EXPECT_TRUE(fs::exists("Save/~old0/dynasty1.castle"));
-    EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.castle,cannot be written"), std::string::npos);
-
-    // A staged set left before any file moved is thrown away: killed at each file of that discard,
-    // the next load still finds the old game.
-    auto cut = newGame;
-    cut["dynasty1.spr"].resize(cut["dynasty1.spr"].size() / 2);
-    int kills = 0;
-    for (int killAtDelete = 1; killAtDelete <= int(cut.size()) + 1; ++killAtDelete) {
-        SCOPED_TRACE(killAtDelete);
-        fs::remove_all("Save");
-        PutFiles("Save", oldGame);
-        PutFiles("Save/~slot0", cut);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            savefaults::Arm({.killAtDelete = killAtDelete});
-            FinishInterruptedSave(0);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 9) ++kills;
-        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-        EXPECT_EQ(TheScreenSettings->year, 200);
-        EXPECT_EQ(SavedFiles(0), oldGame);
-        EXPECT_FALSE(fs::exists("Save/~slot0"));
-    }
-    EXPECT_EQ(kills, int(cut.size()));
-}
-
-// The label goes into the staged set with its game: a save without one leaves none of the game
-// before it, and a save cut off before its sums were moved in puts the old label back with the old
-// game, even where the new label was already in.
+// The label goes into the saved set with its game: a save without one leaves none of the game
+// before it, and a save of an earlier version cut off before its sums were moved in puts the old
+// label back with the old game, even where the new label was already in.
 TEST(SaveGame, TheSlotsLabelTravelsWithItsSet) {
     MainWorld w;
     TemplateTables tables;
@@ -579,457 +462,6 @@ TEST(SaveGame, AnEscortWaitingInsideACityStaysInsideAfterALoad) {
     EXPECT_EQ(fieldAfter->inCity, 0);
 }
 
-namespace {
-
-int killAtRename = 0;
-void KillAtRename(int rename) {
-    if (rename == killAtRename) _exit(9);
-}
-
-} // namespace
-
-// A rename that fails part-way through a save (a disk error, or a folder where a slot file goes):
-// the save is told as failed by the file it could not write, and the slot's old game is put back
-// whole, also when the putting back is cut off or fails itself; the next try finishes it.
-TEST(SaveGame, ARenameThatFailsPartWayFailsTheSaveAndPutsTheOldGameBack) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    TheScreenSettings->year = 200;
-    ASSERT_EQ(tables.SaveGame(0), 1);
-    // The old game as an earlier version left it, without its sums and label: those go as well.
-    fs::remove("Save/dynasty1.sum");
-    fs::remove("Save/dynasty1.lbl");
-    const auto oldGame = SavedFiles(0);
-    TheScreenSettings->year = 210;
-    auto loadsTheOldGame = [&] {
-        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-        EXPECT_EQ(TheScreenSettings->year, 200);
-        TheScreenSettings->year = 210;
-        EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
-        EXPECT_TRUE(SavedFiles(0) == oldGame);
-    };
-
-    // The new set adds its sums and label to the old game's files: each of its renames fails in
-    // turn, the sums' last of all.
-    const int renames = int(oldGame.size()) + 2;
-    for (int failAtRename = 1; failAtRename <= renames; ++failAtRename) {
-        SCOPED_TRACE("rename " + std::to_string(failAtRename) + " fails");
-        fs::remove_all("Save");
-        PutFiles("Save", oldGame);
-        savefaults::Arm({.failMove = failAtRename});
-        EXPECT_EQ(tables.SaveGame(0), 0);
-        savefaults::Disarm();
-        EXPECT_EQ(SaveFailureFile().rfind(".\\Save\\dynasty1.", 0), 0u) << SaveFailureFile();
-        EXPECT_NE(ReadText("Error.lst").find(SaveFailureFile() + ",cannot be written"), std::string::npos);
-        loadsTheOldGame();
-    }
-
-    // Putting the old game back fails as well: the save says so. While it cannot be finished no
-    // save is made over it; the next load that can finishes it.
-    fs::remove_all("Save");
-    PutFiles("Save", oldGame);
-    savefaults::Arm({.failMove = 6, .failAgainMove = 8});
-    EXPECT_EQ(tables.SaveGame(0), 0);
-    EXPECT_TRUE(fs::exists("Save/~old0"));
-    savefaults::Arm({.failMove = 1});
-    EXPECT_EQ(tables.SaveGame(0), 0);
-    EXPECT_TRUE(fs::exists("Save/~old0"));
-    savefaults::Disarm();
-    loadsTheOldGame();
-
-    // Killed at each rename of the putting back: the next load finds the old game whole.
-    for (killAtRename = 7; killAtRename <= 6 + int(oldGame.size()); ++killAtRename) {
-        SCOPED_TRACE("killed at rename " + std::to_string(killAtRename));
-        fs::remove_all("Save");
-        PutFiles("Save", oldGame);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            savefaults::Arm({.failMove = 6});
-            SetSaveRenameHook(KillAtRename);
-            tables.SaveGame(0);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 9);
-        loadsTheOldGame();
-    }
-
-    // A folder where a slot file goes, its game whole but for that listing, which no load reads.
-    fs::remove_all("Save");
-    PutFiles("Save", oldGame);
-    fs::remove("Save/dynasty1.castle");
-    fs::create_directories("Save/dynasty1.castle/in-the-way");
-    EXPECT_EQ(tables.SaveGame(0), 0);
-    EXPECT_EQ(SaveFailureFile(), ".\\Save\\dynasty1.castle");
-    EXPECT_FALSE(fs::exists("Save/~slot0"));
-    EXPECT_FALSE(fs::exists("Save/~old0"));
-    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-    EXPECT_EQ(TheScreenSettings->year, 200);
-    auto without = oldGame;
-    without.erase("dynasty1.castle");
-    EXPECT_EQ(SavedFiles(0), without);
-}
-
-namespace {
-
-// The slot's old game as this version saves it, or as an earlier one left it: without its sums and
-// label, which a failed save must not leave behind either.
-enum class OldGame { WithSums, EarlierVersion };
-
-std::map<std::string, std::string> SaveOldGame(TemplateTables& tables, OldGame kind) {
-    fs::remove_all("Save");
-    TheScreenSettings->year = 200;
-    EXPECT_EQ(tables.SaveGame(0), 1);
-    if (kind == OldGame::EarlierVersion) {
-        fs::remove("Save/dynasty1.sum");
-        fs::remove("Save/dynasty1.lbl");
-    }
-    TheScreenSettings->year = 210;
-    return SavedFiles(0);
-}
-
-// After the start that follows the fault, the slot holds the old game whole and nothing else.
-void ExpectTheOldGameWhole(TemplateTables& tables, const std::map<std::string, std::string>& oldGame) {
-    EXPECT_TRUE(SavedFiles(0) == oldGame);
-    EXPECT_EQ(FolderNames("Save").size(), oldGame.size()) << "no staging or kept files left";
-    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-    EXPECT_EQ(TheScreenSettings->year, 200);
-    TheScreenSettings->year = 210;
-}
-
-void PutAFolderWhereTheUndoMarkGoes() {
-    fs::create_directories("Save/~old0/~undo/in-the-way");
-}
-
-} // namespace
-
-// A disk that fails every rename from one of the moves on, as one turned read-only part-way: the save
-// is told as failed by a slot file. While the fault lasts, neither a start nor a load takes the new
-// game; once it has passed, the next start puts the old game back whole.
-TEST(SaveGame, RenamesThatKeepFailingFromAMoveOnLeaveTheOldGame) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
-        const auto oldGame = SaveOldGame(tables, kind);
-        int failedSaves = 0;
-        for (int move = 1;; ++move) {
-            SCOPED_TRACE("old game " + std::to_string(int(kind)) + ", renames fail from move " +
-                         std::to_string(move));
-            fs::remove_all("Save");
-            PutFiles("Save", oldGame);
-            savefaults::Arm({.failMove = move, .lasting = true});
-            const int saved = tables.SaveGame(0);
-            if (!savefaults::Failed()) {
-                savefaults::Disarm();
-                EXPECT_EQ(saved, 1) << "past the last move";
-                break;
-            }
-            ++failedSaves;
-            EXPECT_EQ(saved, 0);
-            const std::string named = SaveFailureFile();
-            EXPECT_EQ(named.rfind(".\\Save\\dynasty1.", 0), 0u) << named;
-            EXPECT_NE(ReadText("Error.lst").find(named + ",cannot be written"), std::string::npos);
-            FinishInterruptedSaves();
-            EXPECT_EQ(tables.LoadGame(0), 0);
-            EXPECT_EQ(tables.unreadFile.rfind(".\\Save\\dynasty1.", 0), 0u) << tables.unreadFile;
-            EXPECT_EQ(TheScreenSettings->year, 210);
-            savefaults::Disarm();
-            FinishInterruptedSaves();
-            ExpectTheOldGameWhole(tables, oldGame);
-        }
-        // Every file of the set and its sums, moved last.
-        EXPECT_GE(failedSaves, 14);
-    }
-}
-
-// A save folder that refuses every write from one of the moves on, as one remounted read-only
-// part-way: renames, deletes, links and new files alike, so the failed save can neither put a file
-// back nor mark its undo. While the fault lasts no start or load takes either game; once it has
-// passed, the next start puts the old game back whole, also when that start is killed before any of
-// its steps and another start follows.
-TEST(SaveGame, ADiskThatRefusesEveryWriteFromAMoveOnLeavesTheOldGame) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    for (const OldGame kind : {OldGame::WithSums, OldGame::EarlierVersion}) {
-        const auto oldGame = SaveOldGame(tables, kind);
-        const savefaults::Plan refuseAll = {.lasting = true, .everyWrite = true};
-        int failedSaves = 0;
-        for (int move = 1;; ++move) {
-            SCOPED_TRACE("old game " + std::to_string(int(kind)) + ", every write refused from move " +
-                         std::to_string(move));
-            savefaults::Plan plan = refuseAll;
-            plan.failMove = move;
-            fs::remove_all("Save");
-            PutFiles("Save", oldGame);
-            savefaults::Arm(plan);
-            const int saved = tables.SaveGame(0);
-            if (!savefaults::Failed()) {
-                savefaults::Disarm();
-                EXPECT_EQ(saved, 1) << "past the last move";
-                break;
-            }
-            ++failedSaves;
-            EXPECT_EQ(saved, 0);
-            EXPECT_EQ(SaveFailureFile().rfind(".\\Save\\dynasty1.", 0), 0u) << SaveFailureFile();
-            FinishInterruptedSaves();
-            EXPECT_EQ(tables.LoadGame(0), 0);
-            EXPECT_EQ(tables.unreadFile.rfind(".\\Save\\dynasty1.", 0), 0u) << tables.unreadFile;
-            EXPECT_EQ(TheScreenSettings->year, 210);
-            savefaults::Disarm();
-
-            // The fault passes; the start that follows is killed before each of its steps: from the
-            // first move, one part-way in a game without sums, and the sums moved last.
-            const int moves = int(oldGame.size()) + (kind == OldGame::EarlierVersion ? 2 : 0);
-            const bool killed = kind == OldGame::WithSums ? move == 1 || move == moves : move == 3;
-            int kills = 0;
-            for (int step = 1; killed; ++step) {
-                SCOPED_TRACE("next start killed before step " + std::to_string(step));
-                fs::remove_all("Save");
-                PutFiles("Save", oldGame);
-                const pid_t child = fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    savefaults::Arm(plan);
-                    tables.SaveGame(0);
-                    savefaults::Arm({.killAtAnyStep = step});
-                    FinishInterruptedSaves();
-                    _exit(0);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                FinishInterruptedSaves();
-                EXPECT_TRUE(SavedFiles(0) == oldGame);
-                EXPECT_FALSE(fs::exists("Save/~slot0"));
-                EXPECT_FALSE(fs::exists("Save/~old0"));
-                if (WEXITSTATUS(status) != 9) break;
-                ++kills;
-            }
-            // At least one kill before each kept file goes back.
-            if (killed) EXPECT_GE(kills, 12);
-            fs::remove_all("Save");
-            PutFiles("Save", oldGame);
-            savefaults::Arm(plan);
-            EXPECT_EQ(tables.SaveGame(0), 0);
-            savefaults::Disarm();
-            FinishInterruptedSaves();
-            ExpectTheOldGameWhole(tables, oldGame);
-        }
-        // Every file of the set and its sums, moved last.
-        EXPECT_GE(failedSaves, 14);
-    }
-}
-
-// A move fails: the first, one part-way, or the sums moved last; the fault passes or lasts; the undo
-// mark is made, or a folder where it goes keeps it from being made. Killed before each step of the
-// putting back that follows, the next start gives the old game whole.
-TEST(SaveGame, AKillWhileTheOldGameIsPutBackLeavesItWholeAtTheNextStart) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    struct Case {
-        OldGame kind;
-        int failMove; // 0: the sums, moved last
-        bool lasting, markBlocked;
-    };
-    const Case cases[] = {
-        {OldGame::WithSums, 1, false, false},     {OldGame::WithSums, 0, true, false},
-        {OldGame::WithSums, 3, false, true},      {OldGame::EarlierVersion, 0, false, true},
-        {OldGame::EarlierVersion, 3, true, true},
-    };
-    for (const Case& c : cases) {
-        const auto oldGame = SaveOldGame(tables, c.kind);
-        const int moves = int(oldGame.size()) + (c.kind == OldGame::EarlierVersion ? 2 : 0);
-        const int failMove = c.failMove ? c.failMove : moves;
-        int kills = 0;
-        for (int step = 1;; ++step) {
-            SCOPED_TRACE("old game " + std::to_string(int(c.kind)) + ", move " + std::to_string(failMove) +
-                         (c.lasting ? " and all later renames fail" : " fails") +
-                         (c.markBlocked ? ", no undo mark" : "") + ", killed before step " +
-                         std::to_string(step));
-            fs::remove_all("Save");
-            PutFiles("Save", oldGame);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                savefaults::Arm({.failMove = failMove,
-                                 .lasting = c.lasting,
-                                 .killAtStep = step,
-                                 .atFailure = c.markBlocked ? PutAFolderWhereTheUndoMarkGoes : nullptr});
-                tables.SaveGame(0);
-                _exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            // The obstacle goes before the next start.
-            if (fs::is_directory("Save/~old0/~undo")) fs::remove_all("Save/~old0/~undo");
-            FinishInterruptedSaves();
-            EXPECT_TRUE(SavedFiles(0) == oldGame);
-            EXPECT_FALSE(fs::exists("Save/~slot0"));
-            EXPECT_FALSE(fs::exists("Save/~old0"));
-            if (WEXITSTATUS(status) != 9) break;
-            ++kills;
-        }
-        // At least one kill before each kept file goes back.
-        EXPECT_GE(kills, 12);
-        ExpectTheOldGameWhole(tables, oldGame);
-    }
-}
-
-// A save whose staged files, its keep's list or its folders cannot be written names the slot's own
-// file, never the folders it stages in; the old game stays.
-TEST(SaveGame, AFailingStagedWriteNamesTheSlotsOwnFile) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    const auto oldGame = SaveOldGame(tables, OldGame::WithSums);
-    auto namesASlotFile = [&](const std::string& file) {
-        const std::string named = SaveFailureFile();
-        if (!file.empty()) EXPECT_EQ(named, file);
-        EXPECT_EQ(named.rfind(".\\Save\\dynasty1.", 0), 0u) << named;
-        EXPECT_EQ(named.find('~'), std::string::npos) << named;
-        const std::string log = ReadText("Error.lst");
-        EXPECT_NE(log.find(named + ",cannot be written"), std::string::npos) << log;
-        EXPECT_EQ(log.find('~'), std::string::npos) << log;
-    };
-    int failedSaves = 0;
-    for (int write = 1;; ++write) {
-        SCOPED_TRACE("staged write " + std::to_string(write) + " fails");
-        fs::remove_all("Save");
-        fs::remove("Error.lst");
-        PutFiles("Save", oldGame);
-        savefaults::Arm({.failStagedWrite = write});
-        const int saved = tables.SaveGame(0);
-        savefaults::Disarm();
-        if (!savefaults::Failed()) {
-            EXPECT_EQ(saved, 1) << "past the last staged write";
-            break;
-        }
-        ++failedSaves;
-        EXPECT_EQ(saved, 0);
-        namesASlotFile({});
-        ExpectTheOldGameWhole(tables, oldGame);
-    }
-    // The set's files, its label and sums, and the keep's list.
-    EXPECT_GE(failedSaves, 15);
-    // A file where the staging folder or the keep goes: the slot is named by its main file.
-    for (const char* folder : {"Save/~slot0", "Save/~old0"}) {
-        SCOPED_TRACE(folder);
-        fs::remove_all("Save");
-        fs::remove("Error.lst");
-        PutFiles("Save", oldGame);
-        std::ofstream(folder) << "in the way";
-        EXPECT_EQ(tables.SaveGame(0), 0);
-        namesASlotFile(".\\Save\\dynasty1.age");
-        fs::remove(folder);
-        ExpectTheOldGameWhole(tables, oldGame);
-    }
-}
-
-namespace {
-
-// A second fault between a failed save and the next start.
-enum class SecondFault { SumsLost, FolderWhereTheSumsGo, StagingLost };
-
-} // namespace
-
-// A save told as failed on a disk that refused every write from one of its moves on, so that the old
-// game could neither be put back nor marked for it; then, before the next start, the slot's sums
-// file is lost, a folder stands where it goes, or the staging folder is lost. The next start puts
-// the old game back whole all the same; while the folder stands the slot is refused by its sums file.
-TEST(SaveGame, AFailedSaveLeavesTheOldGameThroughASecondFaultBeforeTheNextStart) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    const auto oldGame = SaveOldGame(tables, OldGame::WithSums);
-    // The first move, two part-way, and the sums moved last.
-    for (const int move : {1, 2, 6, int(oldGame.size())})
-        for (const SecondFault fault :
-             {SecondFault::SumsLost, SecondFault::FolderWhereTheSumsGo, SecondFault::StagingLost}) {
-            SCOPED_TRACE("every write refused from move " + std::to_string(move) + ", then fault " +
-                         std::to_string(int(fault)));
-            fs::remove_all("Save");
-            PutFiles("Save", oldGame);
-            savefaults::Arm({.failMove = move, .lasting = true, .everyWrite = true});
-            EXPECT_EQ(tables.SaveGame(0), 0);
-            savefaults::Disarm();
-            ASSERT_TRUE(fs::exists("Save/~old0/~absent"));
-            ASSERT_FALSE(fs::exists("Save/~old0/~undo"));
-            if (fault == SecondFault::StagingLost) {
-                fs::remove_all("Save/~slot0");
-            } else {
-                fs::remove("Save/dynasty1.sum");
-                if (fault == SecondFault::FolderWhereTheSumsGo) fs::create_directories("Save/dynasty1.sum");
-            }
-            FinishInterruptedSaves();
-            if (fault == SecondFault::FolderWhereTheSumsGo) {
-                EXPECT_EQ(tables.LoadGame(0), 0);
-                EXPECT_EQ(tables.unreadFile, ".\\Save\\dynasty1.sum");
-                EXPECT_EQ(TheScreenSettings->year, 210);
-                fs::remove_all("Save/dynasty1.sum");
-                FinishInterruptedSaves();
-            }
-            ExpectTheOldGameWhole(tables, oldGame);
-        }
-}
-
-// A save fails at a move and its old game is put back, but the clean-up cannot delete the keep's undo
-// mark (a file held by another program for a while): once, when its retry deletes it; twice; or
-// through the next start and load. The slot is never refused for what the clean-up left: its old
-// game loads, also while the mark is held, and once the hold is gone its next save is made.
-TEST(SaveGame, AnUndoMarkTheCleanUpCannotDeleteNeitherRefusesTheSlotNorBlocksItsNextSave) {
-    MainWorld w;
-    TheGameController->gameScreen = new MapView;
-    const ScreensRelease release;
-    TemplateTables tables;
-    struct Case {
-        OldGame kind;
-        int failMove, refusedDeletes;
-        bool heldThroughTheNextStart;
-    };
-    const Case cases[] = {
-        {OldGame::WithSums, 3, 1, false},   {OldGame::WithSums, 3, 2, false},
-        {OldGame::WithSums, 1, 2, false},   {OldGame::EarlierVersion, 3, 2, false},
-        {OldGame::WithSums, 3, 1000, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("old game " + std::to_string(int(c.kind)) + ", move " + std::to_string(c.failMove) +
-                     " fails, the mark's delete refused " + std::to_string(c.refusedDeletes) + " times");
-        const auto oldGame = SaveOldGame(tables, c.kind);
-        savefaults::Arm({.failMove = c.failMove, .refuseUndoDeletes = c.refusedDeletes});
-        EXPECT_EQ(tables.SaveGame(0), 0);
-        EXPECT_TRUE(SavedFiles(0) == oldGame);
-        if (c.heldThroughTheNextStart) {
-            FinishInterruptedSaves();
-            ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-            EXPECT_EQ(TheScreenSettings->year, 200);
-            TheScreenSettings->year = 210;
-        }
-        savefaults::Disarm();
-        FinishInterruptedSaves();
-        ExpectTheOldGameWhole(tables, oldGame);
-        // The next save is made.
-        ASSERT_EQ(tables.SaveGame(0), 1) << SaveFailureFile();
-        TheScreenSettings->year = 220;
-        ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
-        EXPECT_EQ(TheScreenSettings->year, 210);
-        EXPECT_EQ(FolderNames("Save").size(), oldGame.size() + (c.kind == OldGame::EarlierVersion ? 2 : 0));
-    }
-}
-
 // A slot whose tallies stand at the 32-bit limit, as a forged save or one whose sums were lost can
 // hold them, and one below 0: after the load the one below 0 starts from 0, and the kills, defeats,
 // gate pieces, structures and city destroyed after it leave the counts at the limit; none wraps.
@@ -1064,5 +496,186 @@ TEST(LoadGame, TalliesAtTheLimitInALoadedSlotStayThereThroughTheNextKills) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(a->tally[i], INT32_MAX) << i;
         EXPECT_EQ(b->tally[i], i == 5 ? 0 : INT32_MAX) << i;
+    }
+}
+
+namespace {
+
+// The loaded troop whose officer carries the serial, or null.
+Troop* LoadedTroop(uint32_t serial) {
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            if (t->officer && t->officer->serial == serial) return t;
+    return nullptr;
+}
+
+Troop* StandingTroop(battlefix::Battle& battle, Kingdom* k, int x, int y, int hp, int kind = 2) {
+    Troop* t = battle.AddTroop(k, x, y, 1, kind);
+    t->officer->Set(OfficerLayout::kHp, hp);
+    t->officer->Set(OfficerLayout::kMaxHp, hp);
+    // At the top level the hits it is credited with raise nothing.
+    t->officer->Set(OfficerLayout::kLevel, OfficerRecord::kTopLevel);
+    if (!OnCell(x, y, t)) TheBattleMap->AddObjectAt(x, y, uintptr_t(t));
+    return t;
+}
+
+} // namespace
+
+// A kingdom's score is what the blows of its battle add up to; a forged slot, or one without its
+// sums, may hold it at the 32-bit limit. The next defender's blow and the next missile leave it
+// there, while a score from play grows by each blow as before.
+TEST(LoadGame, AScoreAtTheLimitInALoadedSlotStaysThereThroughTheNextDefenceAndMissile) {
+    MainWorld w;
+    w.a->score = INT32_MAX;
+    w.b->score = 1000;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(1), 1);
+    ASSERT_EQ(tables.LoadGame(1), 1) << tables.unreadFile;
+    const auto kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    ASSERT_GE(kingdoms.size(), 2u);
+    Kingdom *a = kingdoms[0], *b = kingdoms[1];
+    ASSERT_EQ(a->score, INT32_MAX);
+    TheGameController->difficulty = 1;
+    // The cells a missile looks at: the whole map (the test's bare map view scrolls nowhere).
+    TheBattleMap->occupancyView = {0, 0, TheBattleMap->unitGridWidth, TheBattleMap->unitGridRows};
+
+    for (Kingdom* k : {a, b}) {
+        SCOPED_TRACE(k == a ? "at the limit" : "from play");
+        Kingdom* foe = k == a ? b : a;
+        // Its city attacked: the guard strikes back at the attacker.
+        City* city = ListValues<City>(k->cities).front();
+        Troop* guard = StandingTroop(w.battle, k, 8, 8, 100);
+        guard->officer->Set(OfficerLayout::kAttack, 7);
+        guard->garrison = 1;
+        city->garrison[0] = guard;
+        Troop* attacker = StandingTroop(w.battle, foe, 9, 8, 100);
+        city->OnAttacked(attacker);
+        const int32_t struck = 100 - attacker->OfficerValue(OfficerLayout::kHp);
+        EXPECT_GT(struck, 0);
+        // Its missile lands on a troop of the other side.
+        Troop* victim = StandingTroop(w.battle, foe, 13, 10, 100);
+        Missile shot(nullptr, 0, 8, 10, 13, 10, uint8_t(k->nationIndex), 0);
+        shot.power = 12;
+        shot.Hit();
+        const int32_t hit = 100 - victim->OfficerValue(OfficerLayout::kHp);
+        EXPECT_EQ(hit, 12);
+        EXPECT_EQ(k->score, k == a ? INT32_MAX : 1000 + struck + hit);
+        city->garrison[0] = nullptr;
+    }
+}
+
+// An officer's values come to a few thousand in play; a forged slot may hold them at either 32-bit
+// limit. Loaded, they are kept within what the game counts with, so that the troop's blow from a
+// wall, a blow on it, its level-up and its skills are counted without overflow. An officer from
+// play loads with every value as it was, those past the record's own ranges too (an item's loyalty
+// over 100, a template's level 0, a convoy's gold as its strength).
+TEST(LoadGame, OfficerValuesAtTheLimitInALoadedSlotAreKeptWithinWhatTheGameCountsWith) {
+    MainWorld w;
+    using L = OfficerLayout;
+    constexpr uint32_t kCounted[] = {
+        L::kLevel,   L::kTroopCapacity, L::kStrength,    L::kIntelligence, L::kPhysique,
+        L::kCharm,   L::kAgility,       L::kLoyalty,     L::kHp,           L::kMp,
+        L::kAttack,  L::kDefence,       L::kMagicAttack, L::kMagicDefence, L::kHitRate,
+        L::kEvasion, L::kMaxHp,         L::kMaxMp,       L::kStrengthRest, L::kPhysiqueRest};
+    std::vector<uint32_t> forged;
+    for (const int32_t limit : {INT32_MAX, INT32_MIN}) {
+        Troop* t = w.battle.AddTroop(w.a, 12, 12 + int(forged.size()));
+        t->outgoingMark = 1;
+        for (uint32_t offset : kCounted)
+            t->officer->Set(offset, limit);
+        t->officer->Set(L::kClass, 1);
+        t->officer->TerrainTicks() = limit;
+        // The damage it dealt: a count that play may take far, left as it is.
+        t->officer->activity[0] = limit;
+        forged.push_back(t->officer->serial);
+    }
+    Troop* played = w.battle.AddTroop(w.a, 14, 14);
+    played->outgoingMark = 1;
+    const std::vector<std::pair<uint32_t, int32_t>> fromPlay = {
+        {L::kLevel, 0},      {L::kLoyalty, 103},        {L::kHp, 999999},      {L::kMaxHp, 999999},
+        {L::kAttack, 41},    {L::kDefence, -3},         {L::kStrengthRest, 5}, {L::kPhysiqueRest, 9},
+        {L::kStrength, 250}, {L::kExperience, 17044539}};
+    for (const auto& [offset, value] : fromPlay)
+        played->officer->Set(offset, value);
+    std::vector<int32_t> playedValues;
+    for (uint32_t offset : kCounted)
+        playedValues.push_back(played->officer->Get(offset));
+    playedValues.push_back(played->officer->Get(L::kExperience));
+    const uint32_t playedSerial = played->officer->serial;
+    TheGameController->gameScreen = new MapView;
+    const ScreensRelease release;
+    TemplateTables tables;
+    ASSERT_EQ(tables.SaveGame(1), 1);
+    ASSERT_EQ(tables.LoadGame(1), 1) << tables.unreadFile;
+
+    Troop* loadedPlayed = LoadedTroop(playedSerial);
+    ASSERT_NE(loadedPlayed, nullptr);
+    std::vector<int32_t> loadedValues;
+    for (uint32_t offset : kCounted)
+        loadedValues.push_back(loadedPlayed->officer->Get(offset));
+    loadedValues.push_back(loadedPlayed->officer->Get(L::kExperience));
+    EXPECT_EQ(loadedValues, playedValues);
+    const auto kingdoms = ListValues<Kingdom>(*CurrentStageSet()->kingdoms);
+    Kingdom* foe = kingdoms[1];
+    for (const uint32_t serial : forged) {
+        Troop* t = LoadedTroop(serial);
+        ASSERT_NE(t, nullptr);
+        OfficerRecord& o = *t->officer;
+        SCOPED_TRACE(o.Get(L::kAttack) > 0 ? "at the top" : "at the bottom");
+        for (uint32_t offset : kCounted) {
+            EXPECT_LE(o.Get(offset), 1 << 24) << offset;
+            EXPECT_GE(o.Get(offset), -(1 << 24)) << offset;
+        }
+        EXPECT_GE(o.Get(L::kStrengthRest), 0);
+        EXPECT_LE(o.Get(L::kPhysiqueRest), 9);
+        // On healing ground with the terrain tick counter it was saved with: the tick is due at once
+        // from the top, one more from the bottom.
+        const int32_t ticks = o.TerrainTicks();
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->layerTile = 0x37B0;
+        o.TerrainStatus() = 4;
+        o.Set(L::kHp, 10);
+        o.Set(L::kMaxHp, 100);
+        TheBattleMap->ApplyTerrainEffect(t);
+        EXPECT_EQ(o.TerrainTicks(), ticks == INT32_MAX ? 0 : INT32_MIN + 1);
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->layerTile = MapCell::kNoTile;
+        // Its blow from a wall, and as a siege engine on a structure under a siege multiplier of
+        // 200; a blow on it.
+        t->rangeEnd = 5;
+        TheBattleMap->CellAt(t->cellX, 2 * t->cellY)->obstacle = 255;
+        Troop* victim = StandingTroop(w.battle, foe, 16, 16, 100);
+        const int32_t dealt = o.activity[0];
+        victim->ReceiveAttack(t);
+        EXPECT_LT(victim->OfficerValue(L::kHp), 100);
+        EXPECT_EQ(o.activity[0], dealt == INT32_MAX ? INT32_MAX : dealt + 100 - victim->OfficerValue(L::kHp));
+        w.battle.Type(108);
+        t->currentType = 108;
+        const int32_t siege = GameParams().catapultBonus;
+        GameParams().catapultBonus = 200;
+        Troop* structure = StandingTroop(w.battle, foe, 18, 16, 100, 14);
+        structure->ReceiveAttack(t);
+        const Missile shot(t, 0, t->cellX, t->cellY, 18, 16, uint8_t(t->owner), 0);
+        GameParams().catapultBonus = siege;
+        EXPECT_LT(structure->OfficerValue(L::kHp), 100);
+        EXPECT_EQ(shot.power, int16_t(int64_t{o.Get(L::kAttack)} * 200 * 3 / 2));
+        Troop* striker = StandingTroop(w.battle, foe, 17, 16, 100);
+        striker->officer->Set(L::kAttack, 30);
+        o.Set(L::kHp, 50);
+        t->ReceiveAttack(striker);
+        EXPECT_LT(o.Get(L::kHp), 50);
+        // A skill that raises its attack by 200 %.
+        uint8_t skill[196] = {};
+        for (const auto& [column, value] : {std::pair{SkillStatus::kAddedState, 6},
+                                            {SkillStatus::kDuration, 5},
+                                            {SkillStatus::kAttackPct, 200}})
+            std::memcpy(skill + column, &value, 4);
+        const int32_t attack = o.Get(L::kAttack);
+        t->ApplySkillStatus(skill);
+        EXPECT_EQ(o.Get(L::kAttack) - attack, t->statusEffects[5].delta[0]);
+        // Its level-up.
+        o.Set(L::kAttribute, 1);
+        o.LevelUp(0, 30000, 24681);
+        EXPECT_EQ(o.Get(L::kHp), o.Get(L::kMaxHp));
     }
 }

@@ -158,8 +158,11 @@ TEST(TroopFormation, AFollowerFarFromItsSlotCatchesUp) {
     }
 }
 
+// Other templates, a damaged save's person number at the 32-bit limit among them, sit level with
+// their leader.
 TEST(TroopFormation, EscortsSitAboveOrBelowTheirLeaderByTemplate) {
-    for (auto [tmpl, offset] : {std::pair{433, 8}, std::pair{432, -5}}) {
+    for (auto [tmpl, offset] :
+         {std::pair{433, 8}, std::pair{432, -5}, std::pair{438, 0}, std::pair{INT32_MIN, 0}}) {
         Field f;
         Troop* leader = f.Add(f.player, 20, 20, 1);
         Troop* e = f.Add(f.player, 5, 5, 2);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 using trooptest::Field;
@@ -54,6 +55,33 @@ TEST(TroopSkill, AreaDamageUsesTheCastersAttackAndHalvesItForNonGenerals) {
     EXPECT_EQ(caster->officer->activity[0], 60 + 30 + 20);
     EXPECT_EQ(caster->skill, -2);
     EXPECT_EQ(general->targetTroop, caster); // the struck general answers
+}
+
+// A general from a save carries its values up to the bound its loading keeps them in (16,777,216)
+// and the damage it dealt up to the 32-bit limit; a skill's percentage goes past 100. Its area
+// damage and its healing are worked out without overflow, the blow landing as the 16-bit attack the
+// hit takes, and the damage it dealt stays at the limit.
+TEST(TroopSkill, ACastersValuesAtTheBoundOfALoadedGeneralAreCountedWithoutOverflow) {
+    Field f;
+    Troop* caster = f.Add(f.foe, 5, 10, 2);
+    caster->officer->Set(L::kAttack, 1 << 24);
+    caster->officer->Set(L::kIntelligence, 1 << 24);
+    caster->officer->activity[0] = INT32_MAX;
+    f.Skill(40, {{sc::kDamage, -1}, {sc::kAttackPct, 200}, {sc::kSpellKind, 1}, {sc::kArea, 1}});
+    Troop* general = f.Add(f.player, 12, 10, 1, 200);
+    caster->skill = 40;
+    Land(caster, 40, 12, 10);
+    const int32_t v = (1 << 24) * 3;
+    EXPECT_EQ(general->officer->Get(L::kHp), 200 - std::clamp<int32_t>(int16_t(v), 1, 200));
+    EXPECT_EQ(caster->officer->activity[0], INT32_MAX);
+
+    Troop* healer = f.Add(f.foe, 20, 10, 1);
+    healer->officer->Set(L::kIntelligence, 1 << 24);
+    Troop* ally = f.Add(f.foe, 21, 10, 2, 100);
+    ally->officer->Set(L::kHp, 40);
+    f.Skill(60, {{sc::kSpellKind, 5}, {sc::kArea, 1}, {sc::kHealPct, 200}});
+    Land(healer, 60, 20, 10);
+    EXPECT_GT(ally->officer->Get(L::kHp), 40);
 }
 
 TEST(TroopSkill, SelfSkillsAndTheSacrificeTouchOnlyTheCaster) {

@@ -20,6 +20,7 @@
 #include "windows/city/Win14Window.h"
 #include "windows/city/Win16Window.h"
 #include "windows/city/Win18Window.h"
+#include "windows/city/Win22Window.h"
 #include "windows/city/Win98Window.h"
 #include "windows/main/Win26Window.h"
 #include "windows/main/Win37Window.h"
@@ -359,6 +360,36 @@ TEST_F(PanelKeys, ClosingTheSidePanelsLiftsTheBuildingWindowsLock) {
     EXPECT_TRUE(MapAreaEnabled());
     EXPECT_FALSE(CommandOpen());
     EXPECT_EQ(TheMouseCursor ? TheMouseCursor->inputLocked : 0, 0);
+}
+
+// The market's goods window shows the market's sub-castle: it closes with the market's panel when
+// every side window closes (a load, the battle's end), and the lock it holds goes with it.
+TEST_F(PanelKeys, ClosingTheSidePanelsClosesTheMarketsGoodsWindow) {
+    constexpr int kGoods = 0x107;
+    OpenKeep();
+    Char('w');
+    Win21Window* panel = TheWin98->marketPanel;
+    SubCastle* market = TheGameController->selectedSubCastle;
+    ASSERT_TRUE(panel && panel->IsOpen() && market && market->Kind() == 4);
+    // A captain the keep sends out, as its spawn clock does, takes the market.
+    Kingdom* red = KingdomNamed("Red Banner");
+    ASSERT_NE(red, nullptr);
+    CityNamed("Red Keep")->RequestSpawnTroop();
+    auto* captain = reinterpret_cast<Troop*>(red->fieldUnits.Last());
+    ASSERT_TRUE(captain && captain->ledUnit == 1);
+    ASSERT_TRUE(market->RequestTroopEntry(captain));
+    ClickControl(panel->Find(kGoods));
+    ASSERT_NE(panel->market, nullptr);
+    ASSERT_FALSE(MapAreaEnabled());
+
+    CloseSidePanels();
+    FlushDeferredDeletes();
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_EQ(panel->market, nullptr) << "the goods window outlives its market's panel";
+    EXPECT_TRUE(MapAreaEnabled());
+    EXPECT_EQ(TheMouseCursor ? TheMouseCursor->inputLocked : 0, 0);
+    const std::vector<GuiPanel*> drawn = DrawnPanels();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), panel->view), 0);
 }
 
 // The keys of the table the other tests leave out, each pressed with the keep open (or, for the

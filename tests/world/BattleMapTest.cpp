@@ -151,8 +151,12 @@ TEST(BattleMapTest, SightMarksCountSaturateAndNotifyTheMinimap) {
          0,
          {{7, 2, 2, 0, {{3, 4, 1}}}, {9, 0, 1, 1, {{3, 4, 2}}}, {9, 0, 1, 1, {}}}},
         {"add on a lit cell", 3, {{7, 2, 4, 0, {}}}},
-        {"add below 2 takes the value", 1, {{7, 5, 5, 0, {}}}},
+        // Land seen before and out of sight (1) that comes into sight again is shown in its colours.
+        {"add below 2 takes the value", 1, {{7, 5, 5, 0, {{3, 4, 1}}}}},
+        {"add 1 on a hidden cell keeps it hidden", 1, {{7, 1, 1, 0, {}}}},
         {"double mark", 0, {{10, 0, 2, 1, {{3, 4, 1}}}, {10, 0, 3, 1, {}}}},
+        {"double mark on a hidden cell", 1, {{10, 0, 2, 1, {{3, 4, 1}}}}},
+        {"reveal a hidden cell", 1, {{12, 0, 3, 0, {{3, 4, 1}}}}},
         {"remove double to hidden", 3, {{11, 0, 1, 1, {{3, 4, 2}}}}},
         {"remove double to unseen", 2, {{11, 0, 0, 1, {{3, 4, 0}}}}},
         // A count below 2 is held at 0 instead of wrapping round to 255.

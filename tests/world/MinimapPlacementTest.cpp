@@ -161,29 +161,35 @@ TEST_F(Minimap, CityMarksAreCutAtAllFourEdges) {
     EXPECT_EQ(Pixel(2, 47, 50), 0x0777);
 }
 
-// The sight plotted over a castle lays the ground over every pixel of its block, mark or not: the
-// mark is drawn again by its city, not kept by the plot; a loaded game draws every mark after its
-// sight is restored.
-TEST_F(Minimap, SightPlottedUnderACitysMarkLaysTheGroundOverIt) {
+// The sight plotted over a castle keeps its mark, in sight, out of sight or covered: the marks picture
+// holds it, and nothing else would draw it again until the city changed hands. Once the mark is taken
+// off, the plots show the ground, its grey or the cover again.
+TEST_F(Minimap, SightPlottedUnderACitysMarkKeepsTheMark) {
     City city(4);
     city.SetInt(CityLayout::kKind, 1);
     city.SetInt(CityLayout::kX, 50);
     city.SetInt(CityLayout::kY, 50);
     city.markedCity = 1;
     SetPixel(0, 48, 52, 0x0777);
+    SetPixel(1, 60, 52, kUnseen); // no mark there
+    SetPixel(0, 60, 52, 0x0777);
     struct Case {
         int mode;
-        uint16_t shown;
+        uint16_t ground;
     };
     for (const Case k : {Case{1, 0x0777}, Case{2, 0x9CF3}, Case{0, kUnseen}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode);
         view->MarkObjectCell(&city, 0);
         ASSERT_EQ(Pixel(2, 48, 52), 0x1234);
         view->PlotMinimap(48, 52, k.mode);
-        EXPECT_EQ(Pixel(2, 48, 52), k.shown) << "mode " << k.mode;
+        EXPECT_EQ(Pixel(2, 48, 52), 0x1234) << "the sight wiped the mark";
         EXPECT_EQ(Pixel(1, 48, 52), 0x1234) << "the marks picture keeps the mark";
+        view->PlotMinimap(60, 52, k.mode);
+        EXPECT_EQ(Pixel(2, 60, 52), k.ground) << "beside the mark";
+        view->MarkObjectCell(&city, 2);
+        view->PlotMinimap(48, 52, k.mode);
+        EXPECT_EQ(Pixel(2, 48, 52), k.ground) << "the mark taken off";
     }
-    view->MarkObjectCell(&city, 0);
-    EXPECT_EQ(Pixel(2, 48, 52), 0x1234);
 }
 
 // A small stage's castle mark has one size in its battle, whether drawn while the stage is started

@@ -96,11 +96,12 @@ void SubCastlePanel::Open(Troop* troop) {
     if (subCastle) ListTroops(&subCastle->units, troop, 2);
     TestCycleButtons(controls, kind, firstStep);
     GoldTest();
-    // Shown again while its own order waits (a unit went in or out), it waits for the map still.
-    FollowCommandMode();
+    // Shown again under a window's lock or its own order (a unit went in or out), it waits still.
+    FollowSidePanelLock();
 }
 
 void SubCastlePanel::Close() {
+    CloseOwnWindows();
     if (host && host->statusBar) host->statusBar->Hide(1);
     CityPagePanel::Close();
     GameController* c = TheGameController;
@@ -204,6 +205,11 @@ void Win21Window::Command(int id) {
     default:
         break;
     }
+}
+
+void Win21Window::CloseOwnWindows() {
+    // As its own close does, so that the lock it holds on the side panels goes with it.
+    if (market) OnNotify(market, 1);
 }
 
 void Win21Window::OnNotify(Window* child, int) {

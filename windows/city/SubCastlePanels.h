@@ -51,6 +51,8 @@ public:
 
 protected:
     virtual void Command(int id) = 0;
+    // The windows opened from the panel close with it: they show its sub-castle.
+    virtual void CloseOwnWindows() {}
     // The order buttons, the priced one, the page mark, the other sub-castle's button, the first
     // stepping button.
     const int* orders = nullptr;
@@ -82,6 +84,7 @@ public:
 
 protected:
     void Command(int id) override;
+    void CloseOwnWindows() override;
 };
 
 // An own city of kind 1.

@@ -107,21 +107,17 @@ void Win13Window::Open(int openStock, Troop* troop) {
     if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->focusCity == city)
         MarkPage(Find(kFocus));
     TestCycleButtons(controls, city->Kind(), kPrevious);
-    // Opened by a key while a command mode stands, the panel waits for the map as the others do.
-    FollowCommandMode();
+    // Opened under a window's lock or a command mode, the panel waits as the others do.
+    FollowSidePanelLock();
 }
 
 void Win13Window::Close() {
     if (host && host->statusBar) host->statusBar->Hide(1);
     if (Win05Window* units = UnitPanel()) units->ClosePanel();
     if (!view) return;
-    Drop(building);
-    Drop(recruiting);
-    Drop(stock);
-    if (transport) {
-        Drop(transport);
-        UnlockSidePanels(0);
-    }
+    // Each sub-window locks the side panels while it stands: closed with the panel (a save closes
+    // the open city), they lift the lock as their own close does, or the battle is left deaf.
+    CloseChildren();
     CloseView(1);
     if (host) host->commandPanel = nullptr;
 }

@@ -70,21 +70,31 @@ void CursorLock(int32_t value) {
 
 void LockSidePanels(uint8_t keepUnitPanel) {
     MapArea(0);
-    if (!TheWin01Host) return;
+    Win01HostWindow* host = TheWin01Host;
+    if (!host) return;
+    host->panelsLocked = true;
     MainPanels(0);
-    if (keepUnitPanel == 0) UnitPanels(0);
+    if (keepUnitPanel == 0) {
+        host->unitPanelsLocked = true;
+        UnitPanels(0);
+    }
     CityPanels(0);
     CursorLock(1);
 }
 
 void UnlockSidePanels(uint8_t keepUnitPanel) {
+    Win01HostWindow* host = TheWin01Host;
     // While the campaign preparation is open only it, its children and the unit panel take input.
-    if (!TheWin01Host || !TheWin01Host->preparation) {
+    if (!host || !host->preparation) {
+        if (host) host->panelsLocked = false;
         MapArea(1);
         MainPanels(1);
         CityPanels(1);
     }
-    if (keepUnitPanel == 0) UnitPanels(1);
+    if (keepUnitPanel == 0) {
+        if (host) host->unitPanelsLocked = false;
+        UnitPanels(1);
+    }
     CursorLock(0);
 }
 
@@ -102,7 +112,15 @@ void EnableSidePanelButtons() {
     CityPanels(1, true);
 }
 
-void FollowCommandMode() {
+void FollowSidePanelLock() {
+    const Win01HostWindow* host = TheWin01Host;
+    if (!host) return;
+    // Only locks are repeated: a panel made while nothing stands keeps its own enable words.
+    if (host->panelsLocked) {
+        MainPanels(0);
+        CityPanels(0);
+    }
+    if (host->unitPanelsLocked) UnitPanels(0);
     const GameController* c = TheGameController;
     if (c && c->gameScreen && c->gameScreen->commandMode != 0) DisableSidePanelButtons();
 }

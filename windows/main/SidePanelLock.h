@@ -10,8 +10,8 @@ void UnlockSidePanels(uint8_t keepUnitPanel);
 // The same panels but the map area, while a command mode waits for its target on the map.
 void DisableSidePanelButtons();
 void EnableSidePanelButtons();
-// A side panel made or lit again while a command mode stands waits for the map as the others do.
-void FollowCommandMode();
+// A side panel made or lit again while the lock or a command mode stands waits as the others do.
+void FollowSidePanelLock();
 
 class GuiPanel;
 

@@ -165,8 +165,8 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
         if (r >= 0 && r < 6) OnControlRightClick(Find(kRowSelect + 2 * r), nullptr);
     }
     if (openCorps) OnControlClick(Find(kCorps), nullptr);
-    // Rebuilt while a command mode stands (a troop went in or out), the panel waits for the map too.
-    FollowCommandMode();
+    // Rebuilt under a window's lock or a command mode (a troop went in or out), the panel waits too.
+    FollowSidePanelLock();
 }
 
 void Win05Window::DrawRow(int r, Troop* t) {
@@ -379,8 +379,8 @@ void Win05Window::OnNotify(Window* child, int) {
         panel->enabled = 1;
         SubPagesOn(true);
         corpsOpen = 0;
-        // Closed by Esc while a command mode stands: the panel still waits for the map.
-        FollowCommandMode();
+        // Closed by Esc under a window's lock or a command mode: the panel still waits.
+        FollowSidePanelLock();
         return;
     }
     if (child == equipmentPage || child == infoPage) {
@@ -392,6 +392,7 @@ void Win05Window::OnNotify(Window* child, int) {
             EnableButton(Find(kCorps));
         }
         SubPagesOn(true);
+        FollowSidePanelLock();
         if (equipTroop && equipRow >= 0 && equipRow < 6 && rows[equipRow]) DrawRow(equipRow, rows[equipRow]);
         equipTroop = nullptr;
     }

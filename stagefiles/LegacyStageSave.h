@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A stage set that an earlier version of the editor was saving when it was cut off or failed: its
+// new files were staged in ".\~stageset", the files they replaced kept in ".\~stagekeep" under the
+// list "~set" (the set's folder on its first line, then "+" and each file kept, "-" and each file the
+// folder did not have). Those names are only read and cleared here, never written.
+
+// Puts that set's old files back and clears both folders. False while a file cannot be put back
+// yet: the list and the kept file then wait for the next try.
+bool FinishLegacyStageSave();
+
+// Whether a list still waiting names a file of the stage set of that base name in that folder (a
+// path relative to the game folder), so that those files are not to be read or replaced yet.
+bool LegacyStageSaveHolds(const std::filesystem::path& folder, const std::string& set);

@@ -1,0 +1,191 @@
+// Stage sets an earlier version of the editor left part-way, in its own folders ".\~stageset" and
+// ".\~stagekeep" with the list "~set": each state it could be cut off in is put back by the next
+// start, Open, Read data or Save, and a put-back the disk refuses holds only that stage.
+#include "stagefiles/LegacyStageSave.h"
+#include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
+#include "records/TemplateTables.h"
+#include "stagefiles/StageSetRecovery.h"
+#include "stagefiles/WholeStageSave.h"
+#include "support/FileFaults.h"
+#include "tests/stagefiles/MainStageFixture.h"
+#include "world/MapView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+namespace ff = testsupport::filefaults;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Every file and folder of the game folder but the error list.
+Files Everything() {
+    Files files;
+    for (const auto& e : fs::recursive_directory_iterator("."))
+        if (e.path().filename() != "Error.lst")
+            files[e.path().lexically_relative(".").generic_string() + (e.is_directory() ? "/" : "")] =
+                e.is_regular_file() ? Read(e.path()) : "";
+    return files;
+}
+
+const char* const kKept[] = {"edit.stg", "edit.spr", "edit.m", "edit.castle"};
+
+// The game folder before the earlier version's save: a stage set in the folder (or in "sub"), and
+// another stage beside it.
+void OldFolder(const std::string& folder) {
+    for (const auto& e : fs::directory_iterator("."))
+        fs::remove_all(e.path());
+    for (const char* leaf : kKept)
+        Write(fs::path(folder) / leaf, std::string("old ") + leaf);
+    Write("two.stg", "another stage");
+}
+
+// The save cut off: `moved` of the staged files renamed over the set (".evt" is new to the set),
+// the keep made with its list when `listed`.
+void CutOff(const std::string& folder, const std::string& listFolder, int moved, bool kept, bool listed) {
+    const std::vector<std::string> staged = {"edit.stg", "edit.evt", "edit.spr", "edit.m", "edit.castle"};
+    for (const std::string& leaf : staged)
+        Write(fs::path("~stageset") / leaf, "new " + leaf);
+    if (!kept) return;
+    fs::create_directory("~stagekeep");
+    std::string list = listFolder + "\n";
+    for (const std::string& leaf : staged) {
+        const fs::path file = fs::path(folder) / leaf;
+        if (fs::exists(file)) fs::create_hard_link(file, fs::path("~stagekeep") / leaf);
+        list += (fs::exists(file) ? "+" : "-") + leaf + "\n";
+    }
+    if (listed) Write("~stagekeep/~set", list);
+    for (int i = 0; i < moved; ++i)
+        fs::rename(fs::path("~stageset") / staged[size_t(i)], fs::path(folder) / staged[size_t(i)]);
+}
+
+class LegacyStageSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ff::SkipDiskWaits(true);
+        TheGameController->gameScreen = new MapView;
+        TheGameController->freshStage = 1;
+        TheScreenSettings->mapKeptOutside = 0;
+    }
+    void TearDown() override {
+        ff::Disarm();
+        ff::SkipDiskWaits(false);
+        delete TheGameController->gameScreen;
+        TheGameController->gameScreen = nullptr;
+    }
+    mainstagetest::MainWorld w;
+    TemplateTables tables;
+};
+
+// Each state the earlier save could be cut off in, found by each reader: the old set comes back
+// whole (a file the set did not have goes), both folders go, and another stage is never touched.
+TEST_F(LegacyStageSave, EveryStateAnEarlierSaveWasCutOffInIsPutBack) {
+    const struct {
+        const char* name;
+        const char* folder;     // where the set is
+        const char* listFolder; // the list's first line
+        int moved;
+        bool kept, listed;
+    } kStates[] = {
+        {"staged only", ".", "", 0, false, false},
+        {"the keep made, no list yet", ".", "", 0, true, false},
+        {"the list written, nothing moved", ".", "", 0, true, true},
+        {"two files and one new to the set moved in", ".", "", 3, true, true},
+        {"every file moved in, the list not yet deleted", ".", "", 5, true, true},
+        {"a set in a folder", "sub", "sub/", 2, true, true},
+        {"a set in a folder named with a backslash", "sub", "sub\\", 4, true, true},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const char* path)> read;
+    } kReaders[] = {
+        {"the next start", [](const char*) { return FinishInterruptedStageSaves(), true; }},
+        {"Open or Read data", [](const char* path) { return StageSetReadable(path); }},
+    };
+    for (const auto& state : kStates)
+        for (const auto& reader : kReaders) {
+            SCOPED_TRACE(std::string(state.name) + ", " + reader.name);
+            OldFolder(state.folder);
+            const Files before = Everything();
+            CutOff(state.folder, state.listFolder, state.moved, state.kept, state.listed);
+            const std::string path = (fs::path(state.folder) / "edit.stg").lexically_normal().string();
+            EXPECT_TRUE(reader.read(path.c_str()));
+            EXPECT_EQ(Everything(), before);
+        }
+
+    // A Save of the stage puts it back first, then saves it whole; no name of the earlier version
+    // is written again.
+    OldFolder(".");
+    CutOff(".", "", 3, true, true);
+    EXPECT_TRUE(SaveStageWhole(tables, "edit.stg"));
+    EXPECT_FALSE(fs::exists("~stagekeep"));
+    EXPECT_FALSE(fs::exists("~stageset"));
+    EXPECT_FALSE(fs::exists("edit.evt") && Read("edit.evt") == "new edit.evt");
+    EXPECT_EQ(Read("two.stg"), "another stage");
+}
+
+// A list that a damaged disk or another tool left with names outside the set's folder: only plain
+// names of the folder are put back.
+TEST_F(LegacyStageSave, ADamagedListReachesNoFileOutsideTheSetsFolder) {
+    OldFolder("sub");
+    Write("top.stg", "a stage of the game folder");
+    const Files before = Everything();
+    Write("~stagekeep/edit.stg", "old edit.stg");
+    Write("sub/edit.stg", "new edit.stg");
+    Write("~stagekeep/top.stg", "not to be put anywhere");
+    Write("~stagekeep/~set", "sub/\n+../top.stg\n+a/b\nnoise\n-..\n+edit.stg\n");
+    FinishInterruptedStageSaves();
+    EXPECT_EQ(Everything(), before);
+}
+
+// A put-back the disk refuses (every rename onto a file of the set) leaves the list and the kept
+// files for the next try, and holds only that stage: it is neither read nor saved, another stage is.
+// Once the disk lets it, the next start puts the old set back.
+TEST_F(LegacyStageSave, APutBackRefusedHoldsOnlyItsOwnStage) {
+    OldFolder(".");
+    const Files before = Everything();
+    CutOff(".", "", 3, true, true);
+    ff::Plan refused;
+    refused.fault = ff::Fault::FailFrom;
+    refused.step = 1;
+    refused.call = ff::Call::Rename;
+    refused.under = (fs::current_path() / "edit.stg").string();
+    {
+        ff::Scoped faults(refused);
+        EXPECT_FALSE(FinishLegacyStageSave());
+        EXPECT_TRUE(fs::exists("~stagekeep/~set"));
+        EXPECT_FALSE(StageSetReadable("edit.stg"));
+        EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
+        EXPECT_TRUE(StageSetReadable("two.stg"));
+        EXPECT_TRUE(StageSetReadable("sub/edit.stg")) << "a stage of that name in another folder";
+        EXPECT_TRUE(SaveStageWhole(tables, "two.stg"));
+    }
+    FinishInterruptedStageSaves();
+    Files after = Everything();
+    for (auto it = after.begin(); it != after.end();)
+        it = it->first.rfind("two.", 0) == 0 ? after.erase(it) : std::next(it);
+    Files expected = before;
+    expected.erase("two.stg");
+    EXPECT_EQ(after, expected);
+}
+
+} // namespace
