@@ -109,7 +109,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     // The player's soldiers below it are drawn from his nation's ramp: their heads in its entry 12.
     EXPECT_GT(frame.Count(0, 0, 800, 430, {132, 158, 247}), 300) << "the player's soldiers in his colours";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x0ad7a70bacd5620aull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xad7c467b3a367300ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the player's capital's

@@ -33,7 +33,7 @@ const Look kLanding = {
 // The crossing: red's ferry is left without a garrison and a company of blue spearmen stands by.
 const Look kCrossing = {
     "Ferry Crossing",
-    {"Azure Guard", "Scarlet Tide", "Jade Hills"},
+    {"Cobalt Guard", "Scarlet Tide", "Jade Hills"},
     {{"Willow Keep", 9, kBlue},
      {"Reed Mill", 10, kBlue},
      {"Stone Fort", 11, kRed},
