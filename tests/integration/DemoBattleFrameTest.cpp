@@ -92,24 +92,27 @@ protected:
     testsupport::TempFolder folder;
 };
 
-// 2500 frames in, the opening speech closed, the battle is under way below the red capital, by its gate: its
-// owner-coloured roofs, pennants and walls, troops of both sides with their names, the item lying in the
-// grass beside the keep, the tilled plots where buildings may stand, the map's river, the panels and the
-// minimap, fogged in its corners where the player's troops and cities have not looked. The drawing may get
-// faster, never different: the pixels are those the per-pixel drawing made. A change meant to alter what the
-// battle shows pins the new picture here after looking at it.
+// 2500 frames in, the opening speech closed, the battle is under way below the player's capital, by its
+// gate: its owner-coloured roofs, pennants and walls, troops of both sides with their names, the item lying
+// in the grass beside the keep, the tilled plots where buildings may stand, the map's river, the panels and
+// the minimap, fogged in its corners where the player's troops and cities have not looked. The drawing may
+// get faster, never different: the pixels are those the per-pixel drawing made. A change meant to alter what
+// the battle shows pins the new picture here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     Play(2500);
     Frame frame;
     ASSERT_TRUE(frame.Read("frame.bmp"));
     ASSERT_EQ(frame.width, 800);
     ASSERT_EQ(frame.height, 600);
-    EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300) << "the capital's roofs are in view";
+    // The player's nation is the first, blue.
+    EXPECT_GT(frame.Count(140, 80, 660, 230, {24, 69, 181}), 300) << "the capital's roofs are in view";
+    // The player's soldiers below it are drawn from his nation's ramp: their heads in its entry 12.
+    EXPECT_GT(frame.Count(0, 0, 800, 430, {132, 158, 247}), 300) << "the player's soldiers in his colours";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xab77f5ff5582b930ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xad7c467b3a367300ull);
 }
 
-// 120 frames into the demo stage: the opening speech has typed its first glyphs, the red capital's
+// 120 frames into the demo stage: the opening speech has typed its first glyphs, the player's capital's
 // castle stands in the view, and the terrain was drawn for the view the stage start chose.
 TEST_F(DemoBattleFrameTest, TheOpeningFrameShowsTheSpeechAndTheCapital) {
     const std::filesystem::path here = std::filesystem::current_path();
@@ -129,8 +132,8 @@ TEST_F(DemoBattleFrameTest, TheOpeningFrameShowsTheSpeechAndTheCapital) {
 
     // The speech box's first line, in the box's light text colour (palette entry 240).
     EXPECT_GT(frame.Count(200, 270, 290, 305, {250, 240, 200}), 40);
-    // The capital's corner towers and keep under their red roofs, and its grey walls.
-    EXPECT_GT(frame.Count(140, 80, 660, 230, {181, 28, 16}), 300);
+    // The capital's corner towers and keep under their roofs of the player's blue, and its grey walls.
+    EXPECT_GT(frame.Count(140, 80, 660, 230, {24, 69, 181}), 300);
     EXPECT_GT(frame.Count(140, 80, 660, 230, {150, 142, 126}), 300);
     // The map's first column, on the view's left edge, is open country: no courtyard paving of a
     // castle drawn for another view.

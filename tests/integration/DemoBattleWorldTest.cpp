@@ -63,7 +63,7 @@ protected:
     void SetUp() override { Start(3); }
     void Start(uint32_t seed, const char* stageFile = "stage01.stg") {
         std::string error;
-        // The demo's battle in which blue strikes first, at Red Keep; its writer makes and ends a
+        // The demo's battle in which red strikes first, at Blue Keep; its writer makes and ends a
         // world of its own, so it writes before the game starts.
         ASSERT_TRUE(WriteDemoStageAs(folder.path().string(), "stage04", demoraid::kStageNumber, nullptr,
                                      error, demoraid::ReworkForRaid))
@@ -146,7 +146,7 @@ TEST_F(DemoBattleWorldTest, ArchersShootMissilesThatFlyLandAndWound) {
 
 // Each side's castle stands with a tower when the stage starts: a troop of the tower kind of that
 // side in the city's tower slot, in its kingdom's field list, its cells closed to walkers. In the
-// battle where blue strikes first at Red Keep and red then storms blue's cities, an enemy on a
+// battle where red strikes first at Blue Keep and blue then storms red's cities, an enemy on a
 // castle's ground within a tower's reach draws its fire: the tower shoots a missile that lands on
 // the enemy and wounds him.
 TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {

@@ -1,5 +1,5 @@
 // The demo stage started as the autoplay starts it: a general given an advance on an enemy city
-// marches on it through the world's frames and ends beside it. Blue's fort lies in the lower half
+// marches on it through the world's frames and ends beside it. Red's fort lies in the lower half
 // of the map; its map row, read as a unit row, put the goal past the unit grid and he never left.
 #include "DemoAutoplayStage.h"
 
@@ -44,10 +44,10 @@ protected:
 };
 
 TEST_F(DemoMarchOnCityTest, AGeneralAdvancingOnAnEnemyCityEndsBesideIt) {
-    for (const char* name : {"Blue Fort", "Blue Ferry"}) {
+    for (const char* name : {"Red Fort", "Red Ferry"}) {
         SCOPED_TRACE(name);
         City* target = CityNamed(name);
-        City* keep = CityNamed("Red Keep");
+        City* keep = CityNamed("Blue Keep");
         Troop* general = GeneralNamed("Zhao Feng");
         ASSERT_NE(target, nullptr);
         ASSERT_NE(keep, nullptr);
@@ -65,7 +65,7 @@ TEST_F(DemoMarchOnCityTest, AGeneralAdvancingOnAnEnemyCityEndsBesideIt) {
             // A won battle has deleted him with the rest of its world.
             if (!CurrentStageSet() || general->IsGone()) break;
             nearest = std::min(nearest, Apart(general, target));
-            // Red's other bands may take the city first; his order then turns to the next one.
+            // Blue's other bands may take the city first; his order then turns to the next one.
             takenByOthers = target->ownerSide == general->owner;
             if (takenByOthers) break;
         }

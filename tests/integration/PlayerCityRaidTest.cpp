@@ -1,4 +1,4 @@
-// A person starts the stage where blue strikes first and only waits: blue's captain storms Red Keep,
+// A person starts the stage where red strikes first and only waits: red's captain storms Blue Keep,
 // and the main panel's status line, empty at the start, now carries the keep's name and the words
 // that it is under attack.
 #include "PlayerRun.h"
@@ -33,7 +33,7 @@ TEST(PlayerCityRaid, AnAttackOnThePlayersKeepIsWrittenOnTheStatusLine) {
     ASSERT_EQ(start.mode, 1) << "the battle is on";
     const Census stormed = run.State("stormed");
     ASSERT_EQ(stormed.mode, 1) << "the battle is still on";
-    // Blue's units follow red's three: its two generals and the keep's tower.
+    // Red's units follow blue's three: its two generals and the keep's tower.
     const auto raider = stormed.Troop(103);
     ASSERT_FALSE(raider.empty());
     EXPECT_EQ(raider.at("owner"), "2") << "blue's captain";

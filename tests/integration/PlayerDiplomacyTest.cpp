@@ -1,4 +1,4 @@
-// A person deals with the other kingdoms from the main panel's LIST: a gift to Blue River is paid
+// A person deals with the other kingdoms from the main panel's LIST: a gift to Red River is paid
 // from his cities' gold and raises their goodwill, and the peace offered to Jade Hills is taken, so
 // both kingdoms stand neutral toward each other; CLOSE puts the window away.
 #include "PlayerRun.h"
@@ -13,7 +13,7 @@ namespace {
 
 using namespace player;
 
-constexpr int kPlayer = 1, kBlueRiver = 2, kJadeHills = 3;
+constexpr int kPlayer = 1, kRedRiver = 2, kJadeHills = 3;
 constexpr int kGift = 100;
 constexpr int kAllied = 1, kNeutral = 2, kAtWar = 3;
 
@@ -55,21 +55,21 @@ TEST(PlayerDiplomacy, AGiftIsPaidAndRaisesGoodwillAndPeaceOfferedIsTaken) {
     ASSERT_EQ(Toward(before, kPlayer, "relations").size(), 3u);
     EXPECT_EQ(Toward(before, kPlayer, "relations"), (std::vector<int>{kAllied, kAtWar, kAtWar}));
 
-    // GIFT, APPLY: the gold leaves the player's cities, Blue River's goodwill grows, nothing else.
+    // GIFT, APPLY: the gold leaves the player's cities, Red River's goodwill grows, nothing else.
     const Census gift = run.State("gift");
     EXPECT_NEAR(PlayerGold(before) - PlayerGold(gift), kGift, 2) << "the cities' income runs meanwhile";
-    EXPECT_GT(Toward(gift, kPlayer, "goodwill").at(kBlueRiver - 1),
-              Toward(before, kPlayer, "goodwill").at(kBlueRiver - 1));
+    EXPECT_GT(Toward(gift, kPlayer, "goodwill").at(kRedRiver - 1),
+              Toward(before, kPlayer, "goodwill").at(kRedRiver - 1));
     EXPECT_EQ(Toward(gift, kPlayer, "relations"), Toward(before, kPlayer, "relations"));
 
-    // PEACE, APPLY: Jade Hills takes it; both sides are neutral, blue is still at war, and the row's
+    // PEACE, APPLY: Jade Hills takes it; both sides are neutral, red is still at war, and the row's
     // stance is drawn anew.
     const Census peace = run.State("peace");
     EXPECT_EQ(Toward(peace, kPlayer, "relations"), (std::vector<int>{kAllied, kAtWar, kNeutral}));
     EXPECT_EQ(Toward(peace, kJadeHills, "relations").at(kPlayer - 1), kNeutral);
-    EXPECT_EQ(Toward(peace, kBlueRiver, "relations").at(kPlayer - 1), kAtWar);
+    EXPECT_EQ(Toward(peace, kRedRiver, "relations").at(kPlayer - 1), kAtWar);
     EXPECT_GT(Changed(run.Dump("gift"), run.Dump("peace"), 418, 172, 478, 194), 30) << "Jade Hills' stance";
-    EXPECT_LT(Changed(run.Dump("gift"), run.Dump("peace"), 418, 138, 478, 160), 5) << "Blue River's stance";
+    EXPECT_LT(Changed(run.Dump("gift"), run.Dump("peace"), 418, 138, 478, 160), 5) << "Red River's stance";
 
     // CLOSE: the map again.
     EXPECT_LT(run.Dump("closed").Count(20, 80, 595, 390, kGoldFrame), 50);

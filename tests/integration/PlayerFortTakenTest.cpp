@@ -1,6 +1,6 @@
 // A person takes an enemy fort with his bands: on EASY, a box picks two generals below his keep,
-// the minimap takes the view to blue's fort and a right click on its keep sends them at it. They
-// storm it until its guards are gone, walk in at the gate and the fort is red's; both go inside it.
+// the minimap takes the view to red's fort and a right click on its keep sends them at it. They
+// storm it until its guards are gone, walk in at the gate and the fort is blue's; both go inside it.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
 // A band of archers sent at a fort's keep stands by its back tower and shoots: its arrows wear
 // the fort's strength down until it is empty, and the band walks in at the gate and takes it.
 TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
-    constexpr int kBlueFort = 3, kXinRu = 101;
+    constexpr int kRedFort = 3, kXinRu = 101;
     const player::Run run = Play("back_tower", 1200, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "storm", "taken"})
@@ -69,19 +69,19 @@ TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
 
     const Census box = run.State("box");
     EXPECT_EQ(box.selected, (std::vector<int>{kXinRu}));
-    EXPECT_EQ(box.City(kBlueFort).at("owner"), "2");
-    const int guarded = std::stoi(box.City(kBlueFort).at("strength"));
+    EXPECT_EQ(box.City(kRedFort).at("owner"), "2");
+    const int guarded = std::stoi(box.City(kRedFort).at("strength"));
     EXPECT_GT(guarded, 0) << "the fort starts guarded";
 
     const Census storm = run.State("storm");
-    EXPECT_EQ(storm.Troop(kXinRu).at("target"), std::to_string(kBlueFort));
-    EXPECT_LT(std::stoi(storm.City(kBlueFort).at("strength")), guarded) << "the arrows strike the fort";
+    EXPECT_EQ(storm.Troop(kXinRu).at("target"), std::to_string(kRedFort));
+    EXPECT_LT(std::stoi(storm.City(kRedFort).at("strength")), guarded) << "the arrows strike the fort";
 
     const Census taken = run.State("taken");
-    EXPECT_EQ(taken.City(kBlueFort).at("owner"), "1");
+    EXPECT_EQ(taken.City(kRedFort).at("owner"), "1");
     EXPECT_EQ(Cities(taken, 2), Cities(box, 2) - 1);
-    EXPECT_TRUE(Inside(taken, kXinRu, kBlueFort));
-    EXPECT_EQ(taken.Troop(kXinRu).at("home"), std::to_string(kBlueFort));
+    EXPECT_TRUE(Inside(taken, kXinRu, kRedFort));
+    EXPECT_EQ(taken.Troop(kXinRu).at("home"), std::to_string(kRedFort));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(PlayerOverview, HeadingsSortTheOfficersAndACityRowMovesTheViewThere) {
             if (sort.from[size_t(row)] != row) EXPECT_GT(NameDiffers(*sort.frame, row, officers, row), 20);
         }
 
-    // MY CITIES; Red Mill's row moves the minimap's frame to the east, the overview stays.
+    // MY CITIES; Blue Mill's row moves the minimap's frame to the east, the overview stays.
     EXPECT_GT(Changed(weakest, cities, 30, 180, 730, 230), 3000) << "the cities' list";
     EXPECT_GT(ViewFrameX(map), 0);
     EXPECT_NEAR(ViewFrameX(cities), ViewFrameX(map), 2);

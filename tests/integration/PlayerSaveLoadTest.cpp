@@ -24,7 +24,8 @@ int Differing(const Frame& f, int x0, int y0, int x1, int y1, int dy) {
 constexpr int kViewRight = 600, kViewBottom = 390;
 
 constexpr Box kMinimap{625, 457, 785, 577};
-constexpr Rgb kPlayerMark{231, 40, 24}, kFog{8, 0, 8};
+// The player's mark: colour 7 of nation 1's row, as the 5-6-5 display shows it.
+constexpr Rgb kPlayerMark{41, 89, 239}, kFog{8, 0, 8};
 
 // Minimap pixels fogged in one frame and not in the other.
 int FogMoved(const Frame& a, const Frame& b) {
@@ -105,12 +106,12 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
 }
 
 // The playtest's way: MENU, SAVE and MENU, LOAD inside the battle. The save comes after the
-// vanguard has taken blue's fort: the battle has looked over far more land than at its start, and
-// the fort is red's. The frame compared is taken a few frames after P, before the battle moves on.
+// vanguard has taken red's fort: the battle has looked over far more land than at its start, and
+// the fort is blue's. The frame compared is taken a few frames after P, before the battle moves on.
 TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     const player::Run run = Play("save_load_minimap", 3000, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.State("saved").City(3)["owner"], "1") << "blue's fort was not taken before the save";
+    EXPECT_EQ(run.State("saved").City(3)["owner"], "1") << "red's fort was not taken before the save";
     EXPECT_EQ(run.State("resumed").mode, 1);
     const Frame fresh = run.Dump("fresh"), saved = run.Dump("saved"), resumed = run.Dump("resumed");
     ASSERT_TRUE(fresh.Valid());
@@ -125,29 +126,30 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     EXPECT_LE(resumed.Count(kTakenFort, kPlayerMark), 24 + 9);
 }
 
-// Weeks into the fourth battle blue has taken red's Pine Keep, and red's band blue's Marsh Ferry; the
+// Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band red's Marsh Ferry; the
 // battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
-// did before the save: the keep in blue (the minimap has shown it since red held it), red's mill and
-// the ferry it took in red.
+// did before the save: the keep in red (the minimap has shown it since blue held it), blue's mill and
+// the ferry it took in blue.
 TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     const player::Run run = Play("keep_lost_load", 2600, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr int kPineKeep = 1, kMarshFerry = 4;
     const Census saved = run.State("saved");
-    ASSERT_EQ(saved.City(kPineKeep)["owner"], "2") << "blue had not taken the keep before the save";
+    ASSERT_EQ(saved.City(kPineKeep)["owner"], "2") << "red had not taken the keep before the save";
     ASSERT_EQ(saved.City(kMarshFerry)["owner"], "1") << "red had not taken the ferry before the save";
     EXPECT_EQ(run.State("resumed").City(kPineKeep)["owner"], "2");
     const Frame before = run.Dump("saved"), after = run.Dump("resumed");
     ASSERT_TRUE(before.Valid() && after.Valid());
 
-    constexpr Rgb kBlueMark{41, 89, 239};
+    // Red River is of nation 2, whose colour is red.
+    constexpr Rgb kRedMark{231, 40, 24};
     const struct {
         const char* castle;
         Box box;
         Rgb colour;
-    } marks[] = {{"the keep blue took", {630, 491, 641, 502}, kBlueMark},
-                 {"a castle red holds", {665, 500, 676, 511}, kPlayerMark},
-                 {"another castle red holds", {690, 535, 701, 546}, kPlayerMark}};
+    } marks[] = {{"the keep red took", {630, 491, 641, 502}, kRedMark},
+                 {"a castle blue holds", {665, 500, 676, 511}, kPlayerMark},
+                 {"another castle blue holds", {690, 535, 701, 546}, kPlayerMark}};
     for (const auto& m : marks) {
         SCOPED_TRACE(m.castle);
         // A troop's dot of the same colour may stand on a mark.
@@ -157,9 +159,9 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     }
 }
 
-// The fourth battle again, saved once blue holds Pine Keep: loaded with Ctrl+L and played five weeks
+// The fourth battle again, saved once red holds Pine Keep: loaded with Ctrl+L and played five weeks
 // at the top speed, then loaded from the main menu's LOAD GAME and played five weeks more. Each time a
-// red general left in the keep walks out beside it, and his sight reaches the keep. The keep's mark
+// blue general left in the keep walks out beside it, and his sight reaches the keep. The keep's mark
 // stands through it all, and the minimap right after each load is the one saved: the land in sight
 // in its colours, as after the load, not grey.
 TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAndWeeksOfPlay) {
@@ -167,15 +169,15 @@ TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAn
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr int kPineKeep = 1, kWalker = 127;
     constexpr Box kKeepMark{630, 491, 641, 502};
-    constexpr Rgb kBlueMark{41, 89, 239}, kSeenGrey{115, 117, 115};
+    constexpr Rgb kRedMark{231, 40, 24}, kSeenGrey{115, 117, 115};
     ASSERT_EQ(run.State("saved").City(kPineKeep)["owner"], "2")
-        << "blue had not taken the keep before the save";
+        << "red had not taken the keep before the save";
     const Frame saved = run.Dump("saved");
     ASSERT_TRUE(saved.Valid());
     // Grey is land seen before and out of sight now; a load covers it again. Here it is a corner the
     // first troops passed: land a city lit again must not stay grey.
     EXPECT_LT(saved.Count(kMinimap, kSeenGrey), 100) << "land in sight drawn grey before the save";
-    EXPECT_GE(saved.Count(kKeepMark, kBlueMark), 24);
+    EXPECT_GE(saved.Count(kKeepMark, kRedMark), 24);
 
     const struct {
         const char* load;
@@ -198,7 +200,7 @@ TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAn
             EXPECT_EQ(census.City(kPineKeep)["owner"], "2");
             walkedOut = walkedOut || census.Troop(kWalker)["cell"] != "0,0";
             // A troop's dot of the same colour may stand on the mark.
-            EXPECT_GE(run.Dump(dump).Count(kKeepMark, kBlueMark), 24) << "no mark on the keep";
+            EXPECT_GE(run.Dump(dump).Count(kKeepMark, kRedMark), 24) << "no mark on the keep";
         }
         EXPECT_TRUE(walkedOut) << "no one walked out of the keep: its mark was never put to the test";
     }

@@ -48,7 +48,7 @@ protected:
         DemoBattleFixture::SetUp();
         if (HasFatalFailure()) return;
         ActiveFlag = 1;
-        keep = CityNamed("Red Keep");
+        keep = CityNamed("Blue Keep");
         ASSERT_NE(keep, nullptr);
         keep->currentUnit = TroopNamed("Wen Li");
         View()->SelectBuilding(keep);
@@ -176,7 +176,7 @@ TEST_F(CityPlotPlacement, AFarmIsBoughtOnAPlotAndRefusedOffThePlotsOrWithoutTheG
 // and they are trained one after another into the keep, where the stock window lists them. Without
 // the price in gold the button is closed.
 TEST_F(CityPlotPlacement, ACampBuiltOnAPlotRecruitsSoldiersIntoTheKeepForTheirPrice) {
-    // The person plays red, as in single play: the computer neither builds nor hands soldiers out
+    // The person plays blue, as in single play: the computer neither builds nor hands soldiers out
     // for him.
     TheBattleMap->sideActive[keep->ownerSide] = 0;
     Win13Window* command = TheWin98->command;

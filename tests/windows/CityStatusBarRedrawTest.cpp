@@ -30,7 +30,7 @@ protected:
 // Gold and food change and the appliers ask the status bar to print them again: the bar then looks
 // as it does when it prints the new values over a fresh panel.
 TEST_F(CityStatusBarRedraw, ChangedGoldAndFoodLeaveNoTraceOfTheOldDigits) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     TheGameController->gameScreen->SelectBuilding(keep);
     ASSERT_TRUE(TheWin98 && TheWin98->statusBar && TheWin98->statusBar->Shown());
@@ -64,7 +64,7 @@ namespace {
 // The led troop's shares of intelligence and charm divide by the parameter file's governor
 // divisors, not by fixed numbers.
 TEST_F(CityStatusBarRedraw, TheLedTroopsSharesFollowTheParameterFile) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(keep && wen);
     keep->currentUnit = wen;

@@ -49,17 +49,17 @@ protected:
         ClickControl(transport->Find(0x102)); // all the gold
         ClickControl(transport->Find(0x103)); // all the food
         ClickControl(transport->Find(0x104));
-        const std::vector<Troop*> convoys = Convoys(KingdomNamed("Red Banner"));
+        const std::vector<Troop*> convoys = Convoys(KingdomNamed("Blue Banner"));
         return convoys.size() == 1 ? convoys[0] : nullptr;
     }
 };
 
 TEST_F(CityTransportDemo, TheKeepsGoldAndFoodTravelToTheMillAndNothingIsMadeOrLost) {
-    City* keep = CityNamed("Red Keep");
-    City* mill = CityNamed("Red Mill");
+    City* keep = CityNamed("Blue Keep");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_NE(keep, nullptr);
     ASSERT_NE(mill, nullptr);
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     ASSERT_NE(red, nullptr);
     TheGameController->gameScreen->SelectBuilding(keep);
     Win13Window* command = TheWin98 ? TheWin98->command : nullptr;
@@ -106,11 +106,11 @@ TEST_F(CityTransportDemo, TheKeepsGoldAndFoodTravelToTheMillAndNothingIsMadeOrLo
 // the convoy sets off within a few frames, walks to the mill's gate and goes in, and the mill
 // receives the gold and food while the convoy leaves the map.
 TEST_F(CityTransportDemo, AConvoyOrderedToTheMillWalksThereAndIsUnloaded) {
-    City* keep = CityNamed("Red Keep");
-    City* mill = CityNamed("Red Mill");
+    City* keep = CityNamed("Blue Keep");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_NE(keep, nullptr);
     ASSERT_NE(mill, nullptr);
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     ReadTheOpening();
     Troop* convoy = SendGoldAndFood(keep);
     ASSERT_NE(convoy, nullptr);

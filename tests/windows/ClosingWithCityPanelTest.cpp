@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(ClosingWithCityPanel, TheKeepsPanelsOpenWhenTheProgramCloses) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     TheGameController->gameScreen->SelectBuilding(keep);
     Frame();
@@ -34,7 +34,7 @@ TEST_F(ClosingWithCityPanel, TheKeepsPanelsOpenWhenTheProgramCloses) {
 // closed with the keep open leaves none of them behind.
 TEST_F(ClosingWithCityPanel, SoldiersHandedOutWhileTheKeepIsOpenWhenTheProgramCloses) {
     constexpr int kStock = 0x107, kHandOut = 0x105, kInfantry = 415;
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     keep->currentUnit = TroopNamed("Wen Li");
     TheGameController->gameScreen->SelectBuilding(keep);

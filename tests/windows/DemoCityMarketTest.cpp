@@ -1,4 +1,4 @@
-// The demo's red keep as the stage start builds it: its stock window lists the keep's items, and
+// The demo's blue keep as the stage start builds it: its stock window lists the keep's items, and
 // its market sub-castle opens from the command panel under the keep's name, its orders closed while
 // no general is stationed there.
 #include "DemoBattleFixture.h"
@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(DemoCityMarket, TheKeepsStockAndMarketOpenFromTheCommandPanel) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     ASSERT_EQ(keep->ItemStock().GetCount(), 6) << "the stock the stage file carries";
     keep->currentUnit = TroopNamed("Wen Li");

@@ -74,7 +74,7 @@ TEST_F(DemoHelpTooltip, EveryHelpLineOfTheFolderIsARealText) {
 
 TEST_F(DemoHelpTooltip, BuildingRecruitingAndMenuButtonsShowTheirOwnText) {
     ActiveFlag = 1;
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     keep->currentUnit = TroopNamed("Wen Li");
     TheGameController->gameScreen->SelectBuilding(keep);

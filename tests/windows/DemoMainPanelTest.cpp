@@ -42,8 +42,8 @@ protected:
 // An enemy blow at one of the player's cities puts the city's name and "遭受敵人攻擊" on the status
 // line, drawn into its button; a blow at the enemy's own city writes nothing there.
 TEST_F(DemoMainPanel, ABlowAtThePlayersCityIsReportedOnTheStatusLine) {
-    City* keep = CityNamed("Red Keep");
-    City* enemyKeep = CityNamed("Blue Fort");
+    City* keep = CityNamed("Blue Keep");
+    City* enemyKeep = CityNamed("Red Fort");
     Troop* red = TroopNamed("Lu Min");
     Troop* blue = TroopNamed("Ma Tai");
     ASSERT_TRUE(keep && enemyKeep && red && blue);
@@ -61,7 +61,8 @@ TEST_F(DemoMainPanel, ABlowAtThePlayersCityIsReportedOnTheStatusLine) {
             before.push_back(line->surface->PixelAt(x, y));
     keep->OnAttacked(blue);
     EXPECT_EQ(std::string(MainPanel()->lineText), UnderAttackText(*keep).c_str());
-    EXPECT_EQ(std::string(MainPanel()->lineText), "Red Keep\xbe\x44\xa8\xfc\xbc\xc4\xa4\x48\xa7\xf0\xc0\xbb");
+    EXPECT_EQ(std::string(MainPanel()->lineText),
+              "Blue Keep\xbe\x44\xa8\xfc\xbc\xc4\xa4\x48\xa7\xf0\xc0\xbb");
     int changed = 0, i = 0;
     for (int x = 0; x < 120; ++x)
         for (int y = 0; y < 16; ++y)

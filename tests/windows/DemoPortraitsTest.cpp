@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(DemoPortraits, TheKeepsGeneralsShowTheirOwnFacesInTheUnitRows) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     TheGameController->gameScreen->SelectBuilding(keep);
     Win05Window* units = UnitPanel();

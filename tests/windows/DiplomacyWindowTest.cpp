@@ -20,8 +20,8 @@ class DiplomacyWindow : public DemoBattleFixture {
 protected:
     void SetUp() override {
         DemoBattleFixture::SetUp();
-        red = KingdomNamed("Red Banner");
-        blue = KingdomNamed("Blue River");
+        red = KingdomNamed("Blue Banner");
+        blue = KingdomNamed("Red River");
         jade = KingdomNamed("Jade Hills");
         ASSERT_TRUE(red && blue && jade);
     }
@@ -54,11 +54,12 @@ protected:
     }
     int Attitude(const Kingdom* k) const { return red->goodwill[k->nationIndex]; }
     void SetRedGold(int keep, int mill) {
-        CityNamed("Red Keep")->SetInt(CityLayout::kGold, keep);
-        CityNamed("Red Mill")->SetInt(CityLayout::kGold, mill);
+        CityNamed("Blue Keep")->SetInt(CityLayout::kGold, keep);
+        CityNamed("Blue Mill")->SetInt(CityLayout::kGold, mill);
     }
     int RedGold() const {
-        return CityNamed("Red Keep")->Int(CityLayout::kGold) + CityNamed("Red Mill")->Int(CityLayout::kGold);
+        return CityNamed("Blue Keep")->Int(CityLayout::kGold) +
+               CityNamed("Blue Mill")->Int(CityLayout::kGold);
     }
 
     Kingdom* red = nullptr;
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(DiplomacyWindow, ListsEveryOtherKingdomWithItsStandingAndF8TogglesIt) {
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(Cell(0, 1), "Blue River");
+    EXPECT_EQ(Cell(0, 1), "Red River");
     EXPECT_EQ(Cell(1, 1), "Jade Hills");
     EXPECT_EQ(Cell(2, 1), "");
     const int j = RowOf(jade);
@@ -95,7 +96,7 @@ TEST_F(DiplomacyWindow, ListsEveryOtherKingdomWithItsStandingAndF8TogglesIt) {
 }
 
 // The kingdoms answer on apply, each as its temper says: the hill lord (attitude 60) refuses an
-// alliance but takes peace; blue (attitude 80) takes an alliance, which stops the fighting between
+// alliance but takes peace; red (attitude 80) takes an alliance, which stops the fighting between
 // the two; war is always taken.
 TEST_F(DiplomacyWindow, ProposalsAreAnsweredOnApplyAndChangeBothKingdomsRelations) {
     ASSERT_NE(Open(), nullptr);
@@ -188,8 +189,8 @@ TEST_F(DiplomacyWindow, AGiftFromCitiesOfSmallChangeIsPaidAsFarAsItGoesAndTheWal
     ASSERT_NE(Open(), nullptr);
     Press(RowOf(jade), kGift);
     ApplyAll();
-    EXPECT_EQ(CityNamed("Red Keep")->Int(CityLayout::kGold), 5);
-    EXPECT_EQ(CityNamed("Red Mill")->Int(CityLayout::kGold), 9);
+    EXPECT_EQ(CityNamed("Blue Keep")->Int(CityLayout::kGold), 5);
+    EXPECT_EQ(CityNamed("Blue Mill")->Int(CityLayout::kGold), 9);
     EXPECT_EQ(Attitude(jade), 61);
 }
 

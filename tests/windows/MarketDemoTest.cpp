@@ -1,4 +1,4 @@
-// The demo's red keep as the stage start builds it: its market has a merchant from the start, a
+// The demo's blue keep as the stage start builds it: its market has a merchant from the start, a
 // save keeps him with his goods, and the market window trades with him through the player's drags;
 // the troops and stock window swaps a general's soldiers with the keep's.
 #include "DemoBattleFixture.h"
@@ -68,8 +68,8 @@ protected:
 
     // The keep sends its first general out, as its spawn timer does: a unit of the keep's own.
     Troop* SendOutGeneral() {
-        keep = CityNamed("Red Keep");
-        Kingdom* red = KingdomNamed("Red Banner");
+        keep = CityNamed("Blue Keep");
+        Kingdom* red = KingdomNamed("Blue Banner");
         if (!keep || !red) return nullptr;
         const int before = red->fieldUnits.GetCount();
         keep->RequestSpawnTroop();
@@ -78,10 +78,10 @@ protected:
         return nullptr;
     }
 
-    // The keep's command panel, a red general stationed in its market as an arriving troop is, the
+    // The keep's command panel, a blue general stationed in its market as an arriving troop is, the
     // market's panel and its trade button.
     Win22Window* OpenMarket() {
-        keep = CityNamed("Red Keep");
+        keep = CityNamed("Blue Keep");
         if (!keep) return nullptr;
         market = MarketOf(keep);
         Troop* zhao = SendOutGeneral();
@@ -132,10 +132,10 @@ protected:
     }
 
     // A general of the keep's own list, as the stage start made him from its generals, sent out by
-    // the keep as its sorties are. The person plays red, as in single play: the computer gives his
+    // the keep as its sorties are. The person plays blue, as in single play: the computer gives his
     // troops no orders of its own.
     Troop* SendOutKeepGeneral(const char* name) {
-        keep = CityNamed("Red Keep");
+        keep = CityNamed("Blue Keep");
         market = keep ? MarketOf(keep) : nullptr;
         if (!keep || !market) return ADD_FAILURE() << "no keep or market", nullptr;
         TheBattleMap->sideActive[keep->ownerSide] = 0;
@@ -174,11 +174,11 @@ protected:
 TEST_F(MarketDemo, TheStageStartPlacesTheKeepsMerchantAndASaveKeepsHim) {
     Zu_StageSet* stage = CurrentStageSet();
     EXPECT_EQ(stage->Column(StageBlockLayout::kCaravans), 1);
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     SubCastle* market = MarketOf(keep);
     ASSERT_NE(market, nullptr);
-    EXPECT_EQ(MarketOf(CityNamed("Red Mill")), nullptr);
+    EXPECT_EQ(MarketOf(CityNamed("Blue Mill")), nullptr);
     Troop* merchant = market->keeper;
     ASSERT_NE(merchant, nullptr);
     EXPECT_EQ(merchant->flagWord, 1);
@@ -205,7 +205,7 @@ TEST_F(MarketDemo, TheStageStartPlacesTheKeepsMerchantAndASaveKeepsHim) {
 
     ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
     ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     market = MarketOf(keep);
     ASSERT_TRUE(market && market->keeper);
@@ -315,7 +315,7 @@ TEST_F(MarketDemo, AKeepGeneralSentToTheMarketCommandsItAndItsGoodsOpen) {
     Troop* gao = SendOutKeepGeneral("Gao Lan");
     ASSERT_NE(gao, nullptr);
     EXPECT_FALSE(keep->units.ContainsPtr(uintptr_t(gao))) << "out on the field, off the keep's list";
-    EXPECT_TRUE(KingdomNamed("Red Banner")->fieldUnits.ContainsPtr(uintptr_t(gao)));
+    EXPECT_TRUE(KingdomNamed("Blue Banner")->fieldUnits.ContainsPtr(uintptr_t(gao)));
     EXPECT_EQ(gao->garrison, 0);
 
     MapClick(PointOnTroop(gao), false);
@@ -408,7 +408,7 @@ TEST_F(MarketDemo, AMarketsCommanderIsHeldInsideWithHisEscortsThroughASaveAndSen
 
     ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
     ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     market = MarketOf(keep);
     ASSERT_NE(market, nullptr);
@@ -484,7 +484,7 @@ TEST_F(MarketDemo, AKeepGeneralWhoMarchedOutIsTheKeepsAgainWhenHeEnters) {
 TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
     ASSERT_EQ(TheGameController->templateTables->SaveGame(6), 1);
     ASSERT_EQ(TheGameController->templateTables->LoadGame(6), 1);
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     ASSERT_GT(keep->units.GetCount(), 0);
     for (Troop* t : ListValues<Troop>(keep->units))
@@ -501,10 +501,10 @@ TEST_F(MarketDemo, ASavedKeepsGeneralsAreStillUnitsOfItsList) {
 // the keep's next step and walks there; a click off the keep closes it and takes the other in.
 TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
     ReadTheOpening();
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     TheBattleMap->sideActive[keep->ownerSide] = 0;
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     Troop* gao = TroopNamed("Gao Lan");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(red && gao && wen);
@@ -548,7 +548,7 @@ TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepIsSentOutByARightClick) {
 // mark on its next step and he keeps his place around it.
 TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
     ReadTheOpening();
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     TheBattleMap->sideActive[keep->ownerSide] = 0;
     Troop* gao = TroopNamed("Gao Lan");
@@ -572,7 +572,7 @@ TEST_F(MarketDemo, AKeepGeneralSentAtHisOwnKeepStaysInIt) {
 // general leaves the keep on its next step, walks to the market and takes its command.
 TEST_F(MarketDemo, AKeepGeneralPickedBesideTheOpenKeepTakesTheMarketByARightClick) {
     ReadTheOpening();
-    keep = CityNamed("Red Keep");
+    keep = CityNamed("Blue Keep");
     ASSERT_NE(keep, nullptr);
     market = MarketOf(keep);
     ASSERT_NE(market, nullptr);

@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(WriteDemoExtraStages(where, error)) << error;
     }
     City* Mill() { return CityNamed(MillName()); }
-    virtual const char* MillName() const { return "Red Mill"; }
+    virtual const char* MillName() const { return "Blue Mill"; }
 };
 
 class TownStage : public OtherCityPanels {
@@ -44,7 +44,7 @@ TEST_F(TownStage, SelectingTheTownOpensItsPanelInsteadOfTheCommandPanel) {
     TheGameController->gameScreen->SelectBuilding(town);
     ASSERT_NE(TheWin98->townPanel, nullptr);
     EXPECT_TRUE(TheWin98->townPanel->IsOpen());
-    EXPECT_EQ(TheWin98->townPanel->name, "Red Mill");
+    EXPECT_EQ(TheWin98->townPanel->name, "Blue Mill");
     EXPECT_FALSE(TheWin98->command && TheWin98->command->IsOpen());
     EXPECT_FALSE(TheWin98->campPanel && TheWin98->campPanel->IsOpen());
 }

@@ -1,5 +1,5 @@
 // The overview's tables on the crossing stage, whose names are the demo's longest ("Willow Keep",
-// "Scarlet Guard"): each name cell is drawn with its text whole, clear of the cell's right edge,
+// "Cobalt Guard"): each name cell is drawn with its text whole, clear of the cell's right edge,
 // where a cut name runs up to it.
 #include "DemoBattleFixture.h"
 #include "DemoCapture.h"
@@ -59,7 +59,7 @@ TEST_F(OverviewColumns, TheLongestPlaceAndKingdomNamesShowWhole) {
         const char* longest;
     } cases[] = {{0, Win37Window::kOfficerColumns - 1, "Willow Keep"}, // MY OFFICERS: WHERE
                  {3, 0, "Willow Keep"},                                // ALL CITIES: CITY
-                 {3, 2, "Scarlet Guard"}};                             // ALL CITIES: KINGDOM
+                 {3, 2, "Cobalt Guard"}};                              // ALL CITIES: KINGDOM
     for (const auto& c : cases) {
         SCOPED_TRACE(c.longest);
         ClickControl(w->Control(0x101 + c.page));

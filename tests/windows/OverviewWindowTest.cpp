@@ -64,7 +64,7 @@ protected:
 TEST_F(OverviewWindow, ListsThePlayersAndEveryKingdomsOfficersAndCitiesAndItsKeysCloseIt) {
     ASSERT_NE(Open(), nullptr);
     EXPECT_FALSE(MapAreaEnabled()); // the side panels are locked while it is open
-    // Page 0: red's own officers only, the field army "in the field".
+    // Page 0: blue's own officers only, the field army "in the field".
     const std::vector<std::string> own = ColumnTexts(0);
     for (const char* name : {"Zhao Feng", "Lu Min"})
         EXPECT_NE(std::find(own.begin(), own.end(), name), own.end()) << name;
@@ -79,7 +79,7 @@ TEST_F(OverviewWindow, ListsThePlayersAndEveryKingdomsOfficersAndCitiesAndItsKey
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->page, 10);
 
-    // Page 2: every kingdom's; the hill lord sits below the first page now that blue has scouts.
+    // Page 2: every kingdom's; the hill lord sits below the first page now that red has scouts.
     ShowTab(2);
     const std::vector<std::string> all = ColumnTexts(0);
     for (const char* name : {"Zhao Feng", "Ma Tai", "Sun Ye"})
@@ -95,16 +95,16 @@ TEST_F(OverviewWindow, ListsThePlayersAndEveryKingdomsOfficersAndCitiesAndItsKey
     EXPECT_GT(allBar->position, 0);
     EXPECT_NE(Cell(0, 0), firstShown);
 
-    // Page 1: red's cities with their owner and their gold; the rows below are empty.
+    // Page 1: blue's cities with their owner and their gold; the rows below are empty.
     ShowTab(1);
-    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"Red Keep", "Red Mill"}));
-    EXPECT_EQ(Cell(0, 2), "Red Banner");
-    EXPECT_EQ(Cell(1, 4), std::to_string(CityNamed("Red Mill")->Int(CityLayout::kGold)));
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"Blue Keep", "Blue Mill"}));
+    EXPECT_EQ(Cell(0, 2), "Blue Banner");
+    EXPECT_EQ(Cell(1, 4), std::to_string(CityNamed("Blue Mill")->Int(CityLayout::kGold)));
     EXPECT_EQ(Cell(2, 4), "");
     // Page 3: every kingdom's cities.
     ShowTab(3);
     EXPECT_EQ(ColumnTexts(0).size(), 4u);
-    EXPECT_EQ(Cell(2, 2), "Blue River");
+    EXPECT_EQ(Cell(2, 2), "Red River");
 
     // F7 closes it and frees the side panels; F7 opens it again and Esc closes it.
     HandlePanelKeyDown(kF7);
@@ -190,8 +190,8 @@ TEST_F(OverviewWindow, ARowOfThePlayersOwnPagesMovesTheViewAndIsMarkedYellow) {
 
     // A city row moves the view to the city.
     ShowTab(1);
-    const City* mill = CityNamed("Red Mill");
-    ClickControl(Control(Table(), 0x200 + RowOf("Red Mill") * Win37Window::kCityColumns));
+    const City* mill = CityNamed("Blue Mill");
+    ClickControl(Control(Table(), 0x200 + RowOf("Blue Mill") * Win37Window::kCityColumns));
     EXPECT_EQ(view->viewX, std::max(mill->CellX() - 10, view->scrollMinX));
     EXPECT_EQ(view->viewY, std::max(mill->CellY() - 21, view->scrollMinY) & ~1);
 }

@@ -72,7 +72,7 @@ protected:
 
     // The keep chosen on the map, as a click on it does.
     static void OpenKeep() {
-        City* keep = CityNamed("Red Keep");
+        City* keep = CityNamed("Blue Keep");
         ASSERT_NE(keep, nullptr);
         // Wen Li governs the keep: the command panel's buttons are open to him.
         keep->currentUnit = TroopNamed("Wen Li");
@@ -85,7 +85,7 @@ protected:
         ClickControl(Command()->Find(kBuild));
         return Command() ? Command()->building : nullptr;
     }
-    // Red's field band, chosen on the map.
+    // Blue's field band, chosen on the map.
     static Troop* SelectBand(const char* name) {
         Troop* t = TroopNamed(name);
         if (t) View()->SelectUnit(t);
@@ -204,8 +204,8 @@ TEST_F(PanelKeys, F1TogglesTheCorpsPage) {
 // Tab steps through the player's cities from the selected one and wraps; the command panel
 // follows the selection.
 TEST_F(PanelKeys, TabWalksThePlayersCities) {
-    City* keep = CityNamed("Red Keep");
-    City* mill = CityNamed("Red Mill");
+    City* keep = CityNamed("Blue Keep");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_TRUE(keep && mill);
     OpenKeep();
     Key(kTab);
@@ -221,8 +221,8 @@ TEST_F(PanelKeys, TabWalksThePlayersCities) {
 // The selection steps alone: a kingdom with one city of the kind has nowhere to step, and the
 // view stays where it is.
 TEST_F(PanelKeys, SelectingTheNextCityOfAKindWithNoOtherReturnsNothing) {
-    City* keep = CityNamed("Red Keep");
-    City* mill = CityNamed("Red Mill");
+    City* keep = CityNamed("Blue Keep");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_TRUE(keep && mill);
     OpenKeep();
     // The mill becomes a town: the keep is the only city of its kind.
@@ -239,8 +239,8 @@ TEST_F(PanelKeys, SelectingTheNextCityOfAKindWithNoOtherReturnsNothing) {
 // The view-centring puts the city 10 columns in and 21 rows down, on an even row, never past the
 // scroll bounds.
 TEST_F(PanelKeys, CentringTheViewKeepsItInsideTheBounds) {
-    City* keep = CityNamed("Red Keep");
-    City* mill = CityNamed("Red Mill");
+    City* keep = CityNamed("Blue Keep");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_TRUE(keep && mill);
     MapView* view = View();
     struct Case {
@@ -257,7 +257,7 @@ TEST_F(PanelKeys, CentringTheViewKeepsItInsideTheBounds) {
 
 // Q with nothing selected opens the player's marked city.
 TEST_F(PanelKeys, QOpensTheMarkedCityWhenNothingIsSelected) {
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     ASSERT_TRUE(red && red->mainCity);
     ASSERT_FALSE(CommandOpen());
     ASSERT_EQ(View()->buildingSelected, 0);
@@ -299,8 +299,8 @@ TEST_F(PanelKeys, HHaltsTheSelectedTroops) {
 
 // C sends every selected band toward its side's marked city; B toward its home city.
 TEST_F(PanelKeys, CAndBSendTheSelectionToTheMarkedAndTheHomeCity) {
-    Kingdom* red = KingdomNamed("Red Banner");
-    City* mill = CityNamed("Red Mill");
+    Kingdom* red = KingdomNamed("Blue Banner");
+    City* mill = CityNamed("Blue Mill");
     ASSERT_TRUE(red && red->mainCity && mill);
     Troop* zhao = SelectBand("Zhao Feng");
     ASSERT_NE(zhao, nullptr);
@@ -321,7 +321,7 @@ TEST_F(PanelKeys, PPausesTheSinglePlayerBattle) {
     OpenKeep();
     TheGameController->gameScreen->tabFlag = 1;
     Key(kTab);
-    EXPECT_EQ(SelectedCity(), CityNamed("Red Keep"));
+    EXPECT_EQ(SelectedCity(), CityNamed("Blue Keep"));
     EXPECT_EQ(TheGameController->gameScreen->tabFlag, 0);
     Char('p');
     EXPECT_EQ(TheGameController->pauseScreen.load(), 0);
@@ -372,9 +372,9 @@ TEST_F(PanelKeys, ClosingTheSidePanelsClosesTheMarketsGoodsWindow) {
     SubCastle* market = TheGameController->selectedSubCastle;
     ASSERT_TRUE(panel && panel->IsOpen() && market && market->Kind() == 4);
     // A captain the keep sends out, as its spawn clock does, takes the market.
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     ASSERT_NE(red, nullptr);
-    CityNamed("Red Keep")->RequestSpawnTroop();
+    CityNamed("Blue Keep")->RequestSpawnTroop();
     auto* captain = reinterpret_cast<Troop*>(red->fieldUnits.Last());
     ASSERT_TRUE(captain && captain->ledUnit == 1);
     ASSERT_TRUE(market->RequestTroopEntry(captain));
@@ -429,14 +429,14 @@ TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
              return View()->commandMode == 6 && post && post->IsOpen() && post->view->enabled == 0;
          },
          [] {
-             City* mill = CityNamed("Red Mill");
+             City* mill = CityNamed("Blue Mill");
              ASSERT_NE(mill, nullptr);
              SubCastle* post = mill->FindSubCastleOfKind(5);
              ASSERT_NE(post, nullptr);
              // A captain the keep sends out, as its spawn clock does, takes the post.
-             Kingdom* red = KingdomNamed("Red Banner");
+             Kingdom* red = KingdomNamed("Blue Banner");
              ASSERT_NE(red, nullptr);
-             CityNamed("Red Keep")->RequestSpawnTroop();
+             CityNamed("Blue Keep")->RequestSpawnTroop();
              auto* captain = reinterpret_cast<Troop*>(red->fieldUnits.Last());
              ASSERT_TRUE(captain && captain->ledUnit == 1);
              ASSERT_TRUE(post->RequestTroopEntry(captain));
@@ -485,7 +485,7 @@ TEST_F(PanelKeys, TheRestOfTheKeyTableOpensWhatEachKeyNames) {
         EXPECT_TRUE(c.done());
         CloseSidePanels();
         View()->DeselectAll();
-        View()->DeselectBuilding(CityNamed("Red Keep"));
+        View()->DeselectBuilding(CityNamed("Blue Keep"));
         if (SubCastle* s = TheGameController->selectedSubCastle) View()->DeselectSubCastle(s);
         TheGameController->selectedCity = nullptr;
         TheGameController->selectedSubCastle = nullptr;

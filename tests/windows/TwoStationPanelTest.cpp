@@ -174,7 +174,7 @@ TEST_F(TwoStationPanel, AChatLineTypedInThePanelArrivesAtTheHostAsCommand28AndIs
 // battle, its proposals and gifts are never sent, and the relations stay as they were. A chat line
 // typed after the clicks marks the point by which anything sent would have arrived.
 TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyShows) {
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     Kingdom* jade = KingdomNamed("Jade Hills");
     ASSERT_TRUE(red && jade);
     const int before = red->relations[jade->nationIndex];
@@ -199,7 +199,7 @@ TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyS
         ClickControl(MenuButton(0x103));
         Win41Window* list = MainPanel()->listWindow;
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(LabelText(list->controls, 0x200 + 1), "Blue River");
+        EXPECT_EQ(LabelText(list->controls, 0x200 + 1), "Red River");
         EXPECT_EQ(LabelText(list->controls, 0x200 + Win41Window::kColumns + 1), "Jade Hills");
         for (int id = Win41Window::kFirstRowButton; id < Win41Window::kFirstRowButton + 32; ++id)
             EXPECT_EQ(dynamic_cast<Button*>(list->Control(id))->enabled, 0) << id;
@@ -228,7 +228,7 @@ TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyS
 // The letter keys of a client's battle: C and H send their orders to the host, which sends them
 // back, and only then does the band follow; P does not pause a network battle.
 TEST_F(TwoStationPanel, OrderKeysOfAClientArriveAtTheHostAndPauseIsRefused) {
-    Kingdom* red = KingdomNamed("Red Banner");
+    Kingdom* red = KingdomNamed("Blue Banner");
     Troop* zhao = TroopNamed("Zhao Feng");
     ASSERT_TRUE(red && red->mainCity && zhao);
     ActiveFlag = 1;

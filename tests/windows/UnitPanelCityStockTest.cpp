@@ -1,4 +1,4 @@
-// The demo's red keep as the stage start builds it: its stock window and the unit panel of its
+// The demo's blue keep as the stage start builds it: its stock window and the unit panel of its
 // generals open from the command panel, and a spear of the stock dragged onto a general's weapon
 // slot arms him with the spear's attack while the stock gives it up.
 #include "DemoBattleFixture.h"
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(UnitPanelCityStock, AStockSpearDraggedOntoTheWeaponSlotArmsTheGeneral) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(keep && wen);
     keep->currentUnit = wen;
@@ -108,7 +108,7 @@ namespace {
 // The order page is chosen on alone: while it is open the map, the main panel, the unit panel and
 // the city's command panel take no clicks, and its OK or cancel gives them back.
 TEST_F(UnitPanelCityStock, TheOrderPageHoldsTheOtherPanelsUntilItCloses) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(keep && wen);
     keep->currentUnit = wen;
@@ -147,7 +147,7 @@ namespace {
 // Command 21 from another station lowers a shown general's strength: his row's strength gauge
 // follows at once.
 TEST_F(UnitPanelCityStock, AReceivedStrengthChangeRedrawsTheShownRow) {
-    City* keep = CityNamed("Red Keep");
+    City* keep = CityNamed("Blue Keep");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(keep && wen);
     keep->currentUnit = wen;

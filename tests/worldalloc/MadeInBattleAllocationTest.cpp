@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t kMill = 2; // the demo stage's Red Mill
+constexpr int32_t kMill = 2; // the demo stage's Blue Mill
 constexpr int kEscorts = 8;  // the camp's general brings all he may
 constexpr int kEventGenerals = 30;
 constexpr int32_t kNewGeneralsEvent = 40;
@@ -49,8 +49,8 @@ int32_t TemplateRow(int32_t attribute) {
     return -1;
 }
 
-// Red Mill made a camp that sends out its first general with eight escorts from its second day
-// on, and an event, fired once the opening has run, that adds thirty generals to red's first city.
+// Blue Mill made a camp that sends out its first general with eight escorts from its second day
+// on, and an event, fired once the opening has run, that adds thirty generals to blue's first city.
 void ReworkMillAsBandCamp(LinkList& events) {
     City* mill = TheBattleMap ? TheBattleMap->CityById(kMill) : nullptr;
     if (!mill) return;
@@ -135,7 +135,7 @@ TEST_F(MadeInBattleAllocationTest, ACampsBandAndAnEventsGeneralsTakeStorageKeptF
             }
         }
         if (!band)
-            for (Troop* t : ListValues<Troop>(KingdomNamed("Red Banner")->fieldUnits))
+            for (Troop* t : ListValues<Troop>(KingdomNamed("Blue Banner")->fieldUnits))
                 if (t->homeCity == mill->id && t->ledUnit == 1 && t->followers &&
                     t->followers->GetCount() == kEscorts)
                     band = t;

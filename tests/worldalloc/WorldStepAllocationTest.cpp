@@ -131,8 +131,8 @@ protected:
     }
 };
 
-// The battle of seed 1: blue's archer general casts as the armies meet and lives to cast again.
-// In the battle of seed 3 the first caster is blue's too, and blue's field army is routed before he
+// The battle of seed 1: red's archer general casts as the armies meet and lives to cast again.
+// In the battle of seed 3 the first caster is red's too, and red's field army is routed before he
 // may cast a second time.
 class SkillCastAllocationTest : public WorldStepAllocationTest {
 protected:
@@ -154,7 +154,7 @@ TEST_F(WorldStepAllocationTest, WorldStepsOfTheDemoBattleAllocateNothing) {
     int looked = 0, shots = 0, falls = 0, firstLaunches = 0, allocating = 0;
     size_t mostInFlight = start.missiles.size();
     std::set<int16_t> skillsCast;
-    // The battle may be won inside them: blue's field army falls early in this one.
+    // The battle may be won inside them: red's field army falls early in this one.
     for (int i = 0; i < 200 && CurrentStageSet(); ++i) {
         // The frames between move and draw the troops; the step between them is counted.
         const Step step = CountedStep();
@@ -400,7 +400,7 @@ TEST_F(WorldStepAllocationTest, ACityWaitingForItsSortieCountsItsUnitsWithoutAll
     ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     ASSERT_FALSE(talking());
-    City* fort = CityNamed("Blue Fort");
+    City* fort = CityNamed("Red Fort");
     ASSERT_NE(fort, nullptr);
     const int32_t held = fort->units.GetCount();
     ASSERT_GT(held, 0) << "the fort holds no units to count";
@@ -565,14 +565,14 @@ TEST_F(WorldStepAllocationTest, ABandGoingIntoItsCityAsksTheHeapForNothing) {
 }
 
 // Each side's generals are sent at the other's nearest city, through the order the computer
-// gives: blue's until the status line names the red city they strike, then red's until the blue
+// gives: red's until the status line names the blue city they strike, then blue's until the red
 // city falls. The steps in which walls are struck, the line is made, guards come out, the city
 // changes hands and its attackers are recalled ask the heap for nothing.
 TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapForNothing) {
     ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
-    Kingdom* red = KingdomNamed("Red Banner");
-    Kingdom* blue = KingdomNamed("Blue River");
+    Kingdom* red = KingdomNamed("Blue Banner");
+    Kingdom* blue = KingdomNamed("Red River");
     ASSERT_TRUE(red && blue);
     ASSERT_EQ(CurrentStageSet()->playerSide, red->nationIndex);
     auto leaders = [](Kingdom* k) {
@@ -650,7 +650,7 @@ TEST_F(WorldStepAllocationTest, CitiesAttackedAndTakenInTheWorldStepsAskTheHeapF
 
 namespace {
 
-// The demo battle with red's mill made a bandits' camp ("Wolf Camp", kind 6).
+// The demo battle with blue's mill made a bandits' camp ("Wolf Camp", kind 6).
 class CampStageAllocationTest : public WorldStepAllocationTest {
 protected:
     void AddFiles(const std::string& where) override {
@@ -670,14 +670,14 @@ protected:
     }
 };
 
-// Blue's generals are sent at the camp until they break in: the step that takes it posts new guards
+// Red's generals are sent at the camp until they break in: the step that takes it posts new guards
 // at its gates (fresh generals and troops of the taker) and asks the heap for nothing, as no step of
 // the attack does.
 TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAllocating) {
     ASSERT_NO_FATAL_FAILURE(IntoTheBattle());
     ASSERT_NE(CurrentStageSet(), nullptr);
     City* camp = CityNamed("Wolf Camp");
-    Kingdom* blue = KingdomNamed("Blue River");
+    Kingdom* blue = KingdomNamed("Red River");
     ASSERT_TRUE(camp && blue);
     ASSERT_EQ(camp->Kind(), 6);
     ASSERT_NE(camp->ownerSide, blue->nationIndex);
@@ -712,7 +712,7 @@ TEST_F(CampStageAllocationTest, ACampTakenInTheWorldStepsPostsNewGuardsWithoutAl
     ASSERT_NE(CurrentStageSet(), nullptr) << "the stage ended";
     ASSERT_GE(taken, 0) << "the camp did not fall";
     std::printf("%d steps looked at, the camp taken at step %d\n", looked, taken);
-    // New guards at both gates, blue's, on blue's field list, with generals of their own.
+    // New guards at both gates, red's, on red's field list, with generals of their own.
     int posted = 0;
     for (Troop* g : camp->garrison) {
         if (!g) continue;

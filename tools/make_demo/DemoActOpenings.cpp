@@ -48,7 +48,7 @@ void FillOpeningProfile(gamefiles::Bytes& row, int stage) {
     char number[16];
     std::snprintf(number, sizeof number, "STAGE %d", stage);
     const char* const titles[6] = {
-        NameOf(stage).title, stage < 23 ? "ACT I" : "ACT III", number, "TAKE BLUE FORT", "AND BLUE FERRY",
+        NameOf(stage).title, stage < 23 ? "ACT I" : "ACT III", number, "TAKE RED FORT", "AND RED FERRY",
         "SPRING 190"};
     constexpr size_t kAt[6] = {4, 36, 56, 76, 108, 140};
     for (size_t i = 0; i < 6; ++i)

@@ -6,7 +6,7 @@
 // "stage36"): the demo stage under their numbers, with a campaign profile like the second act's
 // first stage (titles, a camp of 1500 gold, eight spearmen and six archers, two generals to
 // choose) and the same general marked to appear, so that the act window names the stage, the
-// preparation has its briefing and quota, the red army takes the field, and a won first stage
+// preparation has its briefing and quota, the blue army takes the field, and a won first stage
 // leads to a second one.
 namespace demoacts {
 

@@ -5,7 +5,7 @@
 
 class Zu_StageSet;
 
-// The demo battle's merchants: its market stage asks for caravans, so the red keep's market has a
+// The demo battle's merchants: its market stage asks for caravans, so the blue keep's market has a
 // merchant from the start, and the two goods every merchant carries in the first years have their
 // rows. The demo stage itself asks for none: its battle stays as it was.
 namespace democaravans {

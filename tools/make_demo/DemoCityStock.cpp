@@ -88,7 +88,7 @@ void Furnish(City& keep) {
     for (int id : {1, 3, 3, 4, 5, 6})
         keep.ItemStock().Add(uintptr_t(id));
     auto* market = new SubCastle(0);
-    market->SetText(SubCastleLayout::kName, 20, "Red Market");
+    market->SetText(SubCastleLayout::kName, 20, "Blue Market");
     market->SetInt(SubCastleLayout::kKind, 4);
     market->SetInt(SubCastleLayout::kX, keep.CellX() + kMarketDx);
     market->SetInt(SubCastleLayout::kY, keep.CellY() + kMarketDy);

@@ -5,7 +5,7 @@
 
 class City;
 
-// What the demo's cities trade with: the item table with the gold and food bags, and the red keep's
+// What the demo's cities trade with: the item table with the gold and food bags, and the blue keep's
 // stock and market sub-castle.
 namespace democitystock {
 

@@ -18,7 +18,7 @@ constexpr int32_t kSetTally = 23;
 constexpr int32_t kNothing = 0;
 constexpr int32_t kSetRelation = 20;
 // The stage01 events the clock stage changes: the two that win it, the two clocks that ring.
-constexpr int32_t kCitiesTaken = 2, kBlueRouted = 5;
+constexpr int32_t kCitiesTaken = 2, kRedRouted = 5;
 
 events::EventRecord* Event(LinkList& events, int32_t id, int32_t code, const char* name) {
     auto* e = new events::EventRecord;
@@ -50,20 +50,20 @@ void RelationStep(events::EventRecord* e, int32_t relation) {
     step->SetInt(EventStepLayout::kTarget, relation);
 }
 
-// Red holds out a month: both ways to win wait, ended, until the timer reopens them, and the
-// clocks change red's standing with the hill lord as they ring.
+// Blue holds out a month: both ways to win wait, ended, until the timer reopens them, and the
+// clocks change blue's standing with the hill lord as they ring.
 void HoldVictoryForTheTimer(LinkList& events) {
     const int32_t firstClock = kClocksId;
     events::EventRecord* timer = FindEvent(events, firstClock + 1);
     events::EventRecord* tally = FindEvent(events, firstClock + 2);
     events::EventRecord* cities = FindEvent(events, kCitiesTaken);
-    events::EventRecord* routed = FindEvent(events, kBlueRouted);
+    events::EventRecord* routed = FindEvent(events, kRedRouted);
     if (!timer || !tally || !cities || !routed) return;
     cities->SetEndState(kEventEnded);
     routed->SetEndState(kEventEnded);
     RelationStep(tally, kTallyRelation);
     RelationStep(timer, kTimerRelation);
-    timer->SetInt(EventLayout::kReopen, kBlueRouted);
+    timer->SetInt(EventLayout::kReopen, kRedRouted);
     events::EventRecord* rung = Event(events, firstClock + 3, kFired, "Timer rung");
     rung->SetParam(1, firstClock + 1);
     rung->SetInt(EventLayout::kReopen, kCitiesTaken);

@@ -10,10 +10,12 @@
 #include "DemoPause.h"
 #include "DemoPictures.h"
 #include "DemoRecordHeadings.h"
+#include "DemoRecruit.h"
 #include "NetworkLayouts.h"
 #include "tools/gamefiles/GameFileWriters.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -154,16 +156,14 @@ void LobbyArchive(Writer& out) {
 
 // The nations' colour ramps: row n (entries 16n to 16n + 15) runs from dark to light in nation
 // n's hue, entry 7 being the nation's own colour. Row 0 belongs to no nation and stays grey; the
-// demo's kingdoms are nations 1 (red) and 2 (blue).
-Bytes NationRamps() {
-    uint8_t rgb[256][3];
+// demo's kingdoms are nations 1 (blue) and 2 (red).
+void NationRamps(uint8_t (&rgb)[256][3]) {
     for (int n = 0; n < demoramps::kNations; ++n)
         for (int e = 0; e < demoramps::kEntries; ++e) {
             const auto c = demoramps::Rgb(n, e);
             for (int k = 0; k < 3; ++k)
                 rgb[16 * n + e][k] = c[size_t(k)];
         }
-    return gamefiles::PaletteFile(rgb);
 }
 
 void Palettes(Writer& out) {
@@ -182,7 +182,19 @@ void Palettes(Writer& out) {
     const Bytes main = gamefiles::PaletteFile(rgb);
     for (const char* name : {"Kardol.pal", "OldPalette.pal", "Morvek02.pal", "000.pal"})
         out.Put(name, main);
-    out.Put("Morvek01.pal", NationRamps());
+    // A troop of nation 1 takes its soldier type's own palette where the others take their ramp:
+    // the types' palettes hold nation 1's colours in the ramp's entries, 1 to 31.
+    uint8_t ramps[256][3];
+    NationRamps(ramps);
+    std::copy(&ramps[1][0], &ramps[32][0], &rgb[1][0]);
+    const Bytes soldiers = gamefiles::PaletteFile(rgb);
+    // The demo's soldier types: spearmen, archers and the camp's recruits.
+    for (int type : {1, 2, demorecruit::kRecruitType}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.pal", type);
+        out.Put(name, soldiers);
+    }
+    out.Put("Morvek01.pal", gamefiles::PaletteFile(ramps));
 }
 
 void MenuScreens(Writer& out) {

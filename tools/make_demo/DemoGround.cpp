@@ -17,7 +17,7 @@ namespace demoground {
 namespace {
 
 // A river runs along the diamonds' sides, clear of every castle; the demo stage's through the lower
-// left of the red capital's opening view.
+// left of the blue capital's opening view.
 constexpr int32_t kHalfWidth = 110;
 
 constexpr uint16_t kLandColour = 0x3D26;

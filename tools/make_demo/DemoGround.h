@@ -26,7 +26,7 @@ struct Course {
     int32_t slope = -1;
     int32_t at = -1250;
 };
-// The demo stage's river, through the lower left corner past the blue ferry.
+// The demo stage's river, through the lower left corner past the red ferry.
 constexpr Course kDemoRiver{};
 
 // Whether cell (x, y) of the map lies in the river.

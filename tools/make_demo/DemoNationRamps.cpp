@@ -7,10 +7,10 @@
 namespace demoramps {
 
 namespace {
-// Nation n is the colour a network room names faction n by, from the third on: green, purple,
-// orange, blue-green, yellow, peach, yellow-green, grey, bright green, faded scarlet, light blue,
-// azure, red-purple. The first two are the demo's own: red, the player's side, and blue.
-constexpr int kHues[kNations][3] = {{160, 160, 160}, {230, 40, 30},   {40, 90, 235},   {40, 190, 60},
+// Nation n is the colour a network room names faction n by: blue, red, green, purple, orange,
+// blue-green, yellow, peach, yellow-green, grey, bright green, faded scarlet, light blue, azure,
+// red-purple. Row 0 belongs to no nation.
+constexpr int kHues[kNations][3] = {{160, 160, 160}, {40, 90, 235},   {230, 40, 30},   {40, 190, 60},
                                     {160, 60, 210},  {240, 130, 30},  {40, 200, 210},  {235, 210, 40},
                                     {235, 90, 170},  {170, 210, 40},  {120, 120, 120}, {60, 230, 80},
                                     {200, 90, 90},   {130, 180, 240}, {30, 110, 200},  {200, 40, 140}};

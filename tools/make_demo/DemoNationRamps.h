@@ -5,7 +5,8 @@
 
 // The nations' colour ramps of "Morvek01.pal": sixteen entries a nation, from near black up to
 // the nation's hue at entry 7 and on towards white. Row 1's entries are also the marks that the
-// game swaps for the owner's row in an owned overlay picture.
+// game swaps for the owner's row in an owned overlay picture, and the colours that the soldier
+// types' own palettes give a troop of nation 1.
 namespace demoramps {
 
 constexpr int kNations = 16, kEntries = 16;

@@ -18,7 +18,7 @@ constexpr int kPostDx = 6, kPostDy = 8;
 constexpr int32_t kBriefingId = 20;
 constexpr int32_t kBriefingCode = 101;
 constexpr int32_t kSpeech = 2;
-// The objective the briefing speaks of: both blue cities taken.
+// The objective the briefing speaks of: both red cities taken.
 constexpr int32_t kCitiesTaken = 2;
 
 void AddPost(City& mill) {

@@ -5,12 +5,12 @@
 class BattleMap;
 class LinkList;
 
-// What the battle screen's F and F6 keys act on in the demo battle: a garrison post at the red mill
+// What the battle screen's F and F6 keys act on in the demo battle: a garrison post at the blue mill
 // (the keep keeps none, so E there still finds nothing) and the stage's briefing.
 namespace demopanelkeys {
 
 // The mill's garrison post, empty until a troop of the mill enters it, and the briefing event
-// (condition 101) that repeats the opening speech while blue's cities are still to be taken.
+// (condition 101) that repeats the opening speech while red's cities are still to be taken.
 void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech);
 
 } // namespace demopanelkeys

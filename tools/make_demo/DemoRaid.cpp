@@ -10,18 +10,18 @@
 
 namespace demoraid {
 namespace {
-constexpr int kBlue = 2;                   // the enemy kingdom's side
+constexpr int kRed = 2;                    // the enemy kingdom's side
 constexpr uint32_t kKingdomAlert = 56;     // "武將警戒"
 constexpr int32_t kAlert = 10;             // cells a standing captain watches: the keep's ground is in reach
-constexpr int16_t kRaidX = 10, kRaidY = 6; // north of the keep, out of sight of red's bands south of it
+constexpr int16_t kRaidX = 10, kRaidY = 6; // north of the keep, out of sight of blue's bands south of it
 } // namespace
 
 void ReworkForRaid(LinkList&) {
-    Kingdom* blue = TheBattleMap ? TheBattleMap->kingdomTable[kBlue] : nullptr;
-    if (!blue) return;
+    Kingdom* red = TheBattleMap ? TheBattleMap->kingdomTable[kRed] : nullptr;
+    if (!red) return;
     // A standing computer captain with a hostile city in his watch and no enemy nearer storms it.
-    blue->SetInt(kKingdomAlert, kAlert);
-    for (auto* t : ListValues<Troop>(blue->fieldUnits))
+    red->SetInt(kKingdomAlert, kAlert);
+    for (auto* t : ListValues<Troop>(red->fieldUnits))
         if (t->officer && t->officer->Name() == std::string_view("Ma Tai"))
             t->SetCell(kRaidX, kRaidY, t->garrison);
 }

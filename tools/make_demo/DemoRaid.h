@@ -4,12 +4,12 @@ class LinkList;
 
 namespace demoraid {
 
-// "stage04.stg" is the demo battle in which blue strikes first: blue's captain Ma Tai stands just
-// north of Red Keep, watching far enough to see its ground, and storms it within seconds of the
+// "stage04.stg" is the demo battle in which red strikes first: red's captain Ma Tai stands just
+// north of Blue Keep, watching far enough to see its ground, and storms it within seconds of the
 // start, so the player learns on the status line that his keep is under attack.
 constexpr int kStageNumber = 4;
 
-// Reworks the demo battle being written: blue's watch and Ma Tai's place.
+// Reworks the demo battle being written: red's watch and Ma Tai's place.
 void ReworkForRaid(LinkList& events);
 
 } // namespace demoraid

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-// What the red keep recruits with: the infantry camp's soldier type, whose row prices a recruit in
+// What the blue keep recruits with: the infantry camp's soldier type, whose row prices a recruit in
 // people, gold and food and gives his training days, and the template row the recruit is made from.
 // The camp itself is bought and built in play: a fresh stage starts its cities without buildings.
 namespace demorecruit {

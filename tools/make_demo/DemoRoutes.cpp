@@ -14,7 +14,7 @@ void MakeScout(Kingdom& kingdom) {
     auto* scout = reinterpret_cast<Troop*>(kingdom.fieldUnits.Last());
     if (!scout || !scout->officer) return;
     scout->officer->Set(OfficerLayout::kActionAi, kRoamAtRouteEnd);
-    // Outside the army: the rout of the blue army does not wait for him.
+    // Outside the army: the rout of the red army does not wait for him.
     scout->officer->Set(OfficerLayout::kRebel, 0);
 }
 

@@ -57,11 +57,11 @@
 namespace {
 
 constexpr int kMapWidth = 64, kMapRows = 128;
-constexpr int kRed = 1, kBlue = 2; // the two warring kingdoms' sides
+constexpr int kBlue = 1, kRed = 2; // the two warring kingdoms' sides
 constexpr int kJade = 3;           // a kingdom away from the war, to talk to
 constexpr int kSpearmen = 1, kArchers = 2;
 // The field armies' troop groups, which the events watch.
-constexpr int kRedArmy = 11, kBlueArmy = 12;
+constexpr int kBlueArmy = 11, kRedArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
 constexpr int32_t kPlayerLeadsOfficers = 36;
 constexpr const char* kVanguard = "Shi Kang";
@@ -277,7 +277,7 @@ public:
         const char* opening = demoacts::BattleName(stageNumber);
         stage->SetText(StageBlockLayout::kName, 20, opening ? opening : look.stage);
         stage->SetColumn(StageBlockLayout::kStageNumber, stageNumber);
-        stage->SetColumn(StageBlockLayout::kPlayerSide, kRed);
+        stage->SetColumn(StageBlockLayout::kPlayerSide, kBlue);
         stage->SetColumn(StageBlockLayout::kStartYear, 190);
         // The stage runs one season: time over after three months, or the end of the year.
         stage->SetColumn(StageBlockLayout::kEndTime, 191);
@@ -285,18 +285,18 @@ public:
         stage->SetColumn(StageBlockLayout::kStartX, 8);
         stage->SetColumn(StageBlockLayout::kStartY, 20);
         stage->SetColumn(StageBlockLayout::kOpeningTalk, demotalks::OpeningKey(stageNumber));
-        stage->playerSide = kRed;
+        stage->playerSide = kBlue;
 
-        Kingdom* red = AddKingdom(kRed, look.kingdoms[0], 0);
-        Kingdom* blue = AddKingdom(kBlue, look.kingdoms[1], 1);
-        red->relations[kBlue] = blue->relations[kRed] = 3;
-        stage->playerKingdom = red;
-        // A lord far off in the hills, wary of red: peace yes, alliance not yet.
+        Kingdom* blue = AddKingdom(kBlue, look.kingdoms[0], 0);
+        Kingdom* red = AddKingdom(kRed, look.kingdoms[1], 1);
+        blue->relations[kRed] = red->relations[kBlue] = 3;
+        stage->playerKingdom = blue;
+        // A lord far off in the hills, wary of blue: peace yes, alliance not yet.
         Kingdom* jade = AddKingdom(kJade, look.kingdoms[2], 1);
         jade->SetInt(KingdomLayout::kDiplomacy, 1);
-        Kingdom* const sides[] = {nullptr, red, blue, jade};
+        Kingdom* const sides[] = {nullptr, blue, red, jade};
 
-        // The four castles of the map; the first is red's capital in every stage.
+        // The four castles of the map; the first is blue's capital in every stage.
         const demomaps::Plan& plan = demomaps::PlanOf(stageNumber);
         City* cities[demostagelooks::kSites] = {};
         for (int i = 0; i < demostagelooks::kSites; ++i) {
@@ -304,33 +304,33 @@ public:
             const demomaps::CastleSite& at = plan.castles[i];
             cities[i] = AddCity(sides[site.side], i + 1, site.name, at.x, at.y, at.scale, site.index);
         }
-        City* redCapital = cities[0];
-        demoplots::LayPlots(*redCapital);
+        City* blueCapital = cities[0];
+        demoplots::LayPlots(*blueCapital);
 
         // Garrisons: generals waiting in the cities.
-        Garrison(redCapital, 0, 6);
-        Garrison(redCapital, 1, 3); // person 421: the keep's wall captain
+        Garrison(blueCapital, 0, 6);
+        Garrison(blueCapital, 1, 3); // person 421: the keep's wall captain
         Garrison(cities[2], 2, 6);
         Garrison(cities[3], 3, 4);
-        democitystock::Furnish(*redCapital);
+        democitystock::Furnish(*blueCapital);
         if (stageNumber == democaravans::kStageNumber) democaravans::AskForCaravans(*stage);
 
-        // The field armies meet in the middle: red's bands against blue's two outpost captains, too
+        // The field armies meet in the middle: blue's bands against red's two outpost captains, too
         // junior to lead a band.
         const char* const* names = look.bands;
-        demounititems::Equip(*Band(red, names[0], kSpearmen, 14, 30, 6));
-        demoskills::Teach(*Band(red, names[1], kArchers, 12, 28, 5));
-        Band(blue, names[2], kSpearmen, 16, 32, 1);
-        demoskills::Teach(*Band(blue, names[3], kArchers, 15, 34, 1));
+        demounititems::Equip(*Band(blue, names[0], kSpearmen, 14, 30, 6));
+        demoskills::Teach(*Band(blue, names[1], kArchers, 12, 28, 5));
+        Band(red, names[2], kSpearmen, 16, 32, 1);
+        demoskills::Teach(*Band(red, names[3], kArchers, 15, 34, 1));
         // Scouts that roam the map.
         for (int i = 0; i < 3; ++i) {
-            Band(blue, names[4 + i], kSpearmen, plan.scouts[i].x, plan.scouts[i].y, 1);
-            demoroutes::MakeScout(*blue);
+            Band(red, names[4 + i], kSpearmen, plan.scouts[i].x, plan.scouts[i].y, 1);
+            demoroutes::MakeScout(*red);
         }
 
         // On the capture stage a company of spearmen without a general stands by: only such a
         // company can take a city.
-        if (stageNumber == democapture::kStageNumber) Company(red, "Spearmen", kSpearmen, 32, 47, 3);
+        if (stageNumber == democapture::kStageNumber) Company(blue, "Spearmen", kSpearmen, 32, 47, 3);
 
         Band(jade, names[7], kSpearmen, hills.x, hills.y, hills.level);
         for (const demostagelooks::ExtraBand& b : look.extra)
@@ -339,22 +339,22 @@ public:
         Events(cities[0], cities[1], cities[2], cities[3]);
         demopanelkeys::Furnish(*TheBattleMap, *stage->events, demotalks::OpeningKey(stageNumber));
         demounititems::LayGroundItem(*TheBattleMap);
-        // A tower on red's capital and on blue's first castle, on the corner by which the enemy's
+        // A tower on blue's capital and on red's first castle, on the corner by which the enemy's
         // storm passes but away from the open ground above the keep where the opening is clicked
-        // away. Where blue storms Red Keep first, its stormers climb the keep's upper right wall and
-        // stand inside its top corner, out of the right tower's reach: there red's tower is the top one.
-        const auto redCorner =
+        // away. Where red storms Blue Keep first, its stormers climb the keep's upper right wall and
+        // stand inside its top corner, out of the right tower's reach: there blue's tower is the top one.
+        const auto blueCorner =
             stageNumber == demoraid::kStageNumber ? demotowers::Corner::kTop : demotowers::Corner::kRight;
-        demotowers::RaiseTower(*red, *redCapital, redCorner, TakePerson(), kArchers);
+        demotowers::RaiseTower(*blue, *blueCapital, blueCorner, TakePerson(), kArchers);
         for (City* c : cities)
-            if (c->ownerSide == kBlue) {
-                demotowers::RaiseTower(*blue, *c, demotowers::Corner::kRight, TakePerson(), kArchers);
+            if (c->ownerSide == kRed) {
+                demotowers::RaiseTower(*red, *c, demotowers::Corner::kRight, TakePerson(), kArchers);
                 break;
             }
         // The first two stages' vanguard, sent ahead across the middle: the general who takes the
-        // ferry goes inside it and holds it, and this band carries the war on to blue's fort.
+        // ferry goes inside it and holds it, and this band carries the war on to red's fort.
         // Placed last, so every person numbered before keeps his number.
-        if (stageNumber == 1 || stageNumber == 2) Band(red, kVanguard, kSpearmen, 44, 44, 6);
+        if (stageNumber == 1 || stageNumber == 2) Band(blue, kVanguard, kSpearmen, 44, 44, 6);
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {
@@ -480,11 +480,11 @@ private:
     // band, by his level, and the band joins his army.
     OfficerRecord* Band(Kingdom* k, const char* name, int type, int x, int y, int level) {
         OfficerRecord* general = Officer(k->nationIndex, name, type, 1, level);
-        general->Set(OfficerLayout::kRebel, k->nationIndex == kRed    ? kRedArmy
-                                            : k->nationIndex == kBlue ? kBlueArmy
-                                                                      : 0);
+        general->Set(OfficerLayout::kRebel, k->nationIndex == kBlue  ? kBlueArmy
+                                            : k->nationIndex == kRed ? kRedArmy
+                                                                     : 0);
         if (mustAppear && general->Name() == mustAppear) general->Set(OfficerLayout::kMustAppear, 2);
-        if (k->nationIndex == kBlue) blueGenerals.push_back(general->Get(OfficerLayout::kPersonNumber));
+        if (k->nationIndex == kRed) redGenerals.push_back(general->Get(OfficerLayout::kPersonNumber));
         auto* leader = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k->nationIndex), 0, 0, general);
         leader->outgoingMark = 1;
         k->fieldUnits.Add(uintptr_t(leader));
@@ -514,20 +514,20 @@ private:
             step->SetParam(i + 1, params[size_t(i)]);
     }
 
-    // The script: the opening view and speech; victory once both blue cities are red or blue's field
-    // army is destroyed; defeat when the player's kingdom falls, red's field army is destroyed or the
-    // season ends. These are red's: a player who picks blue has them turned at the start, while his
-    // general leads his troop, into taking both red cities and holding his own kingdom.
+    // The script: the opening view and speech; victory once both red cities are blue or red's field
+    // army is destroyed; defeat when the player's kingdom falls, blue's field army is destroyed or the
+    // season ends. These are blue's: a player who picks red has them turned at the start, while his
+    // general leads his troop, into taking both blue cities and holding his own kingdom.
     void Events(City* keep, City* mill, City* fort, City* ferry) {
         events::EventRecord* opening = Event(1, 99, "Opening");
         Step(opening, 0, {0, 0, kMapWidth, kMapRows});
         Step(opening, 2, {demotalks::OpeningKey(stageNumber), 0, 0, 0});
-        if (!blueGenerals.empty())
+        if (!redGenerals.empty())
             for (const auto& [id, cancel, reopen] : {std::array{41, 5, 0}, {42, 6, 0}, {43, 2, 44}}) {
-                events::EventRecord* blueSide = Event(id, kPlayerLeadsOfficers, "Blue plays");
-                blueSide->SetParam(1, blueGenerals[0]);
-                blueSide->SetInt(EventLayout::kCancel, cancel);
-                blueSide->SetInt(EventLayout::kReopen, reopen);
+                events::EventRecord* redSide = Event(id, kPlayerLeadsOfficers, "Red plays");
+                redSide->SetParam(1, redGenerals[0]);
+                redSide->SetInt(EventLayout::kCancel, cancel);
+                redSide->SetInt(EventLayout::kReopen, reopen);
             }
         // The last stage of an act says, as it is won, that the act is over and what comes next.
         const int actEnd = demotalks::ActEndKey(stageNumber);
@@ -540,32 +540,32 @@ private:
         victory->SetInt(EventLayout::kGeneral, fort->Int(CityLayout::kIndex));
         victory->SetParam(1, ferry->Int(CityLayout::kIndex));
         won(victory);
-        if (!blueGenerals.empty()) {
-            events::EventRecord* blueVictory = Event(44, 37, "Blue victory");
-            blueVictory->SetInt(EventLayout::kGeneral, keep->Int(CityLayout::kIndex));
-            blueVictory->SetParam(1, mill->Int(CityLayout::kIndex));
-            blueVictory->SetEndState(kEventEnded);
-            Step(blueVictory, 7, {0, 0, 0, 0});
+        if (!redGenerals.empty()) {
+            events::EventRecord* redVictory = Event(44, 37, "Red victory");
+            redVictory->SetInt(EventLayout::kGeneral, keep->Int(CityLayout::kIndex));
+            redVictory->SetParam(1, mill->Int(CityLayout::kIndex));
+            redVictory->SetEndState(kEventEnded);
+            Step(redVictory, 7, {0, 0, 0, 0});
         }
         Step(Event(3, 21, "Fallen"), 4, {0, 0, 0, 0});
         // Time up: the player is told so before the battle ends lost.
         events::EventRecord* seasonOver = Event(4, 22, "Season over");
         Step(seasonOver, 2, {demotalks::kTimeUpKey, 0, 0, 0});
         Step(seasonOver, 4, {0, 0, 0, 0});
-        events::EventRecord* routed = Event(5, 38, "Blue routed");
-        routed->SetInt(EventLayout::kGeneral, kBlueArmy);
+        events::EventRecord* routed = Event(5, 38, "Red routed");
+        routed->SetInt(EventLayout::kGeneral, kRedArmy);
         won(routed);
-        events::EventRecord* lost = Event(6, 38, "Red routed");
-        lost->SetInt(EventLayout::kGeneral, kRedArmy);
+        events::EventRecord* lost = Event(6, 38, "Blue routed");
+        lost->SetInt(EventLayout::kGeneral, kBlueArmy);
         Step(lost, 4, {0, 0, 0, 0});
         // In a campaign a beaten general is routed, not killed: his officer stays in play and the
-        // rout above never comes. The act is won instead once each of blue's field generals has
+        // rout above never comes. The act is won instead once each of red's field generals has
         // fallen.
-        if (stageNumber >= 11 && stageNumber <= 46 && !blueGenerals.empty()) {
-            events::EventRecord* beaten = Event(31, 14, "Blue generals beaten");
-            beaten->SetInt(EventLayout::kGeneral, blueGenerals[0]);
-            for (size_t i = 1; i < blueGenerals.size() && i <= 6; ++i)
-                beaten->SetParam(int(i), blueGenerals[i]);
+        if (stageNumber >= 11 && stageNumber <= 46 && !redGenerals.empty()) {
+            events::EventRecord* beaten = Event(31, 14, "Red generals beaten");
+            beaten->SetInt(EventLayout::kGeneral, redGenerals[0]);
+            for (size_t i = 1; i < redGenerals.size() && i <= 6; ++i)
+                beaten->SetParam(int(i), redGenerals[i]);
             won(beaten);
         }
         democlocks::AddClockEvents(*stage->events, 1, democlocks::kClocksId);
@@ -583,8 +583,8 @@ private:
     // number that names a template row takes that row's kind, class, soldier type and name when the
     // stage is read.
     int nextPerson = kLastTemplateRow + 1;
-    // Person numbers of blue's field generals, in the order they were placed.
-    std::vector<int32_t> blueGenerals;
+    // Person numbers of red's field generals, in the order they were placed.
+    std::vector<int32_t> redGenerals;
 };
 
 } // namespace

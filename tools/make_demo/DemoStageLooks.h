@@ -6,7 +6,7 @@
 // same people in every stage: the general table's rows 420 to 423. The list's stages 1 to 6 all play
 // on the map "stage01", so their castles stand where the demo stage's stand; the map's cells name
 // each castle's city by its place in the stage file, kingdom by kingdom, so a stage gives the
-// castles to its kingdoms in the castles' order (red's, then blue's, then the hills').
+// castles to its kingdoms in the castles' order (blue's, then red's, then the hills').
 namespace demostagelooks {
 
 constexpr int kSites = 4;
@@ -17,7 +17,7 @@ constexpr int kExtraBands = 3;
 struct Site {
     const char* name = nullptr;
     int index = 0; // "都市索引": the stage list's picture and the events find the city by it
-    int side = 0;  // 1 red, 2 blue, 3 jade
+    int side = 0;  // 1 blue, 2 red, 3 jade
 };
 
 struct ExtraBand {

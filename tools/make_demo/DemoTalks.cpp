@@ -11,20 +11,20 @@ namespace {
 // The speech box's page: 15 characters to a line, three lines.
 constexpr int kLine = 15, kPage = 3;
 
-// "紅旗眾將聽令：渡河奪取藍軍的兩座城池！"
-constexpr const char* kTakeBlues =
-    "\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
-    "\xA8\xFA\xC2\xC5\xAD\x78\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
-// "紅旗眾將聽令：渡河奪取南岸的兩座城池！" (the castles south of the river, whoever holds them)
+// "藍旗眾將聽令：渡河奪取紅軍的兩座城池！"
+constexpr const char* kTakeReds =
+    "\xC2\xC5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+    "\xA8\xFA\xAC\xF5\xAD\x78\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
+// "藍旗眾將聽令：渡河奪取南岸的兩座城池！" (the castles south of the river, whoever holds them)
 constexpr const char* kTakeSouth =
-    "\xAC\xF5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+    "\xC2\xC5\xBA\x58\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
     "\xA8\xFA\xAB\x6E\xA9\xA4\xAA\xBA\xA8\xE2\xAE\x79\xAB\xB0\xA6\xC0\xA1\x49";
-// "眾將聽令：渡河奪取藍軍的兩城！": one line of the box, so the English fits on the same page.
-constexpr const char* kTakeBluesLine = "\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
-                                       "\xA8\xFA\xC2\xC5\xAD\x78\xAA\xBA\xA8\xE2\xAB\xB0\xA1\x49";
-// "或擊敗藍軍所有武將。"
+// "眾將聽令：渡河奪取紅軍的兩城！": one line of the box, so the English fits on the same page.
+constexpr const char* kTakeRedsLine = "\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\xB4\xE7\xAA\x65\xB9\xDC"
+                                      "\xA8\xFA\xAC\xF5\xAD\x78\xAA\xBA\xA8\xE2\xAB\xB0\xA1\x49";
+// "或擊敗紅軍所有武將。"
 constexpr const char* kOrBeat =
-    "\xA9\xCE\xC0\xBB\xB1\xD1\xC2\xC5\xAD\x78\xA9\xD2\xA6\xB3\xAA\x5A\xB1\x4E\xA1\x43";
+    "\xA9\xCE\xC0\xBB\xB1\xD1\xAC\xF5\xAD\x78\xA9\xD2\xA6\xB3\xAA\x5A\xB1\x4E\xA1\x43";
 // Every battle is lost the same way.
 constexpr const char* kLossEnglish = " IF ALL YOUR GENERALS FALL OR 3 MONTHS PASS, YOU LOSE.";
 
@@ -40,15 +40,15 @@ struct Speech {
 // The list's first battle and the acts keep to one page: many recorded runs are timed by it, and
 // while a speech is open no other event of the stage can fire; what loses the battle is left to
 // the acts' briefings there. The others are kept to four pages for the same reason. Stage 3 no
-// longer ends when blue's field army falls; the others do, and a campaign act, where a beaten
-// general is routed rather than killed, once each of blue's field generals has fallen.
+// longer ends when red's field army falls; the others do, and a campaign act, where a beaten
+// general is routed rather than killed, once each of red's field generals has fallen.
 constexpr Speech kSpeeches[] = {
-    {1, {kTakeBluesLine, nullptr}, "TAKE BLUE FORT AND BLUE FERRY", true},
-    {3, {kTakeBlues, nullptr}, "TAKE STONE FORT AND SOUTH FERRY. SOUTH FERRY HAS NO CAPTAIN."},
-    {4, {kTakeBlues, kOrBeat}, "TAKE BLUE FORT AND MARSH FERRY, OR BEAT EVERY BLUE GENERAL."},
-    {5, {kTakeSouth, kOrBeat}, "TAKE RIVER FORT AND JADE FERRY, OR BEAT EVERY BLUE GENERAL."},
-    {6, {kTakeSouth, kOrBeat}, "TAKE CLIFF FORT AND HILL FERRY, OR BEAT EVERY BLUE GENERAL."},
-    {23, {kTakeBluesLine, nullptr}, "TAKE TIDE FORT AND TIDE FERRY", true},
+    {1, {kTakeRedsLine, nullptr}, "TAKE RED FORT AND RED FERRY", true},
+    {3, {kTakeReds, nullptr}, "TAKE STONE FORT AND SOUTH FERRY. SOUTH FERRY HAS NO CAPTAIN."},
+    {4, {kTakeReds, kOrBeat}, "TAKE RED FORT AND MARSH FERRY, OR BEAT EVERY RED GENERAL."},
+    {5, {kTakeSouth, kOrBeat}, "TAKE RIVER FORT AND JADE FERRY, OR BEAT EVERY RED GENERAL."},
+    {6, {kTakeSouth, kOrBeat}, "TAKE CLIFF FORT AND HILL FERRY, OR BEAT EVERY RED GENERAL."},
+    {23, {kTakeRedsLine, nullptr}, "TAKE TIDE FORT AND TIDE FERRY", true},
 };
 
 // Each act's last stage (the demo's acts have two) closes it with a word on what comes next.

@@ -7,10 +7,10 @@
 namespace demotowns {
 namespace {
 
-constexpr int32_t kRedMill = 2; // the city id the demo stage gives Red Mill
+constexpr int32_t kBlueMill = 2; // the city id the demo stage gives Blue Mill
 
 City* MillOfKind(int32_t kind) {
-    City* mill = TheBattleMap ? TheBattleMap->CityById(kRedMill) : nullptr;
+    City* mill = TheBattleMap ? TheBattleMap->CityById(kBlueMill) : nullptr;
     if (mill) mill->SetInt(CityLayout::kKind, kind);
     return mill;
 }

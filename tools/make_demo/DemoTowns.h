@@ -4,7 +4,7 @@ class LinkList;
 
 namespace demotowns {
 
-// "stage00.stg" and "stage06.stg" are the demo battle with red's second city, Red Mill, made a
+// "stage00.stg" and "stage06.stg" are the demo battle with blue's second city, Blue Mill, made a
 // town (kind 1) or a camp (kind 6): the player opens the panels of a city that has no command
 // panel by selecting it.
 constexpr int kTownStage = 0;

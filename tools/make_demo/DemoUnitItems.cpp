@@ -27,7 +27,7 @@ size_t Row(int id) {
 }
 
 // The arms' bonuses: weapons strike harder, helmets and armour shield, the charm and the drum
-// touch only values the fighting does not read, so the equipped red general fights as before.
+// touch only values the fighting does not read, so the equipped blue general fights as before.
 struct Arm {
     int id;
     uint32_t column;

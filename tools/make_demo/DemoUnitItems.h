@@ -7,12 +7,12 @@ class BattleMap;
 class OfficerRecord;
 
 // What the demo's troops carry, so each unit page has something to show: arms any class may wear
-// with their bonuses, a potion on a belt, and an item lying on the ground beside the red bands.
+// with their bonuses, a potion on a belt, and an item lying on the ground beside the blue bands.
 namespace demounititems {
 
 // The demo's herbal potion: restores strength, and no computer general reaches for it.
 constexpr int kPotion = 8;
-// The item lying in the grass north of the red bands, out of the armies' way.
+// The item lying in the grass north of the blue bands, out of the armies' way.
 constexpr int kGroundItem = 1;
 constexpr int kGroundX = 17, kGroundY = 21;
 // The potion's icon, after the item table's own.
