@@ -235,7 +235,11 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
 Run PlaySteps(const std::string& name, const std::function<std::string(const fs::path&)>& steps, int frames,
               int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare) {
     Run run;
-    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / name;
+    // A suite whose tests fall in two shards plays its script in each at once: each shard its own
+    // folder, or one would clear the other's game from under it.
+    const char* shard = std::getenv("GTEST_SHARD_INDEX");
+    const fs::path root =
+        fs::path(KARDOL_BINARY_DIR) / "player" / (shard && *shard ? name + "-shard" + shard : name);
     fs::remove_all(root);
     fs::create_directories(root / "game");
     fs::create_directories(root / "run");

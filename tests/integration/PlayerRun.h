@@ -3,7 +3,8 @@
 // The game played as a person plays it: one headless run of Kardol on a fresh demo folder, driven
 // by a script of clicks and keys (tests/integration/scripts/NAME.txt, one step a line). The script's
 // "dump" steps write the frame and the world's census beside it; the run's folder is kept under the
-// build folder ("player/NAME") so that a person can look at the pictures.
+// build folder ("player/NAME", "player/NAME-shardN" in a test shard) so that a person can look at the
+// pictures.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,10 +102,10 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // every run, so that the world the script meets is the same) with at most `frames` frames and
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
-// The same with steps made by the caller from the dump folder; the run's folder is "player/NAME".
-// `prepare`, when given, changes the fresh game folder before the game starts. A script that ends
-// with its close ends with the battle check above ("epilogue"), and a battle that does not answer
-// fails the test.
+// The same with steps made by the caller from the dump folder; the run's folder is "player/NAME" (or
+// "player/NAME-shardN"). `prepare`, when given, changes the fresh game folder before the game starts. A
+// script that ends with its close ends with the battle check above ("epilogue"), and a battle that does not
+// answer fails the test.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "",
               const std::function<void(const std::filesystem::path&)>& prepare = {});
