@@ -201,6 +201,9 @@ void NetSession::NetSessionInit() {
     unreachableShown = 0;
     silentFrames = 0;
     battleRunning = 0;
+    // The last room's host may have said goodbye after its battle, while this station sat on the
+    // record: that word is not about the host of this room.
+    hostLeft = 0;
     lastKeepAlive = 0;
     peers.clear();
     ownPeer = nullptr;
