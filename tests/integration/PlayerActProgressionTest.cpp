@@ -156,4 +156,31 @@ TEST(PlayerActProgression, TheChosenOptionStaysAndEachStageGoesByItsOwnNameInThe
         << "River Forts, then Ferry Road";
 }
 
+// The second act's two stages: each battle goes by its own name on the strip, and each preparation
+// names the season its battle opens in. A campaign stage opens on the first day of its start year, so
+// the two battles open on the same day and the two preparations name the same season.
+TEST(PlayerActProgression, TheSecondActsStagesGoByTheirOwnNamesAndOpenInTheSeasonTheyName) {
+    const player::Run run = Play("act_two_held", 5000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame firstPreparation = run.Dump("first_preparation"),
+                secondPreparation = run.Dump("second_preparation");
+    const Frame first = run.Dump("first_battle"), second = run.Dump("second_battle");
+    for (const Frame* f : {&firstPreparation, &secondPreparation, &first, &second})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(run.State("second_preparation").scene, 16);
+    EXPECT_EQ(run.State("second_battle").mode, 1);
+    EXPECT_GT(Changed(firstPreparation, secondPreparation, 200, 8, 380, 36), 20) << "STAGE 23, then STAGE 24";
+
+    constexpr Box kSeason{636, 342, 786, 362};
+    constexpr Rgb kWhite{255, 255, 255};
+    EXPECT_GT(firstPreparation.Count(kSeason, kWhite), 20) << "the season is written";
+    EXPECT_EQ(Changed(firstPreparation, secondPreparation, kSeason.x0, kSeason.y0, kSeason.x1, kSeason.y1), 0)
+        << "SPRING 190 both";
+    constexpr Box kDate{90, 552, 234, 570}, kName{90, 581, 234, 597};
+    EXPECT_GT(first.Count(kDate, kWhite), 50) << "the date is written";
+    EXPECT_EQ(Changed(first, second, kDate.x0, kDate.y0, kDate.x1, kDate.y1), 0) << "190年1月1日 both";
+    EXPECT_GT(Changed(first, second, kName.x0, kName.y0, kName.x1, kName.y1), 100)
+        << "Ferry Landing, then Ferry Held";
+}
+
 } // namespace
