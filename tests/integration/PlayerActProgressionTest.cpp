@@ -120,6 +120,38 @@ TEST(PlayerActProgression, TheActWonToItsEndOffersNoStageItDoesNotHave) {
     EXPECT_EQ(Changed(last, replay, 16, 8, 600, 36), 0) << "ACT I STAGE 12 both times";
 }
 
+// An act won to its end is played again from any of its stages: chosen anew from the act chooser it
+// marks its first stage, which START replays; won again, the mark stays on the stage last played, and
+// a click on the other row marks that one, whose START opens its preparation.
+TEST(PlayerActProgression, TheActWonToItsEndIsPlayedAgainFromAnyOfItsStages) {
+    const player::Run run = Play("act_replayed", 7000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    constexpr Box kFirst{44, 104, 176, 128}, kSecond{44, 132, 176, 156};
+    struct Marked {
+        const char* dump;
+        Box row, other;
+    };
+    for (const Marked& m :
+         {Marked{"act_won", kSecond, kFirst}, Marked{"act_again", kFirst, kSecond},
+          Marked{"act_replayed", kFirst, kSecond}, Marked{"act_second_marked", kSecond, kFirst}}) {
+        SCOPED_TRACE(m.dump);
+        const Frame f = run.Dump(m.dump);
+        ASSERT_TRUE(f.Valid());
+        EXPECT_EQ(run.State(m.dump).scene, 4);
+        EXPECT_GT(f.Count(m.row, kMarked), 100);
+        EXPECT_LT(f.Count(m.other, kMarked), 10);
+    }
+    EXPECT_EQ(run.State("act_replayed").result, 1) << "the replayed stage was won";
+
+    const Frame first = run.Dump("first_preparation"), replay = run.Dump("replay_preparation"),
+                chosen = run.Dump("chosen_preparation");
+    for (const Frame* f : {&first, &replay, &chosen})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(run.State("chosen_preparation").scene, 16);
+    EXPECT_EQ(Changed(first, replay, 16, 8, 600, 36), 0) << "ACT I STAGE 11 again";
+    EXPECT_GT(Changed(first, chosen, 200, 8, 380, 36), 20) << "STAGE 12 chosen";
+}
+
 // The act window's three option buttons, EASY, NORMAL and HARD: the one shown pressed, -1 for none
 // or more than one.
 int PressedOption(const Frame& f) {
