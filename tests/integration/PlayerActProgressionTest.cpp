@@ -120,6 +120,38 @@ TEST(PlayerActProgression, TheActWonToItsEndOffersNoStageItDoesNotHave) {
     EXPECT_EQ(Changed(last, replay, 16, 8, 600, 36), 0) << "ACT I STAGE 12 both times";
 }
 
+// An act won to its end is played again from any of its stages: chosen anew from the act chooser it
+// marks its first stage, which START replays; won again, the mark stays on the stage last played, and
+// a click on the other row marks that one, whose START opens its preparation.
+TEST(PlayerActProgression, TheActWonToItsEndIsPlayedAgainFromAnyOfItsStages) {
+    const player::Run run = Play("act_replayed", 7000, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    constexpr Box kFirst{44, 104, 176, 128}, kSecond{44, 132, 176, 156};
+    struct Marked {
+        const char* dump;
+        Box row, other;
+    };
+    for (const Marked& m :
+         {Marked{"act_won", kSecond, kFirst}, Marked{"act_again", kFirst, kSecond},
+          Marked{"act_replayed", kFirst, kSecond}, Marked{"act_second_marked", kSecond, kFirst}}) {
+        SCOPED_TRACE(m.dump);
+        const Frame f = run.Dump(m.dump);
+        ASSERT_TRUE(f.Valid());
+        EXPECT_EQ(run.State(m.dump).scene, 4);
+        EXPECT_GT(f.Count(m.row, kMarked), 100);
+        EXPECT_LT(f.Count(m.other, kMarked), 10);
+    }
+    EXPECT_EQ(run.State("act_replayed").result, 1) << "the replayed stage was won";
+
+    const Frame first = run.Dump("first_preparation"), replay = run.Dump("replay_preparation"),
+                chosen = run.Dump("chosen_preparation");
+    for (const Frame* f : {&first, &replay, &chosen})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(run.State("chosen_preparation").scene, 16);
+    EXPECT_EQ(Changed(first, replay, 16, 8, 600, 36), 0) << "ACT I STAGE 11 again";
+    EXPECT_GT(Changed(first, chosen, 200, 8, 380, 36), 20) << "STAGE 12 chosen";
+}
+
 // The act window's three option buttons, EASY, NORMAL and HARD: the one shown pressed, -1 for none
 // or more than one.
 int PressedOption(const Frame& f) {
@@ -154,6 +186,33 @@ TEST(PlayerActProgression, TheChosenOptionStaysAndEachStageGoesByItsOwnNameInThe
     constexpr Box kName{90, 581, 234, 597};
     EXPECT_GT(Changed(first, second, kName.x0, kName.y0, kName.x1, kName.y1), 100)
         << "River Forts, then Ferry Road";
+}
+
+// The second act's two stages: each battle goes by its own name on the strip, and each preparation
+// names the season its battle opens in. A campaign stage opens on the first day of its start year, so
+// the two battles open on the same day and the two preparations name the same season.
+TEST(PlayerActProgression, TheSecondActsStagesGoByTheirOwnNamesAndOpenInTheSeasonTheyName) {
+    const player::Run run = Play("act_two_held", 5000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame firstPreparation = run.Dump("first_preparation"),
+                secondPreparation = run.Dump("second_preparation");
+    const Frame first = run.Dump("first_battle"), second = run.Dump("second_battle");
+    for (const Frame* f : {&firstPreparation, &secondPreparation, &first, &second})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(run.State("second_preparation").scene, 16);
+    EXPECT_EQ(run.State("second_battle").mode, 1);
+    EXPECT_GT(Changed(firstPreparation, secondPreparation, 200, 8, 380, 36), 20) << "STAGE 23, then STAGE 24";
+
+    constexpr Box kSeason{636, 342, 786, 362};
+    constexpr Rgb kWhite{255, 255, 255};
+    EXPECT_GT(firstPreparation.Count(kSeason, kWhite), 20) << "the season is written";
+    EXPECT_EQ(Changed(firstPreparation, secondPreparation, kSeason.x0, kSeason.y0, kSeason.x1, kSeason.y1), 0)
+        << "SPRING 190 both";
+    constexpr Box kDate{90, 552, 234, 570}, kName{90, 581, 234, 597};
+    EXPECT_GT(first.Count(kDate, kWhite), 50) << "the date is written";
+    EXPECT_EQ(Changed(first, second, kDate.x0, kDate.y0, kDate.x1, kDate.y1), 0) << "190年1月1日 both";
+    EXPECT_GT(Changed(first, second, kName.x0, kName.y0, kName.x1, kName.y1), 100)
+        << "Ferry Landing, then Ferry Held";
 }
 
 } // namespace

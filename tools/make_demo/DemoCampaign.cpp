@@ -164,8 +164,9 @@ Bytes AgeTable() {
             Set32(row, 272, 2);
         }
         if (k + kFirstAgeEntry == kNextStage) {
+            // A campaign stage opens on the first day of its start year: spring, as every stage here.
             SetTitles(row, {"THE FERRY HELD", "ACT II", "STAGE 24", "TAKE TIDE FORT", "AND TIDE FERRY",
-                            "SUMMER 190"});
+                            "SPRING 190"});
             Set32(row, 160, 700);
             Set32(row, 164 + 4 * (416 - 415), 4);
             Set32(row, 232, 2); // group 0: one item of level 2

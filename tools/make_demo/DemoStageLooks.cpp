@@ -30,6 +30,13 @@ const Look kLanding = {
     {},
 };
 
+// The act's second stage: the landing's ground and sides, under its own name.
+const Look kHeld = [] {
+    Look held = kLanding;
+    held.stage = "Ferry Held";
+    return held;
+}();
+
 // The crossing: red's ferry is left without a garrison and a company of blue spearmen stands by.
 const Look kCrossing = {
     "Ferry Crossing",
@@ -82,7 +89,8 @@ const Look& LookOf(int stageNumber) {
     if (stageNumber == demoraid::kStageNumber) return kRaid;
     if (stageNumber == democaravans::kStageNumber) return kMarkets;
     if (stageNumber == demotowns::kCampStage) return kCamp;
-    if (stageNumber == kSecondActFirst || stageNumber == kSecondActFirst + 1) return kLanding;
+    if (stageNumber == kSecondActFirst) return kLanding;
+    if (stageNumber == kSecondActFirst + 1) return kHeld;
     return kDemo;
 }
 
