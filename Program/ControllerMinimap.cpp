@@ -151,6 +151,7 @@ void GameController::ClearMinimapMarks() {
     const uint16_t background = TheResourceStore ? TheResourceStore->darkest : 0;
     for (int p = 0; p < kLine * kLines; ++p)
         std::memcpy(marks + 2 * p, &background, 2);
+    minimapCover = background;
 }
 
 void GameController::PlotCityMarks() {

@@ -62,9 +62,11 @@ TemplateTables* Tables() {
 // The minimap's pictures came with the map's files. Without ground the panel is drawn no more, so
 // it goes back to its bare page as well.
 void ForgetMinimapPicture(bool bare) {
-    if (GameController* c = TheGameController)
+    if (GameController* c = TheGameController) {
         for (uint8_t* image : c->minimapImages)
             if (image) std::memset(image, 0, kMinimapBytes);
+        c->minimapCover = 0;
+    }
     Win04Window* minimap = TheWin01Host ? TheWin01Host->GetMinimap() : nullptr;
     if (bare && minimap && minimap->panel && !TheWin01Host->preparation) minimap->ShowPage(minimap->page);
 }

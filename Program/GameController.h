@@ -153,6 +153,9 @@ public:
     LinkList* focusList = nullptr;
     uint8_t scratch[1600] = {};
     uint8_t* minimapImages[3] = {};
+    // The colour the marks picture (the second image) was covered with when its map came: the
+    // minimap tells a city's mark from it.
+    uint16_t minimapCover = 0;
     FrameAnimControl* markerAnims[3] = {};
     FrameRecord* markerFrames[3] = {};
     void* groupTargetA = nullptr;

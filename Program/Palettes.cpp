@@ -98,10 +98,13 @@ void LoadPalettes(bool is555) {
     p.Load(is555);
     // The drawing code reads the main table through Palette16.
     std::copy(p.mainTable.begin(), p.mainTable.end(), Palette16);
-    // "Morvek01.pal" holds the nations' colour ramps, 16 entries each; the table has
-    // room for 16 nations, the rows past them keep no colours.
+    // "Morvek01.pal" holds the nations' colour ramps, 16 entries each, and "Morvek02.pal" goes on
+    // after it: a troop's ramp reads up to 31 entries past its nation's start, so the sixteenth
+    // nation's troops take the second file's first row, and so do its castles and its swatch. The
+    // rows past it keep no colours.
     for (size_t n = 0; n < 16; ++n)
         std::copy_n(p.specialTable1.begin() + ptrdiff_t(16 * n), 16, NationColourTable[n].begin());
+    std::copy_n(p.specialTable2.begin(), 16, NationColourTable[16].begin());
 }
 
 void LoadPalettes() {

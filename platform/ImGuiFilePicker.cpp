@@ -142,13 +142,6 @@ bool FilePickerOpen() {
     return picker.open;
 }
 
-std::vector<std::string> FilePickerListing() {
-    std::vector<std::string> names;
-    for (const Entry& e : picker.entries)
-        names.push_back(e.folder ? e.name + "/" : e.name);
-    return names;
-}
-
 void DrawFilePicker() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const ImVec2 size(std::min(display.x, 460.0f), std::min(display.y, 340.0f));

@@ -38,9 +38,6 @@ int VisibleDialogCount();
 bool ModalShowing();
 bool FilePickerOpen();
 void DrawFilePicker();
-// The names the file picker lists (the one open, else the last one shown), a folder's with "/"
-// after it.
-std::vector<std::string> FilePickerListing();
 // The file picker behind GetOpenFileNameA/GetSaveFileNameA; runs its own loop.
 BOOL RunFilePicker(OPENFILENAMEA* dialog, bool save);
 // One step of a modal loop: events, a picture, a short wait.

@@ -56,6 +56,21 @@ void FillSavedGameFog(uint8_t* layer, const MinimapRect& r) {
         }
 }
 
+// The colour a marks layer is covered with: what it holds over most of the map's part. A stage's
+// files bring their own, in the colours they were made in; the marks saved in it are small.
+uint16_t LayerCover(const std::array<uint8_t, kMinimapBytes>& layer, const MinimapRect& r) {
+    uint16_t held = 0;
+    int lead = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const size_t p = 2 * size_t(y * kMinimapWidth + x);
+            const uint16_t v = uint16_t(layer[p] | layer[p + 1] << 8);
+            if (lead == 0) held = v;
+            lead += v == held ? 1 : -1;
+        }
+    return held;
+}
+
 bool ReadLayer(const std::string& file, std::array<uint8_t, kMinimapBytes>& out) {
     std::vector<uint8_t> bytes;
     if (!ReadGameFile(file.c_str(), bytes)) {
@@ -202,6 +217,7 @@ int LoadMapFiles(const char* name) {
         }
         std::memcpy(c->minimapImages[0], terrain.data(), kMinimapBytes);
         std::memcpy(c->minimapImages[1], fogA.data(), kMinimapBytes);
+        c->minimapCover = LayerCover(fogA, rect);
         std::memcpy(c->minimapImages[2], fogB.data(), kMinimapBytes);
         if (w < kMinimapWidth) c->minimapScaleX = kMinimapWidth / w + 1;
         if (r < kMinimapHeight) c->minimapScaleY = kMinimapHeight / r + 1;

@@ -77,7 +77,9 @@ void MapView::PlotMinimap(int32_t x, int32_t y, int32_t mode) {
             if (p < 0 || p >= kPixels) continue;
             // A city's mark stays over the ground its cells show: the sight that reaches a castle
             // would otherwise wipe its mark, and nothing draws a mark again until the city changes.
-            if (const uint16_t mark = marks ? Get(marks, p) : 0; mark != 0 && mark != unseen) {
+            // The marks picture's own cover is no mark, whatever colour its map's files gave it.
+            if (const uint16_t mark = marks ? Get(marks, p) : 0;
+                mark != 0 && mark != unseen && mark != c->minimapCover) {
                 Put(out, p, mark);
                 continue;
             }

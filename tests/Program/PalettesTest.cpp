@@ -145,7 +145,8 @@ TEST(Palettes, GlobalLoadFollowsTheDisplayLayout) {
 }
 
 // "Morvek01.pal" holds the nations' shared colour table: row n is its entries 16n to
-// 16n + 15 and entry 7 of a row is that nation's own colour; nations past 15 have no colours.
+// 16n + 15 and entry 7 of a row is that nation's own colour. "Morvek02.pal" goes on after it: its
+// first row is the sixteenth nation's; nations past it have no colours.
 TEST(Palettes, LoadingFillsTheNationRampsFromMorvek01) {
     TempFolder folder;
     std::string ramps(768, '\0');
@@ -158,7 +159,7 @@ TEST(Palettes, LoadingFillsTheNationRampsFromMorvek01) {
     TempFolder::Write("Morvek01.pal", ramps);
     const int32_t saved = PixelFormat;
     const auto keep = NationColourTable;
-    const ColourTable keepSpecial = GamePalettes().specialTable1;
+    const ColourTable keepSpecial = GamePalettes().specialTable1, keepMore = GamePalettes().specialTable2;
     NationColourTable = {};
     for (int32_t format : {565, 555}) {
         SCOPED_TRACE(format);
@@ -170,7 +171,9 @@ TEST(Palettes, LoadingFillsTheNationRampsFromMorvek01) {
                 ASSERT_EQ(NationColourTable[n][e], format == 555 ? Rgb555(r, 0, b) : Rgb565(r, 0, b))
                     << n << "/" << e;
             }
-        for (size_t n = 16; n < NationColourTable.size(); ++n)
+        for (int e = 0; e < 16; ++e)
+            ASSERT_EQ(NationColourTable[16][size_t(e)], Expected(e, format == 555)) << "16/" << e;
+        for (size_t n = 17; n < NationColourTable.size(); ++n)
             ASSERT_EQ(NationColourTable[n], ColourRow{}) << n;
         // The main table stays the drawing code's own.
         EXPECT_EQ(Palette16[1], format == 555 ? 0x7FFF : 0xFFFF);
@@ -179,4 +182,5 @@ TEST(Palettes, LoadingFillsTheNationRampsFromMorvek01) {
     PixelFormat = saved;
     NationColourTable = keep;
     GamePalettes().specialTable1 = keepSpecial;
+    GamePalettes().specialTable2 = keepMore;
 }

@@ -7,6 +7,7 @@
 // are typed.
 #include "PlayerRun.h"
 #include "support/DemoCopy.h"
+#include "support/FactionColourNames.h"
 #include "support/KeptRunFolder.h"
 
 #include <gtest/gtest.h>
@@ -221,58 +222,6 @@ Rgb Swatch(const Frame& picker, int row) {
     return picker.At(290, 126 + 26 * row);
 }
 
-// A colour's hue in degrees (0 red, 120 green, 240 blue), its saturation and its value, 0 to 1.
-struct Hsv {
-    double h, s, v;
-};
-Hsv ToHsv(Rgb c) {
-    const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-    const double max = std::max({r, g, b}), min = std::min({r, g, b}), d = max - min;
-    double h = 0;
-    if (d > 0) {
-        if (max == r)
-            h = 60 * (g - b) / d;
-        else if (max == g)
-            h = 120 + 60 * (b - r) / d;
-        else
-            h = 240 + 60 * (r - g) / d;
-    }
-    return {h < 0 ? h + 360 : h, max > 0 ? d / max : 0, max};
-}
-
-// What a colour name promises: its hue between `from` and `to` degrees (through 0 when `from` is
-// the larger), and at least or at most so much saturation and value.
-struct Named {
-    const char* name;
-    double from, to;
-    double minS = 0.5, maxS = 1, minV = 0.3, maxV = 1;
-    bool Holds(Rgb c) const {
-        const Hsv x = ToHsv(c);
-        const bool hue = from <= to ? x.h >= from && x.h <= to : x.h >= from || x.h <= to;
-        return hue && x.s >= minS && x.s <= maxS && x.v >= minV && x.v <= maxV;
-    }
-};
-
-// The faction names, the room's rows in order, each with the colour it names; the sixteenth,
-// "膚色", has no nation row in the palette.
-const Named kFactionColours[15] = {
-    {"藍色 blue", 200, 250},
-    {"紅色 red", 345, 15},
-    {"綠色 green", 100, 150},
-    {"紫色 purple", 260, 300},
-    {"橙色 orange", 15, 45},
-    {"藍綠色 blue-green", 165, 200},
-    {"黃色 yellow", 45, 70},
-    {"桃紅色 peach", 300, 345},
-    {"黃綠色 yellow-green", 65, 100},
-    {"灰色 grey", 0, 360, 0, 0.1},
-    {"亮綠色 bright green", 100, 150, 0.5, 1, 0.8},
-    {"緋褪色 faded scarlet", 345, 15, 0.3, 0.7},
-    {"淺藍色 light blue", 190, 240, 0.2, 0.6, 0.8},
-    {"湛藍色 azure", 195, 235, 0.7},
-    {"紅紫色 red-purple", 300, 345},
-};
-
 // The host takes "藍色" and the guest "紅色", each by its row of the faction window, where each
 // name's swatch is of the colour it names. In the battle, which opens on each player's own castle,
 // that castle stands in the colour of the swatch he picked, blue for the host and red for the guest,
@@ -299,11 +248,11 @@ TEST(PlayerNetworkChat, EachPlayerPlaysInTheColourOfTheSwatchHePicked) {
     const Frame hostPicker(root / "host-picker.bmp"), guestPicker(root / "guest-picker.bmp");
     ASSERT_TRUE(hostPicker.Valid());
     ASSERT_TRUE(guestPicker.Valid());
-    for (int row = 0; row < 15; ++row) {
+    for (int row = 0; row < 16; ++row) {
         const Rgb c = Swatch(hostPicker, row);
-        EXPECT_TRUE(kFactionColours[row].Holds(c))
-            << "row " << row << ", " << kFactionColours[row].name << ": the swatch is " << int(c.r) << ","
-            << int(c.g) << "," << int(c.b);
+        EXPECT_TRUE(testsupport::kFactionColours[row].Holds(c.r, c.g, c.b))
+            << "row " << row << ", " << testsupport::kFactionColours[row].name << ": the swatch is "
+            << int(c.r) << "," << int(c.g) << "," << int(c.b);
         EXPECT_EQ(Swatch(guestPicker, row), c) << "both stations show the same swatches";
     }
     const Rgb hostColour = Swatch(hostPicker, 0), guestColour = Swatch(guestPicker, 1);

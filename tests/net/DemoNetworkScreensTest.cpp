@@ -1,17 +1,24 @@
 // The demo folder's network screens: the main menu's network choice opens the connection choice
 // drawn from the demo's own layout.
 #include "Program/FrontEndScreens.h"
+#include "Program/Palettes.h"
 #include "Program/ScreenTestSupport.h"
+#include "engine/PixelFormat.h"
 #include "net/Zu_LocalSet.h"
 #include "net/lobby/LobbyWindows.h"
 #include "platform/Present.h"
 #include "support/DemoCopy.h"
+#include "support/FactionColourNames.h"
+#include "world/RandomMapTables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -62,6 +69,45 @@ TEST_F(DemoNetworkScreensTest, NetworkPlayOpensTheConnectionChoiceFromTheDemoLay
     const auto folder = std::filesystem::path(KARDOL_BINARY_DIR) / "lobby-frames";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(platform::DumpLastFrame((folder / "demo-choice.bmp").string()));
+}
+
+// The faction window in the demo's palettes: each of the sixteen rows' swatches is the colour its
+// name names, the sixteenth, "膚色", too.
+TEST_F(DemoNetworkScreensTest, TheFactionWindowShowsEachRowInTheColourItNames) {
+    // The palettes are the program's own: those the other tests left are put back after.
+    const auto nations = NationColourTable;
+    Palettes& palettes = GamePalettes();
+    const std::array<ColourTable, 4> tables{palettes.mainTable, palettes.pictureTable, palettes.specialTable1,
+                                            palettes.specialTable2};
+    std::array<std::unique_ptr<ColourTable>, Palettes::kNumbered> numbered;
+    std::swap(numbered, palettes.numbered);
+    uint16_t drawing[256];
+    std::copy(std::begin(Palette16), std::end(Palette16), drawing);
+    LoadPalettes(false);
+    auto* picker = new Win213Window(TheRootWidget, nullptr);
+    c->scene = 100;
+    c->DrawFrontEnd();
+    const platform::PresentedFrame f = platform::LastPresentedFrame();
+    ASSERT_EQ(f.width, 800);
+    ASSERT_EQ(f.layout, 565);
+    for (int row = 0; row < 16; ++row) {
+        const uint16_t p = f.pixels[size_t(126 + 26 * row) * 800 + 290];
+        const int r = (p >> 11) << 3, g = ((p >> 5) & 0x3F) << 2, b = (p & 0x1F) << 3;
+        EXPECT_TRUE(testsupport::kFactionColours[row].Holds(r, g, b))
+            << "row " << row << ", " << testsupport::kFactionColours[row].name << ": the swatch is " << r
+            << "," << g << "," << b;
+    }
+    const auto folder = std::filesystem::path(KARDOL_BINARY_DIR) / "lobby-frames";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::DumpLastFrame((folder / "demo-factions.bmp").string()));
+    picker->Close(1);
+    NationColourTable = nations;
+    palettes.mainTable = tables[0];
+    palettes.pictureTable = tables[1];
+    palettes.specialTable1 = tables[2];
+    palettes.specialTable2 = tables[3];
+    std::swap(numbered, palettes.numbered);
+    std::copy(std::begin(drawing), std::end(drawing), Palette16);
 }
 
 } // namespace

@@ -782,7 +782,8 @@ TEST_F(ImGuiOverlay, TheFilePickerListsNoScratchFolderOfASetBeingReplaced) {
             LaterInput person(input);
             EXPECT_EQ(GetOpenFileNameA(&ofn), 0);
         }
-        EXPECT_EQ(imgui_ui::FilePickerListing(), c.listed);
+        // The last picture the picker drew, as Escape left it.
+        EXPECT_EQ(ImGuiDrawnLines("##files"), c.listed);
         Frames(1);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -158,11 +159,21 @@ void LobbyArchive(Writer& out) {
 // n's hue, entry 7 being the nation's own colour. Row 0 belongs to no nation and stays grey; the
 // demo's kingdoms are nations 1 (blue) and 2 (red).
 void NationRamps(uint8_t (&rgb)[256][3]) {
-    for (int n = 0; n < demoramps::kNations; ++n)
+    for (int n = 0; n < demoramps::kFirstFileRows; ++n)
         for (int e = 0; e < demoramps::kEntries; ++e) {
             const auto c = demoramps::Rgb(n, e);
             for (int k = 0; k < 3; ++k)
                 rgb[16 * n + e][k] = c[size_t(k)];
+        }
+}
+
+// The rows after them open the second ramp file ("Morvek02.pal"); the rest of it is `rgb`.
+void MoreNationRamps(uint8_t (&rgb)[256][3]) {
+    for (int n = demoramps::kFirstFileRows; n < demoramps::kNations; ++n)
+        for (int e = 0; e < demoramps::kEntries; ++e) {
+            const auto c = demoramps::Rgb(n, e);
+            for (int k = 0; k < 3; ++k)
+                rgb[16 * (n - demoramps::kFirstFileRows) + e][k] = c[size_t(k)];
         }
 }
 
@@ -180,8 +191,12 @@ void Palettes(Writer& out) {
     rgb[240][0] = 250, rgb[240][1] = 240, rgb[240][2] = 200;
     rgb[48][0] = 255, rgb[48][1] = 220, rgb[48][2] = 60;
     const Bytes main = gamefiles::PaletteFile(rgb);
-    for (const char* name : {"Kardol.pal", "OldPalette.pal", "Morvek02.pal", "000.pal"})
+    for (const char* name : {"Kardol.pal", "OldPalette.pal", "000.pal"})
         out.Put(name, main);
+    uint8_t more[256][3];
+    std::memcpy(more, rgb, sizeof more);
+    MoreNationRamps(more);
+    out.Put("Morvek02.pal", gamefiles::PaletteFile(more));
     // A troop of nation 1 takes its soldier type's own palette where the others take their ramp:
     // the types' palettes hold nation 1's colours in the ramp's entries, 1 to 31.
     uint8_t ramps[256][3];

@@ -9,11 +9,11 @@ namespace demoramps {
 namespace {
 // Nation n is the colour a network room names faction n by: blue, red, green, purple, orange,
 // blue-green, yellow, peach, yellow-green, grey, bright green, faded scarlet, light blue, azure,
-// red-purple. Row 0 belongs to no nation.
-constexpr int kHues[kNations][3] = {{160, 160, 160}, {40, 90, 235},   {230, 40, 30},   {40, 190, 60},
-                                    {160, 60, 210},  {240, 130, 30},  {40, 200, 210},  {235, 210, 40},
-                                    {235, 90, 170},  {170, 210, 40},  {120, 120, 120}, {60, 230, 80},
-                                    {200, 90, 90},   {130, 180, 240}, {30, 110, 200},  {200, 40, 140}};
+// red-purple, skin. Row 0 belongs to no nation.
+constexpr int kHues[kNations][3] = {
+    {160, 160, 160}, {40, 90, 235},   {230, 40, 30},  {40, 190, 60},  {160, 60, 210},  {240, 130, 30},
+    {40, 200, 210},  {235, 210, 40},  {235, 90, 170}, {170, 210, 40}, {120, 120, 120}, {60, 230, 80},
+    {200, 90, 90},   {130, 180, 240}, {30, 110, 200}, {200, 40, 140}, {235, 185, 145}};
 } // namespace
 
 std::array<uint8_t, 3> Rgb(int nation, int entry) {

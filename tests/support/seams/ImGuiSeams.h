@@ -2,6 +2,9 @@
 
 #include "platform/Messages.h"
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // Where a dialog's client area was last drawn (its dialog unit 0,0, in the window's logical
@@ -11,5 +14,10 @@ struct ImGuiDialogPlacement {
     float unitX = 0, unitY = 0;
 };
 bool ImGuiDialogPlace(HWND dialog, ImGuiDialogPlacement* place);
+
+// The lines of text the overlay's last picture drew in the windows whose name holds `window`,
+// top to bottom, each read from the glyphs drawn on it, left to right (a blank is not drawn, so
+// it is not read either). Empty when the overlay drew nothing there.
+std::vector<std::string> ImGuiDrawnLines(const char* window);
 
 } // namespace platform
