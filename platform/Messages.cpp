@@ -30,12 +30,36 @@ bool Matches(const MSG& m, HWND window, UINT filterMin, UINT filterMax) {
     return m.message >= filterMin && m.message <= filterMax;
 }
 
+// The taken message moves the keyboard's state on as the program sees it.
+void NoteTaken(MessageQueue& q, const MSG& m) {
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (m.wParam < q.keysTaken.size())
+            q.keysTaken[m.wParam] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+        break;
+    case WM_ACTIVATEAPP:
+        // Keys released while another window had the focus never come back as releases.
+        if (m.wParam == 0)
+            for (auto& k : q.keysTaken)
+                k = false;
+        break;
+    default:
+        break;
+    }
+}
+
 // Finds the next message under the queue's lock.
 bool Take(MessageQueue& q, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
     for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
         if (!Matches(*it, window, filterMin, filterMax)) continue;
         *msg = *it;
-        if (remove) q.messages.erase(it);
+        if (remove) {
+            q.messages.erase(it);
+            NoteTaken(q, *msg);
+        }
         return true;
     }
     if (q.quitPending && q.messages.empty()) {
@@ -51,6 +75,11 @@ bool Take(MessageQueue& q, MSG* msg, HWND window, UINT filterMin, UINT filterMax
 MessageQueue& TheQueue() {
     static MessageQueue queue;
     return queue;
+}
+
+bool KeyHeldAsTaken(int virtualKey) {
+    MessageQueue& q = TheQueue();
+    return virtualKey >= 0 && virtualKey < int(q.keysTaken.size()) && q.keysTaken[size_t(virtualKey)].load();
 }
 
 HWND AllocateWindowHandle() {
@@ -149,10 +178,6 @@ void SetEventPump(void (*pump)()) {
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg || !msg->hwnd) return 0;
-    if (msg->message == WM_SCRIPTED_MODIFIERS_UP) {
-        ReleaseScriptedModifiers(msg->hwnd, int(msg->wParam));
-        return 0;
-    }
     const WNDPROC proc = GetWindowProc(msg->hwnd);
     // Called without the lock: a procedure may post, peek or pump messages itself.
     return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;

@@ -132,7 +132,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 HCURSOR SetCursor(HCURSOR cursor);
 extern const char* const IDC_ARROW;
 
-// Our own keyboard state, kept from the key events (bit 0x8000 while down).
+// The keyboard as of the key messages taken from the queue (bit 0x8000 while down): a key
+// handler sees the modifiers as they stood when its key was pressed.
 int16_t GetKeyState(int virtualKey);
 
 // True when there is no display: KARDOL_HEADLESS=1 or no video device.
@@ -189,11 +190,6 @@ struct PointerScript {
 PointerScript ReadPointerScript(const char* text);
 // Posts the messages of one step of the scripted input (KARDOL_INPUT) to the window.
 void RunInputStep(HWND window, const InputStep& step);
-// Posted behind a scripted key that has modifiers (wParam: their InputStep bits): the game reads
-// the key state when it handles the key, so the modifiers are released only when this message is
-// dispatched, after the key.
-constexpr UINT WM_SCRIPTED_MODIFIERS_UP = 0x7FF0;
-void ReleaseScriptedModifiers(HWND window, int modifiers);
 // The frames that KARDOL_FRAMES counts: those presented, and while none is presented for a second
 // or more after the first, one for every 33 ms that pass.
 uint64_t SeamFrameCount();

@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/MessageQueue.h"
 #include "platform/WindowTable.h"
 
 #include <SDL.h>
@@ -31,9 +32,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return nullptr;
 }
 
+// As the desktop's own: the state as of the key messages taken, not as the keyboard is now.
 int16_t GetKeyState(int vk) {
-    if (vk < 0 || vk > 255) return 0;
-    return TheWindowTable().keyDown[static_cast<size_t>(vk)].load() ? static_cast<int16_t>(0x8000) : 0;
+    return KeyHeldAsTaken(vk) ? static_cast<int16_t>(0x8000) : 0;
 }
 
 } // namespace platform

@@ -18,16 +18,6 @@ const std::pair<int, int> kScriptModifierKeys[] = {
     {InputStep::Ctrl, VK_CONTROL}, {InputStep::Shift, VK_SHIFT}, {InputStep::Alt, VK_MENU}};
 } // namespace
 
-void ReleaseScriptedModifiers(HWND window, int modifiers) {
-    RawInputEvent e;
-    e.kind = RawInputEvent::KeyUp;
-    for (const auto& [bit, vk] : kScriptModifierKeys)
-        if (modifiers & bit) {
-            e.virtualKey = vk;
-            HandleRawInput(window, e);
-        }
-}
-
 void RunInputStep(HWND main, const InputStep& given) {
     InputStep step = given;
     const bool pointer = step.kind == InputStep::Move || step.kind == InputStep::Click ||
@@ -81,7 +71,14 @@ void RunInputStep(HWND main, const InputStep& given) {
         HandleRawInput(main, e);
         e.kind = RawInputEvent::KeyUp;
         HandleRawInput(main, e);
-        if (step.modifiers) PostMessage(main, WM_SCRIPTED_MODIFIERS_UP, WPARAM(step.modifiers), 0);
+        // The modifiers come up at once, as a quick hand's do: the key's handler still finds them
+        // held (the keyboard state moves with the messages taken).
+        held.kind = RawInputEvent::KeyUp;
+        for (const auto& [bit, vk] : kScriptModifierKeys)
+            if (step.modifiers & bit) {
+                held.virtualKey = vk;
+                HandleRawInput(main, held);
+            }
         break;
     }
     case InputStep::Text:

@@ -13,7 +13,7 @@
 struct SDL_Window;
 
 // The window table behind platform/Window.h: the registered classes, every window, the main one,
-// the keyboard state and the pointer as the game last saw it.
+// the keyboard as the desktop reports it and the pointer as the game last saw it.
 namespace platform {
 
 struct ClassRecord {
@@ -53,6 +53,7 @@ struct WindowTable {
     std::map<HWND, WindowRecord> windows;
     HWND mainWindow = nullptr;
     HWND foreground = nullptr;
+    // The keys as the desktop last reported them, for the repeat bit of the next key message.
     std::array<std::atomic<bool>, 256> keyDown{};
     bool framesClosePosted = false;
     // A signal or the run's frame limit asked the program to end.

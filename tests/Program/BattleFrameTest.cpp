@@ -20,6 +20,7 @@
 #include "records/EditorKeyTarget.h"
 #include "records/StageEditor.h"
 #include "support/EndMovies.h"
+#include "support/HeldKey.h"
 #include "support/TempFolder.h"
 #include "tools/gamefiles/GameFileWriters.h"
 #include "windows/Win04Window.h"
@@ -64,10 +65,7 @@ gamefiles::AniFrameSpec Solid(int w, int h, uint16_t colour) {
 }
 
 void Key(int vk, bool down) {
-    platform::RawInputEvent e;
-    e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
-    e.virtualKey = vk;
-    platform::HandleRawInput(nullptr, e);
+    HoldKey(vk, down);
 }
 
 // A missile that never lands: each world update steps it once.

@@ -3,6 +3,7 @@
 // A battle on a 40 x 80 map in sight with the player's kingdom 1 and an enemy at war (2), a map
 // view, a cursor and the controller in battle mode; commands sent are caught on their way out.
 
+#include "support/HeldKey.h"
 #include "tests/support/seams/WindowSeams.h"
 #include "troops/TroopFixture.h"
 
@@ -29,10 +30,7 @@ inline void Capture(uint8_t code, const uint8_t* payload, size_t length) {
 }
 
 inline void Key(int vk, bool down) {
-    platform::RawInputEvent e;
-    e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
-    e.virtualKey = vk;
-    platform::HandleRawInput(nullptr, e);
+    HoldKey(vk, down);
 }
 
 struct ControllerBattle {

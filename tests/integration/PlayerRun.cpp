@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -90,6 +91,12 @@ Census::Census(const fs::path& file) {
                                              "placing",    "busy",    "paused"};
         for (const char* hold : kHolds)
             if (word == hold) head >> holds[word];
+        if (word.size() > 2 && word[0] == 'g' && std::isdigit(static_cast<unsigned char>(word[1])) &&
+            word[2] == ':') {
+            std::istringstream members(word.substr(3));
+            for (std::string id; std::getline(members, id, ',');)
+                groups[word[1] - '0'].push_back(std::atoi(id.c_str()));
+        }
         if (word == "selected")
             for (int id; head >> id;)
                 selected.push_back(id);

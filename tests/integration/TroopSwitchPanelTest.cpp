@@ -2,6 +2,8 @@
 // in the demo battle with its windows: it leaves the selection panel and the group rows.
 #include "DemoBattlePlay.h"
 
+#include "support/HeldKey.h"
+
 #include "engine/LinkList.h"
 #include "net/StateCommands.h"
 #include "platform/Window.h"
@@ -92,16 +94,10 @@ TEST_F(TroopSwitchPanelTest, EmptyingTheSelectionByCtrlClickPutsOutTheCurrentGro
     ASSERT_EQ(rows->rows[0].r, 255);
     ASSERT_EQ(rows->rows[0].g, 0);
 
-    auto press = [](bool down) {
-        platform::RawInputEvent e;
-        e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
-        e.virtualKey = platform::VK_CONTROL;
-        platform::HandleRawInput(nullptr, e);
-    };
-    press(true);
+    HoldKey(platform::VK_CONTROL, true);
     const auto [x, y] = OnScreen(lu);
     Click(x, y);
-    press(false);
+    HoldKey(platform::VK_CONTROL, false);
     Frames(1);
 
     EXPECT_FALSE(lu->selected);

@@ -1,5 +1,6 @@
 #include "NetStation.h"
 #include "StationGlobals.h"
+#include "support/HeldKey.h"
 #include "tests/support/seams/SocketSeams.h"
 #include "troops/TroopFixture.h"
 
@@ -25,10 +26,7 @@ namespace {
 std::mutex globalsLock;
 
 void Key(int vk, bool down) {
-    platform::RawInputEvent e;
-    e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
-    e.virtualKey = vk;
-    platform::HandleRawInput(nullptr, e);
+    HoldKey(vk, down);
 }
 
 // One station's battle with its game screen: two kingdoms at war, two own troops and a foe.

@@ -116,10 +116,8 @@ TEST_F(WindowMessages, MouseAndKeysBecomeMessagesWithClientCoordinatesAndKeyCode
     key.virtualKey = 'A';
     HandleRawInput(w, key);
     HandleRawInput(w, key); // auto-repeat
-    EXPECT_TRUE(GetKeyState('A') & 0x8000);
     key.kind = RawInputEvent::KeyUp;
     HandleRawInput(w, key);
-    EXPECT_FALSE(GetKeyState('A') & 0x8000);
     RawInputEvent alt{RawInputEvent::KeyDown};
     alt.virtualKey = VK_F1 + 3;
     alt.altDown = true;
@@ -143,11 +141,48 @@ TEST_F(WindowMessages, MouseAndKeysBecomeMessagesWithClientCoordinatesAndKeyCode
     // Losing the focus forgets held keys and deactivates.
     HandleRawInput(w, key = RawInputEvent{RawInputEvent::KeyDown, 0, 0, 1, VK_SHIFT});
     HandleRawInput(w, RawInputEvent{RawInputEvent::FocusLost});
-    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
     q = Drain();
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[1].message, WM_ACTIVATEAPP);
     EXPECT_EQ(q[1].wParam, 0u);
+}
+
+// A quick hand's Ctrl+1 or Shift+click reaches a busy program as one burst: the modifier's release
+// already waits behind the key when the key is handled. The handler still finds the modifier held;
+// a modifier let go before the key was pressed is not.
+TEST_F(WindowMessages, AKeysHandlerFindsTheModifiersAsTheyStoodWhenTheKeyWasPressed) {
+    struct Case {
+        int modifier, key;
+        bool releasedFirst;
+    };
+    const Case cases[] = {{VK_CONTROL, '1', false}, {VK_SHIFT, 'A', false}, {VK_CONTROL, '1', true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "modifier " << c.modifier << " key " << c.key << " released first "
+                                        << c.releasedFirst);
+        HWND w = Make(0);
+        auto event = [&](RawInputEvent::Kind kind, int vk) {
+            RawInputEvent e{kind};
+            e.virtualKey = vk;
+            HandleRawInput(w, e);
+        };
+        event(RawInputEvent::KeyDown, c.modifier);
+        if (c.releasedFirst) event(RawInputEvent::KeyUp, c.modifier);
+        event(RawInputEvent::KeyDown, c.key);
+        event(RawInputEvent::KeyUp, c.key);
+        if (!c.releasedFirst) event(RawInputEvent::KeyUp, c.modifier);
+
+        int heldAtKey = -1;
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == WM_KEYDOWN && m.wParam == WPARAM(c.key))
+                heldAtKey = (GetKeyState(c.modifier) & 0x8000) != 0;
+        EXPECT_EQ(heldAtKey, c.releasedFirst ? 0 : 1);
+        EXPECT_FALSE(GetKeyState(c.modifier) & 0x8000)
+            << "the modifier stays held after its release was taken";
+        ResetWindowsForTest();
+        ResetMessageQueue();
+    }
 }
 
 TEST_F(WindowMessages, TypedTextArrivesAsCp950BytesOneCharEach) {

@@ -12,8 +12,10 @@
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/TextButton.h"
+#include "gui/TextLabel.h"
 #include "net/ChatCommand.h"
 #include "net/TroopCommands.h"
+#include "net/room/NetTexts.h"
 #include "platform/Messages.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
@@ -389,6 +391,72 @@ TEST_F(MainPanel, AWhisperToNobodyComesBackToTheSender) {
     const auto line = UnpackChatLine(std::span<const uint8_t>(Sent[0].data() + 1, Sent[0].size() - 1));
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(line->whisperPeer, 1u); // to the sender itself
+}
+
+// The page's rows are narrower than the longest lines the game writes (the notice that another
+// player now hosts, a whisper from a long name): such a line goes on in the row below its start, each
+// row holding what fits it by the label's own measure, so that nothing is cut at the page's edge. A
+// short line keeps its one row.
+TEST_F(MainPanel, AChatLineLongerThanItsRowGoesOnInTheRowBelow) {
+    const std::string hostGone =
+        std::string(nettext::kPublic) + nettext::kHostGone + "GUESTPC" + nettext::kBecameHost;
+    const std::string whisper = "[TO] Guest_Of_The_Room: meet at the red ferry before noon!!";
+    std::string wide; // twenty double-byte characters, "公"
+    for (int i = 0; i < 20; ++i)
+        wide += "\xa4\xbd";
+    struct Case {
+        std::string line;
+        std::vector<std::string> rows; // top to bottom
+    };
+    const Case cases[] = {
+        {hostGone,
+         {std::string(nettext::kPublic) + nettext::kHostGone + "GUESTPC > ", "\xc2\xe0\xac\xb0\xb3\xf5\xa5"
+                                                                             "D!!"}},
+        {whisper, {"[TO] Guest_Of_The_Room: meet at the ", "red ferry before noon!!"}},
+        {wide, {wide.substr(0, 36), wide.substr(36)}},
+        {"line 1", {"line 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Win01Window* panel = Open(true);
+        ASSERT_EQ(panel->chatRows, 3);
+        ASSERT_NE(panel->chatPage, nullptr);
+        const GuiPanel& page = *panel->chatPage;
+        auto rowPixels = [&](int row) {
+            const Rect& r = screentest::ControlById(panel->controls[2], 0x200 + row)->rect;
+            std::vector<uint16_t> pixels;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    pixels.push_back(page.surface->PixelAt(x, y));
+            return pixels;
+        };
+        std::vector<std::vector<uint16_t>> before;
+        for (int row = 0; row < 3; ++row)
+            before.push_back(rowPixels(row));
+
+        panel->AddChatLine(c.line.c_str(), nettext::kSystemColour);
+
+        std::string shown;
+        const int first = 3 - int(c.rows.size());
+        for (int row = 0; row < 3; ++row) {
+            const std::string text = LabelText(panel->controls[2], 0x200 + row);
+            auto* label = dynamic_cast<TextLabel*>(screentest::ControlById(panel->controls[2], 0x200 + row));
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(int(text.size()) * 8, label->rect.right - label->rect.left)
+                << "row " << row << " is cut at the page's edge: " << text;
+            if (row < first) {
+                EXPECT_EQ(text, "");
+                EXPECT_EQ(rowPixels(row), before[size_t(row)]) << "row " << row << " drawn over";
+                continue;
+            }
+            EXPECT_EQ(text, c.rows[size_t(row - first)]) << "row " << row;
+            EXPECT_NE(rowPixels(row), before[size_t(row)]) << "row " << row << " is not drawn";
+            shown += text;
+        }
+        EXPECT_EQ(shown, c.line) << "the rows together do not show the whole line";
+        delete TheWin01Host;
+        TheWin01Host = nullptr;
+    }
 }
 
 TEST_F(MainPanel, TheChatSettingsChooseTheChannelAndTheRowsOfThePage) {

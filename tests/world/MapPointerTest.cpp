@@ -1,3 +1,4 @@
+#include "support/HeldKey.h"
 #include "tests/support/seams/WindowSeams.h"
 #include "troops/TroopFixture.h"
 
@@ -35,10 +36,7 @@ void Capture(uint8_t code, const uint8_t* payload, size_t length) {
 }
 
 void Key(int vk, bool down) {
-    platform::RawInputEvent e;
-    e.kind = down ? platform::RawInputEvent::KeyDown : platform::RawInputEvent::KeyUp;
-    e.virtualKey = vk;
-    platform::HandleRawInput(nullptr, e);
+    HoldKey(vk, down);
 }
 
 // A 40 x 80 map in sight, the player's kingdom 1, an enemy at war (2) and a neutral side (3),

@@ -15,6 +15,7 @@
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
 #include "gui/TextButton.h"
+#include "gui/TextLabel.h"
 #include "net/ChatCommand.h"
 #include "net/room/NetSession.h"
 #include "platform/ScriptMarks.h"
@@ -23,6 +24,7 @@
 #include "windows/WindowHosts.h"
 #include "windows/city/CityPrices.h"
 #include "windows/city/Win98Window.h"
+#include "windows/main/ChatRows.h"
 #include "windows/main/FieldText.h"
 #include "windows/main/SidePanelLock.h"
 #include "windows/main/Win26Window.h"
@@ -31,6 +33,7 @@
 #include "windows/main/Win41Window.h"
 #include "world/MapView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -43,6 +46,7 @@ constexpr int kChat = 1;
 constexpr int kPage = 2;
 constexpr int kStatusLine = 0x600;
 constexpr int kChannel = 0x500;
+constexpr int kChatTextSize = 16;
 
 // "西元", "年", "月", "日".
 constexpr char kEra[] = "\xa6\xe8\xa4\xb8";
@@ -357,16 +361,28 @@ void Win01Window::RemoveChatPage() {
 
 void Win01Window::DrawChatLog() {
     if (!chatPage) return;
-    for (int i = 0; i < chatRows && i < 5; ++i) {
-        const int row = chatRows - 1 - i;
-        const int line = logScroll - i;
+    const int rows = std::min<int>(chatRows, 5);
+    // The bytes a row holds, by the labels' own measure: half the text size a byte.
+    const TextLabel* first = FieldLabel(controls[kPage], 0);
+    const int rowBytes = first ? (first->rect.right - first->rect.left) / (kChatTextSize / 2) : kLogBytes;
+    // The newest shown line ends in the bottom row; a line too long for its row goes on in the rows
+    // below its start.
+    int row = rows - 1;
+    for (int line = logScroll; row >= 0; --line) {
         if (line < 0 || line >= logCount) {
-            ShowFieldText("", &rowFonts[row], controls[kPage], row, 2, 16);
+            ShowFieldText("", &rowFonts[row], controls[kPage], row, 2, kChatTextSize);
+            --row;
             continue;
         }
+        ChatPiece pieces[kLogBytes];
+        const int count = SplitChatLine(chatLog[line], rowBytes, pieces, kLogBytes);
         const Rgb& colour = kChatColours[chatColour[line] & 3];
-        ShowFieldTextColored(chatLog[line], &rowFonts[row], controls[kPage], row, 2, 16, 0, colour.r,
-                             colour.g, colour.b);
+        for (int p = count - 1; p >= 0 && row >= 0; --p, --row) {
+            std::memcpy(rowText[row], chatLog[line] + pieces[p].begin, size_t(pieces[p].length));
+            rowText[row][pieces[p].length] = '\0';
+            ShowFieldTextColored(rowText[row], &rowFonts[row], controls[kPage], row, 2, kChatTextSize, 0,
+                                 colour.r, colour.g, colour.b);
+        }
     }
 }
 

@@ -85,6 +85,8 @@ public:
     FontRecord dateFont;
     FontRecord missionFont;
     FontRecord rowFonts[5];
+    // What each row of the page shows: a whole log line, or the part of a long one that its row holds.
+    char rowText[5][kLogBytes] = {};
     char dateText[48] = {};
     char missionText[24] = {};
 

@@ -11,6 +11,8 @@ void ResetMessageQueue() {
     q.quitPending = false;
     q.quitCode = 0;
     q.procs.clear();
+    for (auto& k : q.keysTaken)
+        k = false;
 }
 
 } // namespace platform

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// Drops every waiting message, the quit request and the window procedures.
+// Drops every waiting message, the quit request, the window procedures and the held keys.
 void ResetMessageQueue();
 
 } // namespace platform
