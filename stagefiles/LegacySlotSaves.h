@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 // Saves that earlier versions of the game left part-way in a slot. Those versions wrote the new set
 // into ".\Save\~slotN" with its sums file last, kept the slot files it replaced in ".\Save\~oldN"
@@ -22,3 +25,7 @@ struct StagedFault {
 // go. A slot file that cannot be put back is noted in "Error.lst", and the keep waits for the next
 // try.
 StagedFault FinishLegacySave(int slot);
+
+// The keep's list "~absent" as those versions wrote it: one name a line; only names of the slot's
+// own files are taken, the rest of the list is passed over.
+std::vector<std::string> ParseLegacyAbsentList(int slot, std::span<const uint8_t> list);
