@@ -18,6 +18,9 @@
 struct StagedFault {
     std::string file;
     bool damaged = false;
+    // Only the leftover that names the slot's files is damaged, not what it names: where the
+    // slot's own sums vouch for every file a load reads, the game is whole.
+    bool onlyTheLeftover = false;
 };
 
 // A save of the slot made only by the rename that took its sums into the slot: before it the kept
