@@ -179,10 +179,13 @@ void ReadDocument(HWND window, bool wholeStage) {
     const char* path = TheEditorDocument.path;
     // Both read over the stage in hand. A save of its folder that failed has its old set put back
     // first; while the disk refuses that for this stage's files, they are not read, since they may
-    // be half the new set.
-    if (tables && (!StageSetReadable(path) ||
+    // be half the new set. The leftover that holds them is named, so that the stage maker is not
+    // left guessing at a hidden file.
+    const StageSetHold hold = tables ? StageSetHeldBy(path) : StageSetHold{};
+    if (tables && (!hold.leftover.empty() ||
                    !(wholeStage ? EditorStageReadsWhole(path) : EditorStageMainFileReads(path)))) {
-        ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title);
+        NoteStageSetHold(hold, __LINE__);
+        ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title, StageSetHoldAdvice(hold));
         std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);
         std::memcpy(TheEditorDocument.title, keptTitle, sizeof keptTitle);
         SetEditorTitle(window, TheEditorDocument.title);
@@ -373,10 +376,11 @@ BOOL ShowSaveStageDialog(HWND owner, char* path, char* title) {
     return ShowStageDialog(owner, path, title, true);
 }
 
-void ShowFileMessage(HWND owner, const char* format, const char* title) {
+void ShowFileMessage(HWND owner, const char* format, const char* title, const std::string& why) {
     char text[600];
     std::snprintf(text, sizeof text, format, title && *title ? title : kUntitled);
-    MessageBoxA(owner, text, kToolsCaption, MB_ICONEXCLAMATION);
+    const std::string shown = why.empty() ? std::string(text) : std::string(text) + "\n" + why;
+    MessageBoxA(owner, shown.c_str(), kToolsCaption, MB_ICONEXCLAMATION);
 }
 
 bool EditorMayClose(HWND window) {

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <string>
 
 // The editor's "Tools" menu commands, by id (low word of WM_COMMAND's wParam), and the editor's
 // document: the stage file being edited.
@@ -55,8 +56,10 @@ void InitStageFileDialog(platform::HWND owner);
 // Non-zero when the person chose a file; path and title receive it (260 bytes each).
 platform::BOOL ShowOpenStageDialog(platform::HWND owner, char* path, char* title);
 platform::BOOL ShowSaveStageDialog(platform::HWND owner, char* path, char* title);
-// The message with the title (or "(untitled)") in place of its %s, in a "Tools" box.
-void ShowFileMessage(platform::HWND owner, const char* format, const char* title);
+// The message with the title (or "(untitled)") in place of its %s, in a "Tools" box; a second line,
+// when given, says why.
+void ShowFileMessage(platform::HWND owner, const char* format, const char* title,
+                     const std::string& why = {});
 // Asks whether to save the document; on Yes it saves through the Save command, and a save that
 // did not happen turns the answer into Cancel. The answer (IDYES, IDNO, IDCANCEL).
 int AskSaveDocument(platform::HWND owner, const char* title);

@@ -22,6 +22,7 @@
 #include "engine/ResourceStore.h"
 #include "engine/SoundBank.h"
 #include "engine/SurfaceText.h"
+#include "engine/Tools.h"
 #include "gui/GuiRoot.h"
 #include "net/NetHooks.h"
 #include "net/Zu_LocalSet.h"
@@ -39,6 +40,7 @@
 #include "records/TableDialog.h"
 #include "stagefiles/SlotStaging.h"
 #include "stagefiles/StageSetRecovery.h"
+#include "stagefiles/WaitingUpdate.h"
 #include "world/BattleMap.h"
 
 #include <cstdlib>
@@ -184,6 +186,17 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
         ShowCursor(0);
     }
     if (!SetupDisplay()) return 0;
+    // An update whose old files could not be put back left the game folder half one version, half
+    // the other: the player is told, and no game is played on it.
+    if (const WaitingUpdate waiting = GameUpdateWaiting(); !waiting.file.empty()) {
+        Zu_Tools::WriteErrorLog(waiting.file.c_str(),
+                                waiting.damaged ? "cannot be read" : "cannot be put back", __LINE__, 0, 0, 0,
+                                1);
+        MessageBoxA(AppWindow.window, WaitingUpdateMessage(waiting).c_str(), kWindowName,
+                    MB_OK | MB_ICONERROR);
+        DestroyWindow(AppWindow.window);
+        return kExitDataUnusable;
+    }
 
     // 9-12.
     InitAudio(AppWindow.window);

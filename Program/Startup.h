@@ -41,7 +41,8 @@ bool EditorModeRequested();
 // opens, "UpDate" is absent and "WorkPath" is readable.
 void RecordUpdateClientPath();
 
-// The exit code of a start-up that gave up on a missing or damaged data table.
+// The exit code of a start-up that gave up on a missing or damaged data table, or on game files an
+// update left half replaced.
 constexpr int kExitDataUnusable = 3;
 
 // The whole start-up and message loop; the value is the program's exit code.

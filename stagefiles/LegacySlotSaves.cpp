@@ -3,6 +3,7 @@
 #include "engine/Tools.h"
 #include "platform/Files.h"
 #include "platform/ReplaceSteps.h"
+#include "stagefiles/LeftoverFile.h"
 #include "stagefiles/SaveSetSums.h"
 #include "stagefiles/SaveSlots.h"
 
@@ -16,6 +17,11 @@ namespace {
 const char kSaveFolder[] = ".\\Save\\";
 const char kAbsentList[] = "~absent";
 const char kUndoMark[] = "~undo";
+// Those versions listed at most the set's few files; the bound keeps a damaged list from being read
+// whole.
+constexpr size_t kListBound = size_t(1) << 20;
+// A file of a slot is read up to the bound the game reads any file to.
+constexpr size_t kFileBound = size_t(1) << 30;
 // The files a slot's set can hold, by their endings: only these are ever taken out of a slot.
 const char* const kSetEndings[] = {".age", ".m",   ".csm",  ".x",   ".cmb",    ".soldier", ".spr",
                                    ".gat", ".itm", ".dead", ".evt", ".castle", ".lbl",     ".sum"};
@@ -58,25 +64,20 @@ bool Contains(const std::vector<std::string>& leaves, const std::string& leaf) {
     return std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
 }
 
-std::vector<std::string> ListedLeaves(int slot, const std::vector<uint8_t>& list) {
-    std::vector<std::string> leaves;
-    std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
-    while (!text.empty()) {
-        const size_t end = std::min(text.find('\n'), text.size());
-        if (SlotFileLeaf(slot, text.substr(0, end))) leaves.emplace_back(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return leaves;
-}
-
 // The slot's files the keep still holds.
 std::vector<std::string> KeptLeaves(int slot) {
     std::vector<std::string> leaves;
     for (const platform::DirectoryEntry& e : platform::ListDirectory(KeptFolder(slot).c_str()))
-        if (!e.isDirectory && SlotFileLeaf(slot, e.name) &&
-            platform::FileExists(In(KeptFolder(slot), e.name).c_str()))
+        if (!e.isDirectory && SlotFileLeaf(slot, e.name) && PlainFile(In(KeptFolder(slot), e.name).c_str()))
             leaves.push_back(e.name);
     return leaves;
+}
+
+// A file the keep or the slot holds, read as a leftover: never through a link, nor from a pipe.
+std::optional<std::vector<uint8_t>> Bytes(const std::string& name) {
+    LeftoverBytes file = ReadLeftover(name.c_str(), kFileBound);
+    if (file.kind != Leftover::Read) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 // Whatever stands at the name goes, a folder with all in it.
@@ -99,19 +100,18 @@ void ClearSave(int slot) {
 // it; a lost list of the keep says nothing of the old game's sums, so then only they do.
 bool SaveMade(int slot, const std::optional<std::vector<std::string>>& absent) {
     const std::string sumsLeaf = SlotLeafBase(slot) + ".sum";
-    if (platform::FileExists(In(StagingFolder(slot), sumsLeaf).c_str())) return false;
-    const auto slotSums = platform::ReadFileBytes(SlotFile(sumsLeaf).c_str());
+    if (PlainFile(In(StagingFolder(slot), sumsLeaf).c_str())) return false;
+    const auto slotSums = Bytes(SlotFile(sumsLeaf));
     const std::string kept = In(KeptFolder(slot), sumsLeaf);
-    if (platform::FileExists(kept.c_str()))
-        return slotSums && slotSums != platform::ReadFileBytes(kept.c_str());
+    if (PlainFile(kept.c_str())) return slotSums && slotSums != Bytes(kept);
     return slotSums || (absent && !Contains(*absent, sumsLeaf));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
     const auto pa = platform::ResolvePath(a.c_str()), pb = platform::ResolvePath(b.c_str());
     if (pa && pb && platform::replacing::SameFile(*pa, *pb)) return true;
-    const auto bytes = platform::ReadFileBytes(a.c_str());
-    return bytes && bytes == platform::ReadFileBytes(b.c_str());
+    const auto bytes = Bytes(a);
+    return bytes && bytes == Bytes(b);
 }
 
 // Whether the slot still holds every file the keep holds: a keep cut off before any move began.
@@ -126,7 +126,7 @@ bool NothingMovedIn(int slot) {
 // the keep lacks them (every version that kept files wrote both), unless a putting back had begun,
 // which took them out first and may since have put the old ones back.
 std::vector<std::string> AddedWithoutTheList(int slot, bool undo) {
-    const auto sums = platform::ReadFileBytes(In(KeptFolder(slot), SlotLeafBase(slot) + ".sum").c_str());
+    const auto sums = Bytes(In(KeptFolder(slot), SlotLeafBase(slot) + ".sum"));
     const auto old = sums ? ParseSaveSums(*sums) : std::nullopt;
     if (!old && undo) return {};
     const std::vector<std::string> kept = KeptLeaves(slot);
@@ -158,7 +158,7 @@ StagedFault PutBack(int slot, const std::vector<std::string>& added) {
     const std::string sumsLeaf = SlotLeafBase(slot) + ".sum";
     for (const std::string& leaf : KeptLeaves(slot))
         if (leaf != sumsLeaf) putBack(leaf);
-    if (fault.file.empty() && platform::FileExists(In(KeptFolder(slot), sumsLeaf).c_str())) putBack(sumsLeaf);
+    if (fault.file.empty() && PlainFile(In(KeptFolder(slot), sumsLeaf).c_str())) putBack(sumsLeaf);
     platform::SyncFolder(platform::ResolvePath(".\\Save").value_or("."));
     if (!fault.file.empty()) return fault;
     ClearSave(slot);
@@ -172,25 +172,37 @@ StagedFault FinishLegacySave(int slot) {
     const std::string staging = StagingFolder(slot), keep = KeptFolder(slot);
     // Those versions made only folders at these names: anything else there is no save of theirs.
     // No keep, no move began: what is staged goes.
-    if (!platform::DirectoryExists(keep.c_str())) {
+    // A link at the keep's name is no keep: what it leads to is never listed nor moved.
+    if (!PlainFolder(keep.c_str())) {
         Clear(keep);
         Clear(staging);
         return {};
     }
     const std::string list = In(keep, kAbsentList);
     std::optional<std::vector<std::string>> absent;
-    if (platform::FileExists(list.c_str())) {
-        // A list that is there but cannot be read is waited for: it alone names the files to take out.
-        const auto bytes = platform::ReadFileBytes(list.c_str());
-        if (!bytes) return {SaveSlotFileName(slot), true};
-        absent = ListedLeaves(slot, *bytes);
-    }
+    // Only a plain file there is their list. One that is there but cannot be read (or is far larger
+    // than any they wrote) is waited for: it alone names the files to take out.
+    const LeftoverBytes listed = ReadLeftover(list.c_str(), kListBound);
+    if (listed.kind == Leftover::TooBig) return {SaveSlotFileName(slot), true};
+    if (listed.kind == Leftover::Read) absent = ParseLegacyAbsentList(slot, listed.bytes);
     // An undo mark says the old game was being put back, whatever is staged.
-    const bool undo = platform::FileExists(In(keep, kUndoMark).c_str());
+    const bool undo = PlainFile(In(keep, kUndoMark).c_str());
     // Made, and cut off only in its clean-up; or a keep never marked whole and no move begun.
     if (!undo && (SaveMade(slot, absent) || (!absent && NothingMovedIn(slot)))) {
         ClearSave(slot);
         return {};
     }
     return PutBack(slot, absent ? *absent : AddedWithoutTheList(slot, undo));
+}
+
+std::vector<std::string> ParseLegacyAbsentList(int slot, std::span<const uint8_t> list) {
+    std::vector<std::string> leaves;
+    if (!SaveSlotFileName(slot)) return leaves;
+    std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        if (SlotFileLeaf(slot, text.substr(0, end))) leaves.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return leaves;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 // Saves that earlier versions of the game left part-way in a slot. Those versions wrote the new set
 // into ".\Save\~slotN" with its sums file last, kept the slot files it replaced in ".\Save\~oldN"
@@ -15,6 +18,9 @@
 struct StagedFault {
     std::string file;
     bool damaged = false;
+    // Only the leftover that names the slot's files is damaged, not what it names: where the
+    // slot's own sums vouch for every file a load reads, the game is whole.
+    bool onlyTheLeftover = false;
 };
 
 // A save of the slot made only by the rename that took its sums into the slot: before it the kept
@@ -22,3 +28,7 @@ struct StagedFault {
 // go. A slot file that cannot be put back is noted in "Error.lst", and the keep waits for the next
 // try.
 StagedFault FinishLegacySave(int slot);
+
+// The keep's list "~absent" as those versions wrote it: one name a line; only names of the slot's
+// own files are taken, the rest of the list is passed over.
+std::vector<std::string> ParseLegacyAbsentList(int slot, std::span<const uint8_t> list);

@@ -2,9 +2,11 @@
 
 #include "engine/Tools.h"
 #include "platform/Files.h"
+#include "stagefiles/LeftoverFile.h"
 #include "stagefiles/StageFileSet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,40 +18,44 @@ namespace {
 const char kStaging[] = ".\\~stageset";
 const char kKeep[] = ".\\~stagekeep";
 const char kList[] = ".\\~stagekeep\\~set";
-
-struct KeptSet {
-    std::string folder; // as the document's path began: "" or "sub/"
-    std::vector<std::string> kept, absent;
-};
+// Those versions listed a few files; the bound keeps a damaged list from being read whole.
+constexpr size_t kListBound = size_t(1) << 20;
 
 // Only names of one folder: a damaged list never reaches outside the set's folder.
 bool PlainLeaf(std::string_view leaf) {
     return !leaf.empty() && leaf.find_first_of("\\/") == std::string_view::npos && leaf != "." &&
-           leaf != "..";
+           leaf != ".." && std::none_of(leaf.begin(), leaf.end(), [](char c) { return uint8_t(c) < 0x20; });
 }
 
-std::optional<KeptSet> ReadList() {
-    const auto bytes = platform::ReadFileBytes(kList, 1 << 20);
-    if (!bytes) return std::nullopt;
-    KeptSet set;
-    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    bool first = true;
-    while (!text.empty()) {
-        const size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (first) {
-            set.folder = line;
-            first = false;
-        } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-') && PlainLeaf(line.substr(1))) {
-            (line[0] == '+' ? set.kept : set.absent).emplace_back(line.substr(1));
-        }
+// "", or folder names each followed by a separator: a folder inside the game folder.
+bool PlainFolderLine(std::string_view line) {
+    while (!line.empty()) {
+        const size_t end = line.find_first_of("\\/");
+        if (end == std::string_view::npos) return false;
+        const std::string_view name = line.substr(0, end);
+        if (name != "." && !PlainLeaf(name)) return false;
+        line.remove_prefix(end + 1);
     }
-    return set;
+    return true;
 }
 
+enum class ListState { None, Damaged, Read };
+
+// The list, obeyed only where its folder is a real folder of the game folder, reached through no
+// link: a list at a link, a pipe or a device, or too big, is damaged.
+ListState ReadList(LegacyStageList& set) {
+    const LeftoverBytes list = ReadLeftover(kList, kListBound);
+    if (list.kind == Leftover::None) return ListState::None;
+    const auto parsed = list.kind == Leftover::Read ? ParseLegacyStageList(list.bytes) : std::nullopt;
+    if (!parsed || !PlainFolder(parsed->folder.empty() ? "." : parsed->folder.c_str()))
+        return ListState::Damaged;
+    set = *parsed;
+    return ListState::Read;
+}
+
+// Only a real folder is cleared: whatever else stands at its name is not of those versions.
 void RemoveFolderFiles(const char* folder) {
-    if (!platform::DirectoryExists(folder)) return;
+    if (!PlainFolder(folder)) return;
     for (const platform::DirectoryEntry& e : platform::ListDirectory(folder))
         if (!e.isDirectory) platform::DeleteFile((std::string(folder) + "\\" + e.name).c_str());
     platform::RemoveDirectory(folder);
@@ -67,22 +73,50 @@ fs::path Plain(const fs::path& folder) {
 
 } // namespace
 
+std::optional<LegacyStageList> ParseLegacyStageList(std::span<const uint8_t> bytes) {
+    LegacyStageList set;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    bool first = true;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (first) {
+            if (!PlainFolderLine(line)) return std::nullopt;
+            set.folder = line;
+            first = false;
+        } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-') && PlainLeaf(line.substr(1))) {
+            (line[0] == '+' ? set.kept : set.absent).emplace_back(line.substr(1));
+        }
+    }
+    return set;
+}
+
 bool FinishLegacyStageSave() {
-    if (const auto set = ReadList()) {
+    LegacyStageList list;
+    const ListState state = ReadList(list);
+    if (state == ListState::Damaged) {
+        // Its files are left as they are, the kept copies with them: nothing it names is trusted.
+        std::fprintf(stderr,
+                     "The list \"~stagekeep/~set\" an earlier version's stage save left is damaged; the "
+                     "files it names are left as they are\n");
+        return false;
+    }
+    if (state == ListState::Read) {
         bool back = true;
-        for (const std::string& leaf : set->absent) {
-            const std::string file = set->folder + leaf;
+        for (const std::string& leaf : list.absent) {
+            const std::string file = list.folder + leaf;
             if (platform::FileExists(file.c_str()) && !platform::DeleteFile(file.c_str())) back = false;
         }
-        for (const std::string& leaf : set->kept) {
+        for (const std::string& leaf : list.kept) {
             const std::string kept = std::string(kKeep) + "\\" + leaf;
-            const std::string file = set->folder + leaf;
-            if (platform::FileExists(kept.c_str()) && !platform::RenameFile(kept.c_str(), file.c_str())) {
+            const std::string file = list.folder + leaf;
+            if (PlainFile(kept.c_str()) && !platform::RenameFile(kept.c_str(), file.c_str())) {
                 Zu_Tools::WriteErrorLog(file.c_str(), "cannot be written", __LINE__, 0, 0, 0, 1);
                 back = false;
             }
         }
-        SyncGameFolder(set->folder);
+        SyncGameFolder(list.folder);
         // The list goes only once every file is back, so a put-back cut off part-way goes on.
         if (!back || !platform::DeleteFile(kList)) return false;
         SyncGameFolder(kKeep);
@@ -93,11 +127,11 @@ bool FinishLegacyStageSave() {
 }
 
 bool LegacyStageSaveHolds(const fs::path& folder, const std::string& set) {
-    const auto list = ReadList();
-    if (!list) return false;
-    const auto listed = platform::ResolvePath(list->folder.empty() ? "." : list->folder.c_str());
+    LegacyStageList list;
+    if (ReadList(list) != ListState::Read) return false;
+    const auto listed = platform::ResolvePath(list.folder.empty() ? "." : list.folder.c_str());
     if (!listed || Plain(*listed) != Plain(folder)) return false;
     const auto ofTheSet = [&](const std::string& leaf) { return SameStageName(StageBaseName(leaf), set); };
-    return std::any_of(list->kept.begin(), list->kept.end(), ofTheSet) ||
-           std::any_of(list->absent.begin(), list->absent.end(), ofTheSet);
+    return std::any_of(list.kept.begin(), list.kept.end(), ofTheSet) ||
+           std::any_of(list.absent.begin(), list.absent.end(), ofTheSet);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 // A stage set that an earlier version of the editor was saving when it was cut off or failed: its
 // new files were staged in ".\~stageset", the files they replaced kept in ".\~stagekeep" under the
@@ -15,3 +19,12 @@ bool FinishLegacyStageSave();
 // Whether a list still waiting names a file of the stage set of that base name in that folder (a
 // path relative to the game folder), so that those files are not to be read or replaced yet.
 bool LegacyStageSaveHolds(const std::filesystem::path& folder, const std::string& set);
+
+// The list as those versions wrote it: the folder as the document's path began ("" or "sub/"),
+// then the files kept and those the folder did not have, each a plain name of that folder. None
+// when the folder is no plain relative folder name: such a list is damaged and obeyed in nothing.
+struct LegacyStageList {
+    std::string folder;
+    std::vector<std::string> kept, absent;
+};
+std::optional<LegacyStageList> ParseLegacyStageList(std::span<const uint8_t> bytes);

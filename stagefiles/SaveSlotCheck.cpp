@@ -62,14 +62,20 @@ SlotFault CheckSaveSlot(int slot) {
     if (!path) return Fail(".\\Save\\", true);
     // A failed save whose old game cannot be put back yet leaves the slot between two games: it
     // names the slot file the game could not replace, not one of the files it did.
-    if (const StagedFault f = FinishInterruptedSave(slot); !f.file.empty())
-        return {f.file, false, !f.damaged, true};
+    const StagedFault f = FinishInterruptedSave(slot);
+    const std::string sumsName = SaveSumsFileName(slot);
+    const bool sumsThere =
+        platform::FileExists(sumsName.c_str()) || platform::DirectoryExists(sumsName.c_str());
+    // A damaged journal alone says nothing of the files: where the sums are there they decide.
+    if (!f.file.empty() && !(f.onlyTheLeftover && sumsThere)) return {f.file, false, !f.damaged, true};
+    // Without its journal and its sums, a save cut off while it moved its files in leaves only its
+    // keep: the slot is then not taken for an earlier version's save, which has no sums either.
+    if (!sumsThere && SaveKeepStands(slot)) return Fail(sumsName, true);
     const std::vector<std::string> files = SlotFiles(path);
     for (const std::string& file : files)
         if (!platform::FileExists(file.c_str())) return Fail(file, true);
     // A sums file that is there must be read whole: only a save of an earlier version has none.
-    const std::string sumsName = SaveSumsFileName(slot);
-    if (platform::FileExists(sumsName.c_str()) || platform::DirectoryExists(sumsName.c_str())) {
+    if (sumsThere) {
         const auto sumsBytes = platform::ReadFileBytes(sumsName.c_str());
         const auto sums = sumsBytes ? ParseSaveSums(*sumsBytes) : std::nullopt;
         if (!sums) return Fail(sumsName, false);

@@ -98,12 +98,18 @@ StagedFault FinishInterruptedSave(int slot) {
     platform::RecoverReplaceSet(SaveFolder());
     if (!legacy.file.empty()) return legacy;
     if (!platform::ReplaceSetWaiting(SaveFolder(), SlotLeafBase(slot))) return {};
-    const StagedFault waiting = WaitingFile(slot);
+    StagedFault waiting = WaitingFile(slot);
+    waiting.onlyTheLeftover = waiting.damaged;
     if (waiting.damaged)
         NoteUnreadStageFile(waiting.file, __LINE__, false);
     else
         Note(waiting.file, "cannot be written", __LINE__);
     return waiting;
+}
+
+bool SaveKeepStands(int slot) {
+    const std::string base = SlotLeafBase(slot);
+    return !base.empty() && platform::DirectoryExists((kSaveFolder + ("." + base + ".old-files")).c_str());
 }
 
 void FinishInterruptedSaves() {

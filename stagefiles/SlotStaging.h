@@ -30,6 +30,10 @@ std::string SaveLabelFileName(int slot);
 // sets of the save folder. The fault names what keeps the slot's old game from coming back yet
 // (noted in "Error.lst"); the slot is then neither read nor saved, the other slots are.
 StagedFault FinishInterruptedSave(int slot);
+// Whether the keep of the slot's set still stands, with no journal left to finish the save it
+// belongs to: some of the slot's old files were still kept aside, so the slot may hold some of each
+// game. (After FinishInterruptedSave only a save whose journal was lost leaves it.)
+bool SaveKeepStands(int slot);
 // The same for every slot, at the game's start.
 void FinishInterruptedSaves();
 

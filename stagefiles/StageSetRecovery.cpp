@@ -1,5 +1,6 @@
 #include "stagefiles/StageSetRecovery.h"
 
+#include "engine/Tools.h"
 #include "platform/AtomicTemps.h"
 #include "platform/ReplaceJournal.h"
 #include "platform/ReplaceSet.h"
@@ -29,8 +30,9 @@ fs::path Plain(const fs::path& folder) {
     return plain.empty() ? fs::path(".") : plain;
 }
 
-// A set waiting for its old files that would put back a file of the stage set.
-bool AWaitingSetHolds(const StageSetPlace& place) {
+} // namespace
+
+fs::path WaitingSetAbove(const StageSetPlace& place) {
     const fs::path folder = Plain(place.folder);
     for (fs::path f = folder;; f = Plain(f.parent_path())) {
         for (const std::string& set : platform::replacing::JournalledSets(f)) {
@@ -41,10 +43,17 @@ bool AWaitingSetHolds(const StageSetPlace& place) {
             for (const auto& e : journal.entries)
                 if (Plain(e.target.parent_path()) == folder &&
                     SameStageName(StageBaseName(e.target.filename().string()), place.set))
-                    return true;
+                    return platform::replacing::JournalPath(f, set);
         }
-        if (f == ".") return false;
+        if (f == ".") return {};
     }
+}
+
+namespace {
+
+// A path of the game folder as the stage maker finds it there.
+std::string GameName(const fs::path& path) {
+    return path.lexically_normal().generic_string();
 }
 
 void RecoverBelow(const fs::path& folder, int depth, int& folders) {
@@ -71,14 +80,42 @@ void RecoverBelow(const fs::path& folder, int depth, int& folders) {
 
 } // namespace
 
-bool StageSetReadable(const char* path) {
+StageSetHold StageSetHeldBy(const char* path) {
+    namespace r = platform::replacing;
     FinishLegacyStageSave();
     const auto place = StageSetPlaceOf(path);
     // A name the game refuses is refused by the reader itself.
-    if (!place) return true;
-    if (LegacyStageSaveHolds(place->folder, place->set)) return false;
+    if (!place) return {};
+    if (LegacyStageSaveHolds(place->folder, place->set)) return {"~stagekeep/~set", false};
     platform::RecoverReplaceSet(place->folder);
-    return !platform::ReplaceSetWaiting(place->folder, place->set) && !AWaitingSetHolds(*place);
+    if (platform::ReplaceSetWaiting(place->folder, place->set)) {
+        r::Journal journal;
+        const fs::path own = r::JournalPath(place->folder, place->set);
+        return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole};
+    }
+    if (const fs::path above = WaitingSetAbove(*place); !above.empty()) return {GameName(above), false};
+    return {};
+}
+
+std::string StageSetHoldAdvice(const StageSetHold& hold) {
+    if (hold.leftover.empty()) return {};
+    // A damaged journal says nothing the program can trust; the stage maker alone can judge the files.
+    if (hold.damaged)
+        return "The hidden file " + hold.leftover +
+               " left by a save that was cut off is damaged: remove it to open the stage as its files are.";
+    return "The hidden file " + hold.leftover +
+           " holds the old files of a save that was cut off: they are put back at the next start once the "
+           "disk lets them be written.";
+}
+
+void NoteStageSetHold(const StageSetHold& hold, int line) {
+    if (hold.leftover.empty()) return;
+    Zu_Tools::WriteErrorLog(hold.leftover.c_str(), hold.damaged ? "cannot be read" : "cannot be put back",
+                            line, 0, 0, 0, 1);
+}
+
+bool StageSetReadable(const char* path) {
+    return StageSetHeldBy(path).leftover.empty();
 }
 
 void FinishInterruptedStageSaves() {

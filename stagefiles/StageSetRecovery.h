@@ -1,5 +1,10 @@
 #pragma once
 
+#include "stagefiles/WholeStageSave.h"
+
+#include <filesystem>
+#include <string>
+
 // Stage sets the editor was saving when a crash or a failure cut it off, put back before they are
 // read (stagefiles/WholeStageSave.h).
 
@@ -7,6 +12,23 @@
 // False while the stage's own set still waits for its old files, or another set waiting in its
 // folder (or a folder above it) would put back a file of the stage; every other stage reads.
 bool StageSetReadable(const char* path);
+
+// What holds a stage set back from being read: the leftover by its path in the game folder (an
+// earlier version's list, or a journal of its own set or of a set above), damaged when it cannot be
+// read at all. Empty when nothing does; the same check as StageSetReadable.
+struct StageSetHold {
+    std::string leftover;
+    bool damaged = false;
+};
+StageSetHold StageSetHeldBy(const char* path);
+// What the stage maker is told of it, a line naming the leftover and what can be done; and the
+// same leftover noted in "Error.lst".
+std::string StageSetHoldAdvice(const StageSetHold& hold);
+void NoteStageSetHold(const StageSetHold& hold, int line);
+
+// The journal of a set waiting in the stage's folder or a folder above it whose put-back would
+// bring back a file of the stage set; empty when none does. Neither read nor replace such a stage.
+std::filesystem::path WaitingSetAbove(const StageSetPlace& place);
 
 // At the start: the sets of every folder a stage set may live in (the game folder and the folders
 // in it, the editor's picker enters them) are finished, and those of earlier versions.

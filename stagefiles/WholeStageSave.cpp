@@ -7,6 +7,7 @@
 #include "records/TemplateTables.h"
 #include "stagefiles/LegacyStageSave.h"
 #include "stagefiles/StageFileSet.h"
+#include "stagefiles/StageSetRecovery.h"
 
 #include <cstdio>
 #include <dirent.h>
@@ -71,6 +72,12 @@ bool SaveStageWhole(TemplateTables& tables, const char* path) {
     // they wait.
     FinishLegacyStageSave();
     if (LegacyStageSaveHolds(place->folder, place->set)) return false;
+    // Nor while a set of this folder or one above waits to put back one of them: its put-back
+    // would mix its old file into the set saved now.
+    if (const fs::path waiting = WaitingSetAbove(*place); !waiting.empty()) {
+        Note(waiting);
+        return false;
+    }
     platform::ReplaceSet set(place->folder, place->set);
     const auto scratch = set.OpenScratch();
     // Written whole or not at all: after Read data the map has no ground to write.

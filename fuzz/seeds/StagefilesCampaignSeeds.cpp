@@ -8,6 +8,8 @@
 #include "records/OfficerRecord.h"
 #include "records/PassRecordTable.h"
 #include "records/TemplateTables.h"
+#include "stagefiles/LegacySlotSaves.h"
+#include "stagefiles/LegacyStageSave.h"
 #include "stagefiles/PassRecordFile.h"
 #include "stagefiles/SaveSetSums.h"
 #include "stagefiles/StagePlayChecks.h"
@@ -79,6 +81,22 @@ void SaveSumSeeds(SeedCorpus& corpus) {
     corpus.Check(sums && sums->size() == 2, "savesums", "two", "the sums are not read");
 }
 
+// The lists earlier versions left part-way: a stage set of a folder in the game folder, and a
+// slot's keep that lacked the label and sums.
+void LegacyListSeeds(SeedCorpus& corpus) {
+    const std::string stage = "maps/\n+edit.stg\n+edit.spr\n-edit.evt\n";
+    const std::vector<uint8_t> stageBytes(stage.begin(), stage.end());
+    corpus.Write("legacystagelist", "folder", stageBytes);
+    const auto list = ParseLegacyStageList(stageBytes);
+    corpus.Check(list && list->folder == "maps/" && list->kept.size() == 2 && list->absent.size() == 1,
+                 "legacystagelist", "folder", "the list is not read");
+    const std::string absent = "dynasty1.lbl\ndynasty1.sum\n";
+    const std::vector<uint8_t> absentBytes(absent.begin(), absent.end());
+    corpus.Write("legacyabsentlist", "two", absentBytes);
+    corpus.Check(ParseLegacyAbsentList(0, absentBytes).size() == 2, "legacyabsentlist", "two",
+                 "the list is not read");
+}
+
 // A unit animation of one 2x1 frame and one action of two steps, behind the byte that picks the
 // file kind.
 void UnitAnimationSeeds(SeedCorpus& corpus) {
@@ -112,6 +130,7 @@ void WriteStageCampaignSeeds(SeedCorpus& corpus) {
     PlayerCitySeeds(corpus);
     TalkTextSeeds(corpus);
     SaveSumSeeds(corpus);
+    LegacyListSeeds(corpus);
     UnitAnimationSeeds(corpus);
     ShortUnitRecordSeeds(corpus);
 }

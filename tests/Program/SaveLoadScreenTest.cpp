@@ -14,6 +14,7 @@
 #include "world/BattleMap.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -285,6 +286,72 @@ TEST_F(SaveLoadScreenTest, ASlotWhoseLabelWasLostIsStillListedAndADamagedOneSays
         } else {
             EXPECT_TRUE(boxes.empty());
         }
+        FlushDeferredDeletes();
+    }
+}
+
+// The sums and the files, not a leftover alone, say whether a slot is whole. A save cut off while
+// it moved its files in, whose journal and sums were then lost, leaves its keep: that slot is marked
+// damaged and refused by its sums, never loaded as the mixed game it holds. A journal the disk
+// damaged beside a slot whose sums vouch for every file leaves that slot listed, and it loads;
+// beside a slot with a file its sums do not vouch for, the slot is damaged.
+TEST_F(SaveLoadScreenTest, TheSumsAndTheFilesNotALeftoverAloneSayWhetherASlotIsWhole) {
+    namespace fs = std::filesystem;
+    using testsupport::TempFolder;
+    for (int n : {2, 4, 5})
+        ASSERT_EQ(c->templateTables->SaveGame(n), 1);
+    std::map<std::string, std::string> old;
+    for (const auto& e : fs::directory_iterator("Save"))
+        if (e.path().stem() == "dynasty3") old[e.path().filename().string()] = TempFolder::Read(e.path());
+    TheScreenSettings->year = 191;
+    ASSERT_EQ(c->templateTables->SaveGame(2), 1);
+    TheScreenSettings->year = 195;
+    // Four files moved in, their old ones in the keep; the rest still staged.
+    int moved = 0;
+    for (const auto& [leaf, bytes] : old) {
+        if (leaf == "dynasty3.sum") continue;
+        if (moved++ < 4) {
+            TempFolder::Write("Save/.dynasty3.old-files/" + leaf, bytes);
+        } else {
+            fs::create_directories("Save/.dynasty3.new-files");
+            fs::rename("Save/" + leaf, "Save/.dynasty3.new-files/" + leaf);
+            TempFolder::Write("Save/" + leaf, bytes);
+        }
+    }
+    fs::remove("Save/dynasty3.sum");
+    TempFolder::Write("Save/.dynasty5.journal", "not a journal");
+    TempFolder::Write("Save/.dynasty6.journal", "not a journal");
+    std::string main = TempFolder::Read("Save/dynasty6.age");
+    main[main.size() / 2] = char(main[main.size() / 2] ^ 0x5a);
+    TempFolder::Write("Save/dynasty6.age", main);
+    for (SaveSlotLabel& label : c->slotLabels)
+        label = SaveSlotLabel{};
+
+    const std::string stage(StageName, 18), damaged = stage + " " + DamagedSlotWord;
+    const struct {
+        int slot;
+        const char* what;
+        std::string row, box;
+        int code;
+    } kSlots[] = {
+        {2, "cut off, journal and sums lost", damaged, "Could not read file .\\Save\\dynasty3.sum!", 0},
+        {4, "a damaged journal beside a whole slot", stage, "", 1},
+        {5, "a damaged journal beside a changed file", damaged, "Could not read file .\\Save\\dynasty6.age!",
+         0},
+    };
+    for (const auto& slot : kSlots) {
+        SCOPED_TRACE(slot.what);
+        OwnerWindow owner;
+        auto* screen = new SaveLoadScreen(TheRootWidget, &owner, SaveLoadScreen::kLoad);
+        const LabelText* text = screen->labels.TextOf(ControlById(screen->controls, 0x201 + 4 * slot.slot));
+        EXPECT_EQ(text ? text->text : std::string("(none)"), slot.row);
+        screen->OnControlClick(Slot(screen, slot.slot), nullptr);
+        screen->OnControlClick(Confirm(screen), nullptr);
+        EXPECT_EQ(owner.codes, std::vector<int>{slot.code});
+        const auto boxes = platform::TakeShownMessageBoxes();
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes[0].text, slot.box);
+        if (slot.code == 1) EXPECT_EQ(TheScreenSettings->year, 190);
+        TheScreenSettings->year = 195;
         FlushDeferredDeletes();
     }
 }

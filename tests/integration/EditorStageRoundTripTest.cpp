@@ -19,6 +19,7 @@
 #include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceSet.h"
 #include "platform/Window.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
@@ -608,6 +609,11 @@ TEST_F(EditorStageRoundTripTest, AStageInAFolderOnAnotherDiskIsSavedWholeAndLock
     }
     EXPECT_EQ(Said(), std::vector<std::string>{"Could not write file stage01.stg"});
     ASSERT_NE(SetOf(GameFolderNow(), "sub/stage01"), savedSet) << "the put-back was not refused";
+    // The refusal names the set's journal, what holds the stage back, and what comes of it.
+    const std::string kWaits =
+        "Could not read file stage01.stg!\nThe hidden file sub/.stage01.journal holds the "
+        "old files of a save that was cut off: they are put back at the next start once "
+        "the disk lets them be written.";
     ff::Plan stuck = mounted;
     stuck.fault = ff::Fault::FailFrom;
     stuck.step = 1;
@@ -621,8 +627,8 @@ TEST_F(EditorStageRoundTripTest, AStageInAFolderOnAnotherDiskIsSavedWholeAndLock
             std::vector<std::string> said;
             const char* title;
         } kReads[] = {
-            {kCmdOpen, "sub/stage01.stg", {"Could not read file stage01.stg!"}, "Tools - stage01.stg"},
-            {kCmdReadData, "sub/stage01.stg", {"Could not read file stage01.stg!"}, "Tools - stage01.stg"},
+            {kCmdOpen, "sub/stage01.stg", {kWaits}, "Tools - stage01.stg"},
+            {kCmdReadData, "sub/stage01.stg", {kWaits}, "Tools - stage01.stg"},
             {kCmdOpen, "sub/stage02.stg", {}, "Tools - stage02.stg"},
             {kCmdOpen, "stage01.stg", {}, "Tools - stage01.stg"},
         };
@@ -645,6 +651,78 @@ TEST_F(EditorStageRoundTripTest, AStageInAFolderOnAnotherDiskIsSavedWholeAndLock
     ASSERT_NE(FirstStageCity(), nullptr);
     EXPECT_EQ(FirstStageCity()->Int(CityLayout::kGold), saved);
     ff::SkipDiskWaits(false);
+}
+
+// An update of the game folder whose put-back the disk refused holds a file of a stage in a folder
+// below: the stage's Save is refused, as its Open is, and its files stay as they were, since the
+// update's put-back would otherwise bring its old file back beside the saved set. A stage the
+// update holds nothing of saves.
+TEST_F(EditorStageRoundTripTest, ASaveIsRefusedWhileAWaitingUpdateOfAFolderAboveHoldsTheStage) {
+    namespace fs = std::filesystem;
+    fs::create_directory("sub");
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().stem() == "stage01") fs::copy_file(e.path(), "sub" / e.path().filename());
+    ASSERT_TRUE(fs::exists("sub/stage01.evt"));
+    ff::SkipDiskWaits(true);
+    QueueFileDialogAnswer("sub/stage01.stg");
+    Choose(kCmdOpen);
+    ASSERT_TRUE(Said().empty());
+    Choose(kCmdCityTable);
+    EditFirstCityGold(FirstStageCity()->Int(CityLayout::kGold) + 13);
+    {
+        // The update's new event file moved in, its next file refused, and the old event file's
+        // rename back refused too.
+        ff::Plan refused;
+        refused.fault = ff::Fault::FailTwoLasting;
+        refused.call = ff::Call::Rename;
+        refused.step = 2;
+        refused.second = 3;
+        refused.under = (fs::current_path() / "sub").string();
+        ff::Scoped faults(refused);
+        platform::ReplaceSet update(".");
+        const std::string bytes = "the update's event file";
+        ASSERT_TRUE(update.IsOpen());
+        ASSERT_TRUE(update.Stage("sub/stage01.evt", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 bytes.size(), false));
+        ASSERT_TRUE(
+            update.Stage("sub/zz.dat", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false));
+        EXPECT_FALSE(update.Commit(nullptr));
+    }
+    ASSERT_TRUE(platform::ReplaceSetWaiting(".", "replace"));
+    const auto before = SetOf(GameFolderNow(), "sub/stage01");
+    Choose(kCmdSave);
+    EXPECT_EQ(Said(), std::vector<std::string>{"Could not write file stage01.stg"});
+    EXPECT_TRUE(SetOf(GameFolderNow(), "sub/stage01") == before) << "the stage's files changed";
+    std::ifstream errors("Error.lst");
+    EXPECT_NE(
+        std::string(std::istreambuf_iterator<char>(errors), {}).find(".replace.journal,cannot be written"),
+        std::string::npos);
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdSaveAs);
+    EXPECT_TRUE(Said().empty());
+    ff::SkipDiskWaits(false);
+}
+
+// A journal of the stage's set that cannot be read (cut off by a damaged disk) refuses the stage,
+// and the box says which hidden file stops it and what the stage maker can do; "Error.lst" names it
+// too. Once that file is gone the stage opens.
+TEST_F(EditorStageRoundTripTest, ADamagedStageJournalIsNamedWithWhatTheStageMakerCanDo) {
+    testsupport::TempFolder::Write(".stage01.journal", "replace-set 1\nstate repl");
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_EQ(Said(),
+              std::vector<std::string>{
+                  "Could not read file stage01.stg!\nThe hidden file .stage01.journal left by a save that "
+                  "was cut off is damaged: remove it to open the stage as its files are."});
+    std::ifstream errors("Error.lst");
+    EXPECT_NE(
+        std::string(std::istreambuf_iterator<char>(errors), {}).find("\n.stage01.journal,cannot be read,"),
+        std::string::npos);
+    std::filesystem::remove(".stage01.journal");
+    QueueFileDialogAnswer("stage01.stg");
+    Choose(kCmdOpen);
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(FindWindowA("VelmoraII", "Tools - stage01.stg"), window);
 }
 
 // A save whose commit the disk does, then reports failed (the set's journal saying it is made),

@@ -6,6 +6,7 @@
 #include "stagefiles/LegacySlotSaves.h"
 #include "stagefiles/SlotStaging.h"
 #include "support/FileFaults.h"
+#include "support/TempFolder.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "tests/stagefiles/SlotFixture.h"
 
@@ -231,6 +232,36 @@ TEST_F(LegacySlotSaves, AKeptFileThatCannotBePutBackIsNamed) {
     EXPECT_TRUE(blocked.unwritable);
     EXPECT_TRUE(fs::exists("Save/~old0/dynasty1.castle"));
     EXPECT_NE(ReadText("Error.lst").find(".\\Save\\dynasty1.castle,cannot be written"), std::string::npos);
+}
+
+// What stands at the earlier version's names but is none of theirs: a keep that is a link out of the
+// game folder is neither listed nor moved from (the link goes, what it leads to stays), and a keep
+// list far larger than any they wrote is refused as damaged without being read; the slot is then
+// refused by its main file and its leftovers wait as they are.
+TEST_F(LegacySlotSaves, AKeepThroughALinkOrAListTooLargeIsNotObeyed) {
+    testsupport::TempFolder outside(testsupport::TempFolder::Stay);
+    const fs::path out = outside.path() / "o";
+    PutFiles(out,
+             {{"dynasty1.age", "outside age"}, {"dynasty1.m", "outside map"}, {"dynasty1.sum", "outside"}});
+    fs::remove_all("Save");
+    PutFiles("Save", withSums);
+    PutFiles("Save/~slot0", newGame);
+    fs::create_directory_symlink(out, "Save/~old0");
+    FinishInterruptedSaves();
+    EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"dynasty1.age", "dynasty1.m", "dynasty1.sum"}));
+    EXPECT_EQ(ReadText(out / "dynasty1.age"), "outside age");
+    EXPECT_FALSE(fs::is_symlink("Save/~old0"));
+    ExpectTheOldGameWhole(tables, withSums);
+
+    Put({"moved 3", OldGame::WithSums, 3});
+    fs::resize_file("Save/~old0/~absent", size_t(64) << 20);
+    const Files left = SavedFiles(0);
+    const StagedFault fault = FinishLegacySave(0);
+    EXPECT_EQ(fault.file, SaveSlotFileName(0));
+    EXPECT_TRUE(fault.damaged);
+    EXPECT_EQ(SavedFiles(0), left);
+    EXPECT_EQ(fs::file_size("Save/~old0/~absent"), size_t(64) << 20);
+    EXPECT_TRUE(fs::exists("Save/~slot0"));
 }
 
 // A staged set left before any file moved is thrown away: killed at each file of that discard, the

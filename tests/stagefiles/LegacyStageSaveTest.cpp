@@ -9,6 +9,7 @@
 #include "stagefiles/WholeStageSave.h"
 #include "support/FileFaults.h"
 #include "support/FolderFiles.h"
+#include "support/TempFolder.h"
 #include "tests/stagefiles/MainStageFixture.h"
 #include "world/MapView.h"
 
@@ -36,6 +37,14 @@ void Write(const fs::path& file, const std::string& bytes) {
 }
 
 constexpr auto Everything = &testsupport::EverythingHere;
+
+// Every file of a folder outside the game folder, with its bytes.
+Files Under(const fs::path& root) {
+    Files files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[e.path().lexically_relative(root).generic_string()] = e.is_regular_file() ? Read(e.path()) : "";
+    return files;
+}
 
 const char* const kKept[] = {"edit.stg", "edit.spr", "edit.m", "edit.castle"};
 
@@ -145,6 +154,80 @@ TEST_F(LegacyStageSave, ADamagedListReachesNoFileOutsideTheSetsFolder) {
     Write("~stagekeep/~set", "sub/\n+../top.stg\n+a/b\nnoise\n-..\n+edit.stg\n");
     FinishInterruptedStageSaves();
     EXPECT_EQ(Everything(), before);
+}
+
+// A list whose folder, or whose keep, a link leads out of the game folder, or one that is not a plain
+// file of a bounded size: it is obeyed in nothing. Nothing outside is touched, nothing inside moves,
+// the leftover waits as it is, and the stage beside it reads. A kept copy that is a link is never
+// put in place: it goes with the keep.
+TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
+    testsupport::TempFolder outside(testsupport::TempFolder::Stay);
+    const fs::path out = outside.path();
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        bool left = true; // the leftover waits as it is; else it goes, and only it
+    } kForged[] = {
+        {"the folder line a link out",
+         [&] {
+             fs::create_directory_symlink(out, "lnk");
+             Write("~stagekeep/~set", "lnk/\n+c2\n-c1\n");
+             Write("~stagekeep/c2", "the kept file");
+         }},
+        {"the folder line through a link in a folder",
+         [&] {
+             fs::create_directory("sub");
+             fs::create_directory_symlink(out, "sub/lnk");
+             Write("~stagekeep/~set", "sub/lnk/\n+c2\n-c1\n");
+             Write("~stagekeep/c2", "the kept file");
+         }},
+        {"the folder line absolute",
+         [&] {
+             Write("~stagekeep/~set", out.string() + "/\n+c2\n-c1\n");
+             Write("~stagekeep/c2", "the kept file");
+         }},
+        {"the folder line climbing out",
+         [&] { Write("~stagekeep/~set", "../" + out.filename().string() + "/\n-c1\n"); }},
+        {"the keep a link out",
+         [&] {
+             Write(out / "keep" / "~set", "\n+c2\n");
+             Write(out / "keep" / "c2", "outside");
+             fs::create_directory_symlink(out / "keep", "~stagekeep");
+         }},
+        {"a kept copy a link out",
+         [&] {
+             Write("~stagekeep/~set", "\n+c2\n");
+             fs::create_directory("~stagekeep");
+             fs::create_symlink(out / "c2", "~stagekeep/c2");
+         },
+         false},
+        {"the list a link to a device",
+         [&] {
+             fs::create_directory("~stagekeep");
+             fs::create_symlink("/dev/zero", "~stagekeep/~set");
+         }},
+        {"the list larger than any list",
+         [&] {
+             Write("~stagekeep/~set", "\n-edit.stg\n");
+             fs::resize_file("~stagekeep/~set", (size_t(1) << 20) + 1);
+         }},
+    };
+    for (const auto& forged : kForged) {
+        SCOPED_TRACE(forged.name);
+        OldFolder(".");
+        for (const auto& e : fs::directory_iterator(out))
+            fs::remove_all(e.path());
+        Write(out / "c1", "outside one");
+        Write(out / "c2", "outside two");
+        const Files old = Everything();
+        forged.plant();
+        const Files outsideBefore = Under(out);
+        const Files before = Everything();
+        FinishInterruptedStageSaves();
+        EXPECT_TRUE(StageSetReadable("edit.stg"));
+        EXPECT_EQ(Everything(), forged.left ? before : old);
+        EXPECT_EQ(Under(out), outsideBefore);
+    }
 }
 
 // A put-back the disk refuses (every rename onto a file of the set) leaves the list and the kept

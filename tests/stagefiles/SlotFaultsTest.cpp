@@ -584,8 +584,7 @@ TEST_F(SlotFaults, SomethingAtOneOfTheSavesOwnNamesGoesOrIsNamed) {
 
 // Slot 0's save failed and its old game waits to be put back where a folder stands in the place of a
 // file it had moved in: that slot alone is refused, by that file, for a load and a save; slot 1 is
-// saved and loaded as ever. Once the folder goes, the next start puts slot 0's old game back. A
-// journal of the slot that cannot be read refuses its load by that name, and a save replaces it.
+// saved and loaded as ever. Once the folder goes, the next start puts slot 0's old game back.
 TEST_F(SlotFaults, ASlotWaitingForItsOldGameIsRefusedByNameAndNoOtherIs) {
     const Files oldGame = SaveOldGame(tables, OldGame::WithSums);
     CountSave(oldGame);
@@ -621,10 +620,17 @@ TEST_F(SlotFaults, ASlotWaitingForItsOldGameIsRefusedByNameAndNoOtherIs) {
         if (e.path().filename().string().rfind("dynasty2.", 0) == 0) fs::remove(e.path());
     ExpectTheOldGameWhole(tables, oldGame);
 
+    // A journal that cannot be read beside the slot's old game: the sums vouch for every file, so
+    // the game loads; with a file the sums do not vouch for, the load is refused by it. A save
+    // replaces the journal.
     PutOld(oldGame);
     PutFiles("Save", {{".dynasty1.journal", "not a journal"}});
+    ASSERT_EQ(tables.LoadGame(0), 1) << tables.unreadFile;
+    EXPECT_EQ(TheScreenSettings->year, 200);
+    TheScreenSettings->year = 210;
+    PutFiles("Save", {{"dynasty1.spr", "changed"}});
     EXPECT_EQ(tables.LoadGame(0), 0);
-    EXPECT_EQ(tables.unreadFile, ".\\Save\\.dynasty1.journal");
+    EXPECT_EQ(tables.unreadFile, ".\\Save\\dynasty1.spr");
     EXPECT_FALSE(CheckSaveSlot(0).unwritable);
     ASSERT_EQ(tables.SaveGame(0), 1) << SaveFailureFile();
     ExpectTheNewGame();

@@ -100,6 +100,25 @@ protected:
 
     fs::path log() const { return root_.path() / "steps.log"; }
 
+    // A start of the game under the plan (its flushes quick, its steps logged); its exit status,
+    // what it said, and the error list it left.
+    struct Started {
+        int status = -1;
+        std::string said, errorList;
+    };
+    Started StartUnder(const ff::Plan& plan) {
+        fs::remove(game() / "Error.lst");
+        const std::string command =
+            "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" + (root_.path() / "run").string() +
+            "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+            "KARDOL_FRAMES=2 timeout 120 " +
+            ff::PreloadedUnder(plan, root_.path() / "start-steps.log") +
+            "'" KARDOL_BINARY_DIR "/Kardol' > '" + (root_.path() / "start.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempFolder::Read(root_.path() / "start.txt"),
+                TempFolder::Read(game() / "Error.lst")};
+    }
+
     // The number of the step, among those of its call (or all), that matches.
     static int StepOf(const std::vector<ff::Step>& steps, ff::Call call,
                       const std::function<bool(const ff::Step&)>& match) {
@@ -211,6 +230,64 @@ TEST_F(UpdateProgramFaults, TwoFaultsInAnInstallLeaveTheOldVersionOrTheNewOneAft
         {"killed after the commit", ff::Fault::Kill, ff::Call::Any, doneStep + 1, 0, EIO, "new"},
     };
     RunCases(cases, run, files, old, made, PatchInstaller::kExitSuccess, PatchInstaller::kExitTargetFailed);
+}
+
+// An install whose put-back the disk refuses through the next start too leaves the game folder half
+// old, half new: that start tells the player which file waits and what comes of it, in a box and in
+// "Error.lst", and ends without playing; once the disk lets it, the start after puts the old files
+// back and plays. A journal of the install that cannot be read stops the start the same way, by its
+// name, until the update is installed again.
+TEST_F(UpdateProgramFaults, AStartWhileAnInstallsOldFilesWaitSaysSoAndDoesNotPlay) {
+    std::vector<std::string> files;
+    for (const auto& entry : PatchInstaller::kPayload)
+        files.push_back(entry.name + 1);
+    FreshGame();
+    const State old = Now(files);
+    ff::Plan count;
+    count.fault = ff::Fault::Count;
+    ASSERT_EQ(Run("", "update_test_installer", count), PatchInstaller::kExitSuccess);
+    const auto R = ff::Call::Rename;
+    const int gui = StepOf(ff::ReadLog(log()), R, Onto("Win12.gui"));
+    NextStart();
+    const State made = Now(files);
+
+    FreshGame();
+    ff::Plan twice;
+    twice.fault = ff::Fault::FailTwoLasting;
+    twice.call = R;
+    twice.step = gui;
+    twice.second = gui + 1;
+    ASSERT_EQ(Run("", "update_test_installer", twice), PatchInstaller::kExitTargetFailed);
+    ff::Plan refused;
+    refused.fault = ff::Fault::FailFrom;
+    refused.call = R;
+    refused.step = 1;
+    refused.under = (game() / ".general.ini.old").string();
+    const Started waiting = StartUnder(refused);
+    EXPECT_EQ(waiting.status, 3) << waiting.said;
+    EXPECT_NE(waiting.said.find("An update of the game's files could not be finished: general.ini could not "
+                                "be put back yet"),
+              std::string::npos)
+        << waiting.said;
+    EXPECT_NE(waiting.errorList.find("\ngeneral.ini,cannot be put back,"), std::string::npos)
+        << waiting.errorList;
+    const Started back = StartUnder(ff::Plan{});
+    EXPECT_EQ(back.status, 0) << back.said;
+    EXPECT_EQ(Now(files), old);
+
+    TempFolder::Write(game() / ".replace.journal", "not a journal");
+    const Started damaged = StartUnder(ff::Plan{});
+    EXPECT_EQ(damaged.status, 3) << damaged.said;
+    EXPECT_NE(damaged.said.find("The record of an update of the game's files, .replace.journal, is damaged"),
+              std::string::npos)
+        << damaged.said;
+    EXPECT_NE(damaged.errorList.find("\n.replace.journal,cannot be read,"), std::string::npos)
+        << damaged.errorList;
+    ASSERT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitSuccess);
+    // The tests' payload is no game the demo plays; the start only has to find no update waiting.
+    const Started installed = StartUnder(ff::Plan{});
+    EXPECT_EQ(installed.said.find("update of the game's files"), std::string::npos) << installed.said;
+    EXPECT_EQ(Now(files), made);
 }
 
 // Patchrunner receives two files that replace the demo's and one it adds, from the stand-in

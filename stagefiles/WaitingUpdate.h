@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// An update of the game folder (the set Update and Patchrunner replace the game's files with) that
+// could not put its old files back: until it does, the folder holds some files of each version.
+
+struct WaitingUpdate {
+    std::string file;     // the first game file still to be put back, else the journal; empty: none waits
+    bool damaged = false; // the journal cannot be read: nothing says which files are whose
+};
+WaitingUpdate GameUpdateWaiting();
+
+// What the player is told: which update waits and what to do.
+std::string WaitingUpdateMessage(const WaitingUpdate& waiting);

@@ -1,0 +1,153 @@
+// What earlier versions left part-way, forged or damaged, met by the game's real start on a copy of
+// the demo folder: a list whose folder is a link out of the game folder, a keep that is such a link,
+// a pipe or a device where a list goes, a list far larger than any those versions wrote. Each start
+// ends by itself in time; nothing outside the game folder is touched, and the game's files are the
+// ones it had, the leftover waiting as it was or gone.
+#include "support/DemoCopy.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempFolder;
+using Files = std::map<std::string, std::string>;
+
+// Every file and folder under the root with its bytes (a pipe or a link: its kind only).
+Files Under(const fs::path& root) {
+    Files files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).generic_string();
+        if (name == "Error.lst") continue;
+        if (e.is_symlink())
+            files[name] = "(link) " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            files[name] = fs::file_size(e.path()) > (1u << 20) ? "(large)" : TempFolder::Read(e.path());
+        else
+            files[name] = e.is_directory() ? "(folder)" : "(other)";
+    }
+    return files;
+}
+
+class ForgedLeftoversRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new TempFolder(TempFolder::Stay);
+        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    fs::path game() const { return root_.path() / "game"; }
+    fs::path outside() const { return root_.path() / "outside"; }
+
+    void Fresh() {
+        fs::remove_all(game());
+        fs::remove_all(outside());
+        const std::string copy =
+            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        for (const char* leaf : {"c1", "c2", "dynasty1.age", "dynasty1.m", "dynasty1.sum"})
+            TempFolder::Write(outside() / leaf, std::string("outside ") + leaf);
+    }
+
+    // The game's start, two frames; its exit status (124: it hung and was ended), and what it said.
+    int Start(std::string& said) {
+        const std::string command = "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" +
+                                    (root_.path() / "run").string() + "' KARDOL_REGISTRY='" +
+                                    (root_.path() / "registry.ini").string() +
+                                    "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                    "KARDOL_FRAMES=2 timeout -s KILL 90 '" KARDOL_BINARY_DIR "/Kardol' > '" +
+                                    (root_.path() / "start.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        said = TempFolder::Read(root_.path() / "start.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static TempFolder* demo_;
+    TempFolder root_{TempFolder::Stay};
+};
+
+TempFolder* ForgedLeftoversRun::demo_ = nullptr;
+
+TEST_F(ForgedLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeverHangs) {
+    fs::create_directories(root_.path() / "run");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& g, const fs::path& o)> plant;
+        bool left; // the leftover waits as it was; else it goes
+    } kForged[] = {
+        {"the stage list's folder a link out",
+         [](const fs::path& g, const fs::path& o) {
+             fs::create_directory_symlink(o, g / "lnk");
+             TempFolder::Write(g / "~stagekeep/~set", "lnk/\n+c2\n-c1\n");
+             TempFolder::Write(g / "~stagekeep/c2", "kept");
+         },
+         true},
+        {"the slot's keep a link out",
+         [](const fs::path& g, const fs::path& o) {
+             fs::create_directory_symlink(o, g / "Save/~old0");
+             TempFolder::Write(g / "Save/~slot0/dynasty1.age", "staged");
+         },
+         false},
+        {"a pipe where the stage list goes",
+         [](const fs::path& g, const fs::path&) {
+             fs::create_directories(g / "~stagekeep");
+             ASSERT_EQ(::mkfifo((g / "~stagekeep/~set").c_str(), 0600), 0);
+         },
+         true},
+        {"the stage list a link to a device",
+         [](const fs::path& g, const fs::path&) {
+             fs::create_directories(g / "~stagekeep");
+             fs::create_symlink("/dev/zero", g / "~stagekeep/~set");
+         },
+         true},
+        {"the slot's keep list far too large",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "Save/~old0/~absent", "");
+             fs::resize_file(g / "Save/~old0/~absent", size_t(900) << 20);
+             TempFolder::Write(g / "Save/~old0/dynasty1.age", "kept");
+         },
+         true},
+        {"the slot's keep list a link to a device",
+         [](const fs::path& g, const fs::path&) {
+             fs::create_directories(g / "Save/~old0");
+             fs::create_symlink("/dev/zero", g / "Save/~old0/~absent");
+         },
+         false},
+    };
+    // What a start with nothing left over leaves in the folder.
+    Fresh();
+    fs::create_directories(game() / "Save");
+    const Files clean = Under(game());
+    std::string said;
+    ASSERT_EQ(Start(said), 0) << said;
+    const Files started = Under(game());
+    for (const auto& forged : kForged) {
+        SCOPED_TRACE(forged.name);
+        Fresh();
+        fs::create_directories(game() / "Save");
+        forged.plant(game(), outside());
+        const Files outsideBefore = Under(outside());
+        Files expected = started;
+        if (forged.left)
+            for (const auto& [name, bytes] : Under(game()))
+                if (!clean.contains(name)) expected[name] = bytes;
+        EXPECT_EQ(Start(said), 0) << said;
+        EXPECT_EQ(Under(outside()), outsideBefore);
+        EXPECT_EQ(Under(game()), expected) << said;
+    }
+}
+
+} // namespace
