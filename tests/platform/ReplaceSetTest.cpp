@@ -1,5 +1,6 @@
 #include "platform/ReplaceSet.h"
 
+#include "platform/AtomicTemps.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "support/FileFaults.h"
@@ -320,7 +321,7 @@ TEST_P(EachStyle, AKillAtEveryStepThenARecoveryCutOffThenAWholeOne) {
     for (int i = n; i >= 1; --i) {
         const ff::Step& s = steps_[size_t(i - 1)];
         if (s.call == ff::Call::Rename && fs::path(s.to).filename().string()[0] != '.' &&
-            s.path.find(".tmp-") == std::string::npos)
+            !platform::IsAtomicTempName(fs::path(s.path).filename().string()))
             firstMove = i;
     }
     ASSERT_GT(firstMove, 3);
