@@ -1,6 +1,7 @@
 #include "platform/ReplaceSet.h"
 
 #include "platform/AtomicTemps.h"
+#include "platform/Files.h"
 #include "platform/ReplaceSteps.h"
 
 #include <algorithm>
@@ -222,7 +223,15 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
 
 bool ReplaceSet::FinishAsTheDiskSays(bool renamed) {
     replacing::Journal disk;
-    const Found found = ReadJournal(folder_, name_, disk);
+    Found found = ReadJournal(folder_, name_, disk);
+    // A done journal whose folder cannot be flushed may be lost with the power: the old set is put
+    // back instead, where the disk lets that be journalled.
+    if (found == Found::Whole && disk.phase == Phase::Done && !SyncFolder(folder_.string())) {
+        replacing::Journal back = disk;
+        back.phase = Phase::Replacing;
+        WriteJournal(folder_, name_, back);
+        found = ReadJournal(folder_, name_, disk);
+    }
     // A done journal the disk reported failed is the commit point all the same.
     if (found == Found::Whole && disk.phase == Phase::Done) {
         Finish(folder_, name_, disk);

@@ -436,6 +436,30 @@ TEST_F(ReplaceSetTest, ATargetLostBeforeTheRecoveryComesBackFromItsKeptCopy) {
     EXPECT_EQ(StateNow(), old_);
 }
 
+// The commit mark counts only once its folder is flushed: where that flush fails and the flush
+// tried again fails too, the old set is put back and the commit told failed. A whole-file write
+// whose folder flush fails is not told written either.
+TEST_F(ReplaceSetTest, ACommitMarkWhoseFolderFlushFailsIsNotToldMade) {
+    {
+        fs::create_directories(folder());
+        ff::Plan flush = PlanOf(ff::Fault::FailOne, 2);
+        flush.call = ff::Call::Fsync;
+        ff::Scoped faults(flush);
+        EXPECT_FALSE(platform::WriteFileAtomicAt((folder() / "f").string(), "bytes", 5));
+        EXPECT_EQ(ff::Steps(), 2) << "the file, then its folder";
+    }
+    for (const Style style : {Style::Staged, Style::Scratch}) {
+        SCOPED_TRACE(StyleName(::testing::TestParamInfo<Style>(style, 0)));
+        Reference(style);
+        const int syncOfTheMark = commitStep_ + 1;
+        ASSERT_EQ(steps_[size_t(syncOfTheMark - 1)].call, ff::Call::Fsync);
+        EXPECT_FALSE(ReplaceUnder(style, PlanOf(ff::Fault::FailTwo, syncOfTheMark, syncOfTheMark + 1)));
+        EXPECT_EQ(Visible(StateNow()), Visible(old_));
+        platform::RecoverReplaceSet(folder());
+        EXPECT_EQ(StateNow(), old_);
+    }
+}
+
 // Something standing at a scratch name of the set (left by a sync tool, a person or a crash tool)
 // is the set's own by its name: it goes and the set is replaced, and nothing outside the folder is
 // written through it. Where it cannot go, the set fails naming it and the old set stays.
