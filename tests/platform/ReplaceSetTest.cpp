@@ -543,8 +543,18 @@ TEST_F(ReplaceSetTest, ASetWaitingToBePutBackHoldsOnlyItsOwnFiles) {
         EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "s1"));
         const std::pair<const char*, std::string> crossing[] = {{"s1.age", "a third game"}};
         fs::path failed;
+        {
+            // The installer's set may name any file of the folder: the waiting set's is refused.
+            platform::ReplaceSet installer(folder());
+            const std::string bytes = "a third game";
+            EXPECT_TRUE(installer.Stage(folder() / "s1.age", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size(), false));
+            EXPECT_FALSE(installer.Commit(nullptr));
+            EXPECT_EQ(installer.Failed(), folder() / ".s1.journal");
+        }
+        // Another set names only files named after it.
         EXPECT_FALSE(ReplaceInScratch("s3", crossing, &failed));
-        EXPECT_EQ(failed, folder() / ".s1.journal");
+        EXPECT_EQ(failed, folder() / "s1.age");
         EXPECT_FALSE(ReplaceInScratch("s1", crossing, &failed));
         EXPECT_EQ(failed, folder() / "s1.age") << "the waiting set itself";
         EXPECT_EQ(TempFolder::Read(folder() / "s1.age"), "new game");
