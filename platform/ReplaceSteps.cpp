@@ -121,14 +121,30 @@ Outcome DropScratchAndJournal(const fs::path& folder, const std::string& set, co
 
 Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j) {
     Outcome o;
-    bool whole = true;
+    bool whole = true, back = true;
     for (const auto& e : j.entries) {
         Drop(e.staged, whole, o);
-        // Nothing was replaced yet, but a target lost since has its old file only in its kept copy.
-        if (Exists(e.kept) && !Exists(e.target) && MoveOnto(e.kept, e.target)) continue;
+        // Nothing was replaced yet, but a target lost since has its old file only in its kept copy:
+        // one that cannot go back stays for the next try.
+        if (IsRegular(e.kept) && !Exists(e.target)) {
+            if (MoveOnto(e.kept, e.target)) continue;
+            back = false;
+            NoteBlocker(e.target, whole, o);
+            continue;
+        }
         Drop(e.kept, whole, o);
     }
-    return DropScratchAndJournal(folder, set, j, whole, o);
+    if (back) return DropScratchAndJournal(folder, set, j, whole, o);
+    // Journalled as a put-back, so that the set waits and the next recovery tries again; every
+    // target counts as one with an old file, so that none is taken for a file the set added.
+    Journal waiting = j;
+    waiting.phase = Phase::Replacing;
+    waiting.hasRecord = false;
+    for (auto& e : waiting.entries)
+        e.hadOld = true;
+    SyncFolders(folder, j);
+    WriteJournal(folder, set, waiting);
+    return o;
 }
 
 // Every old file and the old record back. A kept copy goes only once it is back over its target

@@ -436,6 +436,37 @@ TEST_F(ReplaceSetTest, ATargetLostBeforeTheRecoveryComesBackFromItsKeptCopy) {
     EXPECT_EQ(StateNow(), old_);
 }
 
+// A target lost after its old file was kept, while the set was still staging, whose kept copy cannot
+// be renamed back by the recovery: the copy stays, with the journal, the set waits, and the next
+// recovery puts the old file back.
+TEST_F(ReplaceSetTest, AKeptCopyTheStagingPutBackCannotRenameBackStaysForTheNextRecovery) {
+    Reference(Style::Staged);
+    // Killed as the journal saying the set replaces files is renamed in: every old file is kept.
+    const int firstMove = RenameOnto(folder() / "a");
+    int replacing = 0;
+    for (int i = 0, renames = 0; i < int(steps_.size()); ++i)
+        if (steps_[size_t(i)].call == ff::Call::Rename && ++renames < firstMove &&
+            fs::path(steps_[size_t(i)].to).filename() == ".replace.journal")
+            replacing = i + 1;
+    ASSERT_GT(replacing, 0);
+    ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, replacing)));
+    ASSERT_EQ(TempFolder::Read(folder() / ".a.old"), "old a");
+    fs::remove(folder() / "a");
+    {
+        ff::Plan refused = PlanOf(ff::Fault::FailFrom, 1);
+        refused.call = ff::Call::Rename;
+        refused.under = (folder() / ".a.old").string();
+        ff::Scoped faults(refused);
+        platform::RecoverReplaceSet(folder());
+    }
+    EXPECT_EQ(TempFolder::Read(folder() / ".a.old"), "old a") << "the only copy of the old file was dropped";
+    EXPECT_TRUE(fs::exists(folder() / ".replace.journal"));
+    EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "replace"));
+    platform::RecoverReplaceSet(folder());
+    EXPECT_EQ(StateNow(), old_);
+    EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "replace"));
+}
+
 // The commit mark counts only once its folder is flushed: where that flush fails and the flush
 // tried again fails too, the old set is put back and the commit told failed. A whole-file write
 // whose folder flush fails is not told written either.
