@@ -2,8 +2,9 @@
 
 #include "support/TempFolder.h"
 
-#include <cstdint>
+#include <functional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -47,10 +48,8 @@ std::string OwnFile(int had, const std::string& set, const std::string& leaf) {
 // A long file (a game's data, a journal past the bound) by its size and digest.
 std::string Summary(const std::string& bytes) {
     if (bytes.size() <= 256) return bytes;
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : bytes)
-        hash = (hash ^ c) * 1099511628211ull;
-    return "(" + std::to_string(bytes.size()) + " bytes, digest " + std::to_string(hash) + ")";
+    return "(" + std::to_string(bytes.size()) + " bytes, digest " +
+           std::to_string(std::hash<std::string_view>{}(bytes)) + ")";
 }
 
 } // namespace
