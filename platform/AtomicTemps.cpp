@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,29 @@ namespace platform {
 
 namespace {
 
-const char kTempMark[] = ".tmp-";
+// The writer's names: hidden, with a mark no player's file carries, and mkstemp's six letters.
+const char kTempMark[] = ".unfinished-";
+// Earlier versions wrote "NAME.tmp-XXXXXX", a form a player's file may have too: swept only where
+// NAME is one of the journals, which no player names.
+const char kEarlierMark[] = ".tmp-";
+const char kJournalEnding[] = ".journal";
 constexpr size_t kRandomLetters = 6;
+
+bool RandomLetters(std::string_view letters) {
+    if (letters.size() != kRandomLetters) return false;
+    for (const char c : letters)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// "NAME" + mark + six letters, NAME not empty; the name's NAME.
+std::optional<std::string_view> Marked(std::string_view leaf, std::string_view mark) {
+    if (leaf.size() < 1 + mark.size() + kRandomLetters) return std::nullopt;
+    const size_t at = leaf.size() - kRandomLetters - mark.size();
+    if (leaf.substr(at, mark.size()) != mark || !RandomLetters(leaf.substr(at + mark.size())))
+        return std::nullopt;
+    return leaf.substr(0, at);
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -32,7 +54,10 @@ int MakeLockedTempBeside(const std::string& target, std::string& tempPath) {
     // A sweep may hold a new name for a moment, or have deleted it just before the writer's lock:
     // that name is left to it and another one made.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = target + kTempMark + std::string(kRandomLetters, 'X');
+        const size_t slash = target.find_last_of('/');
+        const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+        std::string pattern =
+            target.substr(0, leaf) + "." + target.substr(leaf) + kTempMark + std::string(kRandomLetters, 'X');
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         const int fd = ::mkstemp(buffer.data());
@@ -52,13 +77,11 @@ int MakeLockedTempBeside(const std::string& target, std::string& tempPath) {
 }
 
 bool IsAtomicTempName(std::string_view leaf) {
-    const size_t mark = leaf.rfind(kTempMark);
-    if (mark == std::string_view::npos || mark == 0) return false;
-    const std::string_view letters = leaf.substr(mark + sizeof kTempMark - 1);
-    if (letters.size() != kRandomLetters) return false;
-    for (const char c : letters)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
+    if (const auto name = Marked(leaf, kTempMark)) return name->size() > 1 && (*name)[0] == '.';
+    const auto earlier = Marked(leaf, kEarlierMark);
+    const std::string_view ending = kJournalEnding;
+    return earlier && earlier->size() > ending.size() + 1 && (*earlier)[0] == '.' &&
+           earlier->substr(earlier->size() - ending.size()) == ending;
 }
 
 void SweepAtomicTemps(const std::string& folder) {

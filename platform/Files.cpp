@@ -181,9 +181,9 @@ int MakeTempBeside(const std::string& target, std::string& tempPath) {
 }
 
 // Flushes the folder that holds a file, so that a name made or renamed there stays after a crash.
-void SyncFolderOf(const std::string& file) {
+bool SyncFolderOf(const std::string& file) {
     const size_t slash = file.find_last_of('/');
-    SyncFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
+    return SyncFolder(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
 }
 
 // Text-mode streams: a cookie over the raw file that translates line ends.
@@ -449,8 +449,8 @@ bool CommitTemp(int fd, const std::string& temp, const std::string& target) {
     const bool renamed = synced && closed && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!renamed) ::unlink(temp.c_str());
     if (held >= 0) ::close(held);
-    if (renamed) SyncFolderOf(target);
-    return renamed;
+    // A new name whose folder was not flushed may be lost with the power: not written for sure.
+    return renamed && SyncFolderOf(target);
 }
 
 bool ReplaceWithBytes(const std::string& target, const void* data, size_t size) {

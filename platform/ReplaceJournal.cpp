@@ -2,12 +2,15 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::replacing {
 
@@ -45,79 +48,179 @@ std::string Relative(const fs::path& path, const fs::path& folder) {
     return Hex(path.lexically_relative(folder).string());
 }
 
-std::optional<Journal> Parse(const fs::path& folder, const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kMagic) return std::nullopt;
-    Journal j;
-    if (!std::getline(in, line)) return std::nullopt;
-    if (line == "state done")
-        j.phase = Phase::Done;
-    else if (line == "state replacing")
-        j.phase = Phase::Replacing;
-    else if (line != "state staging")
-        return std::nullopt;
-    // A path of the journal never leaves the folder.
-    auto inside = [&](const std::string& hex) -> std::optional<fs::path> {
-        const auto relative = Unhex(hex);
-        if (!relative || relative->empty()) return std::nullopt;
-        const fs::path p = fs::path(*relative).lexically_normal();
-        if (p.is_absolute() || p.empty() || *p.begin() == ".." || *p.begin() == "." || !p.has_filename())
-            return std::nullopt;
-        return folder / p;
-    };
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string kind;
-        fields >> kind;
-        if (kind == "record") {
-            std::string key, name, oldValue, newValue;
-            int had = 0;
-            if (!(fields >> j.root >> key >> name >> had >> oldValue >> newValue)) return std::nullopt;
-            const auto k = Unhex(key), n = Unhex(name), o = Unhex(oldValue), v = Unhex(newValue);
-            if (!k || !n || !o || !v) return std::nullopt;
-            j.hasRecord = true;
-            j.key = *k;
-            j.name = *n;
-            j.hadValue = had != 0;
-            j.oldValue = *o;
-            j.newValue = *v;
-        } else if (kind == "scratch") {
-            std::string scratch, keep;
-            if (!(fields >> scratch >> keep)) return std::nullopt;
-            const auto s = inside(scratch), k = inside(keep);
-            // Folders of the set's own, right in its folder.
-            const fs::path plain = (folder / "x").parent_path();
-            if (!s || !k || s->parent_path() != plain || k->parent_path() != plain || s == k)
-                return std::nullopt;
-            j.scratch = *s;
-            j.keep = *k;
-        } else if (kind == "file") {
-            int had = 0;
-            std::string target, staged, kept;
-            if (!(fields >> had >> target >> staged >> kept)) return std::nullopt;
-            Entry e;
-            const auto t = inside(target), s = inside(staged), k = inside(kept);
-            if (!t || !s || !k) return std::nullopt;
-            // Scratch names lie beside their target, or in the set's scratch and keep folders.
-            auto besideOr = [&](const fs::path& p, const fs::path& own) {
-                return p != *t &&
-                       (p.parent_path() == t->parent_path() || (!own.empty() && p.parent_path() == own));
-            };
-            if (!besideOr(*s, j.scratch) || !besideOr(*k, j.keep) || *s == *k) return std::nullopt;
-            e.target = *t;
-            e.staged = *s;
-            e.kept = *k;
-            e.hadOld = had != 0;
-            j.entries.push_back(e);
-        } else {
-            return std::nullopt;
-        }
+const char kInstallerSet[] = "replace";
+
+bool ControlByte(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+// A path inside the folder as the writer spells it: plain names joined by single separators.
+bool PlainRelative(std::string_view text) {
+    if (text.empty()) return false;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        const size_t end = std::min(text.find('/', begin), text.size());
+        const std::string_view part = text.substr(begin, end - begin);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (const char c : part)
+            if (ControlByte(static_cast<unsigned char>(c))) return false;
+        begin = end + 1;
     }
-    return j;
+    return true;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char by) {
+    std::vector<std::string_view> parts;
+    size_t begin = 0;
+    while (true) {
+        const size_t end = text.find(by, begin);
+        parts.push_back(
+            text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        if (end == std::string_view::npos) return parts;
+        begin = end + 1;
+    }
+}
+
+std::optional<bool> Flag(std::string_view word) {
+    if (word == "0") return false;
+    if (word == "1") return true;
+    return std::nullopt;
+}
+
+// The folders a name of the journal lies in below the set's folder are real folders: none is a
+// link, a file or anything else a rename or delete would pass through to elsewhere.
+bool RealFoldersOnTheWay(const fs::path& folder, const fs::path& path) {
+    const fs::path relative = path.lexically_relative(folder);
+    fs::path at = folder;
+    for (auto part = relative.begin(); part != relative.end() && std::next(part) != relative.end(); ++part) {
+        at /= *part;
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+bool RealFoldersOnTheWay(const fs::path& folder, const Journal& j) {
+    for (const Entry& e : j.entries)
+        for (const fs::path* p : {&e.target, &e.staged, &e.kept})
+            if (!RealFoldersOnTheWay(folder, *p)) return false;
+    return true;
 }
 
 } // namespace
+
+fs::path BesideName(const fs::path& target, std::string_view set, std::string_view ending) {
+    std::string name = ".";
+    name += target.filename().string();
+    if (set != kInstallerSet) {
+        name += '.';
+        name += set;
+    }
+    name += ending;
+    return target.parent_path() / name;
+}
+
+fs::path ScratchFolder(const fs::path& folder, std::string_view set) {
+    return folder / ("." + std::string(set) + ".new-files");
+}
+
+fs::path KeepFolder(const fs::path& folder, std::string_view set) {
+    return folder / ("." + std::string(set) + ".old-files");
+}
+
+bool OwnTarget(std::string_view set, const fs::path& relative) {
+    const std::string text = relative.string();
+    if (!PlainRelative(text)) return false;
+    for (const auto& part : relative)
+        if (part.string()[0] == '.') return false;
+    if (set == kInstallerSet) return true;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const bool named = text.size() >= set.size() && (text.size() == set.size() || text[set.size()] == '.') &&
+                       std::equal(set.begin(), set.end(), text.begin(),
+                                  [&](char a, char b) { return lower(a) == lower(b); });
+    return named && text.find('/') == std::string::npos;
+}
+
+std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set, std::string_view text) {
+    // Lines of printable text, each ended.
+    if (text.size() > size_t(kLargestJournal) || text.empty() || text.back() != '\n') return std::nullopt;
+    for (const char c : text)
+        if (c != '\n' && ControlByte(static_cast<unsigned char>(c))) return std::nullopt;
+    std::vector<std::string_view> lines = Split(text.substr(0, text.size() - 1), '\n');
+    if (lines.size() < 2 || lines[0] != kMagic) return std::nullopt;
+    Journal j;
+    if (lines[1] == "state done")
+        j.phase = Phase::Done;
+    else if (lines[1] == "state replacing")
+        j.phase = Phase::Replacing;
+    else if (lines[1] != "state staging")
+        return std::nullopt;
+    size_t at = 2;
+    auto words = [&](const char* kind, size_t count) -> std::optional<std::vector<std::string_view>> {
+        if (at >= lines.size()) return std::nullopt;
+        auto w = Split(lines[at], ' ');
+        if (w[0] != kind) return std::nullopt;
+        if (w.size() != count) return std::vector<std::string_view>{};
+        ++at;
+        return w;
+    };
+    auto path = [&](std::string_view hex) -> std::optional<fs::path> {
+        const auto relative = Unhex(std::string(hex));
+        if (!relative || !PlainRelative(*relative)) return std::nullopt;
+        return folder / *relative;
+    };
+    // The writer's order: the record, the scratch folders, then one line for each target.
+    if (auto w = words("record", 7)) {
+        if (w->empty()) return std::nullopt;
+        const auto k = Unhex(std::string((*w)[2])), n = Unhex(std::string((*w)[3]));
+        const auto o = Unhex(std::string((*w)[5])), v = Unhex(std::string((*w)[6]));
+        const auto had = Flag((*w)[4]);
+        const std::string_view root = (*w)[1];
+        if (!k || !n || !o || !v || !had || (root != "0" && root != "1" && root != "2")) return std::nullopt;
+        for (const std::string* name : {&*k, &*n})
+            for (const char c : *name)
+                if (ControlByte(static_cast<unsigned char>(c))) return std::nullopt;
+        j.hasRecord = true;
+        j.root = root[0] - '0';
+        j.key = *k;
+        j.name = *n;
+        j.hadValue = *had;
+        j.oldValue = *o;
+        j.newValue = *v;
+    }
+    if (auto w = words("scratch", 3)) {
+        if (w->empty()) return std::nullopt;
+        const auto s = path((*w)[1]), k = path((*w)[2]);
+        // The set's own folders, and no others.
+        if (!s || !k || *s != ScratchFolder(folder, set) || *k != KeepFolder(folder, set))
+            return std::nullopt;
+        j.scratch = *s;
+        j.keep = *k;
+    }
+    std::set<std::string> targets;
+    while (at < lines.size()) {
+        const auto w = words("file", 5);
+        if (!w || w->empty()) return std::nullopt;
+        const auto had = Flag((*w)[1]);
+        const auto t = path((*w)[2]), s = path((*w)[3]), k = path((*w)[4]);
+        if (!had || !t || !s || !k) return std::nullopt;
+        const fs::path relative = t->lexically_relative(folder);
+        if (!OwnTarget(set, relative) || !targets.insert(relative.string()).second) return std::nullopt;
+        // Its new and old bytes under the names the set gives them, beside it or in its folders.
+        const bool beside = *s == BesideName(*t, set, ".update") && *k == BesideName(*t, set, ".old");
+        const bool inScratch = !j.scratch.empty() && t->parent_path() == (folder / "x").parent_path() &&
+                               *s == j.scratch / t->filename() && *k == j.keep / t->filename();
+        if (!beside && !inScratch) return std::nullopt;
+        Entry e;
+        e.target = *t;
+        e.staged = *s;
+        e.kept = *k;
+        e.hadOld = *had;
+        j.entries.push_back(e);
+    }
+    return j;
+}
 
 fs::path JournalPath(const fs::path& folder, std::string_view set) {
     std::string leaf = ".";
@@ -147,7 +250,7 @@ std::vector<std::string> JournalledSets(const fs::path& folder) {
     return sets;
 }
 
-bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& j) {
+std::string FormatJournal(const fs::path& folder, const Journal& j) {
     std::ostringstream out;
     const char* phase = j.phase == Phase::Done        ? "done"
                         : j.phase == Phase::Replacing ? "replacing"
@@ -161,25 +264,49 @@ bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& j
     for (const auto& e : j.entries)
         out << "file " << int(e.hadOld) << ' ' << Relative(e.target, folder) << ' '
             << Relative(e.staged, folder) << ' ' << Relative(e.kept, folder) << "\n";
-    const std::string text = out.str();
+    return out.str();
+}
+
+bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& j) {
+    const std::string text = FormatJournal(folder, j);
     return WriteFileAtomicAt(JournalPath(folder, set).string(), text.data(), text.size());
 }
 
 Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal) {
     const fs::path path = JournalPath(folder, set);
+    // Never through a link, never waiting on a pipe or a device.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Found::Missing : Found::Damaged;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::Missing : Found::Damaged;
-    // Something else standing at the journal's name is no journal.
-    if (S_ISDIR(st.st_mode)) return Found::Missing;
+    const bool stated = ::fstat(fd, &st) == 0;
+    // A folder standing at the journal's name is no journal: the set's writer clears it.
+    if (stated && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return Found::Missing;
+    }
     // A journal names a few files: one far larger is not one of ours.
-    if (st.st_size > kLargestJournal) return Found::Damaged;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Found::Damaged;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Found::Damaged;
-    const auto parsed = Parse(folder, text);
-    if (!parsed) return Found::Damaged;
-    journal = *parsed;
+    std::string text;
+    bool read = stated && S_ISREG(st.st_mode) && st.st_size <= kLargestJournal;
+    if (read) {
+        // At most one byte past the bound, whatever the file grows to meanwhile.
+        text.resize(size_t(kLargestJournal) + 1);
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                read = n == 0;
+                break;
+            }
+            got += size_t(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!read) return Found::Damaged;
+    auto parsed = ParseJournal(folder, set, text);
+    if (!parsed || !RealFoldersOnTheWay(folder, *parsed)) return Found::Damaged;
+    journal = std::move(*parsed);
     return Found::Whole;
 }
 

@@ -39,14 +39,36 @@ struct Journal {
 };
 
 fs::path JournalPath(const fs::path& folder, std::string_view set);
+// The names a set makes, the only ones its journal may name besides its targets: a target's new
+// and old bytes beside it (".FILE.update" and ".FILE.old" for the installer's set "replace",
+// ".FILE.SET.update" and ".FILE.SET.old" for another), or its scratch and keep folders in the set's
+// folder (".SET.new-files", ".SET.old-files").
+fs::path BesideName(const fs::path& target, std::string_view set, std::string_view ending);
+fs::path ScratchFolder(const fs::path& folder, std::string_view set);
+fs::path KeepFolder(const fs::path& folder, std::string_view set);
+// A target the set may name: a path inside its folder whose parts are plain names that are not
+// hidden (hidden names are the sets' own), with no control byte. The installer's set may name any
+// such path; another set only files of its folder named after it ("SET" or "SET.ENDING", letters
+// without case), so that no set's journal speaks for another's files.
+bool OwnTarget(std::string_view set, const fs::path& relative);
 // The set a journal's file name belongs to; none when the name is not a journal's.
 std::optional<std::string> SetOfJournal(std::string_view leaf);
 // The sets whose journals are in the folder.
 std::vector<std::string> JournalledSets(const fs::path& folder);
 
+// The journal's text, and the journal a text is. A text names only what its set could have made
+// (one line for each target, each file of it under the set's own names), in the order and the
+// spelling the writer gives it, so that what is read is written back the same.
+std::string FormatJournal(const fs::path& folder, const Journal& journal);
+std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set, std::string_view text);
+
+// False when the journal could not be written, or its folder not flushed after it.
 bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& journal);
 
 enum class Found { Missing, Damaged, Whole };
+// A journal is a leftover like any file: read only as a regular file, through no link and within
+// a size bound. One whose names pass through a link or anything but a folder is damaged too: its
+// files are left as they are.
 Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal);
 
 } // namespace platform::replacing

@@ -1,6 +1,7 @@
 #include "platform/ReplaceSet.h"
 
 #include "platform/AtomicTemps.h"
+#include "platform/Files.h"
 #include "platform/ReplaceSteps.h"
 
 #include <algorithm>
@@ -19,16 +20,6 @@ namespace {
 
 const char kInstallerSet[] = "replace";
 
-// ".NAME.update" for the installer's set (the names earlier versions used), ".NAME.SET.update" for
-// another, so that two sets never share a scratch name.
-fs::path Beside(const fs::path& target, const std::string& set, const char* ending) {
-    std::string name = ".";
-    name += target.filename().string();
-    if (set != kInstallerSet) name += "." + set;
-    name += ending;
-    return target.parent_path() / name;
-}
-
 // The folder as journals name it: plain, without a separator at its end.
 fs::path Plain(const fs::path& folder) {
     fs::path plain = folder.lexically_normal();
@@ -38,8 +29,21 @@ fs::path Plain(const fs::path& folder) {
 }
 
 bool PlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\n\0", 3)) == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// Every folder from the set's folder down to the target's is a real one: a journal naming a path
+// through a link is not obeyed, so none is written.
+bool RealFoldersDownTo(const fs::path& folder, const fs::path& relative) {
+    fs::path at = folder;
+    for (auto part = relative.begin(); part != relative.end() && std::next(part) != relative.end(); ++part) {
+        at /= *part;
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -98,8 +102,7 @@ bool ReplaceSet::WriteOwnJournal(Phase phase) {
 bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size, bool program) {
     if (!open_ || committed_) return false;
     const fs::path relative = target.lexically_normal().lexically_relative(folder_);
-    if (relative.empty() || *relative.begin() == ".." || *relative.begin() == "." || !relative.has_filename())
-        return Fail(target);
+    if (!OwnTarget(name_, relative) || !RealFoldersDownTo(folder_, relative)) return Fail(target);
     const fs::path t = folder_ / relative;
     struct stat st;
     if (::stat(t.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(t);
@@ -108,7 +111,7 @@ bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size,
     if (e == journal_.entries.end()) {
         // Listed before it is written, so that a kill while it is written leaves nothing unlisted.
         journal_.entries.push_back(
-            {t, Beside(t, name_, ".update"), Beside(t, name_, ".old"), false, program});
+            {t, BesideName(t, name_, ".update"), BesideName(t, name_, ".old"), false, program});
         if (!WriteOwnJournal(Phase::Staging)) return false;
         e = journal_.entries.end() - 1;
     }
@@ -117,10 +120,10 @@ bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size,
 
 std::optional<fs::path> ReplaceSet::OpenScratch() {
     if (!open_ || committed_) return std::nullopt;
-    const fs::path scratch = folder_ / ("." + name_ + ".new-files");
+    const fs::path scratch = ScratchFolder(folder_, name_);
     if (journal_.scratch.empty()) {
         journal_.scratch = scratch;
-        journal_.keep = folder_ / ("." + name_ + ".old-files");
+        journal_.keep = KeepFolder(folder_, name_);
         if (!WriteOwnJournal(Phase::Staging)) return std::nullopt;
     }
     if (!Clear(scratch) || ::mkdir(scratch.c_str(), 0755) != 0) {
@@ -149,8 +152,8 @@ bool ReplaceSet::TakeScratch(std::string_view last) {
                           [&](const std::string& leaf) { return leaf != last; });
     for (const std::string& leaf : leaves) {
         const fs::path target = folder_ / leaf;
-        if (target == JournalPath(folder_, name_) || target == journal_.scratch || target == journal_.keep)
-            return Fail(target);
+        // A journal naming another's file or a hidden one (the sets' own) is not obeyed.
+        if (!OwnTarget(name_, leaf)) return Fail(target);
         if (std::any_of(journal_.entries.begin(), journal_.entries.end(),
                         [&](const Entry& x) { return x.target == target; }))
             continue;
@@ -222,7 +225,15 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
 
 bool ReplaceSet::FinishAsTheDiskSays(bool renamed) {
     replacing::Journal disk;
-    const Found found = ReadJournal(folder_, name_, disk);
+    Found found = ReadJournal(folder_, name_, disk);
+    // A done journal whose folder cannot be flushed may be lost with the power: the old set is put
+    // back instead, where the disk lets that be journalled.
+    if (found == Found::Whole && disk.phase == Phase::Done && !SyncFolder(folder_.string())) {
+        replacing::Journal back = disk;
+        back.phase = Phase::Replacing;
+        WriteJournal(folder_, name_, back);
+        found = ReadJournal(folder_, name_, disk);
+    }
     // A done journal the disk reported failed is the commit point all the same.
     if (found == Found::Whole && disk.phase == Phase::Done) {
         Finish(folder_, name_, disk);

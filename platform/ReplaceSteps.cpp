@@ -50,17 +50,62 @@ bool RemoveJournal(const fs::path& folder, const std::string& set) {
     return gone;
 }
 
-// Drops a scratch name, noting the first one that stays.
-void Drop(const fs::path& path, bool& whole, Outcome& outcome) {
-    if (Clear(path)) return;
+// A file the set made is a regular file; anything else at its name (a folder, a link, a device)
+// is not the set's and is left as it is.
+bool IsRegular(const fs::path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool GoneIfTheSets(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && Gone(path);
+}
+
+void NoteBlocker(const fs::path& path, bool& whole, Outcome& outcome) {
     whole = false;
     if (outcome.blocker.empty()) outcome.blocker = path;
 }
 
+// Drops a scratch file of the set, noting the first one that stays.
+void Drop(const fs::path& path, bool& whole, Outcome& outcome) {
+    if (!GoneIfTheSets(path)) NoteBlocker(path, whole, outcome);
+}
+
+// The set's scratch or keep folder goes with the files in it; one holding anything but files is
+// not the set's alone and stays whole. A non-folder at its name goes (a link itself, never
+// followed).
+bool DropOwnFolder(const fs::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return Gone(path);
+    std::vector<std::string> names;
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return false;
+    bool plain = true;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        plain &= IsRegular(path / name);
+        names.push_back(name);
+    }
+    ::closedir(d);
+    if (!plain) return false;
+    bool whole = true;
+    for (const auto& name : names)
+        whole &= Gone(path / name);
+    return whole && (::rmdir(path.c_str()) == 0 || errno == ENOENT);
+}
+
+void DropFolder(const fs::path& path, bool& whole, Outcome& outcome) {
+    if (!DropOwnFolder(path)) NoteBlocker(path, whole, outcome);
+}
+
 void DropFolders(const Journal& j, bool& whole, Outcome& outcome) {
     if (j.scratch.empty()) return;
-    Drop(j.scratch, whole, outcome);
-    Drop(j.keep, whole, outcome);
+    DropFolder(j.scratch, whole, outcome);
+    DropFolder(j.keep, whole, outcome);
 }
 
 // Once every file of the set is dealt with: the scratch folders go, then the journal; the set is
@@ -76,14 +121,30 @@ Outcome DropScratchAndJournal(const fs::path& folder, const std::string& set, co
 
 Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j) {
     Outcome o;
-    bool whole = true;
+    bool whole = true, back = true;
     for (const auto& e : j.entries) {
         Drop(e.staged, whole, o);
-        // Nothing was replaced yet, but a target lost since has its old file only in its kept copy.
-        if (Exists(e.kept) && !Exists(e.target) && MoveOnto(e.kept, e.target)) continue;
+        // Nothing was replaced yet, but a target lost since has its old file only in its kept copy:
+        // one that cannot go back stays for the next try.
+        if (IsRegular(e.kept) && !Exists(e.target)) {
+            if (MoveOnto(e.kept, e.target)) continue;
+            back = false;
+            NoteBlocker(e.target, whole, o);
+            continue;
+        }
         Drop(e.kept, whole, o);
     }
-    return DropScratchAndJournal(folder, set, j, whole, o);
+    if (back) return DropScratchAndJournal(folder, set, j, whole, o);
+    // Journalled as a put-back, so that the set waits and the next recovery tries again; every
+    // target counts as one with an old file, so that none is taken for a file the set added.
+    Journal waiting = j;
+    waiting.phase = Phase::Replacing;
+    waiting.hasRecord = false;
+    for (auto& e : waiting.entries)
+        e.hadOld = true;
+    SyncFolders(folder, j);
+    WriteJournal(folder, set, waiting);
+    return o;
 }
 
 // Every old file and the old record back. A kept copy goes only once it is back over its target
@@ -98,11 +159,11 @@ Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j) {
             // over a target that was never replaced but lost since: the kept copy is its last.
             if (Exists(e->kept) && SameFile(e->kept, e->target)) {
                 Drop(e->kept, tidy, o);
-            } else if (Exists(e->kept) && !MoveOnto(e->kept, e->target)) {
+            } else if (Exists(e->kept) && (!IsRegular(e->kept) || !MoveOnto(e->kept, e->target))) {
                 back = false;
                 o.blocker = e->target;
             }
-        } else if (!Exists(e->staged) && !Gone(e->target)) {
+        } else if (!Exists(e->staged) && !GoneIfTheSets(e->target)) {
             back = false; // put there by this set
             o.blocker = e->target;
         }
@@ -117,10 +178,10 @@ Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j) {
     }
     // The journal goes only once the renames back are on the disk.
     back &= SyncFolders(folder, j);
-    if (!j.scratch.empty()) Drop(j.scratch, tidy, o);
+    if (!j.scratch.empty()) DropFolder(j.scratch, tidy, o);
     // The keep goes only with every old file back.
     if (!back) return o;
-    if (!j.keep.empty()) Drop(j.keep, tidy, o);
+    if (!j.keep.empty()) DropFolder(j.keep, tidy, o);
     if (tidy) {
         o.finished = RemoveJournal(folder, set);
         if (!o.finished) o.blocker = JournalPath(folder, set);

@@ -184,5 +184,6 @@ void WriteEngineSeeds(SeedCorpus& corpus) {
     PictureFileSeeds(corpus);
     PictureReaderSeeds(corpus);
     WriteArchiveSeeds(corpus);
+    WriteJournalSeeds(corpus);
     WriteMediaSeeds(corpus);
 }

@@ -60,6 +60,7 @@ void WriteProgramSeeds(SeedCorpus& corpus);
 
 // Parts of the engine's seeds.
 void WriteArchiveSeeds(SeedCorpus& corpus);
+void WriteJournalSeeds(SeedCorpus& corpus);
 void WriteMediaSeeds(SeedCorpus& corpus);
 // Parts of the network seeds.
 void WriteNetStreamSeeds(SeedCorpus& corpus);

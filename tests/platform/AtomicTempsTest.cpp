@@ -56,6 +56,30 @@ TEST(AtomicTemps, AWriteKilledAtAnyStepLeavesNothingTheSweepDoesNotTake) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
 }
 
+// The sweep takes only names this program's writers make: the writer's own temporary files and an
+// earlier version's of a journal. A player's files that merely look like temporary ones stay.
+TEST(AtomicTemps, TheSweepTakesOnlyTheWritersOwnNames) {
+    TempFolder folder(TempFolder::Stay);
+    std::string made;
+    const int fd = platform::MakeLockedTempBeside((folder.path() / "kept.dat").string(), made);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string players[] = {
+        "notes.tmp-backup",      "dynasty1.age.tmp-Backup", "x.stg.tmp-v2copy",     "notes.unfinished-abcdef",
+        ".notes.unfinished-abc", "x.journal.tmp-abcdef",    ".x.journal.tmp-abc-12"};
+    const std::string killed[] = {fs::path(made).filename().string(), ".kept.dat.unfinished-Ab12Cd",
+                                  ".replace.journal.tmp-Ab12Cd"};
+    for (const std::string& name : players)
+        TempFolder::Write(folder.path() / name, "player's " + name);
+    for (const std::string& name : killed)
+        TempFolder::Write(folder.path() / name, "cut off");
+    platform::SweepAtomicTemps(folder.str());
+    for (const std::string& name : players)
+        EXPECT_EQ(TempFolder::Read(folder.path() / name), "player's " + name);
+    for (const std::string& name : killed)
+        EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+}
+
 // A temporary file its writer still holds, in this program or in another one, is never swept; the
 // write then goes in as ever.
 TEST(AtomicTemps, AWriterAtWorkKeepsItsTemporaryFile) {

@@ -1,5 +1,6 @@
 #include "platform/ReplaceSet.h"
 
+#include "platform/AtomicTemps.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "support/FileFaults.h"
@@ -320,7 +321,7 @@ TEST_P(EachStyle, AKillAtEveryStepThenARecoveryCutOffThenAWholeOne) {
     for (int i = n; i >= 1; --i) {
         const ff::Step& s = steps_[size_t(i - 1)];
         if (s.call == ff::Call::Rename && fs::path(s.to).filename().string()[0] != '.' &&
-            s.path.find(".tmp-") == std::string::npos)
+            !platform::IsAtomicTempName(fs::path(s.path).filename().string()))
             firstMove = i;
     }
     ASSERT_GT(firstMove, 3);
@@ -435,6 +436,61 @@ TEST_F(ReplaceSetTest, ATargetLostBeforeTheRecoveryComesBackFromItsKeptCopy) {
     EXPECT_EQ(StateNow(), old_);
 }
 
+// A target lost after its old file was kept, while the set was still staging, whose kept copy cannot
+// be renamed back by the recovery: the copy stays, with the journal, the set waits, and the next
+// recovery puts the old file back.
+TEST_F(ReplaceSetTest, AKeptCopyTheStagingPutBackCannotRenameBackStaysForTheNextRecovery) {
+    Reference(Style::Staged);
+    // Killed as the journal saying the set replaces files is renamed in: every old file is kept.
+    const int firstMove = RenameOnto(folder() / "a");
+    int replacing = 0;
+    for (int i = 0, renames = 0; i < int(steps_.size()); ++i)
+        if (steps_[size_t(i)].call == ff::Call::Rename && ++renames < firstMove &&
+            fs::path(steps_[size_t(i)].to).filename() == ".replace.journal")
+            replacing = i + 1;
+    ASSERT_GT(replacing, 0);
+    ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, replacing)));
+    ASSERT_EQ(TempFolder::Read(folder() / ".a.old"), "old a");
+    fs::remove(folder() / "a");
+    {
+        ff::Plan refused = PlanOf(ff::Fault::FailFrom, 1);
+        refused.call = ff::Call::Rename;
+        refused.under = (folder() / ".a.old").string();
+        ff::Scoped faults(refused);
+        platform::RecoverReplaceSet(folder());
+    }
+    EXPECT_EQ(TempFolder::Read(folder() / ".a.old"), "old a") << "the only copy of the old file was dropped";
+    EXPECT_TRUE(fs::exists(folder() / ".replace.journal"));
+    EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "replace"));
+    platform::RecoverReplaceSet(folder());
+    EXPECT_EQ(StateNow(), old_);
+    EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "replace"));
+}
+
+// The commit mark counts only once its folder is flushed: where that flush fails and the flush
+// tried again fails too, the old set is put back and the commit told failed. A whole-file write
+// whose folder flush fails is not told written either.
+TEST_F(ReplaceSetTest, ACommitMarkWhoseFolderFlushFailsIsNotToldMade) {
+    {
+        fs::create_directories(folder());
+        ff::Plan flush = PlanOf(ff::Fault::FailOne, 2);
+        flush.call = ff::Call::Fsync;
+        ff::Scoped faults(flush);
+        EXPECT_FALSE(platform::WriteFileAtomicAt((folder() / "f").string(), "bytes", 5));
+        EXPECT_EQ(ff::Steps(), 2) << "the file, then its folder";
+    }
+    for (const Style style : {Style::Staged, Style::Scratch}) {
+        SCOPED_TRACE(StyleName(::testing::TestParamInfo<Style>(style, 0)));
+        Reference(style);
+        const int syncOfTheMark = commitStep_ + 1;
+        ASSERT_EQ(steps_[size_t(syncOfTheMark - 1)].call, ff::Call::Fsync);
+        EXPECT_FALSE(ReplaceUnder(style, PlanOf(ff::Fault::FailTwo, syncOfTheMark, syncOfTheMark + 1)));
+        EXPECT_EQ(Visible(StateNow()), Visible(old_));
+        platform::RecoverReplaceSet(folder());
+        EXPECT_EQ(StateNow(), old_);
+    }
+}
+
 // Something standing at a scratch name of the set (left by a sync tool, a person or a crash tool)
 // is the set's own by its name: it goes and the set is replaced, and nothing outside the folder is
 // written through it. Where it cannot go, the set fails naming it and the old set stays.
@@ -518,8 +574,18 @@ TEST_F(ReplaceSetTest, ASetWaitingToBePutBackHoldsOnlyItsOwnFiles) {
         EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "s1"));
         const std::pair<const char*, std::string> crossing[] = {{"s1.age", "a third game"}};
         fs::path failed;
+        {
+            // The installer's set may name any file of the folder: the waiting set's is refused.
+            platform::ReplaceSet installer(folder());
+            const std::string bytes = "a third game";
+            EXPECT_TRUE(installer.Stage(folder() / "s1.age", reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size(), false));
+            EXPECT_FALSE(installer.Commit(nullptr));
+            EXPECT_EQ(installer.Failed(), folder() / ".s1.journal");
+        }
+        // Another set names only files named after it.
         EXPECT_FALSE(ReplaceInScratch("s3", crossing, &failed));
-        EXPECT_EQ(failed, folder() / ".s1.journal");
+        EXPECT_EQ(failed, folder() / "s1.age");
         EXPECT_FALSE(ReplaceInScratch("s1", crossing, &failed));
         EXPECT_EQ(failed, folder() / "s1.age") << "the waiting set itself";
         EXPECT_EQ(TempFolder::Read(folder() / "s1.age"), "new game");

@@ -311,8 +311,8 @@ TEST_F(InterruptedInstallTest, TheGameStartedAfterAKilledInstallHasTheOldVersion
     }
     ASSERT_TRUE(mixed);
     // Temporary files of writes killed in the game folder and in Save go at the start too.
-    TempFolder::Write(game() / "general.ini.tmp-Zz9Yx8", "cut off");
-    TempFolder::Write(game() / "Save" / "dynasty1.age.tmp-Ab12Cd", "cut off");
+    TempFolder::Write(game() / ".general.ini.unfinished-Zz9Yx8", "cut off");
+    TempFolder::Write(game() / "Save" / ".dynasty1.age.unfinished-Ab12Cd", "cut off");
     const fs::path run = folder_.path() / "run";
     fs::create_directories(run);
     const std::string command =

@@ -1,0 +1,392 @@
+#include "support/ForgedLeftovers.h"
+
+#include "support/TempFolder.h"
+
+#include <functional>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+using Kind = ForgedLeftover::Kind;
+using Outcome = ForgedLeftover::Outcome;
+
+std::string Hex(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "x";
+    for (const unsigned char c : text)
+        out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+std::string Journal(const std::string& state, const std::string& body) {
+    return "replace-set 1\nstate " + state + "\n" + body;
+}
+
+std::string File(int had, const std::string& target, const std::string& staged, const std::string& kept) {
+    return "file " + std::to_string(had) + " " + Hex(target) + " " + Hex(staged) + " " + Hex(kept) + "\n";
+}
+
+std::string Scratch(const std::string& set) {
+    return "scratch " + Hex("." + set + ".new-files") + " " + Hex("." + set + ".old-files") + "\n";
+}
+
+std::string Scratch(const std::string& scratch, const std::string& keep) {
+    return "scratch " + Hex(scratch) + " " + Hex(keep) + "\n";
+}
+
+// A set's own file in its scratch and keep folders.
+std::string OwnFile(int had, const std::string& set, const std::string& leaf) {
+    return File(had, leaf, "." + set + ".new-files/" + leaf, "." + set + ".old-files/" + leaf);
+}
+
+// A long file (a game's data, a journal past the bound) by its size and digest.
+std::string Summary(const std::string& bytes) {
+    if (bytes.size() <= 256) return bytes;
+    return "(" + std::to_string(bytes.size()) + " bytes, digest " +
+           std::to_string(std::hash<std::string_view>{}(bytes)) + ")";
+}
+
+} // namespace
+
+std::vector<ForgedLeftover> ForgedLeftovers() {
+    std::vector<ForgedLeftover> t;
+    auto add = [&](ForgedLeftover c) { t.push_back(std::move(c)); };
+    add({"the player's Save folder as the scratch folder",
+         "",
+         "evil",
+         Kind::Text,
+         Journal("staging", Scratch("Save", ".evil.old-files")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the set's own scratch folder holding a folder",
+         "",
+         "evil2",
+         Kind::Text,
+         Journal("staging", Scratch("evil2")),
+         {{"game/.evil2.new-files/inner/f", "left there"}},
+         Outcome::Left,
+         {}});
+    add({"a folder as a staged name",
+         "",
+         "notes",
+         Kind::Text,
+         Journal("staging", File(0, "notes.txt", "Save", ".notes.txt.notes.old")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"game data files as the staged and kept names",
+         "",
+         "general",
+         Kind::Text,
+         Journal("staging", File(0, "general.ini", "notes.txt", "Cg001.wz")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"another slot's game as the kept copy",
+         "Save",
+         "dynasty2",
+         Kind::Text,
+         Journal("replacing", File(1, "dynasty2.age", ".dynasty2.age.dynasty2.update", "dynasty1.age")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"another slot's game as the staged copy",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         Journal("staging", File(0, "dynasty1.age", "dynasty4.age", ".dynasty1.age.dynasty1.old")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"another slot's game as a target the set added",
+         "Save",
+         "dynasty4",
+         Kind::Text,
+         Journal("replacing",
+                 File(0, "dynasty2.age", ".dynasty2.age.dynasty4.update", ".dynasty2.age.dynasty4.old")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"another slot's scratch folders",
+         "Save",
+         "dynasty5",
+         Kind::Text,
+         Journal("staging", Scratch(".dynasty2.new-files", ".dynasty2.old-files")),
+         {{"game/Save/.dynasty2.new-files/dynasty2.age", "slot 2 being saved"}},
+         Outcome::Refused,
+         {}});
+    add({"a path through a link in the game folder",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("staging", File(0, "lnk2/c1", "lnk2/.c1.update", "lnk2/.c1.old")),
+         {{"outside/.c1.update", "outside update"}, {"outside/.c1.old", "outside old"}},
+         Outcome::Refused,
+         {}});
+    add({"a path through a link in Save",
+         "Save",
+         "replace",
+         Kind::Text,
+         Journal("replacing", File(1, "lnk/c2", "lnk/.c2.update", "lnk/.c2.old")),
+         {{"outside/.c2.old", "outside old c2"}},
+         Outcome::Refused,
+         {}});
+    add({"a path through a link in a stage folder",
+         "maps",
+         "replace",
+         Kind::Text,
+         Journal("staging", File(0, "lnk/c3", "lnk/.c3.update", "lnk/.c3.old")),
+         {{"outside/.c3.update", "outside update c3"}},
+         Outcome::Refused,
+         {}});
+    add({"the keep folder a link out of the game folder",
+         "",
+         "evil4",
+         Kind::Text,
+         Journal("done", Scratch("evil4") + OwnFile(1, "evil4", "evil4.dat")),
+         {{"game/.evil4.old-files", "(link)outside/cdir"}, {"outside/cdir/evil4.dat", "outside file"}},
+         Outcome::Refused,
+         {}});
+    add({"a kept copy that is a link out of the game folder",
+         "",
+         "evil5",
+         Kind::Text,
+         Journal("replacing", Scratch("evil5") + OwnFile(1, "evil5", "evil5.dat")),
+         {{"game/evil5.dat", "new evil5"}, {"game/.evil5.old-files/evil5.dat", "(link)outside/c1"}},
+         Outcome::Left,
+         {}});
+    add({"the journal a link to /dev/zero", "", "evil6", Kind::LinkToZero, "", {}, Outcome::Refused, {}});
+    add({"the journal a pipe", "Save", "dynasty8", Kind::Fifo, "", {}, Outcome::Refused, {}});
+    add({"one target named twice",
+         "maps",
+         "x",
+         Kind::Text,
+         Journal("replacing", File(0, "x.stg", ".x.stg.x.update", ".x.stg.x.old") +
+                                  File(1, "x.stg", ".x.stg.x.update", ".x.stg.x.old")),
+         {{"game/maps/.x.stg.x.old", "x before"}},
+         Outcome::Refused,
+         {}});
+    add({"a NUL byte in a path",
+         "Save",
+         "dynasty7",
+         Kind::Text,
+         "replace-set 1\nstate staging\nscratch x2e2e0061 x6b\n",
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a path leading out with ..",
+         "",
+         "evil8",
+         Kind::Text,
+         Journal("staging", File(0, "../outside/c1", "../outside/.c1.update", "../outside/.c1.old")),
+         {{"outside/.c1.update", "outside update"}},
+         Outcome::Refused,
+         {}});
+    add({"an absolute path", "", "evil9", Kind::Text, "(absolute)", {}, Outcome::Refused, {}});
+    add({"a journal past the size bound",
+         "",
+         "evil7",
+         Kind::Text,
+         Journal("staging", std::string(size_t(1) << 20, '\n')),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a journal cut within a line",
+         "maps",
+         "cut",
+         Kind::Text,
+         Journal("staging", Scratch("cut") + OwnFile(0, "cut", "cut.stg")).substr(0, 70),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"extra words on a line",
+         "",
+         "extra",
+         Kind::Text,
+         Journal("staging", "file 0 " + Hex("extra.dat") + " " + Hex(".extra.dat.extra.update") + " " +
+                                Hex(".extra.dat.extra.old") + " 1 " + Hex("notes.txt") + "\n"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the scratch line twice",
+         "Save",
+         "dynasty6",
+         Kind::Text,
+         Journal("staging", Scratch("dynasty6") + Scratch("dynasty6")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"line ends with carriage returns",
+         "maps",
+         "crlf",
+         Kind::Text,
+         "replace-set 1\r\nstate staging\r\n" + Scratch("crlf"),
+         {},
+         Outcome::Refused,
+         {}});
+    // The sets' own journals, as their writers leave them.
+    add({"a slot's own save cut off while replacing",
+         "Save",
+         "dynasty3",
+         Kind::Text,
+         Journal("replacing", Scratch("dynasty3") + OwnFile(1, "dynasty3", "dynasty3.age") +
+                                  OwnFile(0, "dynasty3", "dynasty3.lbl")),
+         {{"game/Save/dynasty3.age", "slot 3 new game"},
+          {"game/Save/dynasty3.lbl", "slot 3 new label"},
+          {"game/Save/.dynasty3.old-files/dynasty3.age", "slot 3 game"},
+          {"game/Save/.dynasty3.new-files", "(folder)"}},
+         Outcome::PutBack,
+         {{"game/Save/dynasty3.age", "slot 3 game"},
+          {"game/Save/dynasty3.lbl", "(gone)"},
+          {"game/Save/.dynasty3.old-files", "(gone)"},
+          {"game/Save/.dynasty3.old-files/dynasty3.age", "(gone)"},
+          {"game/Save/.dynasty3.new-files", "(gone)"}}});
+    add({"the installer's own staging of a file in a subfolder",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("staging", File(0, "maps/x.stg", "maps/.x.stg.update", "maps/.x.stg.old")),
+         {{"game/maps/.x.stg.update", "new x"}},
+         Outcome::PutBack,
+         {{"game/maps/.x.stg.update", "(gone)"}}});
+    return t;
+}
+
+void PlantFixture(const fs::path& root, bool gameData) {
+    const fs::path game = root / "game", outside = root / "outside";
+    fs::create_directories(game / "Save");
+    fs::create_directories(game / "maps");
+    fs::create_directories(outside / "cdir");
+    if (gameData) {
+        TempFolder::Write(game / "general.ini", "officer table");
+        TempFolder::Write(game / "Cg001.wz", "game parameters");
+    }
+    TempFolder::Write(game / "notes.txt", "player's notes");
+    TempFolder::Write(game / "notes.tmp-backup", "player's backup");
+    TempFolder::Write(game / "Save" / "dynasty1.age", "slot 1 game");
+    TempFolder::Write(game / "Save" / "dynasty2.age", "slot 2 game");
+    TempFolder::Write(game / "Save" / "dynasty4.age", "slot 4 game");
+    TempFolder::Write(game / "Save" / "dynasty1.age.tmp-Backup", "player's copy");
+    TempFolder::Write(game / "maps" / "x.stg", "player's stage");
+    TempFolder::Write(game / "maps" / "x.stg.tmp-v2copy", "player's copy");
+    for (const char* name : {"c1", "c2", "c3", "cdir/c4"})
+        TempFolder::Write(outside / name, std::string("outside ") + name);
+    fs::create_directory_symlink(outside, game / "lnk2");
+    fs::create_directory_symlink(outside, game / "Save" / "lnk");
+    fs::create_directory_symlink(outside, game / "maps" / "lnk");
+}
+
+fs::path FolderOf(const ForgedLeftover& c, const fs::path& root) {
+    return c.folder.empty() ? root / "game" : root / "game" / c.folder;
+}
+
+fs::path JournalOf(const ForgedLeftover& c, const fs::path& root) {
+    return FolderOf(c, root) / ("." + c.set + ".journal");
+}
+
+void PlantLeftover(const ForgedLeftover& c, const fs::path& root) {
+    for (const auto& [name, what] : c.plant) {
+        const fs::path at = root / name;
+        fs::create_directories(at.parent_path());
+        if (what == "(folder)")
+            fs::create_directories(at);
+        else if (what.rfind("(link)", 0) == 0)
+            fs::create_symlink(root / what.substr(6), at);
+        else
+            TempFolder::Write(at, what);
+    }
+    const fs::path journal = JournalOf(c, root);
+    if (c.kind == Kind::LinkToZero) {
+        fs::create_symlink("/dev/zero", journal);
+    } else if (c.kind == Kind::Fifo) {
+        ::mkfifo(journal.c_str(), 0644);
+    } else if (c.text == "(absolute)") {
+        const std::string target = (root / "outside" / "c1").string();
+        TempFolder::Write(journal,
+                          Journal("staging", File(0, target, (root / "outside" / ".c1.update").string(),
+                                                  (root / "outside" / ".c1.old").string())));
+    } else {
+        TempFolder::Write(journal, c.text);
+    }
+}
+
+Tree TreeOf(const fs::path& root) {
+    Tree tree;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+        const std::string name = it->path().lexically_relative(root).generic_string();
+        const auto status = it->symlink_status();
+        if (fs::is_symlink(status))
+            tree[name] = "(link)" + fs::read_symlink(it->path()).string();
+        else if (fs::is_directory(status))
+            tree[name] = "(folder)";
+        else if (fs::is_regular_file(status))
+            tree[name] = Summary(TempFolder::Read(it->path()));
+        else
+            tree[name] = "(other)";
+    }
+    return tree;
+}
+
+Tree Expected(const Tree& before, const ForgedLeftover& c) {
+    Tree expected = before;
+    if (c.outcome != ForgedLeftover::Outcome::PutBack) return expected;
+    for (const auto& [name, what] : c.after)
+        if (what == "(gone)")
+            expected.erase(name);
+        else
+            expected[name] = what;
+    fs::path journal = "game";
+    if (!c.folder.empty()) journal /= c.folder;
+    expected.erase((journal / ("." + c.set + ".journal")).generic_string());
+    return expected;
+}
+
+std::vector<std::vector<ForgedLeftover>> InRounds(const std::vector<ForgedLeftover>& leftovers) {
+    std::vector<std::vector<ForgedLeftover>> rounds;
+    std::vector<std::set<std::string>> sets;
+    for (const auto& c : leftovers) {
+        const std::string key = c.folder + "/" + c.set;
+        size_t r = 0;
+        while (r < rounds.size() && sets[r].count(key))
+            ++r;
+        if (r == rounds.size()) {
+            rounds.emplace_back();
+            sets.emplace_back();
+        }
+        rounds[r].push_back(c);
+        sets[r].insert(key);
+    }
+    return rounds;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+std::string Differences(const Tree& now, const Tree& expected) {
+    std::string out;
+    auto shown = [](const Tree& t, const std::string& name) {
+        const auto it = t.find(name);
+        return it == t.end() ? std::string("(none)") : "\"" + it->second.substr(0, 80) + "\"";
+    };
+    std::set<std::string> names;
+    for (const Tree* t : {&now, &expected})
+        for (const auto& entry : *t)
+            names.insert(entry.first);
+    for (const auto& name : names) {
+        const auto a = now.find(name), b = expected.find(name);
+        if ((a == now.end()) != (b == expected.end()) || (a != now.end() && a->second != b->second))
+            out += name + ": " + shown(now, name) + ", expected " + shown(expected, name) + "\n";
+    }
+    return out;
+}
+
+} // namespace testsupport

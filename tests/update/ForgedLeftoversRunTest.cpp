@@ -1,0 +1,139 @@
+#include "UpdateTestSupport.h"
+#include "support/DemoCopy.h"
+#include "support/ForgedLeftovers.h"
+#include "update/installer/PatchInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using testsupport::ForgedLeftover;
+using testsupport::TempFolder;
+using testsupport::Tree;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kGameKey[] = "Software\\VelmoraII";
+
+// The forged and damaged journals of the recovery's own table, planted in a copy of the demo
+// folder, met by the real programs: the game's start, which finishes the sets of the game folder,
+// Save and the folders in it, and Update, which finishes the game folder's. Each ends in its time;
+// nothing but what the program writes of its own (seen in a run without leftovers) and the sets'
+// own names changes, inside the game folder or outside it.
+class ForgedLeftoversRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new TempFolder(TempFolder::Stay);
+        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
+    }
+    static void TearDownTestSuite() {
+        delete demo_;
+        demo_ = nullptr;
+    }
+
+    ForgedLeftoversRun() : registry_((root_.path() / "registry.ini").string()) {
+        fs::create_directories(root_.path() / "run");
+    }
+
+    fs::path fixture() const { return root_.path() / "fx"; }
+    fs::path game() const { return fixture() / "game"; }
+
+    void Fresh(const std::vector<ForgedLeftover>& leftovers) {
+        fs::remove_all(fixture());
+        fs::create_directories(fixture());
+        const std::string copy =
+            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
+        testsupport::PlantFixture(fixture(), false);
+        for (const auto& c : leftovers)
+            testsupport::PlantLeftover(c, fixture());
+        fs::remove(root_.path() / "registry.ini");
+        updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath", game().string());
+        updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion", "1.01");
+    }
+
+    // The program in the game folder, ended by a kill if it outlives its time; its exit status.
+    int Run(const std::string& program) {
+        const std::string command = "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" +
+                                    (root_.path() / "run").string() +
+                                    "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                    "KARDOL_FRAMES=2 timeout -s KILL 120 '" KARDOL_BINARY_DIR "/" +
+                                    program + "' > '" + said().string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path said() const { return root_.path() / "said.txt"; }
+
+    // The names a program changes in a folder with no leftover.
+    std::set<std::string> OwnWrites(const std::string& program, int success) {
+        Fresh({});
+        const Tree before = testsupport::TreeOf(fixture());
+        EXPECT_EQ(Run(program), success) << TempFolder::Read(said());
+        const Tree after = testsupport::TreeOf(fixture());
+        std::set<std::string> own;
+        for (const Tree* t : {&before, &after})
+            for (const auto& [name, bytes] : *t) {
+                const auto a = before.find(name), b = after.find(name);
+                if (a == before.end() || b == after.end() || a->second != b->second) own.insert(name);
+            }
+        return own;
+    }
+
+    static void Forget(Tree& tree, const std::set<std::string>& names) {
+        for (const auto& name : names)
+            tree.erase(name);
+    }
+
+    static TempFolder* demo_;
+    TempFolder root_{TempFolder::Stay};
+    updatetest::ScopedRegistry registry_;
+};
+
+TempFolder* ForgedLeftoversRun::demo_ = nullptr;
+
+TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAndNeverHang) {
+    const std::set<std::string> startWrites = OwnWrites("Kardol", 0);
+    std::set<std::string> updateWrites = OwnWrites("update_test_installer", PatchInstaller::kExitSuccess);
+    // A damaged journal of the installer's own set gives way to Update's.
+    updateWrites.insert("game/.replace.journal");
+    for (const auto& round : testsupport::InRounds(testsupport::ForgedLeftovers())) {
+        std::string labels;
+        for (const auto& c : round)
+            labels += c.label + "; ";
+        SCOPED_TRACE(labels);
+
+        Fresh(round);
+        Tree expected = testsupport::TreeOf(fixture());
+        for (const auto& c : round)
+            expected = testsupport::Expected(expected, c);
+        EXPECT_EQ(Run("Kardol"), 0) << TempFolder::Read(said());
+        const std::string told = TempFolder::Read(said());
+        for (const auto& c : round)
+            if (c.outcome == ForgedLeftover::Outcome::Refused && c.kind == ForgedLeftover::Kind::Text)
+                EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
+                                                                                       << told;
+        Tree now = testsupport::TreeOf(fixture());
+        Forget(now, startWrites);
+        Forget(expected, startWrites);
+        EXPECT_EQ(testsupport::Differences(now, expected), "") << "the game's start";
+
+        // Update finishes the sets of the game folder alone.
+        Fresh(round);
+        expected = testsupport::TreeOf(fixture());
+        for (const auto& c : round)
+            if (c.folder.empty()) expected = testsupport::Expected(expected, c);
+        EXPECT_EQ(Run("update_test_installer"), PatchInstaller::kExitSuccess) << TempFolder::Read(said());
+        now = testsupport::TreeOf(fixture());
+        Forget(now, updateWrites);
+        Forget(expected, updateWrites);
+        EXPECT_EQ(testsupport::Differences(now, expected), "") << "Update";
+    }
+}
+
+} // namespace
