@@ -38,7 +38,7 @@ Files Under(const fs::path& root) {
     return files;
 }
 
-class ForgedLeftoversRun : public ::testing::Test {
+class EarlierLeftoversRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo_ = new TempFolder(TempFolder::Stay);
@@ -79,9 +79,9 @@ protected:
     TempFolder root_{TempFolder::Stay};
 };
 
-TempFolder* ForgedLeftoversRun::demo_ = nullptr;
+TempFolder* EarlierLeftoversRun::demo_ = nullptr;
 
-TEST_F(ForgedLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeverHangs) {
+TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeverHangs) {
     fs::create_directories(root_.path() / "run");
     const struct {
         const char* name;
