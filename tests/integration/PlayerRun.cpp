@@ -233,7 +233,8 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
 }
 
 Run PlaySteps(const std::string& name, const std::function<std::string(const fs::path&)>& steps, int frames,
-              int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare) {
+              int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare,
+              AtClose atClose) {
     Run run;
     // A suite whose tests fall in two shards plays its script in each at once: each shard its own
     // folder, or one would clear the other's game from under it.
@@ -254,7 +255,8 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     const std::string closing = script.substr(last == std::string::npos ? 0 : last + 1);
     const size_t colon = closing.find(':');
     // The editor's test play is no battle a person plays.
-    const bool epilogue = colon != std::string::npos && closing.substr(colon + 1) == "close" &&
+    const bool epilogue = atClose == AtClose::CheckBattle && colon != std::string::npos &&
+                          closing.substr(colon + 1) == "close" &&
                           env.find("KARDOL_EDITOR=1") == std::string::npos;
     if (epilogue) {
         script = script.substr(0, last == std::string::npos ? 0 : last + 1) +

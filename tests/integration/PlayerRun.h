@@ -102,13 +102,20 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // every run, so that the world the script meets is the same) with at most `frames` frames and
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
+// What a script that ends with its close does first.
+enum class AtClose {
+    CheckBattle, // the battle check above ("epilogue")
+    JustClose,   // nothing: the program closes over what the script left open
+};
+
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME" (or
 // "player/NAME-shardN"). `prepare`, when given, changes the fresh game folder before the game starts. A
-// script that ends with its close ends with the battle check above ("epilogue"), and a battle that does not
-// answer fails the test.
+// script that ends with its close ends with the battle check above ("epilogue") unless `atClose` says
+// otherwise, and a battle that does not answer fails the test.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "",
-              const std::function<void(const std::filesystem::path&)>& prepare = {});
+              const std::function<void(const std::filesystem::path&)>& prepare = {},
+              AtClose atClose = AtClose::CheckBattle);
 
 // Settings that keep a run's local network on loopback, on the three ports from `base` on.
 std::string LoopbackLan(int base);
