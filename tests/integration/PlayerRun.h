@@ -72,10 +72,10 @@ struct Census {
 
 // A person's check that a battle still answers him, as script steps run at the end of a script or
 // of a case: when the screen is a battle, he resumes a paused one (P), closes what Esc closes, then
-// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it, and a click on his keep
-// (brought into view through the minimap) opens its panel. Each step dumps "NAME-STEP.bmp" into
-// `out`; "NAME-end.bmp" is written first, whatever the screen, at the count `from` of the script's
-// unit (a frame count, or "Nms").
+// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it (the date running again
+// after each), and a click on his keep (brought into view through the minimap) opens its panel.
+// Each step dumps "NAME-STEP.bmp" into `out`; "NAME-end.bmp" is written first, whatever the screen,
+// at the count `from` of the script's unit (a frame count, or "Nms").
 std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
                             const std::string& from = "0");
 // Frames the steps above take.
@@ -83,7 +83,8 @@ constexpr int kBattleLifeFrames = 100;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
 // was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
 // nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
-// cursor lock, no command mode.
+// cursor lock, no command mode, the date running; and that no command mode outlive its panel in
+// what the script left.
 std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
                                           bool holdsToo = true);
 
