@@ -390,6 +390,9 @@ void SaveLoadScreen::Confirm() {
     }
     // The owner may delete this screen when told: from here on only globals and the slot.
     ClearTransientInput(*c);
+    // The keys' screen is done with once its slot is taken: a game menu it was opened over then
+    // closes with the side windows, by its own Esc step, which waits while a screen stands.
+    if (!owner && c->saveLoadScreen == this) c->saveLoadScreen = nullptr;
     CloseSidePanels();
     // Whatever those windows held goes with them, also a hold none of them gave back: the map takes
     // the next click of the loaded game.

@@ -1,7 +1,8 @@
 // A person saves with Ctrl+S while his keep's panel, its BUILD window (a house carried or not) or
-// its RECRUIT window is open, picks a slot and presses OK (or CANCEL). The save closes the keep as it
-// writes the world; afterwards the battle answers him: MENU opens the game menu and Esc closes it,
-// F5 opens and closes it, and a click on the keep opens its panel again.
+// its RECRUIT window is open, or while the keep's ORDER waits for a general, picks a slot and presses
+// OK (or CANCEL). The save closes the keep as it writes the world, and ORDER with it: the panels'
+// faces and the plain pointer come back. Afterwards the battle answers him: MENU opens the game menu
+// and Esc closes it, F5 opens and closes it, and a click on the keep opens its panel again.
 #include "KeepPanelLooks.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,17 @@ constexpr int kKeep = 1;
 constexpr int kFarmPrice = 100;
 // The plot above the keep's left tower.
 constexpr Box kLeftPlot{120, 60, 280, 140};
+// The order's tag beside the pointer resting at (200, 80).
+constexpr Box kOrderTag{216, 88, 319, 114};
+constexpr Rgb kOrderTagFill{24, 20, 41};
 
 struct Case {
     const char* name;
-    const char* open;   // steps from frame 300 on: what stands over the keep when Ctrl+S comes
-    const char* window; // the window among them that the save closes, or null
-    bool carried;       // a house follows the pointer
-    bool cancelled;     // CANCEL in place of OK
+    const char* open;      // steps from frame 300 on: what stands over the keep when Ctrl+S comes
+    const char* window;    // the window among them that the save closes, or null
+    bool carried;          // a house follows the pointer
+    bool cancelled;        // CANCEL in place of OK
+    bool ordering = false; // ORDER waits for a general
 };
 
 int Count(const Census& c, const char* window) {
@@ -53,6 +58,7 @@ TEST(PlayerKeepWindowSave, ASaveOverTheKeepsWindowsLeavesTheBattleAnswering) {
         {"build-farm-carried", "320:click 685,458;340:click 279,199;350:move 200,80", "Win18Window", true,
          false},
         {"recruit", "320:click 757,458", "Win16Window", false, false},
+        {"order", "320:click 542,430;330:move 200,80", nullptr, false, false, true},
         // The old rule's cases: the keep's panel alone, and CANCEL over BUILD.
         {"keep-panel", "320:move 200,80", nullptr, false, false},
         {"build-cancel", "320:click 685,458", "Win18Window", false, true},
@@ -86,6 +92,15 @@ TEST(PlayerKeepWindowSave, ASaveOverTheKeepsWindowsLeavesTheBattleAnswering) {
             EXPECT_EQ(saved.Hold("city"), 0);
             EXPECT_EQ(Count(saved, "Win13Window"), 0);
             if (c.window) EXPECT_EQ(Count(saved, c.window), 0);
+        }
+        if (c.ordering) {
+            EXPECT_EQ(open.Hold("command"), 1) << "ORDER waits when Ctrl+S comes";
+            EXPECT_GT(run.Dump("open").Count(kOrderTag, kOrderTagFill), 1000) << "the order's tag";
+            // With the keep's panel gone, nothing is left to end the order: the save ends it.
+            EXPECT_EQ(saved.Hold("command"), 0);
+            EXPECT_EQ(saved.Hold("greyed"), 0);
+            EXPECT_EQ(saved.Hold("menu"), 1);
+            EXPECT_EQ(run.Dump("saved").Count(kOrderTag, kOrderTagFill), 0) << "the plain pointer";
         }
         if (c.carried) {
             EXPECT_GT(BlueTint(run.Dump("saved"), kLeftPlot), 3000) << "the house is still carried";

@@ -2,8 +2,8 @@
 // in, the keep's troop list is made anew to list him, and it waits for the map like every other
 // panel while the order stands: CORPS and the rows' buttons are drawn grey and CORPS opens nothing.
 // The right click that ends the order lights them, and CORPS opens the corps page. With nobody
-// going in or out, the order keeps the list grey and CORPS dead as before; F1 opens the corps page
-// all the same, and once Esc has closed it the list still waits. A window that locks the side panels
+// going in or out, the order keeps the list grey and CORPS dead as before, and F1, CORPS's key, opens
+// nothing either; after Esc the list still waits. A window that locks the side panels
 // (CONVOY's) holds a list made anew under it the same way, until it closes.
 #include "PlayerRun.h"
 
@@ -62,10 +62,10 @@ TEST(PlayerOrderWalkIn, AListMadeAnewWhileTheOrderStandsWaitsForTheMapUntilTheOr
             }
         }
     }
-    // CORPS clicked with nobody going in or out, after F1 and Esc, and after he went in: nothing
-    // opened.
+    // CORPS clicked with nobody going in or out, F1, CORPS after Esc, and CORPS after he went in:
+    // nothing opened.
     EXPECT_FALSE(CorpsOpen(run.State("still")));
-    EXPECT_TRUE(CorpsOpen(run.State("keyed"))) << "F1 opens the corps page while the order stands";
+    EXPECT_FALSE(CorpsOpen(run.State("keyed"))) << "F1 waits while the order stands, as CORPS does";
     EXPECT_FALSE(CorpsOpen(run.State("closed")));
     EXPECT_FALSE(CorpsOpen(run.State("corps")));
     EXPECT_TRUE(CorpsOpen(run.State("opened"))) << "CORPS opens nothing after the order";

@@ -200,6 +200,16 @@ std::string BattleLifeSteps(const std::string& name, const fs::path& out, const 
            "25:click @keep-map;30:click @keep;" + census(36, "keep") + "endif";
 }
 
+namespace {
+
+// The panel that began a command mode: the mode lives no longer than it.
+const char* CommandModePanel(int mode) {
+    if (mode == 1) return "Win13Window";
+    return mode == 2 || mode == 7 ? "Win21Window" : "Win20Window";
+}
+
+} // namespace
+
 std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string& name, bool holdsToo) {
     std::vector<std::string> faults;
     auto state = [&](const char* step) { return Census(out / (name + "-" + step + ".bmp.txt")); };
@@ -209,8 +219,16 @@ std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string
     const Census end = state("end");
     if (end.mode == -1) return {"the script never came to its end"};
     if (end.mode != 1) return {};
+    // Before the check clears anything: the steps below end a command mode with their right click,
+    // and the date with their MENU and Esc, whatever left them so.
+    const int command = end.Hold("command");
+    if (holdsToo && command > 0 &&
+        std::count(end.windows.begin(), end.windows.end(), CommandModePanel(command)) == 0)
+        faults.push_back("at the end command mode " + std::to_string(command) + " stands with no " +
+                         CommandModePanel(command) + " to end it");
     const Census start = state("start");
     if (start.mode != 1) return {"the battle check did not begin (" + std::to_string(start.mode) + ")"};
+    if (holdsToo && start.running != 1) faults.push_back("at the start the date stands still");
     if (holdsToo)
         for (const char* hold : {"greyed", "locked", "cursorlock", "command", "busy"})
             if (start.Hold(hold) != 0)
@@ -221,9 +239,13 @@ std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string
         faults.push_back("at the start " + start.holds.at("capture") + " holds the pointer");
     if (menus(start) != 0) faults.push_back("a game menu stands at the start");
     if (menus(state("menu")) != 1) faults.push_back("MENU opened no game menu");
-    if (menus(state("menu-esc")) != 0) faults.push_back("Esc left the game menu");
+    const Census escaped = state("menu-esc"), again = state("f5-again");
+    if (menus(escaped) != 0) faults.push_back("Esc left the game menu");
     if (menus(state("f5")) != 1) faults.push_back("F5 opened no game menu");
-    if (menus(state("f5-again")) != 0) faults.push_back("F5 again left the game menu");
+    if (menus(again) != 0) faults.push_back("F5 again left the game menu");
+    // The game menu stops the date; each way it closes runs it again.
+    if (escaped.running != 1) faults.push_back("the date stands still after Esc closed the game menu");
+    if (again.running != 1) faults.push_back("the date stands still after F5 closed the game menu");
     const int keep = start.Hold("keep");
     const Census opened = state("keep");
     if (keep > 0 && (opened.Hold("city") != keep ||
@@ -240,7 +262,8 @@ Run Play(const std::string& script, int frames, int seconds, const std::string& 
 }
 
 Run PlaySteps(const std::string& name, const std::function<std::string(const fs::path&)>& steps, int frames,
-              int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare) {
+              int seconds, const std::string& env, const std::function<void(const fs::path&)>& prepare,
+              AtClose atClose) {
     Run run;
     // A suite whose tests fall in two shards plays its script in each at once: each shard its own
     // folder, or one would clear the other's game from under it.
@@ -261,7 +284,8 @@ Run PlaySteps(const std::string& name, const std::function<std::string(const fs:
     const std::string closing = script.substr(last == std::string::npos ? 0 : last + 1);
     const size_t colon = closing.find(':');
     // The editor's test play is no battle a person plays.
-    const bool epilogue = colon != std::string::npos && closing.substr(colon + 1) == "close" &&
+    const bool epilogue = atClose == AtClose::CheckBattle && colon != std::string::npos &&
+                          closing.substr(colon + 1) == "close" &&
                           env.find("KARDOL_EDITOR=1") == std::string::npos;
     if (epilogue) {
         script = script.substr(0, last == std::string::npos ? 0 : last + 1) +

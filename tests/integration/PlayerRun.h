@@ -74,10 +74,10 @@ struct Census {
 
 // A person's check that a battle still answers him, as script steps run at the end of a script or
 // of a case: when the screen is a battle, he resumes a paused one (P), closes what Esc closes, then
-// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it, and a click on his keep
-// (brought into view through the minimap) opens its panel. Each step dumps "NAME-STEP.bmp" into
-// `out`; "NAME-end.bmp" is written first, whatever the screen, at the count `from` of the script's
-// unit (a frame count, or "Nms").
+// MENU opens the game menu and Esc closes it, F5 opens it and F5 closes it (the date running again
+// after each), and a click on his keep (brought into view through the minimap) opens its panel.
+// Each step dumps "NAME-STEP.bmp" into `out`; "NAME-end.bmp" is written first, whatever the screen,
+// at the count `from` of the script's unit (a frame count, or "Nms").
 std::string BattleLifeSteps(const std::string& name, const std::filesystem::path& out,
                             const std::string& from = "0");
 // Frames the steps above take.
@@ -85,7 +85,8 @@ constexpr int kBattleLifeFrames = 100;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
 // was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
 // nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
-// cursor lock, no command mode.
+// cursor lock, no command mode, the date running; and that no command mode outlive its panel in
+// what the script left.
 std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
                                           bool holdsToo = true);
 
@@ -104,13 +105,20 @@ std::string ReadScript(const std::string& name, const std::filesystem::path& out
 // every run, so that the world the script meets is the same) with at most `frames` frames and
 // `seconds` of wall time, and keeps the dumps under the build folder. `env` adds settings to the run.
 Run Play(const std::string& script, int frames, int seconds, const std::string& env = "");
+// What a script that ends with its close does first.
+enum class AtClose {
+    CheckBattle, // the battle check above ("epilogue")
+    JustClose,   // nothing: the program closes over what the script left open
+};
+
 // The same with steps made by the caller from the dump folder; the run's folder is "player/NAME" (or
 // "player/NAME-shardN"). `prepare`, when given, changes the fresh game folder before the game starts. A
-// script that ends with its close ends with the battle check above ("epilogue"), and a battle that does not
-// answer fails the test.
+// script that ends with its close ends with the battle check above ("epilogue") unless `atClose` says
+// otherwise, and a battle that does not answer fails the test.
 Run PlaySteps(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& steps,
               int frames, int seconds, const std::string& env = "",
-              const std::function<void(const std::filesystem::path&)>& prepare = {});
+              const std::function<void(const std::filesystem::path&)>& prepare = {},
+              AtClose atClose = AtClose::CheckBattle);
 
 // Settings that keep a run's local network on loopback, on the three ports from `base` on.
 std::string LoopbackLan(int base);

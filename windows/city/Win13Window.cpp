@@ -118,8 +118,22 @@ void Win13Window::Close() {
     // Each sub-window locks the side panels while it stands: closed with the panel (a save closes
     // the open city), they lift the lock as their own close does, or the battle is left deaf.
     CloseChildren();
+    EndOrder();
     CloseView(1);
     if (host) host->commandPanel = nullptr;
+}
+
+void Win13Window::EndOrder() {
+    GameController* c = TheGameController;
+    MapView* screen = c ? c->gameScreen : nullptr;
+    if (!screen || screen->commandMode != 1) return;
+    // ORDER picks a leader for this panel's city: with the panel gone (a save closes the open city)
+    // nothing would end it, and MENU would stay grey under the order's pointer.
+    screen->commandMode = 0;
+    if (TheMouseCursor) TheMouseCursor->SetShapeChecked(1);
+    EnableSidePanelButtons();
+    // A window's lock that stands goes on standing.
+    FollowSidePanelLock();
 }
 
 void Win13Window::CloseChildren() {

@@ -54,6 +54,10 @@ public:
     std::string name;
     std::string emptyText;
     FontRecord queueFont;
+
+private:
+    // Ends the city's ORDER, which lives no longer than the panel.
+    void EndOrder();
 };
 
 // Opens the city's transport window from the command panel.

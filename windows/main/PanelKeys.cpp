@@ -60,6 +60,11 @@ bool MapAreaLocked() {
     return view && view->panel && view->panel->enabled == 0;
 }
 
+// A command mode shows the side panels' buttons greyed: their keys wait with them, as a click would.
+bool Greyed(const GuiPanel* panel) {
+    return panel && panel->greyed != 0;
+}
+
 Win13Window* CityCommand() {
     return TheWin98 ? TheWin98->command : nullptr;
 }
@@ -110,7 +115,7 @@ void CorpsPageKey() {
     if (!unit || !unit->corpsPage) return;
     if (unit->corpsPage->panel)
         unit->corpsPage->PressClose();
-    else if (MapAreaEnabled())
+    else if (MapAreaEnabled() && !Greyed(unit->panel))
         unit->PressButtonKey(0);
 }
 
@@ -138,7 +143,7 @@ void ToggleMainWindow(int menuButton) {
         }
         break;
     }
-    if (MapAreaEnabled()) main->PressMenuButton(menuButton);
+    if (MapAreaEnabled() && !Greyed(main->menuPanel)) main->PressMenuButton(menuButton);
 }
 
 void Tab() {
@@ -229,6 +234,8 @@ void HandlePanelKeyDown(uint32_t key) {
         return;
     case kF6: {
         GameController* c = TheGameController;
+        const Win01Window* main = MainPanel();
+        if (main && Greyed(main->menuPanel)) return;
         if (c && c->eventManager && c->eventManager->runnerActive == 0) c->eventManager->StartRunner(101);
         return;
     }
