@@ -3,7 +3,7 @@
 // a pipe or a device where a list goes, a list far larger than any those versions wrote. Each start
 // ends by itself in time; nothing outside the game folder is touched, and the game's files are the
 // ones it had, the leftover waiting as it was or gone.
-#include "support/DemoCopy.h"
+#include "support/DemoFolderSuite.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,26 +38,15 @@ Files Under(const fs::path& root) {
     return files;
 }
 
-class EarlierLeftoversRun : public ::testing::Test {
+class EarlierLeftoversRun : public testsupport::DemoFolderSuite<EarlierLeftoversRun> {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new TempFolder(TempFolder::Stay);
-        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
-    }
-    static void TearDownTestSuite() {
-        delete demo_;
-        demo_ = nullptr;
-    }
-
     fs::path game() const { return root_.path() / "game"; }
     fs::path outside() const { return root_.path() / "outside"; }
 
     void Fresh() {
         fs::remove_all(game());
         fs::remove_all(outside());
-        const std::string copy =
-            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
-        ASSERT_EQ(std::system(copy.c_str()), 0);
+        LinkDemoTo(game());
         for (const char* leaf : {"c1", "c2", "dynasty1.age", "dynasty1.m", "dynasty1.sum"})
             TempFolder::Write(outside() / leaf, std::string("outside ") + leaf);
     }
@@ -75,11 +64,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static TempFolder* demo_;
     TempFolder root_{TempFolder::Stay};
 };
-
-TempFolder* EarlierLeftoversRun::demo_ = nullptr;
 
 TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeverHangs) {
     fs::create_directories(root_.path() / "run");

@@ -6,7 +6,7 @@
 #include "PlayerRun.h"
 
 #include "platform/AtomicTemps.h"
-#include "support/DemoCopy.h"
+#include "support/DemoFolderSuite.h"
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
@@ -45,17 +45,8 @@ struct Saved {
     bool killed = false;
 };
 
-class EditorSaveFaults : public ::testing::Test {
+class EditorSaveFaults : public testsupport::DemoFolderSuite<EditorSaveFaults> {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new TempFolder(TempFolder::Stay);
-        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
-    }
-    static void TearDownTestSuite() {
-        delete demo_;
-        demo_ = nullptr;
-    }
-
     fs::path game() const { return root_.path() / "game"; }
     fs::path log() const { return root_.path() / "steps.log"; }
     fs::path stageFolder() const { return sub_ ? game() / "sub" : game(); }
@@ -65,9 +56,7 @@ protected:
     void FreshGame(bool sub) {
         sub_ = sub;
         fs::remove_all(game());
-        const std::string copy =
-            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
-        ASSERT_EQ(std::system(copy.c_str()), 0);
+        LinkDemoTo(game());
         if (sub) {
             fs::create_directory(game() / "sub");
             for (const auto& e : fs::directory_iterator(game()))
@@ -259,12 +248,9 @@ protected:
         ASSERT_GT(steps.commit, steps.moves.back());
     }
 
-    static TempFolder* demo_;
     TempFolder root_{TempFolder::Stay};
     bool sub_ = false, mounted_ = false;
 };
-
-TempFolder* EditorSaveFaults::demo_ = nullptr;
 
 const auto kAny = ff::Call::Any;
 const auto kRename = ff::Call::Rename;

@@ -1,5 +1,5 @@
 #include "UpdateTestSupport.h"
-#include "support/DemoCopy.h"
+#include "support/DemoFolderSuite.h"
 #include "support/ForgedLeftovers.h"
 #include "update/installer/PatchInstaller.h"
 
@@ -26,17 +26,8 @@ const char kGameKey[] = "Software\\VelmoraII";
 // Save and the folders in it, and Update, which finishes the game folder's. Each ends in its time;
 // nothing but what the program writes of its own (seen in a run without leftovers) and the sets'
 // own names changes, inside the game folder or outside it.
-class ForgedLeftoversRun : public ::testing::Test {
+class ForgedLeftoversRun : public testsupport::DemoFolderSuite<ForgedLeftoversRun> {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new TempFolder(TempFolder::Stay);
-        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
-    }
-    static void TearDownTestSuite() {
-        delete demo_;
-        demo_ = nullptr;
-    }
-
     ForgedLeftoversRun() : registry_((root_.path() / "registry.ini").string()) {
         fs::create_directories(root_.path() / "run");
     }
@@ -47,9 +38,7 @@ protected:
     void Fresh(const std::vector<ForgedLeftover>& leftovers) {
         fs::remove_all(fixture());
         fs::create_directories(fixture());
-        const std::string copy =
-            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
-        ASSERT_EQ(std::system(copy.c_str()), 0);
+        LinkDemoTo(game());
         testsupport::PlantFixture(fixture(), false);
         for (const auto& c : leftovers)
             testsupport::PlantLeftover(c, fixture());
@@ -90,12 +79,9 @@ protected:
             tree.erase(name);
     }
 
-    static TempFolder* demo_;
     TempFolder root_{TempFolder::Stay};
     updatetest::ScopedRegistry registry_;
 };
-
-TempFolder* ForgedLeftoversRun::demo_ = nullptr;
 
 TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAndNeverHang) {
     const std::set<std::string> startWrites = OwnWrites("Kardol", 0);

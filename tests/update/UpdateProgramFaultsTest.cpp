@@ -1,7 +1,7 @@
 #include "FakePatchhost.h"
 #include "UpdateTestSupport.h"
 #include "platform/AtomicTemps.h"
-#include "support/DemoCopy.h"
+#include "support/DemoFolderSuite.h"
 #include "support/FileFaults.h"
 #include "update/installer/PatchInstaller.h"
 
@@ -31,17 +31,8 @@ using State = std::map<std::string, std::string>;
 // The real programs on a copy of the demo folder: the installer built with the tests' payload and
 // the update client, each under the file fault plan, then the game started (the next start) on the
 // folder they left.
-class UpdateProgramFaults : public ::testing::Test {
+class UpdateProgramFaults : public testsupport::DemoFolderSuite<UpdateProgramFaults> {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new TempFolder(TempFolder::Stay);
-        ASSERT_TRUE(testsupport::CopyDemoFolder(demo_->path() / "demo"));
-    }
-    static void TearDownTestSuite() {
-        delete demo_;
-        demo_ = nullptr;
-    }
-
     UpdateProgramFaults() : registry_((root_.path() / "registry.ini").string()) {
         fs::create_directories(root_.path() / "run");
     }
@@ -53,9 +44,7 @@ protected:
     void FreshGame(const std::function<void()>& more = {}) {
         fs::remove_all(game());
         fs::remove(root_.path() / "registry.ini");
-        const std::string copy =
-            "cp -al '" + (demo_->path() / "demo").string() + "' '" + game().string() + "'";
-        ASSERT_EQ(std::system(copy.c_str()), 0);
+        LinkDemoTo(game());
         updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath", game().string());
         updatetest::SetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion", "1.01");
         if (more) more();
@@ -170,12 +159,9 @@ protected:
         }
     }
 
-    static TempFolder* demo_;
     TempFolder root_{TempFolder::Stay};
     updatetest::ScopedRegistry registry_;
 };
-
-TempFolder* UpdateProgramFaults::demo_ = nullptr;
 
 // Update replaces twelve files of the demo folder and the game's version: two faults in one run
 // (a move failing and then a rename back, once or lasting; a move or the version failing, or done
