@@ -114,10 +114,6 @@ void NoteStageSetHold(const StageSetHold& hold, int line) {
                             line, 0, 0, 0, 1);
 }
 
-bool StageSetReadable(const char* path) {
-    return StageSetHeldBy(path).leftover.empty();
-}
-
 void FinishInterruptedStageSaves() {
     FinishLegacyStageSave();
     int folders = 0;

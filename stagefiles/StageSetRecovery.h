@@ -8,14 +8,11 @@
 // Stage sets the editor was saving when a crash or a failure cut it off, put back before they are
 // read (stagefiles/WholeStageSave.h).
 
-// Before Open or Read data reads the stage of that path: its folder's cut-off sets are finished.
-// False while the stage's own set still waits for its old files, or another set waiting in its
-// folder (or a folder above it) would put back a file of the stage; every other stage reads.
-bool StageSetReadable(const char* path);
-
-// What holds a stage set back from being read: the leftover by its path in the game folder (an
-// earlier version's list, or a journal of its own set or of a set above), damaged when it cannot be
-// read at all. Empty when nothing does; the same check as StageSetReadable.
+// Before Open or Read data reads the stage of that path, its folder's cut-off sets are finished;
+// then what still holds the set back from being read: the leftover by its path in the game folder
+// (an earlier version's list, the journal of its own set while that waits for its old files, or of
+// a set of its folder or a folder above that would put back a file of the stage), damaged when it
+// cannot be read at all. Empty when nothing does: every other stage reads.
 struct StageSetHold {
     std::string leftover;
     bool damaged = false;

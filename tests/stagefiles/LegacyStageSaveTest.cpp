@@ -118,7 +118,7 @@ TEST_F(LegacyStageSave, EveryStateAnEarlierSaveWasCutOffInIsPutBack) {
         std::function<bool(const char* path)> read;
     } kReaders[] = {
         {"the next start", [](const char*) { return FinishInterruptedStageSaves(), true; }},
-        {"Open or Read data", [](const char* path) { return StageSetReadable(path); }},
+        {"Open or Read data", [](const char* path) { return StageSetHeldBy(path).leftover.empty(); }},
     };
     for (const auto& state : kStates)
         for (const auto& reader : kReaders) {
@@ -224,7 +224,7 @@ TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
         const Files outsideBefore = Under(out);
         const Files before = Everything();
         FinishInterruptedStageSaves();
-        EXPECT_TRUE(StageSetReadable("edit.stg"));
+        EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
         EXPECT_EQ(Everything(), forged.left ? before : old);
         EXPECT_EQ(Under(out), outsideBefore);
     }
@@ -246,10 +246,11 @@ TEST_F(LegacyStageSave, APutBackRefusedHoldsOnlyItsOwnStage) {
         ff::Scoped faults(refused);
         EXPECT_FALSE(FinishLegacyStageSave());
         EXPECT_TRUE(fs::exists("~stagekeep/~set"));
-        EXPECT_FALSE(StageSetReadable("edit.stg"));
+        EXPECT_FALSE(StageSetHeldBy("edit.stg").leftover.empty());
         EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
-        EXPECT_TRUE(StageSetReadable("two.stg"));
-        EXPECT_TRUE(StageSetReadable("sub/edit.stg")) << "a stage of that name in another folder";
+        EXPECT_TRUE(StageSetHeldBy("two.stg").leftover.empty());
+        EXPECT_TRUE(StageSetHeldBy("sub/edit.stg").leftover.empty())
+            << "a stage of that name in another folder";
         EXPECT_TRUE(SaveStageWhole(tables, "two.stg"));
     }
     FinishInterruptedStageSaves();

@@ -313,7 +313,7 @@ TEST_F(WholeStageSave, ASetInAFolderOnAnotherDiskIsSavedWhole) {
     }
     EXPECT_EQ(Everything(), Holding(top, oldSet)) << "put back whole at once, nothing left";
     EXPECT_FALSE(platform::ReplaceSetWaiting("sub", "edit"));
-    EXPECT_TRUE(StageSetReadable("sub/edit.stg"));
+    EXPECT_TRUE(StageSetHeldBy("sub/edit.stg").leftover.empty());
     EXPECT_TRUE(SaveStageWhole(tables, "sub/edit.stg"));
     EXPECT_EQ(Everything(), Holding(top, newSet));
 }
@@ -381,11 +381,11 @@ TEST_F(WholeStageSave, ASetThatCannotBePutBackHoldsOnlyTheStagesWhoseFilesItWoul
     stuck.under = (fs::current_path() / first).string();
     {
         ff::Scoped faults(stuck);
-        EXPECT_FALSE(StageSetReadable("edit.stg"));
-        EXPECT_FALSE(StageSetReadable("EDIT.STG")) << "the same stage by other letters";
+        EXPECT_FALSE(StageSetHeldBy("edit.stg").leftover.empty());
+        EXPECT_FALSE(StageSetHeldBy("EDIT.STG").leftover.empty()) << "the same stage by other letters";
         EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
-        EXPECT_TRUE(StageSetReadable("two.stg"));
-        EXPECT_TRUE(StageSetReadable("sub/edit.stg"));
+        EXPECT_TRUE(StageSetHeldBy("two.stg").leftover.empty());
+        EXPECT_TRUE(StageSetHeldBy("sub/edit.stg").leftover.empty());
         EXPECT_TRUE(SaveStageWhole(tables, "two.stg"));
         EXPECT_TRUE(SaveStageWhole(tables, "sub/edit.stg"));
         EXPECT_EQ(Read(first), newSet.at(first.string())) << "the file moved first is the new one";
@@ -419,9 +419,9 @@ TEST_F(WholeStageSave, ASetThatCannotBePutBackHoldsOnlyTheStagesWhoseFilesItWoul
     {
         stuck.under = (fs::current_path() / "two.spr").string();
         ff::Scoped faults(stuck);
-        EXPECT_FALSE(StageSetReadable("two.stg"));
-        EXPECT_FALSE(StageSetReadable("sub/edit.stg"));
-        EXPECT_TRUE(StageSetReadable("edit.stg"));
+        EXPECT_FALSE(StageSetHeldBy("two.stg").leftover.empty());
+        EXPECT_FALSE(StageSetHeldBy("sub/edit.stg").leftover.empty());
+        EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
         EXPECT_FALSE(SaveStageWhole(tables, "two.stg")) << "a file the update waits to put back";
         EXPECT_TRUE(SaveStageWhole(tables, "edit.stg"));
     }
