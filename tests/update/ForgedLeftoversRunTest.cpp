@@ -74,6 +74,34 @@ protected:
         return own;
     }
 
+    static bool StopsTheStart(const ForgedLeftover& c) {
+        return c.folder.empty() && c.set == "replace" && c.outcome != ForgedLeftover::Outcome::PutBack;
+    }
+
+    // The game's start on a folder with these leftovers: the exit it should make, every damaged
+    // journal named, and nothing changed but what a start writes of its own and the sets' own names.
+    void StartMeets(const std::vector<ForgedLeftover>& leftovers, int exit) {
+        Fresh(leftovers);
+        Tree expected = testsupport::TreeOf(fixture());
+        for (const auto& c : leftovers)
+            expected = testsupport::Expected(expected, c);
+        EXPECT_EQ(Run("Kardol"), exit) << TempFolder::Read(said());
+        const std::string told = TempFolder::Read(said());
+        for (const auto& c : leftovers)
+            if (c.outcome == ForgedLeftover::Outcome::Refused && c.kind == ForgedLeftover::Kind::Text)
+                EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
+                                                                                       << told;
+        Tree now = testsupport::TreeOf(fixture());
+        Forget(now, startWrites_);
+        Forget(expected, startWrites_);
+        // A start that stops says why in the error log too.
+        if (exit != 0) {
+            now.erase("game/Error.lst");
+            expected.erase("game/Error.lst");
+        }
+        EXPECT_EQ(testsupport::Differences(now, expected), "") << "the game's start";
+    }
+
     static void Forget(Tree& tree, const std::set<std::string>& names) {
         for (const auto& name : names)
             tree.erase(name);
@@ -81,10 +109,11 @@ protected:
 
     TempFolder root_{TempFolder::Stay};
     updatetest::ScopedRegistry registry_;
+    std::set<std::string> startWrites_;
 };
 
 TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAndNeverHang) {
-    const std::set<std::string> startWrites = OwnWrites("Kardol", 0);
+    startWrites_ = OwnWrites("Kardol", 0);
     std::set<std::string> updateWrites = OwnWrites("update_test_installer", PatchInstaller::kExitSuccess);
     // A damaged journal of the installer's own set gives way to Update's.
     updateWrites.insert("game/.replace.journal");
@@ -94,28 +123,22 @@ TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAn
             labels += c.label + "; ";
         SCOPED_TRACE(labels);
 
-        Fresh(round);
-        Tree expected = testsupport::TreeOf(fixture());
+        // The game folder's own update, damaged or waiting, stops the start by name: no game is
+        // played on a folder that may be half updated. Every other leftover meets a start that goes on.
+        std::vector<ForgedLeftover> goesOn, stops;
         for (const auto& c : round)
-            expected = testsupport::Expected(expected, c);
-        EXPECT_EQ(Run("Kardol"), 0) << TempFolder::Read(said());
-        const std::string told = TempFolder::Read(said());
-        for (const auto& c : round)
-            if (c.outcome == ForgedLeftover::Outcome::Refused && c.kind == ForgedLeftover::Kind::Text)
-                EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
-                                                                                       << told;
-        Tree now = testsupport::TreeOf(fixture());
-        Forget(now, startWrites);
-        Forget(expected, startWrites);
-        EXPECT_EQ(testsupport::Differences(now, expected), "") << "the game's start";
+            (StopsTheStart(c) ? stops : goesOn).push_back(c);
+        StartMeets(goesOn, 0);
+        for (const auto& c : stops)
+            StartMeets({c}, 3);
 
         // Update finishes the sets of the game folder alone.
         Fresh(round);
-        expected = testsupport::TreeOf(fixture());
+        Tree expected = testsupport::TreeOf(fixture());
         for (const auto& c : round)
             if (c.folder.empty()) expected = testsupport::Expected(expected, c);
         EXPECT_EQ(Run("update_test_installer"), PatchInstaller::kExitSuccess) << TempFolder::Read(said());
-        now = testsupport::TreeOf(fixture());
+        Tree now = testsupport::TreeOf(fixture());
         Forget(now, updateWrites);
         Forget(expected, updateWrites);
         EXPECT_EQ(testsupport::Differences(now, expected), "") << "Update";
