@@ -121,12 +121,24 @@ fs::path BesideName(const fs::path& target, std::string_view set, std::string_vi
     return target.parent_path() / name;
 }
 
+namespace {
+
+// Appended in steps: g++ 12 misreads "." + string + "..." here as an overlapping copy and warns.
+fs::path HiddenFolder(const fs::path& folder, std::string_view set, std::string_view ending) {
+    std::string name(1, '.');
+    name.append(set);
+    name.append(ending);
+    return folder / name;
+}
+
+} // namespace
+
 fs::path ScratchFolder(const fs::path& folder, std::string_view set) {
-    return folder / ("." + std::string(set) + ".new-files");
+    return HiddenFolder(folder, set, ".new-files");
 }
 
 fs::path KeepFolder(const fs::path& folder, std::string_view set) {
-    return folder / ("." + std::string(set) + ".old-files");
+    return HiddenFolder(folder, set, ".old-files");
 }
 
 bool OwnTarget(std::string_view set, const fs::path& relative) {

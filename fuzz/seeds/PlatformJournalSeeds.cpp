@@ -40,8 +40,9 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         r::Journal j = s.journal;
         j.phase = s.phase;
         const std::string text = r::FormatJournal(folder, j);
-        std::vector<uint8_t> bytes{uint8_t(s.set)};
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        // The set's byte, then the journal (sized first: g++ 12 misjudges an insert after one byte).
+        std::vector<uint8_t> bytes(text.size() + 1, uint8_t(s.set));
+        std::copy(text.begin(), text.end(), bytes.begin() + 1);
         corpus.Write("replacejournal", s.name, bytes);
         const auto read = r::ParseJournal(folder, s.set ? "replace" : "dynasty1", text);
         corpus.Check(read && r::FormatJournal(folder, *read) == text &&
