@@ -3,6 +3,8 @@
 # make fuzz  writes the seed corpus (make_fuzz_seeds) and runs each libFuzzer target of the
 #            sanitizer build for FUZZ_SECONDS, nproc at a time
 # make bench builds the release preset and runs every benchmark program, each briefly
+# make coverage builds the coverage preset, runs the tests with its programs counting what they run
+#            and lists the game's functions that no run of Kardol, Update or Patchrunner reached
 JOBS ?= $(shell nproc)
 DEMO_DIR := $(CURDIR)/build/demo
 GAME_DIR ?= $(DEMO_DIR)
@@ -11,7 +13,7 @@ FUZZ_SECONDS ?= 20
 BENCH_MIN_TIME ?= 0.05
 BENCH_TIMEOUT ?= 300
 
-.PHONY: deps run test fuzz bench format clean
+.PHONY: deps run test fuzz bench coverage format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -46,6 +48,14 @@ bench: deps
 	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
 	  timeout $(BENCH_TIMEOUT) "$$b" --benchmark_min_time=$(BENCH_MIN_TIME) || { echo "$$b failed"; status=1; }; \
 	done; exit $$status
+
+# The list is made from every run that ended, whether or not its test passed.
+coverage: deps
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	rm -rf build/coverage/profiles
+	ctest --preset coverage -j $(JOBS) || echo "Some tests failed: the list still counts every program run that ended."
+	bash tools/coverage/unreached-by-programs.sh build/coverage
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
