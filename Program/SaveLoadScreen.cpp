@@ -39,7 +39,10 @@ void ShowFileMessage(const char* format, int slot, const std::string& file = {})
     char text[256];
     const char* name = file.empty() ? SaveSlotFileName(slot) : file.c_str();
     std::snprintf(text, sizeof text, format, name ? name : "(untitled)");
-    platform::MessageBoxA(AppWindow.window, text, "Tools", 0x30);
+    // A leftover the player can clear says how.
+    std::string shown = text;
+    if (const std::string advice = SlotLeftoverAdvice(file); !advice.empty()) shown += " " + advice;
+    platform::MessageBoxA(AppWindow.window, shown.c_str(), "Tools", 0x30);
 }
 
 // The controller's pointing and dragging state and its pending map orders: none of it belongs to

@@ -43,6 +43,7 @@
 #include "stagefiles/WaitingUpdate.h"
 #include "world/BattleMap.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,6 +81,26 @@ bool NextWord(const char*& p, const char*& start, size_t& length) {
         ++p;
     length = static_cast<size_t>(p - start);
     return true;
+}
+
+// Start-up is timed from outside (KARDOL_REPORT_FRAMES): from this line on a close the program is
+// asked for is its to take.
+void ReportMainWindowMade() {
+    const char* frames = std::getenv("KARDOL_REPORT_FRAMES");
+    if (!frames || std::atoll(frames) <= 0) return;
+    std::fprintf(stderr, "kardol: window\n");
+    std::fflush(stderr);
+}
+
+// 32: what is left once the main window has gone; the exit code passed through.
+int EndProgram(int exitCode) {
+    // The room's receive thread ends with the program, before the sockets it reads go away.
+    CloseTcpSession();
+    // Table dialogs still open go with the list that holds them.
+    StageEditor::CloseAllDialogs();
+    delete WindowList;
+    WindowList = nullptr;
+    return exitCode;
 }
 
 } // namespace
@@ -178,6 +199,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     AppWindow.FramePending = 0;
     AppWindow.TimerRate = 0;
     if (!CreateMainWindow(instance, showState)) return 0;
+    ReportMainWindowMade();
     if (TheScreenSettings->windowed) {
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         ShowCursor(1);
@@ -245,9 +267,12 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     // them too, so one seed always meets the same world.
     if (CommandLineTurnsMoviesOff(commandLine)) TheAviClipManager.options &= ~1u;
 
-    // 20-21.
+    // 20-21. A close asked for before now (a signal, the window closed) is taken here, and it tears
+    // down what the start has built so far: nothing is left to go on with.
     PumpMessages();
+    if (StartupState == 5) return EndProgram(0);
     if (GameModeFlag && !NetworkLaunchFlag) PlayAviModal(140, 130, "open.avi", nullptr, 1, 2);
+    if (StartupState == 5) return EndProgram(0);
 
     // 22-28.
     TheResourceStore->LoadKingdomCells();
@@ -286,15 +311,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showState) {
     WindowList = new LinkList;
     RegisterTableDialogTemplate();
     StartupState = 2;
-    const int exitCode = RunMessageLoop();
-
-    // 32. The room's receive thread ends with the program, before the sockets it reads go away.
-    CloseTcpSession();
-    // Table dialogs still open go with the list that holds them.
-    StageEditor::CloseAllDialogs();
-    delete WindowList;
-    WindowList = nullptr;
-    return exitCode;
+    return EndProgram(RunMessageLoop());
 }
 
 int RunMessageLoop() {

@@ -4,6 +4,7 @@
 #include "Program/ScriptDumpCensus.h"
 #include "Program/ScriptPoints.h"
 #include "Program/Startup.h"
+#include "platform/FontFinder.h"
 #include "platform/Present.h"
 #include "platform/Window.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     InstallScriptDumpCensus();
     InstallScriptPoints();
     int result = WinMain(nullptr, nullptr, line.c_str(), 1);
+    // Whatever way the start or the game ended, its own threads end before the exit frees
+    // what they read.
+    platform::FinishFindingGameFonts();
     if (const char* dump = std::getenv("KARDOL_DUMP");
         dump && *dump && platform::PresentCount() > 0 && !platform::DumpLastFrame(dump)) {
         std::fprintf(stderr, "KARDOL_DUMP: the frame dump \"%s\" could not be written\n", dump);

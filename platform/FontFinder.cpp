@@ -94,21 +94,32 @@ std::optional<FontFile> FindFontFamily(const std::string& family) {
     return found;
 }
 
+namespace {
+
+// Kept past the program's end, as the lookups' cache is.
+std::shared_future<void>* fontsFound = nullptr;
+
+void FindGameFonts() {
+    FindFontFamily(kMingFamily);
+    // Parsing the face's tables and loading the Big5 converter are a few milliseconds that the
+    // first menu frame would otherwise spend.
+    OpenSystemFont();
+    Big5PairToUnicode(0xA4, 0x40);
+    FindFontFamily(kKaiFamily);
+}
+
+} // namespace
+
 void StartFindingGameFonts() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Kept past the program's end, as the lookups' cache is: the exit waits for the thread.
-        static auto& done = *new std::shared_future<void>;
-        done = std::async(std::launch::async, [] {
-                   FindFontFamily(kMingFamily);
-                   // Parsing the face's tables and loading the Big5 converter are a few
-                   // milliseconds that the first menu frame would otherwise spend.
-                   OpenSystemFont();
-                   Big5PairToUnicode(0xA4, 0x40);
-                   FindFontFamily(kKaiFamily);
-               }).share();
-        std::atexit([] { done.wait(); });
+        fontsFound = new std::shared_future<void>(std::async(std::launch::async, FindGameFonts).share());
+        std::atexit(FinishFindingGameFonts);
     });
+}
+
+void FinishFindingGameFonts() {
+    if (fontsFound && fontsFound->valid()) fontsFound->wait();
 }
 
 std::optional<FontFile> FindGameFont(const std::string& faceName) {

@@ -24,5 +24,8 @@ std::optional<FontFile> FindGameFont(const std::string& faceName);
 // reads its configuration and caches first, which would otherwise fall to the first text drawn.
 // Later calls do nothing.
 void StartFindingGameFonts();
+// Waits for that thread. A program calls it before it returns from main: the statics the thread
+// reads are destroyed by the exit, some before a wait of the exit's own could run.
+void FinishFindingGameFonts();
 
 } // namespace platform

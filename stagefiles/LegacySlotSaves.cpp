@@ -181,9 +181,13 @@ StagedFault FinishLegacySave(int slot) {
     const std::string list = In(keep, kAbsentList);
     std::optional<std::vector<std::string>> absent;
     // Only a plain file there is their list. One that is there but cannot be read (or is far larger
-    // than any they wrote) is waited for: it alone names the files to take out.
+    // than any they wrote) is waited for: it alone names the files to take out. It is named itself,
+    // so that the player can remove it; the keep then decides as it does without a list.
     const LeftoverBytes listed = ReadLeftover(list.c_str(), kListBound);
-    if (listed.kind == Leftover::TooBig) return {SaveSlotFileName(slot), true};
+    if (listed.kind == Leftover::TooBig) {
+        Zu_Tools::WriteErrorLog(list.c_str(), "cannot be read", __LINE__, 0, 0, 0, 1);
+        return {list, true};
+    }
     if (listed.kind == Leftover::Read) absent = ParseLegacyAbsentList(slot, listed.bytes);
     // An undo mark says the old game was being put back, whatever is staged.
     const bool undo = PlainFile(In(keep, kUndoMark).c_str());

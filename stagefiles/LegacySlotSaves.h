@@ -13,8 +13,8 @@
 // cleared here, and the slot is then the old game or the new one, never a mixture.
 
 // What stops the slot's old game from being put back: the slot file that cannot be replaced yet,
-// or (damaged) the slot's main file where the keep's list cannot be read. Empty when nothing of an
-// earlier version's save is left.
+// or (damaged) the keep's list where it cannot be read, noted in "Error.lst" as each is. Empty when nothing
+// of an earlier version's save is left.
 struct StagedFault {
     std::string file;
     bool damaged = false;

@@ -61,14 +61,31 @@ void Note(const std::string& file, const char* what, int line) {
     Zu_Tools::WriteErrorLog(file.c_str(), what, line, 0, 0, 0, 1);
 }
 
-// What keeps the slot's set waiting for its old files: the first slot file still to be put back or
-// taken out, else the journal itself (damaged when it cannot be read).
+// Something at one of the set's names that no save made (a link, a pipe, a folder): the set never
+// moves it, so it waits until the player removes it.
+bool Stray(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_regular_file(st);
+}
+
+std::string StrayName(const platform::replacing::Journal& journal) {
+    for (const platform::replacing::Entry& e : journal.entries)
+        for (const fs::path& name : {e.target, e.kept, e.staged})
+            if (Stray(name)) return GameName(name);
+    return {};
+}
+
+// What keeps the slot's set waiting for its old files: a name of the set that holds no file of a
+// save, then the first slot file still to be put back or taken out, else the journal itself
+// (damaged when it cannot be read).
 StagedFault WaitingFile(int slot) {
     namespace r = platform::replacing;
     const fs::path save = SaveFolder();
     r::Journal journal;
     if (r::ReadJournal(save, SlotLeafBase(slot), journal) != r::Found::Whole)
         return {GameName(r::JournalPath(save, SlotLeafBase(slot))), true};
+    if (const std::string stray = StrayName(journal); !stray.empty()) return {stray, false};
     for (const r::Entry& e : journal.entries)
         if (e.hadOld ? r::Exists(e.kept) && !r::SameFile(e.kept, e.target)
                      : r::Exists(e.target) && !r::Exists(e.staged))
@@ -90,6 +107,17 @@ std::string SaveSumsFileName(int slot) {
 std::string SaveLabelFileName(int slot) {
     const std::string leaf = SlotLeaf(slot, ".lbl");
     return leaf.empty() ? leaf : kSaveFolder + leaf;
+}
+
+std::string SlotLeftoverAdvice(const std::string& file) {
+    const std::string list = "\\~absent";
+    if (file.size() > list.size() && file.compare(file.size() - list.size(), list.size(), list) == 0)
+        return "It is the list of files of an earlier version's save that was cut off, and it is damaged: "
+               "remove it, and the files kept beside it decide which game the slot holds.";
+    if (const auto path = platform::ResolvePath(file.c_str()); path && Stray(*path))
+        return "It is not a file a save wrote (a link, a pipe or a folder) and it stops the slot's saves: "
+               "remove it, and the slot is saved and loaded again.";
+    return {};
 }
 
 StagedFault FinishInterruptedSave(int slot) {
@@ -135,6 +163,11 @@ SlotSaveSet::SlotSaveSet(int slot) : slot_(slot) {
     const auto scratch = set_->IsOpen() ? set_->OpenScratch() : std::nullopt;
     if (!scratch) {
         failed_ = GameName(set_->Failed());
+        // A set kept waiting by a stray name is named by it, as its start and loads name it.
+        namespace r = platform::replacing;
+        r::Journal journal;
+        if (r::ReadJournal(SaveFolder(), SlotLeafBase(slot), journal) == r::Found::Whole)
+            if (const std::string stray = StrayName(journal); !stray.empty()) failed_ = stray;
         return;
     }
     scratch_ = kSaveFolder + scratch->filename().string();

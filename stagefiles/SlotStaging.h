@@ -37,6 +37,10 @@ bool SaveKeepStands(int slot);
 // The same for every slot, at the game's start.
 void FinishInterruptedSaves();
 
+// What the player can do about a leftover a save or load of a slot was refused by: remove it, where
+// it is a damaged list of an earlier version or something no save wrote; empty for any other file.
+std::string SlotLeftoverAdvice(const std::string& file);
+
 // The label the next commit of the slot carries in its set; empty bytes carry no label.
 void SetNextSaveLabel(int slot, std::vector<uint8_t> label);
 // The label that came in with the slot's game: empty bytes when it was saved without one; none

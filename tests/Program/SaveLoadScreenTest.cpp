@@ -375,7 +375,9 @@ TEST_F(SaveLoadScreenTest, ASaveThatCannotMoveAllItsFilesInIsToldAndTheOldGameSt
     EXPECT_EQ(owner.codes, (std::vector<int>{1, 0}));
     const auto boxes = platform::TakeShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not write file .\\Save\\dynasty2.castle!");
+    // The folder is no file of a save: the box says to remove it.
+    EXPECT_EQ(boxes[0].text.rfind("Could not write file .\\Save\\dynasty2.castle! ", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("remove it"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(testsupport::TempFolder::Read("Save/dynasty2.age"), oldMain);
     EXPECT_EQ(testsupport::TempFolder::Read("RecordLabel.sav"), labels);
     EXPECT_EQ(c->slotLabels[1].value1, 190u);

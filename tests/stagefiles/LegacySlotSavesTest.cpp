@@ -237,7 +237,7 @@ TEST_F(LegacySlotSaves, AKeptFileThatCannotBePutBackIsNamed) {
 // What stands at the earlier version's names but is none of theirs: a keep that is a link out of the
 // game folder is neither listed nor moved from (the link goes, what it leads to stays), and a keep
 // list far larger than any they wrote is refused as damaged without being read; the slot is then
-// refused by its main file and its leftovers wait as they are.
+// refused by that list and its leftovers wait as they are.
 TEST_F(LegacySlotSaves, AKeepThroughALinkOrAListTooLargeIsNotObeyed) {
     testsupport::TempFolder outside(testsupport::TempFolder::Stay);
     const fs::path out = outside.path() / "o";
@@ -257,7 +257,8 @@ TEST_F(LegacySlotSaves, AKeepThroughALinkOrAListTooLargeIsNotObeyed) {
     fs::resize_file("Save/~old0/~absent", size_t(64) << 20);
     const Files left = SavedFiles(0);
     const StagedFault fault = FinishLegacySave(0);
-    EXPECT_EQ(fault.file, SaveSlotFileName(0));
+    // The list itself is named: removing it is what the player can do.
+    EXPECT_EQ(fault.file, ".\\Save\\~old0\\~absent");
     EXPECT_TRUE(fault.damaged);
     EXPECT_EQ(SavedFiles(0), left);
     EXPECT_EQ(fs::file_size("Save/~old0/~absent"), size_t(64) << 20);
