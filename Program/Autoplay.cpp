@@ -204,6 +204,13 @@ bool AutoplayFailed() {
     return Run().failed;
 }
 
+bool AutoplayPinnedSeed(uint32_t& seed) {
+    const AutoplaySettings& settings = Run().settings;
+    if (!settings.seeded) return false;
+    seed = settings.seed;
+    return true;
+}
+
 void AutoplayBattleEnded(GameController&) {
     AutoplayRun& run = Run();
     if (!run.armed || run.reported) return;

@@ -40,6 +40,8 @@ bool AutoplayPacesFrames();
 bool AutoplayFrame(GameController& c);
 // Whether the stage named could not be loaded; the program then ends with a failure.
 bool AutoplayFailed();
+// KARDOL_SEED, when the run was given one.
+bool AutoplayPinnedSeed(uint32_t& seed);
 // When the battle has ended, before it is torn down: reports and closes the program.
 void AutoplayBattleEnded(GameController& c);
 // The word an end report gives a stage's result.

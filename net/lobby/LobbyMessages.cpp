@@ -398,9 +398,10 @@ void Zu_LocalSet::ServeAnnouncement(const platform::SocketAddress& sender, const
         }
         return;
     }
-    // A room host on the local network answers with its room.
-    if (!IsHost() ||
-        !(state == 32 || state == 33 || state == 90 || state == 91 || state == 100 || state == 101))
+    // A room host on the local network answers with its room, its battle's time too: the room then
+    // stands in the lobby as started, not as the open room it was when last heard.
+    if (!IsHost() || !(state == 32 || state == 33 || state == 90 || state == 91 || state == 100 ||
+                       state == 101 || state == 102))
         return;
     link.OpenReplyTo(sender.address);
     lobby::RoomRecord r = room;

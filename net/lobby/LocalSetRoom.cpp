@@ -6,8 +6,8 @@
 #include "net/RoomSessionLink.h"
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
+#include "net/lobby/RoomSeed.h"
 #include "net/lobby/SlotFields.h"
-#include "platform/CRand.h"
 #include "platform/NetAddress.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ void Zu_LocalSet::StepRoomState() {
         room.SetMaxPlayers(2);
         room.SetRoomOption(0);
         room.SetApproval(0);
-        room.SetSeed(uint32_t(platform::rand() % 12387));
+        room.SetSeed(NewRoomSeed());
         state = 21;
         break;
     case 21:

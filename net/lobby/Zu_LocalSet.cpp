@@ -343,6 +343,10 @@ void Zu_LocalSet::RefreshRoomWindows() {
 void Zu_LocalSet::PostScriptMarks() {
     platform::SetScriptMark("net", int(state));
     platform::SetScriptMark("rooms", int(rooms.size()));
+    int started = 0;
+    for (const ListEntry& e : rooms)
+        if (e.record.Status() & 1) ++started;
+    platform::SetScriptMark("started", started);
     int ready = 0;
     for (int s = 0; s < slotfields::kSlots; ++s)
         if (slotfields::Id(controller->players[s]) && slotfields::Ready(controller->players[s]) & 1) ++ready;

@@ -82,7 +82,8 @@ std::string GuestIntoBattle(const std::string& pick) {
 }
 const std::string kGuestIntoBattle = GuestIntoBattle(PickFaction(1));
 
-// One station: its own folder, registry, lock folder and loopback address; at most 200 s.
+// One station: its own folder, registry, lock folder and loopback address; at most 200 s. The run's
+// seed is pinned, so that the host's room generates the map it always did.
 int Station(const fs::path& root, const std::string& name, const std::string& address, int base,
             const std::string& script) {
     fs::create_directories(root / name / "game");
@@ -93,7 +94,7 @@ int Station(const fs::path& root, const std::string& name, const std::string& ad
     const std::string command =
         "cd " + game.string() + " && XDG_RUNTIME_DIR=" + (root / name / "run").string() +
         " KARDOL_REGISTRY=" + (root / name / "registry.ini").string() +
-        " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1"
+        " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 KARDOL_SEED=0"
         " KARDOL_COMPUTER_NAME=" +
         name + " KARDOL_BIND_ADDRESS=" + address +
         " KARDOL_LAN_GROUP=127.0.0.1 KARDOL_LAN_PORT=" + std::to_string(base) +

@@ -38,14 +38,15 @@ make_stations() {
 }
 
 # Starts the named station's game with the station's process id in its folder, so that it can be
-# killed, and waits for it; its exit status goes to the folder's "rc".
+# killed, and waits for it; its exit status goes to the folder's "rc". The run's seed is pinned, so
+# that a room opened in it draws the seed, and grows the map, that it always did.
 run() { # name address script
     (cd "$dir/$1/game" && exec env XDG_RUNTIME_DIR="$dir/$1/run" KARDOL_REGISTRY="$dir/$1/registry.ini" \
         KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 \
         KARDOL_NET_AUTOPLAY=1 KARDOL_COMPUTER_NAME="$1" KARDOL_BIND_ADDRESS="$2" KARDOL_LAN_GROUP=127.0.0.1 \
         KARDOL_LAN_PORT=$base KARDOL_LAN_REPLY_PORT=$((base + 1)) KARDOL_ROOM_PORT=$((base + 2)) \
         KARDOL_DUMP="$dir/$1/last.bmp" KARDOL_NET_REPORT="$dir/$1/report.txt" KARDOL_INPUT="$3" \
-        KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" \
+        KARDOL_NET_AUTOPLAY_DAYS="${end_days:-0}" KARDOL_SEED=0 \
         "$game" >"$dir/$1/out.txt" 2>&1) &
     pid=$!
     echo $pid >"$dir/$1/pid"

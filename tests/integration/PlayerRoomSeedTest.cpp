@@ -1,0 +1,85 @@
+// The seed of a network room grows its generated map and the battle's shared random state. Each
+// fresh game that opens a room on the local network and starts it alone opens it on a seed of its
+// own, unless the run is given KARDOL_SEED, which pins it; a guest plays the seed of its host's room.
+#include "LoopbackStation.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace player;
+namespace fs = std::filesystem;
+
+// "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
+const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
+// NEW ROOM, CREATE (a generated map, no approval), the first faction, READY; START once `ready`
+// slots are; then the battle's first frames.
+std::string HostsAndStarts(int ready) {
+    return kFront + ";300ms:click 520,565;await net=21;800ms:click 320,410;await net=33" +
+           ";1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33;1000ms:click 608,460" +
+           ";await ready=" + std::to_string(ready) + ";1000ms:click 494,460;await mode=1;30:close";
+}
+
+// The shared random state the station's battle started with, from its start report.
+std::string StartRandom(const fs::path& root, const std::string& name) {
+    const std::string report = StationFile(root, name, "report.txt");
+    const size_t at = report.find("random=");
+    return at == std::string::npos ? std::string() : report.substr(at, report.find(' ', at) - at);
+}
+
+TEST(PlayerRoomSeed, FreshGamesOpenTheirFirstRoomsOnSeedsOfTheirOwnAndAGivenSeedPinsThem) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_seed";
+    fs::remove_all(root);
+    const int base = 33000 + int(getpid() % 300) * 12;
+    // Each game alone on a lobby of its own; its clocks follow its frames, so that only the seed of
+    // the run can set two of them apart.
+    struct Case {
+        const char* name;
+        const char* seed;
+    };
+    const Case cases[4] = {
+        {"FRESHA", ""}, {"FRESHB", ""}, {"PINNEDA", "KARDOL_SEED=5"}, {"PINNEDB", "KARDOL_SEED=5"}};
+    std::vector<std::future<int>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return RunStation(root, base + 3 * i,
+                              {cases[i].name, "127.0.0.1", HostsAndStarts(1),
+                               std::string("KARDOL_PACED=1 ") + cases[i].seed});
+        }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runs[size_t(i)].get(), 0) << cases[i].name;
+    std::string random[4];
+    for (int i = 0; i < 4; ++i) {
+        random[i] = StartRandom(root, cases[i].name);
+        ASSERT_FALSE(random[i].empty()) << cases[i].name << " started no battle";
+    }
+    EXPECT_NE(random[0], random[1]) << "two fresh games";
+    EXPECT_EQ(random[2], random[3]) << "two games given the same seed";
+}
+
+TEST(PlayerRoomSeed, TheGuestPlaysTheFreshSeedOfItsHostsRoom) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_seed_guest";
+    fs::remove_all(root);
+    const int base = 36600 + int(getpid() % 300) * 3;
+    // The guest: the room's row, the second faction, READY.
+    const std::string guest = kFront + ";await rooms=1;500ms:click 18,83;await net=33;1500ms:click 275,85" +
+                              ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460" +
+                              ";await mode=1;30:close";
+    auto guestRun = std::async(std::launch::async, [&] {
+        return RunStation(root, base, {"GUESTPC", "127.0.0.2", guest, ""});
+    });
+    EXPECT_EQ(RunStation(root, base, {"HOSTPC", "127.0.0.1", HostsAndStarts(2), ""}), 0);
+    EXPECT_EQ(guestRun.get(), 0);
+    const std::string host = StartRandom(root, "HOSTPC");
+    ASSERT_FALSE(host.empty()) << "the host started no battle";
+    EXPECT_EQ(StartRandom(root, "GUESTPC"), host);
+    // The whole start alike: stage, options and player slots.
+    EXPECT_EQ(StationFile(root, "GUESTPC", "report.txt"), StationFile(root, "HOSTPC", "report.txt"));
+}
+
+} // namespace
