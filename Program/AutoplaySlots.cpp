@@ -71,8 +71,8 @@ void Troops(std::vector<std::string>& out, const char* where, int32_t place, Lin
         out.push_back(TroopLine(where, place, t, played));
 }
 
-// A castle gate: its centre, the city its pieces serve, open state, and the pieces' strength summed
-// and their least.
+// A castle gate: its centre and direction, the city its pieces serve, open state, and the pieces'
+// strength summed and their least.
 std::string GateLine(int32_t kingdom, const CastleGate& g) {
     int32_t sum = 0, least = INT32_MAX;
     for (const Troop* p : g.pieces) {
@@ -81,8 +81,9 @@ std::string GateLine(int32_t kingdom, const CastleGate& g) {
         least = std::min(least, hp);
     }
     char line[160];
-    std::snprintf(line, sizeof line, "gate of %d at %d,%d city %d state %d strength %d least %d", kingdom,
-                  g.cellX, g.cellY, g.pieces[0] ? int(g.pieces[0]->homeCity) : 0, g.openState, sum, least);
+    std::snprintf(line, sizeof line, "gate of %d at %d,%d direction %d city %d state %d strength %d least %d",
+                  kingdom, g.cellX, g.cellY, g.direction, g.pieces[0] ? int(g.pieces[0]->homeCity) : 0,
+                  g.openState, sum, least);
     return line;
 }
 
