@@ -11,10 +11,12 @@
 #include "records/SubCastle.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/SaveSlots.h"
+#include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,22 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
 void Troops(std::vector<std::string>& out, const char* where, int32_t place, LinkList& list, bool played) {
     for (Troop* t : ListValues<Troop>(list))
         out.push_back(TroopLine(where, place, t, played));
+}
+
+// A castle gate: its centre and direction, the city its pieces serve, open state, and the pieces'
+// strength summed and their least.
+std::string GateLine(int32_t kingdom, const CastleGate& g) {
+    int32_t sum = 0, least = INT32_MAX;
+    for (const Troop* p : g.pieces) {
+        const int32_t hp = p ? p->OfficerValue(OfficerLayout::kHp) : 0;
+        sum += hp;
+        least = std::min(least, hp);
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "gate of %d at %d,%d direction %d city %d state %d strength %d least %d",
+                  kingdom, g.cellX, g.cellY, g.direction, g.pieces[0] ? int(g.pieces[0]->homeCity) : 0,
+                  g.openState, sum, least);
+    return line;
 }
 
 } // namespace
@@ -128,6 +146,8 @@ std::string WorldCensus(bool played) {
                     lines.back() += (other == 1 ? " " : ",") + std::to_string(values[other]);
             }
         Troops(lines, "field of", k->nationIndex, k->fieldUnits, played);
+        for (CastleGate* g : ListValues<CastleGate>(k->gates))
+            lines.push_back(GateLine(k->nationIndex, *g));
         for (City* c : ListValues<City>(k->cities)) {
             std::snprintf(
                 line, sizeof line,

@@ -180,13 +180,7 @@ void Kingdom::BindToStage() {
         const bool onMap =
             !haveGrid || (gate->cellX >= 0 && gate->cellY >= 0 && gate->cellX < TheBattleMap->width &&
                           gate->cellY < TheBattleMap->rows);
-        City* home = nullptr;
-        if (onMap) {
-            for (uintptr_t v = cities.First(); v != 0 && !home; v = cities.Next()) {
-                City* c = At<City>(v);
-                if (c->Int(CityLayout::kX) == gate->cellX && c->Int(CityLayout::kY) == gate->cellY) home = c;
-            }
-        }
+        City* home = onMap ? GateCity(*gate) : nullptr;
         if (!home) {
             if (onMap && haveGrid) gate->SetOpen(3);
             gates.RemoveValue(reinterpret_cast<uintptr_t>(gate));
@@ -208,6 +202,18 @@ void Kingdom::BindToStage() {
         }
         home->gates.Add(reinterpret_cast<uintptr_t>(gate));
     }
+}
+
+City* Kingdom::GateCity(const CastleGate& gate) {
+    // Every builder puts a gate's centre in its gateway, off the city's own cell, and gives the gate
+    // the city's cell; a gate standing on its city's cell still finds it.
+    auto on = [&](int32_t x, int32_t y) -> City* {
+        for (City* c : ListValues<City>(cities))
+            if (c->Int(CityLayout::kX) == x && c->Int(CityLayout::kY) == y) return c;
+        return nullptr;
+    };
+    if (City* c = on(gate.cityX, gate.cityY)) return c;
+    return on(gate.cellX, gate.cellY);
 }
 
 void Kingdom::TickFieldUnits() {

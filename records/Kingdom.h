@@ -8,6 +8,7 @@
 
 class ByteReader;
 class ByteWriter;
+class CastleGate;
 class City;
 class Troop;
 
@@ -53,6 +54,9 @@ public:
     int AcceptsProposal(int kind) const;
     // Stage start: drops special units, starts the cities, binds the castle gates to them.
     void BindToStage();
+    // The city a gate belongs to: the one on the city cell the gate carries, else the one on the
+    // gate's centre; null when neither names a city of this kingdom.
+    City* GateCity(const CastleGate& gate);
     // The daily step: the totals, the field generals and, for a computer kingdom, the quota
     // that sends surplus city units out.
     void TickFieldUnits();

@@ -124,7 +124,7 @@ void ClearFocus() {
 
 void BindCityGates(Kingdom& k, City& n) {
     for (CastleGate* g : ListValues<CastleGate>(k.gates)) {
-        if (g->cellX != n.CellX() || g->cellY != n.CellY()) continue;
+        if (k.GateCity(*g) != &n) continue;
         const int32_t row = std::clamp(n.Scale(), 1, 4) - 1;
         const int32_t strength = GameParams().siteRows[row][1];
         g->strengthTotal = 0;

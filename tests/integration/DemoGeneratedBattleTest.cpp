@@ -16,6 +16,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
@@ -220,6 +221,39 @@ TEST_F(DemoGeneratedBattleTest, EveryKingdomMarchesOnAnEnemyCastle) {
     }
     for (auto& [side, done] : marched)
         EXPECT_TRUE(done) << "side " << side << " never reached an enemy castle";
+}
+
+// Every gate the generator builds stands in the battle, bound to the castle whose cell it carries,
+// its pieces serving that castle; closed at first, gates open as the computer's troops come by. The
+// stage start used to delete them all: it looked for a city on a gate's centre, which every builder
+// puts in the gateway.
+TEST_F(DemoGeneratedBattleTest, EveryGateStandsAtItsCastleAndOpensAsTroopsComeBy) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    std::vector<CastleGate*> gates;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (CastleGate* g : ListValues<CastleGate>(k->gates)) {
+            gates.push_back(g);
+            City* home = TheBattleMap->CityById(g->pieces[0]->homeCity);
+            ASSERT_NE(home, nullptr) << "a gate at " << g->cellX << "," << g->cellY << " serves no city";
+            EXPECT_EQ(home->CellX(), g->cityX);
+            EXPECT_EQ(home->CellY(), g->cityY);
+            EXPECT_EQ(home->ownerSide, k->nationIndex);
+            EXPECT_TRUE(home->gates.Find(reinterpret_cast<uintptr_t>(g)));
+            EXPECT_NE(g->cellX, home->CellX()) << "the centre is a gateway cell";
+        }
+    ASSERT_GE(gates.size(), 4u);
+    PlayByComputer(1);
+    for (const CastleGate* g : gates)
+        EXPECT_EQ(g->openState, 0) << g->cellX << "," << g->cellY;
+    std::map<const CastleGate*, bool> opened;
+    for (int frame = 0; frame < 6000 && opened.size() < gates.size(); ++frame) {
+        PlayByComputer(1);
+        ASSERT_TRUE(TheGameController);
+        for (const CastleGate* g : gates)
+            if (g->openState == 1) opened[g] = true;
+    }
+    EXPECT_FALSE(opened.empty()) << "no gate ever opened";
 }
 
 } // namespace

@@ -18,8 +18,8 @@ constexpr Box kFirstRow{64, 368, 254, 398}, kSecondRow{64, 400, 254, 430};
 constexpr Rgb kStrength{0, 255, 0};
 // The status bar's count of the city's troops.
 constexpr Box kTroopCount{205, 14, 261, 32};
-// Blue Keep, and Wen Li's troop.
-constexpr int kKeep = 1, kWenLi = 129;
+// Blue Keep, and Wen Li's troop (numbered after the 32 pieces of the stage's four gates).
+constexpr int kKeep = 1, kWenLi = 161;
 
 bool Inside(const Census& c, int troop) {
     for (const std::string& l : c.lines)

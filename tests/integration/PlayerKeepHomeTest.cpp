@@ -73,7 +73,8 @@ TEST(PlayerKeepHome, AGeneralSentHomeOntoHisKeepGoesInAndLeadsItAgain) {
 // the south and the east it ends on entry cells. From every side he goes in, and ORDER and a click
 // on him make him the keep's led troop.
 TEST(PlayerKeepHome, AGeneralWhoseWayInTheHeldGateBarsGoesInFromTheYard) {
-    constexpr int kWenLi = 129, kLuMin = 101;
+    // Wen Li is numbered after the 32 pieces of the stage's four gates.
+    constexpr int kWenLi = 161, kLuMin = 101;
     struct Side {
         const char* name;
         const char* grass; // where he is walked out to

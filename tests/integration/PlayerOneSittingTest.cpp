@@ -124,7 +124,8 @@ TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     ExpectBattleDrawn(run, "first7");
     const Census walls = run.State("battle7");
     EXPECT_EQ(walls.mode, 1);
-    for (int general : {128, 129}) {
+    // Numbered after the 32 pieces of the stage's four gates.
+    for (int general : {160, 161}) {
         SCOPED_TRACE(general);
         const auto line = walls.Troop(general);
         ASSERT_FALSE(line.empty());

@@ -236,6 +236,8 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     const int guards = Lines(before, "guard of ");
     EXPECT_GE(guards, GetParam().guards) << before;
     EXPECT_EQ(Lines(before, "field of [0-9]+ troop [0-9]+ person 452 "), guards) << before;
+    // Every castle's gate stood, serving its castle; the census and the gate file carry them over.
+    EXPECT_EQ(Lines(before, "gate of [0-9]+ at [0-9]+,[0-9]+ direction [01] city [1-9]"), 4) << before;
     if (GetParam().foreignUnitsInside)
         EXPECT_GE(Lines(before, "inside 4 troop [0-9]+ person [0-9]+ owner 2 "), 1) << before;
     EXPECT_EQ(after, before);

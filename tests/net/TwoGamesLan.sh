@@ -3,7 +3,8 @@
 # and a scripted input sequence plays them through the front end: the host opens a room with
 # approval, the guest joins and is accepted, both pick a faction (the guest first tries the
 # host's), get ready, and the host starts. Both must reach the battle start with the same seed,
-# options and player slots, and generate the same random map. Usage: TwoGamesLan.sh KARDOL MAKE_DEMO
+# options and player slots, and generate the same random map, every castle gate of which stands in
+# the battle. Usage: TwoGamesLan.sh KARDOL MAKE_DEMO
 set -u
 game="$1"
 make_demo="$2"
@@ -21,10 +22,12 @@ base=$((20000 + ($$ % 3000) * 3))
 host="$front;300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410"
 host="$host;await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350"
 host="$host;2500ms:click 652,396;3500ms:click 275,61;await net=101;500ms:click 420,126"
-host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;500:close"
+host="$host;await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102"
+host="$host;60:census $dir/HOSTPC/gates.bmp;500:close"
 guest="$front;await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85"
 guest="$guest;await net=101;500ms:click 420,126;await net=33;500ms:click 275,85;await net=101"
-guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102;500:close"
+guest="$guest;500ms:click 420,152;await net=33;1000ms:click 608,460;await net=102"
+guest="$guest;60:census $dir/GUESTPC/gates.bmp;500:close"
 
 make_stations HOSTPC GUESTPC
 run HOSTPC 127.0.0.1 "$host" &
@@ -53,6 +56,29 @@ for file in Virtual.m Virtual.x Virtual.dor; do
         exit 1
     fi
 done
+# Every gate of the random map stands in the battle on both stations, alike: 60 frames in, each
+# kingdom's gates are those the door file lists for it, each serving a city of the map.
+dor="$dir/HOSTPC/game/Virtual.dor"
+listed=0
+at=16
+while [ "$at" -lt "$(wc -c <"$dor")" ]; do
+    n=$(od -An -tu4 -j "$at" -N 4 "$dor" | tr -d ' ')
+    listed=$((listed + n))
+    at=$((at + 4 + 92 * n))
+done
+for who in HOSTPC GUESTPC; do
+    census="$dir/$who/gates.bmp.txt"
+    standing=$(grep -c '^gate of ' "$census" 2>/dev/null)
+    unbound=$(grep '^gate of ' "$census" 2>/dev/null | grep -c ' city 0 ')
+    if [ "$listed" -eq 0 ] || [ "${standing:-0}" -ne "$listed" ] || [ "$unbound" -ne 0 ]; then
+        echo "$who: $listed gates in the door file, ${standing:-0} standing in the battle, $unbound serving no city"
+        exit 1
+    fi
+done
+if [ "$(grep '^gate of ' "$dir/HOSTPC/gates.bmp.txt")" != "$(grep '^gate of ' "$dir/GUESTPC/gates.bmp.txt")" ]; then
+    echo "the stations' gates differ"
+    exit 1
+fi
 # Each station's world starts alike, and both players' castles (cities 1 and 2, the factions taken)
 # hold generals, troops and strength: the computer plays every side and a castle without them is
 # lost at once.

@@ -157,9 +157,12 @@ TEST(KingdomTest, LoadFailsCleanlyPastTheCityOrSideTablesOrWithAnImpossibleNatio
 }
 
 struct WatchedGate : CastleGate {
-    explicit WatchedGate(int x, int y) {
+    // The centre cell, and the city cell the gate carries (0, 0 when it names none).
+    explicit WatchedGate(int x, int y, int city = 0, int cityRow = 0) {
         cellX = x;
         cellY = y;
+        cityX = city;
+        cityY = cityRow;
         for (Troop*& p : pieces) {
             p = new Troop(-1, 0, 0, 0, 0, 0, 0, nullptr);
             p->officer = new OfficerRecord(1, -1);
@@ -169,7 +172,7 @@ struct WatchedGate : CastleGate {
     std::vector<int32_t> opened;
 };
 
-TEST(KingdomTest, BindingToTheStageStartsCitiesAndBindsGatesToTheCityOnTheirCell) {
+TEST(KingdomTest, BindingToTheStageStartsCitiesAndBindsGatesToTheCityTheyName) {
     StageRecords world;
     TheBattleMap->SetCells(std::make_unique<MapCell[]>(40 * 60), 40, 60);
     Kingdom k;
@@ -194,12 +197,16 @@ TEST(KingdomTest, BindingToTheStageStartsCitiesAndBindsGatesToTheCityOnTheirCell
         std::vector<int32_t>& out;
     };
     std::vector<int32_t> nowhereStates{-1}, offMapStates{-1};
+    // Gates on the cities' own cells, as the rule by the centre cell bound them, and a gate in Ye's
+    // gateway naming Ye by the city cell it carries, as every builder makes one.
     auto* onXu = new WatchedGate(10, 20);
     auto* onYe = new WatchedGate(30, 40);
+    auto* yeGateway = new WatchedGate(26, 16, 30, 40);
     k.gates.Add(reinterpret_cast<uintptr_t>(onXu));
     k.gates.Add(reinterpret_cast<uintptr_t>(new Spy(11, 20, nowhereStates)));
     k.gates.Add(reinterpret_cast<uintptr_t>(onYe));
     k.gates.Add(reinterpret_cast<uintptr_t>(new Spy(40, 20, offMapStates)));
+    k.gates.Add(reinterpret_cast<uintptr_t>(yeGateway));
 
     auto* specialOfficer = new OfficerRecord(1, -1);
     specialOfficer->Set(OfficerLayout::kAttribute, 13);
@@ -217,15 +224,19 @@ TEST(KingdomTest, BindingToTheStageStartsCitiesAndBindsGatesToTheCityOnTheirCell
     ASSERT_EQ(k.fieldUnits.GetCount(), 1);
     EXPECT_EQ(At<Troop>(k.fieldUnits, 0), ordinary);
 
-    ASSERT_EQ(k.gates.GetCount(), 2);
+    ASSERT_EQ(k.gates.GetCount(), 3);
     EXPECT_EQ(xu->Scale(), 1); // a city of size 0 under a gate becomes size 1
     ASSERT_EQ(xu->gates.GetCount(), 1);
     EXPECT_EQ(At<CastleGate>(xu->gates, 0), onXu);
     EXPECT_EQ(onXu->strengthTotal, 800);
     EXPECT_EQ(onXu->pieces[7]->officer->Get(OfficerLayout::kMaxHp), 100);
     EXPECT_EQ(onXu->pieces[7]->homeCity, xu->id);
-    ASSERT_EQ(ye->gates.GetCount(), 1); // the stale entry is gone
+    ASSERT_EQ(ye->gates.GetCount(), 2); // the stale entry is gone
     EXPECT_EQ(At<CastleGate>(ye->gates, 0), onYe);
+    EXPECT_EQ(At<CastleGate>(ye->gates, 1), yeGateway);
+    EXPECT_EQ(yeGateway->strengthTotal, 1600);
+    EXPECT_EQ(yeGateway->pieces[3]->homeCity, ye->id);
+    EXPECT_TRUE(yeGateway->opened.empty());
     EXPECT_EQ(onYe->pieces[0]->officer->Get(OfficerLayout::kHp), 200);
     EXPECT_EQ(onYe->strengthTotal, 1600);
     EXPECT_TRUE(onYe->opened.empty());

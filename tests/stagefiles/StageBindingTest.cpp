@@ -95,7 +95,11 @@ TEST(StageBinding, SavedGameCitiesFindLeadersGateSlotsAndGates) {
     }
     post->leaderPersonNumber = 55;
 
-    auto* gate = new CastleGate(30, 40, 0, w.r->nationIndex, 0, 30, 40);
+    // A gate in its gateway, as every builder puts it, names its city by the city cell it carries;
+    // one on the city's own cell finds it too; one naming no city by either cell binds nowhere.
+    auto* gateway = new CastleGate(27, 22, 1, w.r->nationIndex, 0, 30, 40);
+    w.r->gates.Add(uintptr_t(gateway));
+    auto* gate = new CastleGate(30, 40, 0, w.r->nationIndex, 0, 0, 0);
     w.r->gates.Add(uintptr_t(gate));
     auto* elsewhere = new CastleGate(5, 5, 0, w.r->nationIndex, 0, 5, 5);
     w.r->gates.Add(uintptr_t(elsewhere));
@@ -109,17 +113,21 @@ TEST(StageBinding, SavedGameCitiesFindLeadersGateSlotsAndGates) {
     EXPECT_EQ(post->currentUnit, ListValues<Troop>(post->units)[1]);
     EXPECT_EQ(w.p->mainCity, village);
 
-    ASSERT_EQ(castle->gates.GetCount(), 1);
-    EXPECT_EQ(castle->gates.First(), uintptr_t(gate));
+    ASSERT_EQ(castle->gates.GetCount(), 2);
+    EXPECT_EQ(ListValues<CastleGate>(castle->gates), (std::vector<CastleGate*>{gateway, gate}));
+    EXPECT_EQ(w.r->gates.GetCount(), 3); // a saved gate that binds nowhere stays with its kingdom
     const int32_t strength = GameParams().siteRows[1][1];
-    int pieces = 0;
-    for (Troop* piece : gate->pieces) {
-        if (!piece) continue;
-        ++pieces;
-        EXPECT_EQ(piece->homeCity, castle->id);
-        EXPECT_EQ(piece->officer->Get(OfficerLayout::kMaxHp), strength);
+    for (CastleGate* bound : {gateway, gate}) {
+        int pieces = 0;
+        for (Troop* piece : bound->pieces) {
+            if (!piece) continue;
+            ++pieces;
+            EXPECT_EQ(piece->homeCity, castle->id);
+            EXPECT_EQ(piece->officer->Get(OfficerLayout::kMaxHp), strength);
+        }
+        EXPECT_EQ(bound->strengthTotal, pieces * strength);
     }
-    EXPECT_EQ(gate->strengthTotal, pieces * strength);
+    EXPECT_EQ(elsewhere->pieces[0]->homeCity, 0);
 
     // Each city's area carries its owner (id + 100) and its id.
     EXPECT_GT(w.CellsMarked(101, post->id), 0);

@@ -9,6 +9,7 @@
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
+#include "DemoGates.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
 #include "DemoMapPlans.h"
@@ -435,6 +436,7 @@ private:
         democastle::LayCastle(*TheBattleMap, x, y, scale, k->nationIndex);
         demowalls::LayWallPosts(*TheBattleMap, x, y / 2);
         k->AddCity(c);
+        demogates::HangGate(*k, *c);
         c->SumBuildings();
         return c;
     }
