@@ -43,8 +43,18 @@ void ClearAuxDrawByte(GameController* c) {
     if (c->auxPanel) c->auxPanel->drawByte = 0;
 }
 
+// A panel spans right - left by bottom - top pixels, as it draws and takes points: a layout's
+// full-screen record is (0, 0, 800, 600).
+int PanelWidth(const GuiPanel* panel) {
+    return panel->rect.right - panel->rect.left;
+}
+
+int PanelHeight(const GuiPanel* panel) {
+    return panel->rect.bottom - panel->rect.top;
+}
+
 bool FullScreenPanel(const GuiPanel* panel) {
-    return panel->rect.right - panel->rect.left + 1 >= 800 && panel->rect.bottom - panel->rect.top + 1 >= 600;
+    return PanelWidth(panel) >= 800 && PanelHeight(panel) >= 600;
 }
 
 bool HiddenDuringPreparation(const GuiPanel* panel) {
@@ -55,7 +65,7 @@ bool HiddenDuringPreparation(const GuiPanel* panel) {
 }
 
 bool ExactlyScreenSized(const GuiPanel* panel) {
-    return panel->rect.right - panel->rect.left + 1 == 800 && panel->rect.bottom - panel->rect.top + 1 == 600;
+    return PanelWidth(panel) == 800 && PanelHeight(panel) == 600;
 }
 
 // Walks the store's draw list, drawing the panels that pass.

@@ -10,6 +10,17 @@ Win01HostWindow::Win01HostWindow(Widget* parent, GameController* owner)
     : mainPanel(new Win01Window(parent, owner)), minimap(new Win04Window(parent, owner)),
       groupList(new Win11Window(parent, owner)) {}
 
+void Win01HostWindow::HidePanelsDuringPreparation() {
+    preparationHidden[0] = mainPanel ? mainPanel->menuPanel : nullptr;
+    preparationHidden[1] = mainPanel ? mainPanel->chatPanel : nullptr;
+    preparationHidden[2] = minimap ? minimap->panel : nullptr;
+}
+
+void Win01HostWindow::ForgetPreparationHidden() {
+    for (GuiPanel*& hidden : preparationHidden)
+        hidden = nullptr;
+}
+
 Win01HostWindow::~Win01HostWindow() {
     delete mainPanel;
     mainPanel = nullptr;

@@ -26,9 +26,13 @@ public:
     Win01Window* mainPanel = nullptr;
     Win04Window* minimap = nullptr;
     Win11Window* groupList = nullptr;
-    // Panels the campaign preparation leaves undrawn: two sub-panels of the main panel and the
-    // minimap's page, while they are open.
+    // Panels the campaign preparation leaves undrawn: the main panel's two panels and the
+    // minimap's page, named while the preparation stands.
     GuiPanel* preparationHidden[3] = {};
+    // Names them as they stand when the preparation opens (it keeps them locked, so they stay);
+    // forgets them when it closes.
+    void HidePanelsDuringPreparation();
+    void ForgetPreparationHidden();
     // The campaign preparation window while it is open.
     Window* preparation = nullptr;
     // The side panels' lock as last set, so that a panel made while it stands takes it too: the

@@ -195,14 +195,18 @@ protected:
         return panel;
     }
     void TearDown() override {
+        DropPanels();
+        ScreenFixture::TearDown();
+    }
+    void DropPanels() {
         TheResourceStore->drawList->RemoveAll();
         for (GuiPanel* p : panels) {
             p->Close(0);
             DeferDelete(p);
         }
+        panels.clear();
         FlushDeferredDeletes();
         layouts.clear();
-        ScreenFixture::TearDown();
     }
     uint16_t Back(int x, int y) {
         platform::Surface* back = GetBackSurface();
@@ -237,6 +241,31 @@ TEST_F(FrontEndFrameTest, TheOpenSpeechBoxDrawsItsPortrait) {
     FlushDeferredDeletes();
     c->DrawFrontEnd();
     EXPECT_EQ(Back(92, 244), 0x1111) << "no box, no portrait";
+}
+
+// The preparation draws the windows that cover the screen before its formation preview and the
+// others after it. A window's size is what it spans, right - left by bottom - top, as a panel
+// draws and takes points: the full-screen layouts are (0, 0, 800, 600). A small window drawn
+// before a big one shows whether the big one is drawn again after the preview.
+TEST_F(FrontEndFrameTest, ThePreparationDrawsOnlyWindowsNotSizedToTheScreenAfterThePreview) {
+    const struct {
+        const char* name;
+        int left, top, w, h;
+        bool after;
+    } cases[] = {
+        {"the screen", 0, 0, 800, 600, false},
+        {"wider than the screen", 0, 0, 810, 600, true},
+        {"higher than the screen", 0, 0, 800, 610, true},
+        {"a column short of the screen", 0, 0, 799, 600, true},
+    };
+    c->scene = 16;
+    for (const auto& k : cases) {
+        Panel(100, 100, 50, 50, 0x2222);
+        Panel(k.left, k.top, k.w, k.h, 0x1111);
+        c->DrawFrontEnd();
+        EXPECT_EQ(Back(120, 120), k.after ? 0x1111 : 0x2222) << k.name;
+        DropPanels();
+    }
 }
 
 TEST_F(FrontEndFrameTest, ThePreparationSceneLeavesOutTheMainPanelHostsPagesAndEveryFramePresentsOnce) {

@@ -45,6 +45,47 @@ TEST(PlayerCampaignRoad, TheActWindowLeadsThroughThePreparationIntoTheBattle) {
     EXPECT_LT(field.Count(100, 0, 600, 390, kBlack), 250 * 390 / 2) << "most of the view is lit";
 }
 
+// Pixels of the box that are neither the preparation's background (one colour a row, taken at
+// x 520) nor its captions: a figure standing there.
+int Figure(const Frame& f, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        const Rgb background = f.At(520, y);
+        for (int x = b.x0; x < b.x1; ++x)
+            if (f.At(x, y) != background && f.At(x, y) != kCaption) ++n;
+    }
+    return n;
+}
+
+// The chosen generals stand in formation over the preparation's picture: Zhao Feng, whom the stage
+// brings, in the first place, Lu Min in the second once his > is pressed. The battle's main panel
+// strip and minimap, kept off the preparation, leave its lower right corner its own: each row there
+// one colour.
+TEST(PlayerCampaignRoad, ThePreparationShowsTheChosenGeneralsInFormationAndNoBattlePanel) {
+    const player::Run run = Play("preparation_formation", 1500, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.State("chosen").scene, 16);
+    const Frame opened = run.Dump("preparation"), chosen = run.Dump("chosen");
+    ASSERT_TRUE(opened.Valid());
+    ASSERT_TRUE(chosen.Valid());
+
+    const Box first{280, 270, 340, 345}, second{360, 270, 420, 345};
+    EXPECT_GT(Figure(opened, first), 300) << "Zhao Feng in the first place";
+    EXPECT_EQ(Figure(opened, second), 0);
+    EXPECT_GT(Figure(chosen, first), 300);
+    EXPECT_GT(Figure(chosen, second), 300) << "Lu Min in the second place";
+
+    // Right of the unit panel and below READY: the minimap stood at 600..800 x 430..600, the main
+    // panel's strip at 236..600 x 560..600.
+    for (const Frame* f : {&opened, &chosen}) {
+        int stray = 0;
+        for (int y = 522; y < 595; ++y)
+            for (int x = 306; x < 795; ++x)
+                stray += f->At(x, y) != f->At(450, y);
+        EXPECT_EQ(stray, 0) << (f == &opened ? "as it opens" : "once Lu Min is chosen");
+    }
+}
+
 // The camp's waiting soldiers are what the chosen generals lead into the battle: DEAL in the
 // preparation's STOCK hands them out, and each chosen general then stands in the field with the
 // band he was dealt, every soldier of it on the field beside him.

@@ -114,6 +114,10 @@ Bytes OrderPage() {
     UnitLayout u;
     u.frame = {300, 150, 620, 400};
     u.title = "ORDER";
+    // The page draws every value button and OK as it opens, not cancel; a formation the officer
+    // cannot take is not shown, so none stands on the background.
+    u.facesOnBackground = true;
+    u.hiddenButtons = {0, 1, 2, 3, 4, 5, 6, 7};
     const char* formations[8] = {"LINE", "WEDGE", "CRESCENT", "SQUARE", "CROSS", "GEESE", "PEAKS", "CIRCLE"};
     for (int f = 0; f < 8; ++f)
         u.buttons.push_back({Box(8 + (f % 4) * 76, 20 + (f / 4) * 24, 72, 20), formations[f]});

@@ -45,7 +45,10 @@ Win80Window* PreparationWindow() {
 Win80Window::Win80Window(Widget* parent, GameController* owner)
     : ScreenWindow("Win80.gui", parent, nullptr), controller(owner) {
     AddToDrawList();
-    if (TheWin01Host) TheWin01Host->preparation = this;
+    if (TheWin01Host) {
+        TheWin01Host->preparation = this;
+        TheWin01Host->HidePanelsDuringPreparation();
+    }
     city = owner ? owner->selectedCity : nullptr;
     if (Win05Window* unitPanel = UnitPanel(); unitPanel && city)
         unitPanel->ShowUnits(&city->units, 0, 0, 1, 0);
@@ -152,6 +155,7 @@ int Win80Window::Close(int result) {
             *child = nullptr;
         }
     ClosePanel(result);
+    if (TheWin01Host) TheWin01Host->ForgetPreparationHidden();
     DeferDelete(this);
     RemovePlayerCity();
     return 1;

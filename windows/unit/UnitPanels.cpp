@@ -60,6 +60,19 @@ void DropRowPanels(GuiPanel** rows, LinkList** controls, int count) {
     }
 }
 
+void BringPanelToFront(GuiPanel* panel) {
+    if (!panel) return;
+    const auto v = reinterpret_cast<uintptr_t>(panel);
+    if (LinkList* list = DrawList(); list && list->RemoveValue(v)) {
+        list->Last();
+        list->Add(v);
+    }
+    if (Widget* parent = panel->parent; parent && parent->children && parent->children->ContainsPtr(v)) {
+        parent->RemoveChild(panel);
+        parent->AddChild(panel);
+    }
+}
+
 void SwitchPanel(GuiPanel* panel, bool on, bool drawn) {
     if (!panel) return;
     panel->enabled = on ? 1 : 0;

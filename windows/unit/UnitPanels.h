@@ -21,6 +21,9 @@ void DropPanel(GuiPanel*& panel);
 // Row panels leave their page now and are deleted after the current message; their control lists
 // are forgotten.
 void DropRowPanels(GuiPanel** rows, LinkList** controls, int count);
+// Puts an open window's panel in front again: last on the drawing list and first among its
+// parent's children, so that it is drawn over the others and takes the pointer before them.
+void BringPanelToFront(GuiPanel* panel);
 // Switches a built panel off or on (its enabled word); a page switched on is put back on the
 // drawing list when it has left it.
 void SwitchPanel(GuiPanel* panel, bool on, bool drawn = true);

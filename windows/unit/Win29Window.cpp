@@ -10,6 +10,11 @@
 #include "net/SubCommands.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
+#include "windows/city/Win13Window.h"
+#include "windows/city/Win14Window.h"
+#include "windows/city/Win22Window.h"
+#include "windows/city/Win80Window.h"
+#include "windows/city/Win98Window.h"
 #include "windows/main/FieldText.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/UnitRecords.h"
@@ -26,6 +31,17 @@ constexpr int kGridFrame = 0x0A;
 
 bool GroupInUse(const GameController* c, int g) {
     return c->groupHeaders[g] && c->groupHeaders[g]->memberCount > 0;
+}
+
+// The city's troops and stock and the preparation's stock and items stay over the page: their
+// items are dragged onto its rows.
+void KeepItemWindowsInFront() {
+    if (Win13Window* command = TheWin98 ? TheWin98->command : nullptr; command && command->stock)
+        BringPanelToFront(command->stock->view);
+    if (Win80Window* prep = PreparationWindow()) {
+        if (auto* stock = dynamic_cast<Win14Window*>(prep->stockWindow)) BringPanelToFront(stock->view);
+        if (auto* items = dynamic_cast<Win22Window*>(prep->itemWindow)) BringPanelToFront(items->view);
+    }
 }
 
 } // namespace
@@ -45,7 +61,10 @@ Win29Window::~Win29Window() {
 }
 
 void Win29Window::Show(LinkList* shownList, int newView) {
-    if (!panel) panel = OpenLayoutPanel(layout, parent, this, controls);
+    if (!panel) {
+        panel = OpenLayoutPanel(layout, parent, this, controls);
+        KeepItemWindowsInFront();
+    }
     SwitchPanel(panel, true);
     list = shownList;
     if (list && list->GetCount() > 0) {

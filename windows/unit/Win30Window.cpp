@@ -64,8 +64,11 @@ void Win30Window::Show(Troop* t) {
         if (offered) {
             b->visible = 1;
         } else {
-            DisableButton(b);
+            // Not shown at all: hidden before it is disabled, so that no grey face is drawn, and
+            // the face its state drew above goes back to the background.
             b->visible = 0;
+            DisableButton(b);
+            if (auto* button = dynamic_cast<Button*>(b)) button->EraseToBackground();
         }
     }
     DisableButton(FindScreenControl(controls, kOk));
