@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace platform {
 
@@ -43,6 +44,16 @@ uint64_t ReportedFrames() {
         return k > 0 ? uint64_t(k) : uint64_t(0);
     }();
     return n;
+}
+
+// With KARDOL_DUMP_FRAMES naming a folder, each of those first pictures is also kept there as
+// "frameN.bmp": a stretch that runs no frame steps, such as a stage being read, picture by picture.
+const char* FrameDumpFolder() {
+    static const char* const folder = [] {
+        const char* v = std::getenv("KARDOL_DUMP_FRAMES");
+        return v && *v ? v : nullptr;
+    }();
+    return folder;
 }
 
 void DumpAtExit() {
@@ -81,7 +92,8 @@ void PresentSurface(const Surface& surface) {
         presenter = &PresenterLocked(s);
         // A copy of every frame costs a frame's worth of fresh memory at start-up and a copy each
         // frame after: only made where it may be read.
-        if (s.observer || s.recordFrames || DumpPath() || ScriptDumps() || presenter->IsHeadless()) {
+        const bool kept = FrameDumpFolder() && s.count < ReportedFrames();
+        if (s.observer || s.recordFrames || DumpPath() || ScriptDumps() || presenter->IsHeadless() || kept) {
             s.last.width = w;
             s.last.height = h;
             s.last.layout = surface.layout();
@@ -92,6 +104,9 @@ void PresentSurface(const Surface& surface) {
                             base + size_t(y) * size_t(surface.pitch()), size_t(w) * 2);
         }
         number = ++s.count;
+        if (kept)
+            WriteBmp16(std::string(FrameDumpFolder()) + "/frame" + std::to_string(number) + ".bmp",
+                       s.last.pixels.data(), w, h, s.last.layout);
         if (DumpPath()) {
             if (!s.exitHook) {
                 s.exitHook = true;
