@@ -48,11 +48,12 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
     const OfficerRecord* o = t->officer;
     std::snprintf(line, sizeof line,
                   "%s %d troop %u person %d owner %d home %d cell %d,%d state %d hp %d followers %d "
-                  "hidden %d led %d officer %016llx",
+                  "hidden %d led %d officer %016llx level %d exp %d",
                   where, place, t->UnitId(), t->OfficerValue(OfficerLayout::kPersonNumber), t->owner,
                   t->homeCity, t->cellX, t->cellY, t->state, t->OfficerValue(OfficerLayout::kHp),
                   t->followers ? t->followers->GetCount() : 0, t->hidden, t->ledUnit,
-                  static_cast<unsigned long long>(BlockHash(o)));
+                  static_cast<unsigned long long>(BlockHash(o)), t->OfficerValue(OfficerLayout::kLevel),
+                  t->OfficerValue(OfficerLayout::kExperience));
     std::string out = line;
     if (played) {
         std::snprintf(line, sizeof line,

@@ -77,7 +77,8 @@ std::unique_lock<LoadingScreen::LoadMutexLock> LoadingScreen::TakeLoadMutex() {
 }
 
 void LoadingScreen::ShowBackground() {
-    if (hooks_.showBackground) hooks_.showBackground();
+    // Like the bar's strips, the picture is shown while no frame steps: it counts as no frame.
+    if (platform::StripPresents strip; hooks_.showBackground) hooks_.showBackground();
     barFrame_ = hooks_.loadBarFrame ? hooks_.loadBarFrame() : nullptr;
 }
 
@@ -150,6 +151,8 @@ void LoadingScreen::DrawStrip(int drawn, int target) {
     if (!primary) return;
     platform::RECT rect{kBarLeft + drawn, kBarTop, kBarLeft + std::min(target, kBarLength),
                         kBarTop + kBarRows};
+    // The strip is shown, but it is no frame of the game: scripts and frame limits do not count it.
+    platform::StripPresents strip;
     primary->Blt(&rect, back, &rect, platform::DDBLT_WAIT | platform::DDBLT_KEYSRC);
 }
 

@@ -37,6 +37,13 @@ inline uint16_t ConvertPixel565To555(uint16_t p) {
     return uint16_t(((p >> 1) & 0x7FE0) | (p & 0x1F));
 }
 
+// Back to 5-6-5 for a file. The green bit the way in dropped comes back as a copy of the top one,
+// so full green stays full and a pixel read in again converts to what it was.
+inline uint16_t ConvertPixel555To565(uint16_t p) {
+    const uint16_t green = (p >> 5) & 31;
+    return uint16_t(((p & 0x7C00) << 1) | ((green << 1 | green >> 4) << 5) | (p & 0x1F));
+}
+
 // Packs an 8-bit-per-channel colour in the current layout.
 inline uint16_t PackRgb16(uint8_t r, uint8_t g, uint8_t b) {
     if (PixelFormat == 555) return uint16_t(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace platform {
 
@@ -45,6 +46,19 @@ uint64_t ReportedFrames() {
     return n;
 }
 
+// With KARDOL_DUMP_FRAMES naming a folder, each of as many first pictures is kept there as
+// "frameN.bmp", the strips of a stage being read among them: that stretch runs no frame steps, so
+// the script's dumps cannot see it.
+const char* FrameDumpFolder() {
+    static const char* const folder = [] {
+        const char* v = std::getenv("KARDOL_DUMP_FRAMES");
+        return v && *v ? v : nullptr;
+    }();
+    return folder;
+}
+
+thread_local int stripDepth = 0;
+
 void DumpAtExit() {
     if (const char* path = DumpPath()) DumpLastFrame(path);
 }
@@ -75,13 +89,15 @@ void PresentSurface(const Surface& surface) {
     const int w = surface.width(), h = surface.height();
     bool dumpNow = false;
     uint64_t number = 0;
+    const bool strip = stripDepth > 0;
     Presenter* presenter;
     {
         std::lock_guard<std::mutex> g(s.mutex);
         presenter = &PresenterLocked(s);
         // A copy of every frame costs a frame's worth of fresh memory at start-up and a copy each
         // frame after: only made where it may be read.
-        if (s.observer || s.recordFrames || DumpPath() || ScriptDumps() || presenter->IsHeadless()) {
+        const bool kept = FrameDumpFolder() && s.pictures < ReportedFrames();
+        if (s.observer || s.recordFrames || DumpPath() || ScriptDumps() || presenter->IsHeadless() || kept) {
             s.last.width = w;
             s.last.height = h;
             s.last.layout = surface.layout();
@@ -91,7 +107,11 @@ void PresentSurface(const Surface& surface) {
                 std::memcpy(s.last.pixels.data() + size_t(y) * size_t(w),
                             base + size_t(y) * size_t(surface.pitch()), size_t(w) * 2);
         }
-        number = ++s.count;
+        ++s.pictures;
+        if (!strip) number = ++s.count;
+        if (kept)
+            WriteBmp16(std::string(FrameDumpFolder()) + "/frame" + std::to_string(s.pictures) + ".bmp",
+                       s.last.pixels.data(), w, h, s.last.layout);
         if (DumpPath()) {
             if (!s.exitHook) {
                 s.exitHook = true;
@@ -106,7 +126,7 @@ void PresentSurface(const Surface& surface) {
         }
     }
     presenter->Present(surface.pixels(), w, h, surface.pitch(), surface.layout());
-    if (number <= ReportedFrames()) {
+    if (!strip && number <= ReportedFrames()) {
         std::fprintf(stderr, "kardol: frame %llu\n", static_cast<unsigned long long>(number));
         std::fflush(stderr);
     }
@@ -145,6 +165,14 @@ void GetClientOrigin(int* x, int* y) {
     std::lock_guard<std::mutex> g(s.mutex);
     if (x) *x = s.originX;
     if (y) *y = s.originY;
+}
+
+StripPresents::StripPresents() {
+    ++stripDepth;
+}
+
+StripPresents::~StripPresents() {
+    --stripDepth;
 }
 
 void FlushPendingPresent() {

@@ -54,6 +54,17 @@ void GetClientOrigin(int* x, int* y);
 // Shows a frame that a second thread presented (call from the window's thread each loop pass).
 void FlushPendingPresent();
 
+// While one stands, what this thread presents is shown but is no frame of the game: the loading
+// screen's strips, drawn while a stage is read and no frame steps. Script steps, the frame limit and
+// the frame reports count frames only.
+class StripPresents {
+public:
+    StripPresents();
+    ~StripPresents();
+    StripPresents(const StripPresents&) = delete;
+    StripPresents& operator=(const StripPresents&) = delete;
+};
+
 // Pixel layout of every surface: 565 unless KARDOL_PIXEL_LAYOUT=555 or the presenter's state
 // holds another.
 int GetPixelLayout();
@@ -62,7 +73,7 @@ int GetPixelLayout();
 // the SDL backend uses 0).
 int GetPitchPadding();
 
-// The last presented frame and the number of presents so far (both backends keep them).
+// The last presented picture and the number of frames presented so far (both backends keep them).
 PresentedFrame LastPresentedFrame();
 uint64_t PresentCount();
 

@@ -25,7 +25,8 @@ struct PresentState {
     // the headless backend (whose frames are all there is to see) or a test that asked.
     PresentedFrame last;
     bool recordFrames = false;
-    uint64_t count = 0;
+    uint64_t count = 0;    // frames
+    uint64_t pictures = 0; // frames and the strips that are none
     bool exitHook = false;
     std::chrono::steady_clock::time_point lastDump{};
     // Called with every frame as it is presented (empty: none).

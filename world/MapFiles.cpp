@@ -85,6 +85,13 @@ bool ReadLayer(const std::string& file, std::array<uint8_t, kMinimapBytes>& out)
     return true;
 }
 
+// The files hold 5-6-5 pixels; a 5-5-5 display holds the ground converted, as it draws it.
+using PixelMap = uint16_t (*)(uint16_t);
+void MapLayer(uint8_t* layer, PixelMap convert) {
+    for (int i = 0; i < kMinimapWidth * kMinimapHeight; ++i)
+        PutPixel(layer, i, convert(uint16_t(layer[2 * i] | layer[2 * i + 1] << 8)));
+}
+
 bool WriteWhole(const std::string& file, const uint8_t* data, size_t size) {
     return platform::WriteFileAtomic(file.c_str(), data, size);
 }
@@ -186,6 +193,7 @@ int LoadMapFiles(const char* name) {
 
     std::array<uint8_t, kMinimapBytes> terrain{}, fogA{}, fogB{};
     if (!ReadLayer(base + ".x", terrain)) return 0;
+    if (PixelFormat == 555) MapLayer(terrain.data(), ConvertPixel565To555);
     if (savedGame) {
         FillSavedGameFog(fogA.data(), rect);
         FillSavedGameFog(fogB.data(), rect);
@@ -235,8 +243,17 @@ int SaveMapFiles(const char* name) {
     if (!c) return 0;
     static const char* const kExtensions[3] = {".csm", ".x", ".cmb"};
     static constexpr int kLayerOf[3] = {1, 0, 2};
-    for (int i = 0; i < 3; ++i)
-        if (!WriteWhole(base + kExtensions[i], c->minimapImages[kLayerOf[i]], kMinimapBytes)) return 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* layer = c->minimapImages[kLayerOf[i]];
+        // The ground goes back to the files' layout; the fog layers were read as they are.
+        std::array<uint8_t, kMinimapBytes> ground;
+        if (kLayerOf[i] == 0 && PixelFormat == 555 && layer) {
+            std::memcpy(ground.data(), layer, kMinimapBytes);
+            MapLayer(ground.data(), ConvertPixel555To565);
+            layer = ground.data();
+        }
+        if (!WriteWhole(base + kExtensions[i], layer, kMinimapBytes)) return 0;
+    }
     return 1;
 }
 

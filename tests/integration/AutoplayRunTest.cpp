@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -142,6 +143,33 @@ TEST_F(AutoplayRunTest, BadAutoplayValuesAreRefusedWithAMessage) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("world digest"), std::string::npos);
     }
+}
+
+// A battle's generals start at the foot of their level in the experience table the game read from
+// the demo's "Cg001.wz", which adds each level's step to the ones below it (0, 50, 60, 72, 86, ...).
+TEST_F(AutoplayRunTest, TheStagesGeneralsStartAtTheFootOfTheirLevels) {
+    const std::filesystem::path census = std::filesystem::current_path() / "census.txt";
+    const GameRun run = Play("experience", "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=3 KARDOL_FRAMES=400 "
+                                           "KARDOL_SAVE_AT=5:2 KARDOL_CENSUS=" +
+                                               census.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    constexpr int kFoot[] = {0, 50, 110, 182, 268, 372, 496, 645, 824, 1039, 1297};
+    std::map<int, int> generals; // level -> how many
+    for (const std::string& line : Lines(ReadAll(census))) {
+        int followers = 0, level = 0, exp = -1;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            if (word == "followers") words >> followers;
+            if (word == "level") words >> level;
+            if (word == "exp") words >> exp;
+        }
+        if (followers == 0) continue;
+        ASSERT_GE(level, 1) << line;
+        ASSERT_LE(level, 11) << line;
+        EXPECT_EQ(exp, kFoot[level - 1]) << line;
+        ++generals[level];
+    }
+    EXPECT_GE(generals[5], 1) << "a level-5 general: 268 = 0 + 50 + 60 + 72 + 86";
 }
 
 } // namespace

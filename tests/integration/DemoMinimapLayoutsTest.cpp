@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -21,10 +24,15 @@ const std::string Game = std::string(KARDOL_BINARY_DIR) + "/Kardol";
 
 constexpr Box kMinimap{625, 457, 785, 577};
 
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // A stage's files cover its marks picture in the colours they were made in, whatever the display's
 // layout: the demo's cover is the 5-6-5 fog colour, which is not the 5-5-5 display's. Land in sight
 // shows in the map's colours and each castle keeps its mark in either layout.
-TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayout) {
+TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayoutAndASaveKeepsTheGroundFile) {
     testsupport::TempFolder folder;
     // Each run plays in a game folder of its own: a run writes its stage's options there.
     ASSERT_TRUE(testsupport::CopyDemoFolder("demo565"));
@@ -37,7 +45,7 @@ TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayout) {
             "cd " + (here / ("demo" + layout)).string() + " && XDG_RUNTIME_DIR=" + run.string() +
             " KARDOL_REGISTRY=" + (run / "registry.ini").string() +
             " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_PIXEL_LAYOUT=" + layout +
-            " KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=3 KARDOL_FRAMES=400 KARDOL_DUMP=" +
+            " KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=3 KARDOL_FRAMES=400 KARDOL_SAVE_AT=199:2 KARDOL_DUMP=" +
             (here / ("frame" + layout + ".bmp")).string() + " timeout 300 " + Game + " > " +
             (run / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
@@ -48,13 +56,14 @@ TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayout) {
     ASSERT_TRUE(WIFEXITED(status565) && WEXITSTATUS(status565) == 0) << status565;
     ASSERT_TRUE(WIFEXITED(status555) && WEXITSTATUS(status555) == 0) << status555;
 
-    // The demo's ground and the fog its files left where no sight was ever plotted are 5-6-5 pixels:
-    // the 5-5-5 display shows its green as brown. The marks are the game's own colours.
+    // The ground shows its own green in either layout (the 5-5-5 display has one bit of green
+    // less); the fog the files left where no sight was ever plotted is shown as the files hold it.
+    // The marks are the game's own colours.
     const struct {
         const char* layout;
         Rgb land, fog, mark;
     } layouts[] = {{"565", {57, 166, 49}, {8, 0, 8}, {41, 89, 239}},
-                   {"555", {123, 74, 49}, {16, 0, 8}, {41, 90, 239}}};
+                   {"555", {57, 165, 49}, {16, 0, 8}, {41, 90, 239}}};
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         const Frame frame(here / (std::string("frame") + l.layout + ".bmp"));
@@ -64,6 +73,10 @@ TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayout) {
         EXPECT_GT(fog, 500) << "the fog where none sees";
         EXPECT_LT(fog, 5000) << "the fog where none sees";
         EXPECT_GE(frame.Count(kMinimap, l.mark), 24) << "the player's castles' marks";
+        // The save writes the ground as the stage's file holds it, whatever the display drew it in.
+        const std::vector<uint8_t> ground = ReadFile(here / (std::string("demo") + l.layout) / "stage01.x");
+        ASSERT_EQ(ground.size(), 38400u);
+        EXPECT_EQ(ReadFile(here / (std::string("demo") + l.layout) / "Save" / "dynasty3.x"), ground);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -115,6 +117,32 @@ TEST(PlayerCampaignRoad, SoldiersDealtInThePreparationMarchWithTheirGenerals) {
     EXPECT_EQ(generals, 2) << "Zhao Feng and Lu Min each lead a band";
     EXPECT_GT(led, 0);
     EXPECT_EQ(soldiers, led) << "every soldier led stands in the field";
+}
+
+// A campaign stage sets its generals at the foot of their level in the experience table the game read
+// from the demo's "Cg001.wz", which adds each level's step to the ones below it (0, 200, 300, 450, ...).
+TEST(PlayerCampaignRoad, TheStagesGeneralsStartAtTheFootOfTheirLevels) {
+    const player::Run run = Play("campaign_road", 1500, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Census battle = run.State("battle");
+    ASSERT_EQ(battle.mode, 1);
+    constexpr int kFoot[] = {0, 200, 500, 950, 1625, 2638, 4157, 6435, 9852, 14978, 22667};
+    std::set<int> levels;
+    for (const std::string& l : battle.lines) {
+        int followers = 0, level = 0, exp = -1;
+        std::istringstream words(l);
+        for (std::string word; words >> word;) {
+            if (word == "followers") words >> followers;
+            if (word == "level") words >> level;
+            if (word == "exp") words >> exp;
+        }
+        if (followers == 0) continue;
+        ASSERT_GE(level, 1) << l;
+        ASSERT_LE(level, 11) << l;
+        EXPECT_EQ(exp, kFoot[level - 1]) << l;
+        levels.insert(level);
+    }
+    EXPECT_GE(levels.size(), 2u) << "generals of more than one level lead bands";
 }
 
 } // namespace

@@ -25,8 +25,9 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-// The chat page above the status line: three rows of 18 pixels, the newest line at the bottom.
-constexpr int kChatLeft = 200, kChatRight = 590, kFirstRowTop = 498, kRowHeight = 18, kRows = 3;
+// The chat page above the status line: three rows of 18 pixels, the newest line at the bottom, each
+// row as wide as its label (a short piece of a long line stands at the row's left end).
+constexpr int kChatLeft = 116, kChatRight = 414, kFirstRowTop = 498, kRowHeight = 18, kRows = 3;
 
 bool Pale(Rgb p) {
     return p.r > 190 && p.g > 190 && p.b > 190;
@@ -155,6 +156,51 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     const Frame hostSaid(root / "host.bmp"), guestSaid(root / "guest.bmp");
     for (int row = 0; row < kRows; ++row)
         EXPECT_TRUE(SameLine(hostSaid, row, guestSaid, row)) << "row " << row;
+}
+
+// The guest says three lines too long for a row of the page, each going on in the row below; the
+// host answers once after the first. With seven rows of lines in a page of three, the host presses
+// the page's back button until it stops: the top rows then show the head and the rest of the
+// guest's first line as it stood alone on the page. Forward brings the page back to its newest rows.
+TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_scroll";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 29900 + int(getpid() % 33) * 3;
+    // The page's scroll buttons on the strip: back above, forward below.
+    const std::string back = "click 248,571", forward = "click 248,589";
+    std::string host = kHostIntoBattle + ";await said=1;5:dump " + out + "/first.bmp";
+    host += ";10:click 400,570;15:text OK;20:key 13;await said=4;5:dump " + out + "/end.bmp";
+    for (int press = 0; press < 6; ++press)
+        host += ";" + std::to_string(10 + 5 * press) + ":" + back;
+    host += ";45:dump " + out + "/top.bmp";
+    for (int press = 0; press < 8; ++press)
+        host += ";" + std::to_string(50 + 5 * press) + ":" + forward;
+    host += ";95:dump " + out + "/bottom.bmp;100:click 400,570;105:text BYE;110:key 13;200:close";
+    std::string guest =
+        kGuestIntoBattle + ";60:click 400,570;65:text FIRST_LINE_GOES_ON_PAST_ITS_ROW!;70:key 13";
+    guest += ";await said=2;20:click 400,570;25:text SECOND_LINE_ALSO_TAKES_TWO_ROWS!;30:key 13";
+    guest += ";60:click 400,570;65:text THIRD_LINE_IS_JUST_AS_LONG_AGAIN!;70:key 13;await said=5;25:close";
+
+    auto guestRun =
+        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
+    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
+    EXPECT_EQ(guestRun.get(), 0);
+
+    const Frame first(root / "first.bmp"), end(root / "end.bmp"), top(root / "top.bmp"),
+        bottom(root / "bottom.bmp");
+    for (const Frame* f : {&first, &end, &top, &bottom})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(Census(root / "top.bmp.txt").mode, 1) << "the battle goes on";
+    // The first line alone: its head in the middle row, the rest below it.
+    ASSERT_EQ(SaidPixels(first, 0), 0);
+    ASSERT_GT(SaidPixels(first, 1), 100);
+    ASSERT_GT(SaidPixels(first, 2), 30);
+    EXPECT_TRUE(SameLine(first, 1, top, 0)) << "the first line's head in the top row";
+    EXPECT_TRUE(SameLine(first, 2, top, 1)) << "the rest of it below";
+    EXPECT_FALSE(SameLine(end, 0, top, 0)) << "the page moved";
+    for (int row = 0; row < kRows; ++row)
+        EXPECT_TRUE(SameLine(end, row, bottom, row)) << "row " << row << " back at the newest rows";
 }
 
 // Pixels bright enough to be a tooltip's letters.

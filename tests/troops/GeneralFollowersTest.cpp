@@ -1,6 +1,8 @@
 #include "PersonsFixture.h"
 
 #include "engine/LinkList.h"
+#include "support/DemoCopy.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +68,38 @@ TEST_F(FollowersTest, ABattleBandGrowsWithTheGeneralsLevel) {
             EXPECT_TRUE(k->fieldUnits.ContainsPtr(reinterpret_cast<uintptr_t>(f)));
         }
     }
-    // The worked example: level 5, class 1 gives four of 419 and experience 86.
+}
+
+// The experience a general is set to is the threshold of his level in the tables the game reads from
+// "Cg001.wz", where each level's step is added to the ones below it: the demo's file keeps the built-in
+// steps (battles 0, 50, 60, 72, 86, ...; campaign stages 0, 200, 300, 450, 675, 1013, ...). He starts
+// at the foot of his level, and the next level's step raises him one.
+TEST_F(FollowersTest, TheDemosTableSetsEachGeneralAtTheFootOfHisLevel) {
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(testsupport::CopyDemoFolder("demo"));
+    ASSERT_TRUE(LoadGameParameters("demo/Cg001.wz", nullptr));
+
+    TheGameController->gameKind = 1;
     Troop* g = General(1, 5);
     g->CreateFollowers();
     EXPECT_EQ(Band(g).size(), 4u);
-    EXPECT_EQ(g->OfficerValue(L::kExperience), 86);
+    EXPECT_EQ(g->OfficerValue(L::kExperience), 268); // 0 + 50 + 60 + 72 + 86
+    g->officer->Set(L::kAttribute, 1);
+    g->officer->UpdateExperience(0, 0, 0, 103);
+    EXPECT_EQ(g->OfficerValue(L::kLevel), 5);
+    g->officer->UpdateExperience(0, 0, 0, 1);
+    EXPECT_EQ(g->OfficerValue(L::kLevel), 6) << "level 6's step is 104";
+
+    TheGameController->gameKind = 0;
+    TheGameController->campaignStage = 11;
+    for (const auto& [level, experience] : {std::pair{3, 500}, {5, 1625}, {6, 2638}}) {
+        Troop* c = General(1, level);
+        c->RaiseStageFollowers();
+        EXPECT_EQ(c->OfficerValue(L::kExperience), experience) << level;
+        c->officer->Set(L::kAttribute, 1);
+        c->officer->UpdateExperience(0, 0, 0, 0);
+        EXPECT_EQ(c->OfficerValue(L::kLevel), level) << level;
+    }
 }
 
 TEST_F(FollowersTest, GeneralsWithoutAFollowerClassGetNoBand) {

@@ -1,6 +1,7 @@
 #include "MainPanelFixture.h"
 
 #include "DemoCityPanels.h"
+#include "NetworkLayouts.h"
 
 #include "Program/CodeLine.h"
 #include "Program/SaveLoadScreen.h"
@@ -31,6 +32,7 @@
 #include "windows/main/YesNoWindow.h"
 #include "world/BattleMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -310,6 +312,71 @@ TEST_F(MainPanel, TheChatLogKeepsTwentyLinesAndShowsTheNewestAtTheBottom) {
     EXPECT_EQ(LabelText(panel->controls[2], 0x200), "line 2");
     ClickControl(Chat(0x101));
     EXPECT_EQ(panel->logScroll, 3);
+}
+
+// Back and forward move the page a row at a time: every row of every line in the log comes into
+// view, the head of the oldest line last, and forward comes back to the newest line's end. The
+// demo's one-row page (47 bytes a row) and its three-row page (37 bytes a row); lines of one row
+// still scroll a line a press.
+TEST_F(MainPanel, ScrollingBackShowsEveryRowOfEveryLine) {
+    for (const auto& [name, bytes] : NetworkLayouts())
+        if (name == "Win01_1.gui") ASSERT_TRUE(gamefiles::WriteBytes(name, bytes));
+    const std::string whisper = "[FROM] Guest_Of_The_Room: meet at the red ferry!!"; // 50 bytes
+    struct Case {
+        int rows;
+        std::vector<std::string> lines;
+        std::vector<std::string> pieces; // every row of every line, oldest first
+        int presses;                     // back presses to the oldest line's head
+    } cases[] = {
+        {3,
+         {"HOSTPC: the first line runs on past the row", "HOSTPC: the second line runs past it too",
+          "HOSTPC: and the third one as well, twice"},
+         {"HOSTPC: the first line runs on past ", "the row", "HOSTPC: the second line runs past it ", "too",
+          "HOSTPC: and the third one as well, ", "twice"},
+         3},
+        {1, {"line 1", whisper}, {"line 1", "[FROM] Guest_Of_The_Room: meet at the red ", "ferry!!"}, 2},
+        {3,
+         {"line 1", "line 2", "line 3", "line 4", "line 5"},
+         {"line 1", "line 2", "line 3", "line 4", "line 5"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        Win01Window* panel = Open(true);
+        panel->chatRows = int8_t(c.rows);
+        panel->BuildChatPage();
+        ASSERT_NE(panel->chatPage, nullptr);
+        for (const std::string& line : c.lines)
+            panel->AddChatLine(line.c_str(), 0);
+        auto page = [&] {
+            std::vector<std::string> rows;
+            for (int row = 0; row < c.rows; ++row)
+                rows.push_back(LabelText(panel->controls[2], 0x200 + row));
+            return rows;
+        };
+        const std::vector<std::string> newest = page();
+        EXPECT_EQ(newest.back(), c.pieces.back());
+        // Each press shows one row more of the log above the page, until the oldest line's head
+        // stands in the top row; further presses change nothing.
+        std::vector<std::string> seen(newest.rbegin(), newest.rend());
+        for (int press = 1; press <= c.presses + 3; ++press) {
+            ClickControl(Chat(0x100));
+            const std::vector<std::string> rows = page();
+            if (press <= c.presses)
+                seen.push_back(rows.front());
+            else
+                EXPECT_EQ(rows.front(), c.pieces.front()) << "press " << press;
+        }
+        std::reverse(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.pieces);
+        for (int row = 0; row < c.rows; ++row)
+            EXPECT_EQ(page()[size_t(row)], c.pieces[size_t(row)]) << "row " << row;
+        for (int press = 0; press < c.presses + 3; ++press)
+            ClickControl(Chat(0x101));
+        EXPECT_EQ(page(), newest);
+        delete TheWin01Host;
+        TheWin01Host = nullptr;
+    }
 }
 
 TEST_F(MainPanel, EnterSendsTheTypedLineAsCommand28AndKeepsItInTheHistory) {

@@ -229,14 +229,45 @@ TEST_F(MapFilesTest, SaveRoundTripsByteForByte) {
     EXPECT_EQ(ReadAll(folder.str() + "/maps/two.cmb"), LayerBytes(7));
 }
 
-TEST_F(MapFilesTest, OnA555DisplayTheLayersStay565AndSaveUnchanged) {
+// A 5-5-5 display draws the ground converted; the fog layers are read as they are. The files stay
+// 5-6-5: a stage saved there and read again shows the same ground, in either layout.
+TEST_F(MapFilesTest, OnA555DisplayTheGroundIsHeldConvertedAndWrittenBackAs565) {
     const int32_t saved = PixelFormat;
     PixelFormat = 555;
     WriteSet(MapBytes(3, 6));
     ASSERT_EQ(LoadMapFiles("maps/one"), 1);
-    EXPECT_EQ(Layer(0), LayerBytes(3));
+    const std::vector<uint8_t> file = LayerBytes(3);
+    auto pixel = [](const std::vector<uint8_t>& b, size_t i) {
+        return uint16_t(b[2 * i] | b[2 * i + 1] << 8);
+    };
+    const std::vector<uint8_t> held = Layer(0);
+    for (size_t i = 0; i < file.size() / 2; ++i)
+        ASSERT_EQ(pixel(held, i), ConvertPixel565To555(pixel(file, i))) << i;
+    EXPECT_EQ(Layer(1), LayerBytes(5));
+    EXPECT_EQ(Layer(2), LayerBytes(7));
+
     ASSERT_EQ(SaveMapFiles("maps/two"), 1);
-    EXPECT_EQ(ReadAll(folder.str() + "/maps/two.x"), LayerBytes(3));
+    const std::vector<uint8_t> written = ReadAll(folder.str() + "/maps/two.x");
+    ASSERT_EQ(written.size(), file.size());
+    for (size_t i = 0; i < file.size() / 2; ++i) {
+        const uint16_t was = pixel(file, i), now = pixel(written, i);
+        // Red and blue come back whole, green to within the bit the display has no room for; the
+        // dropped bit comes back as a copy of the top one.
+        ASSERT_EQ(now & 0xF81F, was & 0xF81F) << i;
+        ASSERT_EQ((now >> 6) & 31, (was >> 6) & 31) << i;
+        ASSERT_EQ((now >> 5) & 1, (was >> 10) & 1) << i;
+    }
+    EXPECT_EQ(ReadAll(folder.str() + "/maps/two.csm"), LayerBytes(5));
+    EXPECT_EQ(ReadAll(folder.str() + "/maps/two.cmb"), LayerBytes(7));
+    // What the display holds is kept, not converted by the save.
+    EXPECT_EQ(Layer(0), held);
+
+    folder.Put("maps/two.m", MapBytes(3, 6));
+    ASSERT_EQ(LoadMapFiles("maps/two"), 1);
+    EXPECT_EQ(Layer(0), held);
+    PixelFormat = 565;
+    ASSERT_EQ(LoadMapFiles("maps/one"), 1);
+    EXPECT_EQ(Layer(0), file);
     PixelFormat = saved;
 }
 

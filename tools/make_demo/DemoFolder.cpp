@@ -4,6 +4,7 @@
 #include "DemoConstruct.h"
 #include "DemoGround.h"
 #include "DemoHelpTexts.h"
+#include "DemoLoading.h"
 #include "DemoMainPanel.h"
 #include "DemoNationRamps.h"
 #include "DemoOverviewLayouts.h"
@@ -547,6 +548,7 @@ bool WriteDemoFolder(const std::string& folder, std::string& error) {
         out.Put(name, bytes);
     LobbyArchive(out);
     out.Put("Pause.ani", PausePicture());
+    out.Put("loading2.ani", LoadingPicture());
     out.Put("construct.ani", democonstruct::ConstructAnimation());
     if (!out.ok()) error = out.failed();
     return out.ok();

@@ -266,16 +266,10 @@ void Win01Window::OnControlClick(Widget* control, Point*) {
     if (chatPanel && control->parent == chatPanel) {
         switch (id) {
         case 0x100:
-            if (logScroll > chatRows - 1) {
-                --logScroll;
-                DrawChatLog();
-            }
+            ScrollChatBack();
             break;
         case 0x101:
-            if (logScroll < logCount - 1) {
-                ++logScroll;
-                DrawChatLog();
-            }
+            ScrollChatForward();
             break;
         case kChannel:
             if (chatSettings) break;
@@ -351,6 +345,8 @@ void Win01Window::BuildChatPage() {
     char name[16];
     std::snprintf(name, sizeof name, "Win01_%d.gui", int(chatRows));
     chatPage = BuildPanel(kPage, name);
+    // Another page holds another number of bytes a row: the bottom row goes back to a line's end.
+    logScrollRows = 0;
 }
 
 void Win01Window::RemoveChatPage() {
@@ -359,14 +355,55 @@ void Win01Window::RemoveChatPage() {
     layouts[kPage] = nullptr;
 }
 
+int Win01Window::ChatRowBytes() const {
+    // By the labels' own measure: half the text size a byte.
+    const TextLabel* first = chatPage ? FieldLabel(controls[kPage], 0) : nullptr;
+    return first ? std::max(1, (first->rect.right - first->rect.left) / (kChatTextSize / 2)) : kLogBytes;
+}
+
+int Win01Window::ChatLineRows(int line) const {
+    if (line < 0 || line >= logCount) return 0;
+    ChatPiece pieces[kLogBytes];
+    return SplitChatLine(chatLog[line], ChatRowBytes(), pieces, kLogBytes);
+}
+
+void Win01Window::ScrollChatBack() {
+    if (logScroll < 0 || logScroll >= logCount) return;
+    // Back goes on while the oldest line's head is above the page's top row. With a row a line this
+    // is "while logScroll > chatRows - 1"; a longer line takes as many presses as it has rows.
+    const int shown = ChatLineRows(logScroll);
+    int above = shown - std::min<int>(logScrollRows, shown - 1);
+    for (int line = 0; line < logScroll && above <= chatRows; ++line)
+        above += ChatLineRows(line);
+    if (above <= chatRows) return;
+    if (logScrollRows < shown - 1) {
+        ++logScrollRows;
+    } else {
+        --logScroll;
+        logScrollRows = 0;
+    }
+    DrawChatLog();
+}
+
+void Win01Window::ScrollChatForward() {
+    if (logScrollRows > 0) {
+        --logScrollRows;
+    } else if (logScroll < logCount - 1) {
+        ++logScroll;
+        // The row after the last one shown: the head of the next line.
+        logScrollRows = int8_t(std::max(0, ChatLineRows(logScroll) - 1));
+    } else {
+        return;
+    }
+    DrawChatLog();
+}
+
 void Win01Window::DrawChatLog() {
     if (!chatPage) return;
     const int rows = std::min<int>(chatRows, 5);
-    // The bytes a row holds, by the labels' own measure: half the text size a byte.
-    const TextLabel* first = FieldLabel(controls[kPage], 0);
-    const int rowBytes = first ? (first->rect.right - first->rect.left) / (kChatTextSize / 2) : kLogBytes;
-    // The newest shown line ends in the bottom row; a line too long for its row goes on in the rows
-    // below its start.
+    const int rowBytes = ChatRowBytes();
+    // The bottom row shows line logScroll's end, or the row of it the page was scrolled to; a line
+    // too long for its row goes on in the rows below its start.
     int row = rows - 1;
     for (int line = logScroll; row >= 0; --line) {
         if (line < 0 || line >= logCount) {
@@ -377,7 +414,8 @@ void Win01Window::DrawChatLog() {
         ChatPiece pieces[kLogBytes];
         const int count = SplitChatLine(chatLog[line], rowBytes, pieces, kLogBytes);
         const Rgb& colour = kChatColours[chatColour[line] & 3];
-        for (int p = count - 1; p >= 0 && row >= 0; --p, --row) {
+        const int below = line == logScroll ? std::clamp<int>(logScrollRows, 0, count - 1) : 0;
+        for (int p = count - 1 - below; p >= 0 && row >= 0; --p, --row) {
             std::memcpy(rowText[row], chatLog[line] + pieces[p].begin, size_t(pieces[p].length));
             rowText[row][pieces[p].length] = '\0';
             ShowFieldTextColored(rowText[row], &rowFonts[row], controls[kPage], row, 2, kChatTextSize, 0,
@@ -396,6 +434,7 @@ void Win01Window::AddChatLine(const char* text, int colour) {
     chatColour[logCount] = uint8_t(colour < 0 || colour > 3 ? 3 : colour);
     ++logCount;
     logScroll = int8_t(logCount - 1);
+    logScrollRows = 0;
     DrawChatLog();
     PostSaidMark();
 }

@@ -49,6 +49,9 @@ public:
     void RemoveChatPage();
     void DrawChatLog();
     void AddChatLine(const char* text, int colour);
+    // The scroll buttons move the page by one row: a line longer than a row is read row by row.
+    void ScrollChatBack();
+    void ScrollChatForward();
     // Players' lines in the log (the game's own notices left out), as the script mark "said": two
     // scripted stations wait on each other's lines arriving rather than on a clock.
     void PostSaidMark() const;
@@ -78,6 +81,8 @@ public:
     int8_t logCount = 0;
     int8_t historyCursor = 0;
     int8_t logScroll = 0;
+    // Rows of line logScroll below the page's bottom row while the page is scrolled into it.
+    int8_t logScrollRows = 0;
     // "Win02.gui", "Win01.gui" and the chat page's layout.
     GuiLayout* layouts[3] = {};
     LinkList* controls[3] = {};
@@ -97,6 +102,9 @@ private:
     void AttachInput();
     void DetachInput();
     void DropCursorMark();
+    // The bytes a row of the page holds, and the rows a log line takes.
+    int ChatRowBytes() const;
+    int ChatLineRows(int line) const;
     // OnUpdate comes from the labels' own drawing: the step redraws nothing while it runs.
     bool stepping_ = false;
 };

@@ -44,6 +44,7 @@ void ResetPresenterForTest() {
         s.last = PresentedFrame{};
         s.recordFrames = false;
         s.count = 0;
+        s.pictures = 0;
     }
 }
 
