@@ -1,0 +1,22 @@
+#pragma once
+
+class LinkList;
+
+// The camp stage ("stage06.stg", "Bandit Camp") with the borderland's folk around it: the Hill
+// Bandits, the people's kingdom, hold a den that sends out a band at its own pace and a hideout
+// where persons live; the Cave Folk hold a cave the stage start garrisons; every castle keeps an inn
+// where wanderers stop; the hills keep a recruiting post that fills Cliff Fort's reserve every month;
+// and blue and red each send a raw captain into the fight.
+namespace demofrontier {
+
+constexpr int kBanditSide = 4, kCaveSide = 5;
+// The city ids a fresh stage gives them: cities are numbered kingdom by kingdom, in list order.
+constexpr int kPostId = 5, kDenId = 6, kHideoutId = 7, kCaveId = 8;
+constexpr int kFortId = 3; // Cliff Fort, the post's castle
+constexpr int kNewcomerLevel = 1;
+constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
+
+// The camp's own rework, then the frontier's additions.
+void ReworkCampAsFrontier(LinkList& events);
+
+} // namespace demofrontier
