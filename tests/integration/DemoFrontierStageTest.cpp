@@ -121,7 +121,7 @@ TEST_F(DemoFrontierStageTest, TheDenSendsItsChiefOutWithHisEscort) {
     Troop* chief = nullptr;
     ASSERT_TRUE(PlayUntil(
         [&] {
-            for (Troop* t : FieldTroops(demofrontier::kBanditSide))
+            for (Troop* t : FieldTroops(demofrontier::kDenSide))
                 if (Name(t) == "Bandit Chief") chief = t;
             return chief != nullptr;
         },

@@ -138,16 +138,18 @@ void ReworkCampAsFrontier(LinkList& events) {
     post->SetInt(CityWorkColumns::kSpecialTroops + 4 * kBandits, 3);
     post->recruitCity = fort;
 
-    Kingdom* bandits = AddKingdom(kBanditSide, "Hill Bandits", kPeoplesKingdom);
-    // The den on the east bank sends its chief out the day after the battle starts and again five
-    // days after each band of his has gone, two spearmen at his side.
-    City* den = AddCity(*bandits, kDenId, "Wolf Den", 43, kDenKind, 58, 70);
+    // The hills' den on the east bank sends its chief out the day after the battle starts and again
+    // five days after each band of his has gone, two spearmen at his side.
+    City* den = AddCity(*jade, kDenId, "Wolf Den", 43, kDenKind, 58, 70);
     den->SetInt(CityWorkColumns::kSpawnDays, 1);
     den->SetInt(CityWorkColumns::kRespawnDays, 5);
-    OfficerRecord* chief = General(kBanditSide, "Bandit Chief", kSpearmen, 3);
+    OfficerRecord* chief = General(kJade, "Bandit Chief", kSpearmen, 3);
     chief->Set(L::kEscorts, kSpearmanRow);
     chief->Set(L::kEscorts + 4, kSpearmanRow);
     den->generals.Add(uintptr_t(chief));
+
+    // The Hill Bandits keep to their hideout; their persons wander to the inns.
+    Kingdom* bandits = AddKingdom(kBanditSide, "Hill Bandits", kPeoplesKingdom);
     AddCity(*bandits, kHideoutId, "Pine Hideout", 44, kHideoutKind, 60, 40);
 
     Kingdom* caveFolk = AddKingdom(kCaveSide, "Cave Folk", kStrongholdKingdom);
