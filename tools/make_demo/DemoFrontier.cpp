@@ -1,12 +1,15 @@
 #include "DemoFrontier.h"
 
+#include "DemoBytes.h"
 #include "DemoPortraits.h"
 #include "DemoTowns.h"
+#include "DemoUnitItems.h"
 
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "records/City.h"
 #include "records/CityWorks.h"
+#include "records/ItemRecord.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
@@ -14,6 +17,7 @@
 #include "world/BattleMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace demofrontier {
 namespace {
@@ -21,7 +25,7 @@ namespace {
 using L = OfficerLayout;
 
 constexpr int kBlue = 1, kRed = 2, kJade = 3;
-constexpr int kSpearmen = 1, kArchers = 2;
+constexpr int kSpearmen = 1;
 constexpr int kSpearmanRow = 419; // the spearmen's follower row: the den's band takes two
 // "國家屬性": the people's kingdom, whose persons wander to the inns, and the stronghold kingdom.
 constexpr int kPeoplesKingdom = 2, kStrongholdKingdom = 3;
@@ -30,6 +34,9 @@ constexpr int kInnKind = 4; // a castle's sub-castle where wanderers stop
 constexpr int kBandits = 6; // the post's special line "山賊"
 // People of this stage past every number the demo battle gives its own.
 constexpr int kFirstPerson = 700;
+// Items of category 10 call up the beast of template row item + 151 to walk beside their bearer.
+constexpr int32_t kEscortCategory = 10;
+constexpr uint32_t kItemIcon = 24; // "圖對應"
 
 int nextPerson = kFirstPerson;
 
@@ -79,7 +86,7 @@ City* AddCity(Kingdom& k, int id, const char* name, int index, int kind, int x, 
 }
 
 // A captain fresh to the field, but a born fighter: his first fights raise his level.
-void Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
+OfficerRecord* Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     OfficerRecord* o = General(k.nationIndex, name, type, kNewcomerLevel);
     o->Set(L::kStrength, 90);
     o->Set(L::kPhysique, 90);
@@ -90,6 +97,7 @@ void Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     auto* t = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k.nationIndex), 0, 0, o);
     t->outgoingMark = 1;
     k.fieldUnits.Add(uintptr_t(t));
+    return o;
 }
 
 Kingdom* AddKingdom(int side, const char* name, int kind) {
@@ -106,6 +114,17 @@ Kingdom* AddKingdom(int side, const char* name, int kind) {
 }
 
 } // namespace
+
+void StockWhistle(std::vector<uint8_t>& items) {
+    const size_t row = 8 + size_t(kWhistle - 1) * ItemRecord::kSize;
+    if (items.size() < row + ItemRecord::kSize) return;
+    std::memcpy(&items[row], "Beast Whistle", 13);
+    demobytes::Set32(items, row + ItemLayout::kNumber, kWhistle);
+    demobytes::Set32(items, row + ItemLayout::kCategory, kEscortCategory);
+    demobytes::Set32(items, row + ItemLayout::kPrice, 60);
+    demobytes::Set32(items, row + ItemLayout::kLevel, 1);
+    demobytes::Set32(items, row + kItemIcon, demounititems::kPotionIcon + 1);
+}
 
 void ReworkCampAsFrontier(LinkList& events) {
     demotowns::ReworkMillAsCamp(events);
@@ -155,7 +174,7 @@ void ReworkCampAsFrontier(LinkList& events) {
     Kingdom* caveFolk = AddKingdom(kCaveSide, "Cave Folk", kStrongholdKingdom);
     AddCity(*caveFolk, kCaveId, "Bat Cave", 45, kCaveKind, 4, 110);
 
-    Newcomer(*blue, kNewcomers[0], kSpearmen, 30, 44);
+    Newcomer(*blue, kNewcomers[0], kSpearmen, 30, 44)->Set(L::kCarried, kWhistle);
     Newcomer(*red, kNewcomers[1], kSpearmen, 33, 47);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class LinkList;
 
 // The camp stage ("stage06.stg", "Bandit Camp") with the borderland's folk around it: the hills
@@ -15,6 +18,11 @@ constexpr int kPostId = 5, kDenId = 6, kHideoutId = 7, kCaveId = 8;
 constexpr int kFortId = 3; // Cliff Fort, the post's castle
 constexpr int kNewcomerLevel = 1;
 constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
+// Blue's newcomer carries on his belt a whistle that calls a cave beast (template row 432) to his side.
+constexpr int kWhistle = 281, kWhistleBeast = 432;
+
+// Names the whistle in the item table.
+void StockWhistle(std::vector<uint8_t>& items);
 
 // The camp's own rework, then the frontier's additions.
 void ReworkCampAsFrontier(LinkList& events);

@@ -9,6 +9,7 @@
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
+#include "DemoFrontier.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
 #include "DemoMapPlans.h"
@@ -236,6 +237,7 @@ bool WriteDataTables(std::string& error) {
     Bytes items = democitystock::ItemTable();
     demounititems::Outfit(items);
     democaravans::StockGoods(items);
+    demofrontier::StockWhistle(items);
     if (!WriteFile("item.ini", items)) return error = "item.ini", false;
     return true;
 }
