@@ -30,3 +30,21 @@
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+// The library's temporary buffers (a stable sort's) come from the no-throw forms and go back
+// through the plain release: both must be this file's, or the release frees what it did not give.
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
+    return operator new(n, tag);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -8,6 +8,7 @@
 #include "records/SubCastle.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
 #include "windows/city/CityPanelRelease.h"
 #include "world/BattleMap.h"
@@ -60,14 +61,18 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
     if (!q) return;
     Kingdom* old = KingdomOf(q->ownerSide);
     const int32_t oldSide = q->ownerSide;
-    const int32_t orderState = SideActive(nationIndex) ? 14 : 0;
+    // A prisoner waits on the taker's orders: the computer's standing order, or none for a player.
+    const auto orderState = static_cast<int8_t>(SideActive(nationIndex) ? 14 : 0);
+    auto setOrderState = [orderState](Troop* t) {
+        if (t->order) t->order->orderState = orderState;
+    };
     auto takePrisoner = [&](Troop* t) {
         t->spareWord = kPrisonerWord;
         if (t->officer) {
             t->officer->StatusWord() = 1;
             t->officer->Set(OfficerLayout::kPolicy, nationIndex);
         }
-        t->state = static_cast<uint8_t>(orderState);
+        setOrderState(t);
     };
 
     // The player's panels of a city he loses close while its units still stand around it, so that
@@ -107,7 +112,7 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
                 } else if (t->officer) {
                     t->officer->Set(OfficerLayout::kPolicy, nationIndex);
                 }
-                t->state = static_cast<uint8_t>(orderState);
+                setOrderState(t);
             }
         }
     } else {

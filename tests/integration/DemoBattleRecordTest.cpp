@@ -42,6 +42,8 @@ protected:
     struct Seen {
         std::map<int, int> soldiersFallen, officersBeaten, officersTaken;
         std::vector<int> sides;
+        // The tallies of the kingdoms the record has no row for, as the battle last showed them.
+        std::map<Column, int> unlisted;
     };
 
     // Plays until the game shows its record screen; each frame, troops that fell or were beaten
@@ -54,8 +56,16 @@ protected:
             Zu_StageSet* stage = CurrentStageSet();
             if (!stage || !stage->kingdoms) continue;
             seen.sides.clear();
+            seen.unlisted.clear();
             for (Kingdom* k : ListValues<Kingdom>(*stage->kingdoms)) {
-                if (k->NationKind() == 0 || k->NationKind() == 1) seen.sides.push_back(k->nationIndex);
+                if (k->NationKind() == 0 || k->NationKind() == 1) {
+                    seen.sides.push_back(k->nationIndex);
+                } else {
+                    seen.unlisted[kOfficersDefeated] += k->tally[0] + k->tally[1] + k->tally[2];
+                    seen.unlisted[kTroopsDestroyed] += k->tally[3];
+                    seen.unlisted[kOfficersLost] += k->tally[4] + k->tally[5];
+                    seen.unlisted[kTroopsLost] += k->tally[6];
+                }
                 for (Troop* t : ListValues<Troop>(k->fieldUnits)) {
                     if (counted.count(t) || !t->officer) continue;
                     const int kind = t->OfficerKind();
@@ -94,8 +104,13 @@ protected:
                  {kOfficersDefeated, kTroopsDestroyed, kStructuresDestroyed, kOfficersLost, kTroopsLost})
                 sums[c] += columns[c];
         }
-        EXPECT_EQ(sums[kTroopsDestroyed], sums[kTroopsLost]);
-        EXPECT_EQ(sums[kOfficersDefeated], sums[kOfficersLost]);
+        // The bandits and the strongholds (kingdom kinds 2 and 3) have no row, but what they won
+        // and lost is lost and won on the field all the same: their own tallies make up the balance.
+        std::map<Column, int> unlisted = seen.unlisted;
+        EXPECT_EQ(sums[kTroopsDestroyed] + unlisted[kTroopsDestroyed],
+                  sums[kTroopsLost] + unlisted[kTroopsLost]);
+        EXPECT_EQ(sums[kOfficersDefeated] + unlisted[kOfficersDefeated],
+                  sums[kOfficersLost] + unlisted[kOfficersLost]);
         return sums;
     }
 };

@@ -69,7 +69,10 @@ TEST(CityCapture, MainCastlePrisonSwapsItsPrisonersWithTheFallenGenerals) {
     EXPECT_EQ(general->OfficerValue(OfficerLayout::kPolicy), 1);
     EXPECT_EQ(general->garrison, 2);
     EXPECT_EQ(general->spareWord, 70);
-    EXPECT_EQ(general->state, 14);
+    // The taker's side is the computer's: prisoners wait on its standing order, halted where they are.
+    EXPECT_EQ(general->order->orderState, 14);
+    EXPECT_EQ(general->state, 10);
+    EXPECT_EQ(theirs->order->orderState, 14);
     EXPECT_EQ(general->owner, 2);
     EXPECT_EQ(theirs->OfficerValue(OfficerLayout::kPolicy), 1);
     EXPECT_EQ(TheGameController->selection->GetCount(), 0);

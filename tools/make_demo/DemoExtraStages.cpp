@@ -2,6 +2,7 @@
 
 #include "DemoActOpenings.h"
 #include "DemoCapture.h"
+#include "DemoFrontier.h"
 #include "DemoRaid.h"
 #include "DemoStage.h"
 #include "DemoTowns.h"
@@ -19,7 +20,7 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
                               n == democapture::kStageNumber ? democapture::ReworkForCapture
                               : n == demoraid::kStageNumber  ? demoraid::ReworkForRaid
                               : n == demotowns::kTownStage   ? demotowns::ReworkMillAsTown
-                              : n == demotowns::kCampStage   ? demotowns::ReworkMillAsCamp
+                              : n == demotowns::kCampStage   ? demofrontier::ReworkCampAsFrontier
                                                              : nullptr))
             return false;
     }

@@ -9,6 +9,7 @@
 #include "DemoCastle.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
+#include "DemoFrontier.h"
 #include "DemoGates.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
@@ -237,6 +238,7 @@ bool WriteDataTables(std::string& error) {
     Bytes items = democitystock::ItemTable();
     demounititems::Outfit(items);
     democaravans::StockGoods(items);
+    demofrontier::StockWhistle(items);
     if (!WriteFile("item.ini", items)) return error = "item.ini", false;
     return true;
 }

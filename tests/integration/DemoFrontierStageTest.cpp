@@ -1,0 +1,189 @@
+// The camp stage's frontier ("stage06.stg") as the game plays it, in this process: the demo's own
+// writers make the folder, the autoplay start begins the stage at the fastest speed the "+" key
+// gives, and the world is read as it starts and as the days pass: the inns have keepers and
+// persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
+// with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
+// inns, and a captain new to the field rises a level in the fight.
+#include "DemoAutoplayStage.h"
+#include "DemoExtraStages.h"
+#include "DemoFrontier.h"
+
+#include "Program/MainWindow.h"
+#include "Program/ScreenSettings.h"
+#include "Program/StageSet.h"
+#include "engine/LinkList.h"
+#include "records/City.h"
+#include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "records/SubCastle.h"
+#include "troops/Troop.h"
+#include "troops/TroopOrder.h"
+#include "world/BattleMap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using L = OfficerLayout;
+
+class DemoFrontierStageTest : public ::testing::Test, protected DemoAutoplayStage {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
+        StartStage("stage06.stg", 7);
+        if (HasFatalFailure()) return;
+        // The player's "+" key, to the fastest days.
+        MainWndProc(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
+        for (int i = 0; i < 10; ++i)
+            MainWndProc(nullptr, platform::WM_KEYDOWN, platform::VK_ADD, 0);
+    }
+    void TearDown() override { EndStage(); }
+
+    // Plays until `done` holds or `days` game days have passed; whether it held. The calendar
+    // starts once the battle's opening has run.
+    static bool PlayUntil(const std::function<bool()>& done, int days) {
+        for (int frame = 0; frame < 6000 + 100 * days && TheGameController->mode == 1 && CurrentStageSet();
+             ++frame) {
+            if (done()) return true;
+            if (CurrentStageSet()->daysElapsed > days) break;
+            Frame();
+        }
+        return CurrentStageSet() && done();
+    }
+    static City* CityOf(int id) { return TheBattleMap->CityById(id); }
+    static std::vector<Troop*> FieldTroops(int side) {
+        Kingdom* k = TheBattleMap->FindKingdom(side);
+        return k ? ListValues<Troop>(k->fieldUnits) : std::vector<Troop*>{};
+    }
+    static std::string Name(const Troop* t) {
+        return t->officer ? std::string(t->officer->Name()) : std::string();
+    }
+    // The troops of a side in the field and inside its cities.
+    static std::vector<Troop*> AllTroops(int side) {
+        std::vector<Troop*> out = FieldTroops(side);
+        if (Kingdom* k = TheBattleMap->FindKingdom(side))
+            for (City* c : ListValues<City>(k->cities))
+                for (Troop* t : ListValues<Troop>(c->units))
+                    out.push_back(t);
+        return out;
+    }
+};
+
+// The stage start fills the inns of the castles that lead their kingdoms' lists with a keeper and
+// two persons of the people's kingdom, the hideout with four of its persons, and the stronghold
+// kingdom's cave with a garrison of cave beasts sized by the sixth stage.
+TEST_F(DemoFrontierStageTest, TheStageStartPeoplesTheInnsTheHideoutAndTheCave) {
+    int inns = 0;
+    for (int id = 1; id <= 4; ++id) {
+        City* c = CityOf(id);
+        ASSERT_NE(c, nullptr);
+        for (SubCastle* inn : ListValues<SubCastle>(c->subCastles)) {
+            if (inn->Kind() != 4) continue;
+            SCOPED_TRACE(id);
+            ++inns;
+            ASSERT_NE(inn->keeper, nullptr);
+            EXPECT_EQ(inn->keeper->owner, demofrontier::kBanditSide);
+            EXPECT_EQ(inn->keeper->officer->Get(L::kPersonNumber), 444);
+            EXPECT_EQ(inn->occupied, 1);
+            ASSERT_EQ(inn->secondUnits.GetCount(), 2);
+            for (Troop* t : ListValues<Troop>(inn->secondUnits)) {
+                const int person = t->officer->Get(L::kPersonNumber);
+                EXPECT_TRUE(person >= 401 && person <= 405) << person;
+            }
+        }
+    }
+    EXPECT_EQ(inns, 3); // Ash Keep, Cliff Fort, Hill Ferry
+    City* hideout = CityOf(demofrontier::kHideoutId);
+    ASSERT_NE(hideout, nullptr);
+    EXPECT_EQ(hideout->units.GetCount(), 4);
+    City* cave = CityOf(demofrontier::kCaveId);
+    ASSERT_NE(cave, nullptr);
+    const std::vector<Troop*> beasts = ListValues<Troop>(cave->units);
+    // Campaign index 5: base 5, so 5 to 9 of one template.
+    EXPECT_GE(beasts.size(), 5u);
+    EXPECT_LE(beasts.size(), 9u);
+    for (Troop* t : beasts) {
+        EXPECT_EQ(t->owner, demofrontier::kCaveSide);
+        EXPECT_EQ(t->officer->Get(L::kPersonNumber), beasts.front()->officer->Get(L::kPersonNumber));
+        EXPECT_TRUE(t->officer->Get(L::kPersonNumber) >= 432 && t->officer->Get(L::kPersonNumber) <= 434);
+    }
+}
+
+TEST_F(DemoFrontierStageTest, TheDenSendsItsChiefOutWithHisEscort) {
+    City* den = CityOf(demofrontier::kDenId);
+    ASSERT_NE(den, nullptr);
+    ASSERT_EQ(den->Kind(), 7);
+    Troop* chief = nullptr;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            for (Troop* t : FieldTroops(demofrontier::kDenSide))
+                if (Name(t) == "Bandit Chief") chief = t;
+            return chief != nullptr;
+        },
+        10));
+    EXPECT_EQ(den->spawnedOut, 1);
+    // A copy of the den's chief, the computer's to lead, with the two spearmen his record names.
+    EXPECT_EQ(chief->officer->Get(L::kControllable), 0);
+    ASSERT_NE(chief->followers, nullptr);
+    EXPECT_EQ(chief->followers->GetCount(), 2);
+    EXPECT_EQ(den->generals.GetCount(), 1);
+}
+
+TEST_F(DemoFrontierStageTest, TheRecruitingPostFillsCliffFortsReserveEachMonth) {
+    City* post = CityOf(demofrontier::kPostId);
+    City* fort = CityOf(demofrontier::kFortId);
+    ASSERT_NE(post, nullptr);
+    ASSERT_EQ(post->Kind(), 6);
+    ASSERT_EQ(post->recruitCity, fort);
+    const int before = fort->reserve.GetCount();
+    ASSERT_TRUE(PlayUntil([&] { return fort->reserve.GetCount() > before; }, 40));
+    // The post's bandits, of the special line's template row.
+    Troop* recruit = reinterpret_cast<Troop*>(fort->reserve.Last());
+    EXPECT_EQ(recruit->officer->Get(L::kPersonNumber), 424 + 6);
+    EXPECT_EQ(recruit->owner, fort->ownerSide);
+}
+
+TEST_F(DemoFrontierStageTest, WanderersStopAtTheInnsForTheBandits) {
+    auto wanderers = [] {
+        int n = 0;
+        for (int id = 1; id <= 4; ++id)
+            if (City* c = CityOf(id))
+                for (SubCastle* inn : ListValues<SubCastle>(c->subCastles))
+                    for (Troop* t : ListValues<Troop>(inn->secondUnits)) {
+                        const int person = t->officer->Get(L::kPersonNumber);
+                        EXPECT_EQ(t->owner, demofrontier::kBanditSide);
+                        EXPECT_TRUE(person >= 401 && person <= 405) << person;
+                        ++n;
+                    }
+        return n;
+    };
+    // The stage start put two in each inn; the month's turn sends more.
+    const int start = wanderers();
+    EXPECT_TRUE(PlayUntil([&] { return wanderers() > start; }, 40));
+}
+
+// The two raw captains meet in the middle; the blows they deal count as experience, and the one who
+// passes the second level's mark rises to it, a little more loyal and with his strength restored.
+TEST_F(DemoFrontierStageTest, ACaptainNewToTheFieldRisesALevel) {
+    const OfficerRecord* risen = nullptr;
+    auto rise = [&] {
+        for (int side : {1, 2})
+            for (Troop* t : AllTroops(side))
+                if ((Name(t) == demofrontier::kNewcomers[0] || Name(t) == demofrontier::kNewcomers[1]) &&
+                    t->officer->Get(L::kLevel) > demofrontier::kNewcomerLevel)
+                    risen = t->officer;
+        return risen != nullptr;
+    };
+    ASSERT_TRUE(PlayUntil(rise, 40));
+    EXPECT_EQ(risen->Get(L::kLevel), demofrontier::kNewcomerLevel + 1);
+    EXPECT_GE(risen->Get(L::kExperience), 50); // the battles' table: level 2 from 50
+    EXPECT_EQ(risen->Get(L::kLoyalty), 93);
+    EXPECT_EQ(risen->Get(L::kMaxHp), risen->Get(L::kStrength) + risen->Get(L::kPhysique) * 3 / 2);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class LinkList;
+
+// The camp stage ("stage06.stg", "Bandit Camp") with the borderland's folk around it: the hills
+// keep a den that sends out a band at its own pace and a recruiting post that fills Cliff Fort's
+// reserve every month; the Hill Bandits, the people's kingdom, keep to a hideout where persons live;
+// the Cave Folk hold a cave the stage start garrisons; every castle keeps an inn where wanderers
+// stop; and blue and red each send a raw captain into the fight.
+namespace demofrontier {
+
+constexpr int kDenSide = 3, kBanditSide = 4, kCaveSide = 5;
+// The city ids a fresh stage gives them: cities are numbered kingdom by kingdom, in list order.
+constexpr int kPostId = 5, kDenId = 6, kHideoutId = 7, kCaveId = 8;
+constexpr int kFortId = 3; // Cliff Fort, the post's castle
+constexpr int kNewcomerLevel = 1;
+constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
+// Blue's newcomer carries on his belt a whistle that calls a cave beast (template row 432) to his side.
+constexpr int kWhistle = 281, kWhistleBeast = 432;
+
+// Names the whistle in the item table.
+void StockWhistle(std::vector<uint8_t>& items);
+
+// The camp's own rework, then the frontier's additions.
+void ReworkCampAsFrontier(LinkList& events);
+
+} // namespace demofrontier
