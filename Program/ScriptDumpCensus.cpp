@@ -1,9 +1,11 @@
 #include "Program/ScriptDumpCensus.h"
 
 #include "Program/AutoplaySlots.h"
+#include "Program/BattleRecordScreen.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/ScriptPoints.h"
+#include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -149,7 +151,18 @@ void WriteCensusBeside(const char* file) {
         if (!boxes.shown.empty())
             out << "\nbox " << boxes.shown.back().caption << ": " << boxes.shown.back().text;
     }
-    out << "\n" << RootWindows() << "\n" << WorldCensus(true);
+    out << "\n" << RootWindows();
+    // The record screen's rows: each kingdom's side, its seven columns and its score.
+    if (c && c->recordScreen) {
+        out << "\nrecord";
+        for (const BattleRecordScreen::Row& row : c->recordScreen->rows) {
+            out << " " << row.side << ":";
+            for (int32_t column : row.columns)
+                out << column << ",";
+            out << row.score;
+        }
+    }
+    out << "\n" << WorldCensus(true);
     const std::string text = out.str();
     if (!platform::WriteFileAtomicAt(name, text.data(), text.size()))
         std::fprintf(stderr, "KARDOL_INPUT: the census \"%s\" could not be written\n", name.c_str());
