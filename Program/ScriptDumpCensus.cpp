@@ -126,6 +126,12 @@ void WriteCensusBeside(const char* file) {
     // The game's clock, read without moving it: two runs of one script must agree on it to the
     // millisecond, or a draw that looks at the seconds parts them later.
     out << " clock " << platform::PeekTime();
+    // The battle's date as its panel shows it, the days its stage has counted and the frames of the
+    // day under way: whether the battle's time moves, whatever keeps the game running.
+    if (const ScreenSettings* s = TheScreenSettings)
+        out << " date " << s->year << "-" << s->month << "-" << s->day << " days "
+            << (CurrentStageSet() ? CurrentStageSet()->daysElapsed : -1) << " daystep "
+            << s->calendarStepFrames;
     if (c) {
         // The view's corner and the hot-key groups in use, members by unit id.
         out << " view " << c->viewLeft << " " << c->viewTop << " group " << int(c->currentGroup) << " groups";
