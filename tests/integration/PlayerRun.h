@@ -88,10 +88,10 @@ std::string BattleLifeSteps(const std::string& name, const std::filesystem::path
 constexpr int kBattleLifeFrames = 100;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
 // was not a battle. The battle's clock (its days and the frames of the day) must move from the
-// check's first step to its last. A stage that gives the player no keep skips the click. `holdsToo` also asks that
-// nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
-// cursor lock, no command mode, the date running; and that no command mode outlive its panel in
-// what the script left.
+// check's first step to its last. A stage that gives the player no keep skips the click. `holdsToo` also asks
+// that nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no cursor
+// lock, no command mode, the date running; and that no command mode outlive its panel in what the script
+// left.
 std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
                                           bool holdsToo = true);
 
