@@ -142,9 +142,9 @@ TEST_F(DemoTalksRead, EachStageOpensWithItsOwnAimInEnglish) {
         const std::string aim =
             "TAKE " + Upper(look.sites[2].name) + " AND " + Upper(look.sites[3].name) + " ";
         EXPECT_NE(Squeezed(shown.english).find(Squeezed(aim)), std::string::npos) << shown.english;
-        EXPECT_NE(Squeezed(shown.english)
-                      .find(Squeezed("LOST IF YOUR FIELD ARMY OR ALL GENERALS FALL, OR IN 3 MONTHS.")),
-                  std::string::npos)
+        EXPECT_NE(
+            Squeezed(shown.english).find(Squeezed("LOST IF THE ARMY OR ALL GENERALS FALL OR IN 3 MONTHS.")),
+            std::string::npos)
             << "the last page is kept";
         EXPECT_NE(demotalks::OpeningKey(stage), demotalks::OpeningKey(1));
     }
