@@ -2,6 +2,7 @@
 
 #include "Program/GameController.h"
 #include "Program/GameParameters.h"
+#include "Program/HeldOfficers.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "Program/Startup.h"
@@ -26,11 +27,6 @@ const char ComputerName[] = "\xb9\x71\xb8\xa3";
 
 bool Listed(const Kingdom* k) {
     return k && (k->NationKind() == 0 || k->NationKind() == 1);
-}
-
-bool CountsAsOfficerUnit(const Troop* u) {
-    return u->officer && u->officer->Get(OfficerLayout::kAttribute) == 1 &&
-           u->officer->Get(OfficerLayout::kPolicy) == 0;
 }
 
 // The ruler's name from its general template, within the name column; empty when the number
@@ -135,13 +131,6 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
     }
     const std::vector<Kingdom*> kingdoms = ListValues<Kingdom>(*stage.kingdoms);
 
-    // Allies by nation index, over every index a relation table has.
-    Kingdom* allies[Kingdom::kMaxNations + 1] = {};
-    if (gameKind == 2)
-        for (Kingdom* k : kingdoms)
-            if (Listed(k) && k->nationIndex >= 0 && k->nationIndex <= Kingdom::kMaxNations)
-                allies[k->nationIndex] = k;
-
     const int32_t* values = GameParams().placeScore;
     bestScore = 0;
     rows.clear();
@@ -150,25 +139,9 @@ void BattleRecordScreen::Compute(Zu_StageSet& stage, RecordSession* session) {
         const int r = static_cast<int>(rows.size());
         Row row;
         row.kingdom = k;
-        int32_t units = 0;
-        for (Troop* u : ListValues<Troop>(k->fieldUnits))
-            if (u->state != 6 && CountsAsOfficerUnit(u)) ++units;
+        row.side = k->nationIndex;
+        const int32_t units = OfficerUnitsHeld(*k, kingdoms, gameKind);
         const std::vector<City*> cities = ListValues<City>(k->cities);
-        for (City* city : cities) {
-            for (Troop* u : ListValues<Troop>(city->units))
-                if (CountsAsOfficerUnit(u)) ++units;
-            for (SubCastle* sub : ListValues<SubCastle>(city->subCastles))
-                if (sub->leader && sub->leader->owner == city->ownerSide) ++units;
-        }
-        if (gameKind == 2) {
-            for (int a = 0; a <= Kingdom::kMaxNations; ++a) {
-                Kingdom* ally = allies[a];
-                if (!ally || ally == k || k->relations[a] != 1) continue;
-                for (City* city : ListValues<City>(ally->cities))
-                    for (Troop* u : ListValues<Troop>(city->units))
-                        if (u->owner == k->nationIndex && CountsAsOfficerUnit(u)) ++units;
-            }
-        }
         int64_t cityValue = 0;
         for (const City* city : cities) {
             if (city->Kind() == 0 && city->Scale() >= 1 && city->Scale() <= 4)

@@ -46,8 +46,9 @@ public:
 
     // What the screen computed, row by row.
     struct Row {
-        Kingdom* kingdom = nullptr;
-        int32_t columns[7] = {}; // officers defeated .. cities held
+        Kingdom* kingdom = nullptr; // gone once the battle's world is freed
+        int32_t side = 0;           // the kingdom's nation index
+        int32_t columns[7] = {};    // officers defeated .. cities held
         int32_t score = 0;
         bool best = false;
         std::string name; // Big5

@@ -2,6 +2,7 @@
 
 #include "Program/Autoplay.h"
 #include "Program/GameController.h"
+#include "Program/HeldOfficers.h"
 #include "Program/MainWindow.h"
 #include "Program/StageSet.h"
 #include "Program/WorldDigest.h"
@@ -101,6 +102,16 @@ void PrintCities() {
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("city stock:%s\n", stock.c_str());
     std::printf("field generals:%s\n", FieldGenerals().c_str());
+    // The record's officer units held, as its screen counts them: "side:count" for each kingdom.
+    std::string held;
+    if (stage && stage->kingdoms) {
+        const std::vector<Kingdom*> kingdoms = ListValues<Kingdom>(*stage->kingdoms);
+        for (Kingdom* k : kingdoms)
+            held += ' ' + std::to_string(k->nationIndex) + ':' +
+                    std::to_string(
+                        OfficerUnitsHeld(*k, kingdoms, TheGameController ? TheGameController->gameKind : 0));
+    }
+    std::printf("officers held:%s\n", held.c_str());
     std::printf("world digest: %016" PRIx64 "\n", WorldDigest());
     std::fflush(stdout);
 }

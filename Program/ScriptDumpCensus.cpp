@@ -1,9 +1,11 @@
 #include "Program/ScriptDumpCensus.h"
 
 #include "Program/AutoplaySlots.h"
+#include "Program/BattleRecordScreen.h"
 #include "Program/GameController.h"
 #include "Program/ScreenSettings.h"
 #include "Program/ScriptPoints.h"
+#include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "gui/GuiPanel.h"
 #include "gui/MouseCursor.h"
@@ -124,6 +126,12 @@ void WriteCensusBeside(const char* file) {
     // The game's clock, read without moving it: two runs of one script must agree on it to the
     // millisecond, or a draw that looks at the seconds parts them later.
     out << " clock " << platform::PeekTime();
+    // The battle's date as its panel shows it, the days its stage has counted and the frames of the
+    // day under way: whether the battle's time moves, whatever keeps the game running.
+    if (const ScreenSettings* s = TheScreenSettings)
+        out << " date " << s->year << "-" << s->month << "-" << s->day << " days "
+            << (CurrentStageSet() ? CurrentStageSet()->daysElapsed : -1) << " daystep "
+            << s->calendarStepFrames;
     if (c) {
         // The view's corner and the hot-key groups in use, members by unit id.
         out << " view " << c->viewLeft << " " << c->viewTop << " group " << int(c->currentGroup) << " groups";
@@ -149,7 +157,18 @@ void WriteCensusBeside(const char* file) {
         if (!boxes.shown.empty())
             out << "\nbox " << boxes.shown.back().caption << ": " << boxes.shown.back().text;
     }
-    out << "\n" << RootWindows() << "\n" << WorldCensus(true);
+    out << "\n" << RootWindows();
+    // The record screen's rows: each kingdom's side, its seven columns and its score.
+    if (c && c->recordScreen) {
+        out << "\nrecord";
+        for (const BattleRecordScreen::Row& row : c->recordScreen->rows) {
+            out << " " << row.side << ":";
+            for (int32_t column : row.columns)
+                out << column << ",";
+            out << row.score;
+        }
+    }
+    out << "\n" << WorldCensus(true);
     const std::string text = out.str();
     if (!platform::WriteFileAtomicAt(name, text.data(), text.size()))
         std::fprintf(stderr, "KARDOL_INPUT: the census \"%s\" could not be written\n", name.c_str());

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <mutex>
+#include <utility>
 
 // Input as the desktop gives it, turned into the window's messages.
 namespace platform {
@@ -99,6 +100,8 @@ std::string Utf8ToCp950(const std::string& text) {
 void HandleRawInput(HWND window, const RawInputEvent& e) {
     switch (e.kind) {
     case RawInputEvent::MouseMove:
+        TheWindowTable().pointerX = e.x;
+        TheWindowTable().pointerY = e.y;
         PostMessage(window, WM_MOUSEMOVE, 0, MakeLParam(e.x, e.y));
         break;
     case RawInputEvent::MouseDown:
@@ -107,6 +110,9 @@ void HandleRawInput(HWND window, const RawInputEvent& e) {
         UINT msg = 0;
         if (e.button == 1) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
         if (e.button == 3) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        if (e.button == 1 || e.button == 3) TheWindowTable().buttonDown[e.button == 1 ? 0 : 1] = down;
+        TheWindowTable().pointerX = e.x;
+        TheWindowTable().pointerY = e.y;
         if (msg) PostMessage(window, msg, 0, MakeLParam(e.x, e.y));
         break;
     }
@@ -123,9 +129,25 @@ void HandleRawInput(HWND window, const RawInputEvent& e) {
     case RawInputEvent::FocusGained:
     case RawInputEvent::FocusLost: {
         const WPARAM on = e.kind == RawInputEvent::FocusGained ? 1 : 0;
-        if (!on)
-            for (auto& k : TheWindowTable().keyDown)
+        if (!on) {
+            // What is let go in another window is never reported to this one: the buttons and keys
+            // held here are released here, at the pointer's last place, before the window goes
+            // inactive, so that no drag, hold or key outlives them.
+            WindowTable& table = TheWindowTable();
+            const LPARAM at = MakeLParam(table.pointerX, table.pointerY);
+            if (std::exchange(table.buttonDown[0], false)) PostMessage(window, WM_LBUTTONUP, 0, at);
+            if (std::exchange(table.buttonDown[1], false)) PostMessage(window, WM_RBUTTONUP, 0, at);
+            for (int vk = 1; vk < int(table.keyDown.size()); ++vk)
+                if (table.keyDown[size_t(vk)]) {
+                    RawInputEvent up;
+                    up.kind = RawInputEvent::KeyUp;
+                    up.virtualKey = vk;
+                    up.altDown = table.keyDown[VK_MENU];
+                    PostKey(window, up, false);
+                }
+            for (auto& k : table.keyDown)
                 k = false;
+        }
         {
             std::lock_guard lock(TheWindowTable().lock);
             if (on)

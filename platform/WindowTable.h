@@ -55,6 +55,10 @@ struct WindowTable {
     HWND foreground = nullptr;
     // The keys as the desktop last reported them, for the repeat bit of the next key message.
     std::array<std::atomic<bool>, 256> keyDown{};
+    // The mouse buttons held in the window (left, right) and where the pointer last was in it: what
+    // a release away from the window lets go of, and where.
+    std::array<bool, 2> buttonDown{};
+    int pointerX = 0, pointerY = 0;
     bool framesClosePosted = false;
     // A signal or the run's frame limit asked the program to end.
     bool sessionEnding = false;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,17 +58,26 @@ void FillSavedGameFog(uint8_t* layer, const MinimapRect& r) {
 }
 
 // The colour a marks layer is covered with: what it holds over most of the map's part. A stage's
-// files bring their own, in the colours they were made in; the marks saved in it are small.
+// files bring their own, in the colours they were made in. Counted whole: on a narrow map a few
+// large marks can together outweigh the cover, and a vote alone would then hand it a mark's colour.
 uint16_t LayerCover(const std::array<uint8_t, kMinimapBytes>& layer, const MinimapRect& r) {
-    uint16_t held = 0;
-    int lead = 0;
+    std::vector<uint16_t> seen;
+    seen.reserve(size_t(kMinimapWidth) * kMinimapHeight);
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             const size_t p = 2 * size_t(y * kMinimapWidth + x);
-            const uint16_t v = uint16_t(layer[p] | layer[p + 1] << 8);
-            if (lead == 0) held = v;
-            lead += v == held ? 1 : -1;
+            seen.push_back(uint16_t(layer[p] | layer[p + 1] << 8));
         }
+    std::sort(seen.begin(), seen.end());
+    uint16_t held = 0;
+    size_t most = 0;
+    for (size_t i = 0; i < seen.size();) {
+        size_t j = i;
+        while (j < seen.size() && seen[j] == seen[i])
+            ++j;
+        if (j - i > most) most = j - i, held = seen[i];
+        i = j;
+    }
     return held;
 }
 

@@ -143,7 +143,7 @@ TEST_F(DemoTalksRead, EachStageOpensWithItsOwnAimInEnglish) {
             "TAKE " + Upper(look.sites[2].name) + " AND " + Upper(look.sites[3].name) + " ";
         EXPECT_NE(Squeezed(shown.english).find(Squeezed(aim)), std::string::npos) << shown.english;
         EXPECT_NE(
-            Squeezed(shown.english).find(Squeezed("IF ALL YOUR GENERALS FALL OR 3 MONTHS PASS, YOU LOSE.")),
+            Squeezed(shown.english).find(Squeezed("LOST IF THE ARMY OR ALL GENERALS FALL OR IN 3 MONTHS.")),
             std::string::npos)
             << "the last page is kept";
         EXPECT_NE(demotalks::OpeningKey(stage), demotalks::OpeningKey(1));

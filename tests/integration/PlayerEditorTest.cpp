@@ -358,6 +358,49 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
     }
 }
 
+// Read data brings a stage's records without its map, and the view shows no ground; a stage opened
+// after it, from the game folder or from a folder the picker entered, is drawn whole again: its
+// ground in the view and on the minimap, frame after frame.
+TEST_F(PlayerEditorWindow, AStageOpenedAfterReadDataIsDrawn) {
+    fs::create_directories(root / "game" / "sub");
+    for (const char* ext : {".stg", ".m", ".spr", ".evt", ".dor", ".dead", ".itm", ".cmb", ".csm", ".x"})
+        fs::copy_file(root / "game" / (std::string("stage05") + ext),
+                      root / "game" / "sub" / (std::string("stage05") + ext));
+    // The map's open part, clear of the panels, and the minimap's picture.
+    const Box view{120, 20, 600, 400};
+    const Box minimap{625, 457, 785, 577};
+    const int viewPixels = (view.x1 - view.x0) * (view.y1 - view.y0);
+    const struct {
+        const char* name;
+        std::string open;
+    } kCases[] = {{"game_folder", Pick("stage05.stg")}, {"sub_folder", Pick("sub/stage05.stg")}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string read = c.name + std::string("_read.bmp"),
+                          opened = c.name + std::string("_opened.bmp"),
+                          later = c.name + std::string("_later.bmp");
+        ASSERT_EQ(Start(c.name, std::string(kReadData) + ";" + Pick("stage06.stg") + ";" + Dump(read) +
+                                    kThen + kOpenStage + ";" + c.open + ";" + Dump(opened) + ";200:dump " +
+                                    (root / "dumps" / later).string() + kEnd),
+                  0)
+            << Output(c.name);
+        const Frame groundless(root / "dumps" / read), first(root / "dumps" / opened),
+            second(root / "dumps" / later);
+        ASSERT_TRUE(groundless.Valid() && first.Valid() && second.Valid());
+        EXPECT_EQ(groundless.Count(view, Rgb{}), viewPixels) << "Read data left ground in the view";
+        for (const Frame* f : {&first, &second}) {
+            EXPECT_LT(f->Count(view, Rgb{}), viewPixels / 20) << "the opened stage's view is black";
+            int ground = 0;
+            for (int y = minimap.y0; y < minimap.y1; ++y)
+                for (int x = minimap.x0; x < minimap.x1; ++x)
+                    ground += !(f->At(x, y) == groundless.At(x, y));
+            EXPECT_GT(ground, (minimap.x1 - minimap.x0) * (minimap.y1 - minimap.y0) / 2)
+                << "the minimap shows what it showed with no ground";
+        }
+        EXPECT_EQ(Output(c.name).find("Could not"), std::string::npos) << Output(c.name);
+    }
+}
+
 // A table edit changes the stage: before Open, New or Exit let it go the editor asks whether to save
 // it, and does what the answer says. Cancel keeps the stage and its edit (and the window); No lets
 // it go; Yes saves first, through the picker when the stage has no file yet. A saved stage is asked

@@ -86,6 +86,9 @@ Census::Census(const fs::path& file) {
         if (word == "scene") head >> scene;
         if (word == "running") head >> running;
         if (word == "result") head >> result;
+        if (word == "date") head >> date;
+        if (word == "days") head >> days;
+        if (word == "daystep") head >> dayStep;
         static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
                                              "cursorlock", "capture", "greyed", "locked",  "command",
                                              "placing",    "busy",    "paused"};
@@ -248,6 +251,11 @@ std::vector<std::string> BattleLifeFaults(const fs::path& out, const std::string
     if (again.running != 1) faults.push_back("the date stands still after F5 closed the game menu");
     const int keep = start.Hold("keep");
     const Census opened = state("keep");
+    // The battle's clock from the check's first step to its last: the game menu stops it twice for
+    // a few frames, and the rest of the time it runs, whatever the running flag says.
+    if (opened.mode == 1 && opened.days == end.days && opened.dayStep == end.dayStep)
+        faults.push_back("the battle's date stands still through the check (" + end.date + ", day " +
+                         std::to_string(end.days) + ", frame " + std::to_string(end.dayStep) + " of it)");
     if (keep > 0 && (opened.Hold("city") != keep ||
                      std::count(opened.windows.begin(), opened.windows.end(), "Win13Window") != 1))
         faults.push_back(

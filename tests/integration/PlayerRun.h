@@ -50,6 +50,10 @@ struct Census {
     explicit Census(const std::filesystem::path& file);
     int mode = -1, scene = -1, running = -1;
     int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
+    // The battle's date as its panel shows it ("year-month-day"), the days its stage has counted and
+    // the frames of the day under way: its clock, which stands still while nothing moves the date.
+    std::string date;
+    int days = -1, dayStep = -1;
     // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
     // "placing", "busy", "paused") and whose it is ("player", "keep" the marked city, "city" the open
     // one), as the first line gives them.
@@ -83,10 +87,11 @@ std::string BattleLifeSteps(const std::string& name, const std::filesystem::path
 // Frames the steps above take.
 constexpr int kBattleLifeFrames = 100;
 // What of that check failed, one sentence each: nothing when the battle answered, or when the screen
-// was not a battle. A stage that gives the player no keep skips the click. `holdsToo` also asks that
-// nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no
-// cursor lock, no command mode, the date running; and that no command mode outlive its panel in
-// what the script left.
+// was not a battle. The battle's clock (its days and the frames of the day) must move from the
+// check's first step to its last. A stage that gives the player no keep skips the click. `holdsToo` also asks
+// that nothing hold the input when the check begins: no panel greyed or locked, no pointer capture, no cursor
+// lock, no command mode, the date running; and that no command mode outlive its panel in what the script
+// left.
 std::vector<std::string> BattleLifeFaults(const std::filesystem::path& out, const std::string& name,
                                           bool holdsToo = true);
 

@@ -161,6 +161,30 @@ protected:
         return out;
     }
 
+    // A point of ground in view with no troop within a box's reach of it; (-1, -1) when there is none.
+    static std::pair<int, int> EmptyGround() {
+        for (int y = 80; y <= 360; y += 20)
+            for (int x = 200; x <= 560; x += 20) {
+                bool clear = true;
+                for (int s = 0; s <= 8; ++s)
+                    for (Troop* t : Units(s, false)) {
+                        const auto [tx, ty] = OnScreen(t);
+                        clear = clear && (std::abs(tx - x) > 100 || std::abs(ty - y) > 120);
+                    }
+                if (clear) return {x, y};
+            }
+        return {-1, -1};
+    }
+    // The window's focus taken by another window, or given back, as the desktop reports it.
+    void Focus(bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(sdl);
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+        Deliver();
+    }
+
     // The view's origin and the controller's view rectangle put at (x0, y0) at once.
     static void SetView(int x0, int y0) {
         GameController& c = *TheGameController;
@@ -237,18 +261,7 @@ TEST_P(ScaledWindowPointer, ClickAndBoxPickTheTroopsDrawnUnderThePointer) {
     BoxAround(general);
     EXPECT_EQ(Selected(), std::vector<Troop*>{general});
 
-    // Ground with no troop within a box's reach of it.
-    int gx = -1, gy = -1;
-    for (int y = 80; y <= 360 && gx < 0; y += 20)
-        for (int x = 200; x <= 560 && gx < 0; x += 20) {
-            bool clear = true;
-            for (int s = 0; s <= 8; ++s)
-                for (Troop* t : Units(s, false)) {
-                    const auto [tx, ty] = OnScreen(t);
-                    clear = clear && (std::abs(tx - x) > 100 || std::abs(ty - y) > 120);
-                }
-            if (clear) gx = x, gy = y;
-        }
+    const auto [gx, gy] = EmptyGround();
     ASSERT_GE(gx, 0) << "no empty ground in view";
     Drag(gx - 20, gy - 20, gx + 20, gy + 20);
     EXPECT_TRUE(Selected().empty());
@@ -405,6 +418,41 @@ TEST_P(ScaledWindowPointer, ClickOnTheOwnCityOpensItsPanelsAndOnAnEnemyCityClose
         EXPECT_EQ(commandOpen(), mine);
         if (mine) EXPECT_TRUE(TheWin98->statusBar && TheWin98->statusBar->Shown());
     }
+}
+
+// The left button let go while another window has the focus is let go in the game too: a box begun
+// on the ground does not follow the pointer once the focus is back, and the next click picks the
+// general it points at instead of ending that box.
+TEST_P(ScaledWindowPointer, AButtonReleasedWhileAnotherWindowHasTheFocusIsReleasedInTheGame) {
+    const int player = CurrentStageSet()->playerSide;
+    const std::vector<Troop*> generals = Generals(player);
+    ASSERT_FALSE(generals.empty());
+    TheGameController->CentreViewOnTroop(generals.front(), false);
+    Frames(2);
+    const std::vector<Troop*> drawn = PlainlyDrawn(player);
+    ASSERT_FALSE(drawn.empty());
+    const auto [gx, gy] = EmptyGround();
+    ASSERT_GE(gx, 0) << "no empty ground in view";
+    GameController& c = *TheGameController;
+
+    Pointer(WM_LBUTTONDOWN, gx, gy);
+    Frames(1);
+    Pointer(WM_MOUSEMOVE, gx + 30, gy + 30);
+    Frames(1);
+    ASSERT_EQ(c.dragging, 1) << "no box begun on the ground";
+    // The button goes up in the other window: this one hears nothing of it.
+    Focus(false);
+    Frames(2);
+    Focus(true);
+    Pointer(WM_MOUSEMOVE, gx + 60, gy + 50);
+    Frames(2);
+    EXPECT_EQ(c.dragging, 0) << "the box follows the pointer";
+    EXPECT_EQ(c.leftHeld, 0) << "the game still holds the left button";
+
+    Troop* general = drawn.front();
+    const auto [x, y] = OnScreen(general);
+    Click(x, y);
+    EXPECT_EQ(Selected(), std::vector<Troop*>{general}) << "the click went to the old box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledWindowPointer,

@@ -138,14 +138,86 @@ TEST_F(WindowMessages, MouseAndKeysBecomeMessagesWithClientCoordinatesAndKeyCode
     EXPECT_EQ(q[6].message, WM_SYSKEYDOWN);
     EXPECT_EQ(q[6].wParam, static_cast<WPARAM>(VK_F1 + 3));
 
-    // Losing the focus forgets held keys and deactivates.
+    // Losing the focus releases what is still held (the right button, Shift, F4) and deactivates.
     HandleRawInput(w, key = RawInputEvent{RawInputEvent::KeyDown, 0, 0, 1, VK_SHIFT});
     HandleRawInput(w, RawInputEvent{RawInputEvent::FocusLost});
     q = Drain();
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
-    ASSERT_EQ(q.size(), 3u);
-    EXPECT_EQ(q[1].message, WM_ACTIVATEAPP);
-    EXPECT_EQ(q[1].wParam, 0u);
+    ASSERT_EQ(q.size(), 6u);
+    EXPECT_EQ(q[1].message, WM_RBUTTONUP);
+    EXPECT_EQ(q[1].lParam, 0); // where the press was
+    EXPECT_EQ(q[2].message, WM_KEYUP);
+    EXPECT_EQ(q[2].wParam, static_cast<WPARAM>(VK_SHIFT));
+    EXPECT_EQ(q[3].message, WM_KEYUP);
+    EXPECT_EQ(q[3].wParam, static_cast<WPARAM>(VK_F1 + 3));
+    EXPECT_EQ(q[4].message, WM_ACTIVATEAPP);
+    EXPECT_EQ(q[4].wParam, 0u);
+}
+
+// A button or key let go while another window has the focus is never reported to this one: losing
+// the focus releases what is held here, a button at the pointer's last place, and only that. A
+// button already released, or pressed and released again, is not released twice.
+TEST_F(WindowMessages, LosingTheFocusReleasesTheHeldButtonsAndKeysOnce) {
+    struct Step {
+        RawInputEvent::Kind kind;
+        int button, key;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> held;
+        std::vector<UINT> released; // what the focus loss posts before WM_ACTIVATEAPP
+    } cases[] = {
+        {"nothing held", {}, {}},
+        {"the left button", {{RawInputEvent::MouseDown, 1, 0}}, {WM_LBUTTONUP}},
+        {"the right button", {{RawInputEvent::MouseDown, 3, 0}}, {WM_RBUTTONUP}},
+        {"a click finished", {{RawInputEvent::MouseDown, 1, 0}, {RawInputEvent::MouseUp, 1, 0}}, {}},
+        {"both buttons and an arrow key",
+         {{RawInputEvent::MouseDown, 1, 0},
+          {RawInputEvent::MouseDown, 3, 0},
+          {RawInputEvent::KeyDown, 0, VK_LEFT}},
+         {WM_LBUTTONUP, WM_RBUTTONUP, WM_KEYUP}},
+        {"a key let go", {{RawInputEvent::KeyDown, 0, 'A'}, {RawInputEvent::KeyUp, 0, 'A'}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Make(0);
+        RawInputEvent move{RawInputEvent::MouseMove};
+        move.x = 300;
+        move.y = 200;
+        HandleRawInput(w, move);
+        for (const Step& step : c.held) {
+            RawInputEvent e{step.kind};
+            e.x = 300;
+            e.y = 200;
+            e.button = step.button;
+            e.virtualKey = step.key;
+            HandleRawInput(w, e);
+        }
+        // The pointer left for the other window from here.
+        move.x = 790;
+        move.y = 20;
+        HandleRawInput(w, move);
+        Drain();
+        HandleRawInput(w, RawInputEvent{RawInputEvent::FocusLost});
+        std::vector<MSG> q = Drain();
+        std::vector<UINT> released;
+        for (const MSG& m : q) {
+            if (m.message == WM_ACTIVATEAPP) break;
+            released.push_back(m.message);
+            if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
+                EXPECT_EQ(m.lParam & 0xFFFF, 790);
+                EXPECT_EQ((m.lParam >> 16) & 0xFFFF, 20);
+            }
+        }
+        EXPECT_EQ(released, c.released);
+        // A second loss, or the focus back, releases nothing more.
+        HandleRawInput(w, RawInputEvent{RawInputEvent::FocusGained});
+        HandleRawInput(w, RawInputEvent{RawInputEvent::FocusLost});
+        for (const MSG& m : Drain())
+            EXPECT_TRUE(m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE) << m.message;
+        ResetWindowsForTest();
+        ResetMessageQueue();
+    }
 }
 
 // A quick hand's Ctrl+1 or Shift+click reaches a busy program as one burst: the modifier's release

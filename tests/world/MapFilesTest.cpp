@@ -154,6 +154,63 @@ TEST_F(MapFilesTest, ASavedGameDropsTheSightAndCoversTheFogLayers) {
     PixelFormat = format;
 }
 
+// The marks picture's cover is the colour it holds over most of the map's part, counted: on the
+// editor's narrowest new map (20 x 60, the whole 160 x 120 part) a few large marks can together
+// cover more of it than the cover does. The cover is no mark, and every mark is drawn.
+TEST_F(MapFilesTest, TheMarksCoverIsTheCommonestColourAndEveryMarkIsDrawn) {
+    RecordingView& view = world.View();
+    constexpr uint16_t kCover = 0x0801, kRed = 0xF800, kBlue = 0x001F, kGreen = 0x07E0;
+    constexpr int kPart = 160 * 120;
+    struct Run {
+        uint16_t colour;
+        int pixels;
+    };
+    const struct {
+        const char* name;
+        std::vector<Run> runs; // laid out in this order from the part's first pixel
+    } cases[] = {
+        {"the cover alone", {{kCover, kPart}}},
+        {"the cover over half, small marks", {{kCover, kPart * 55 / 100}, {kRed, kPart - kPart * 55 / 100}}},
+        {"marks first, the cover over half", {{kBlue, kPart * 45 / 100}, {kCover, kPart - kPart * 45 / 100}}},
+        {"two large marks outweigh the cover together",
+         {{kCover, kPart * 45 / 100}, {kRed, kPart * 30 / 100}, {kBlue, kPart - kPart * 75 / 100}}},
+        {"three marks, the cover under half",
+         {{kRed, kPart * 20 / 100},
+          {kCover, kPart * 40 / 100},
+          {kGreen, kPart * 15 / 100},
+          {kBlue, kPart - kPart * 75 / 100}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint8_t> csm;
+        for (const Run& run : k.runs)
+            for (int i = 0; i < run.pixels; ++i) {
+                csm.push_back(uint8_t(run.colour));
+                csm.push_back(uint8_t(run.colour >> 8));
+            }
+        ASSERT_EQ(csm.size(), size_t(kMinimapBytes));
+        WriteSet(MapBytes(20, 60));
+        folder.Put("maps/one.csm", csm);
+        ASSERT_EQ(LoadMapFiles("maps/one"), 1);
+        EXPECT_EQ(TheGameController->minimapCover, kCover);
+        // A cell's block starts at (8x, 2y): each run's first cell shows its mark, or the ground
+        // for the cover.
+        const uint8_t* base = TheGameController->minimapImages[0];
+        const uint8_t* out = TheGameController->minimapImages[2];
+        auto at = [](const uint8_t* layer, int p) { return uint16_t(layer[2 * p] | layer[2 * p + 1] << 8); };
+        int from = 0;
+        for (const Run& run : k.runs) {
+            const int row = (from + 160 * 2 - 1) / 160 + 1; // a whole block row inside the run
+            const int cellY = (row + 1) / 2, p = 2 * cellY * 160;
+            from += run.pixels;
+            if (p + 160 * 2 >= from) continue; // a run too short for a whole block
+            view.MapView::PlotMinimap(0, cellY, 1);
+            EXPECT_EQ(at(out, p), run.colour == kCover ? at(base, p) : run.colour)
+                << "colour " << run.colour << " at row " << 2 * cellY;
+        }
+    }
+}
+
 TEST_F(MapFilesTest, DamagedOrMissingFilesAreRefusedAndKeepTheOldMap) {
     const std::vector<uint8_t> good = MapBytes(4, 6);
     auto put32 = [](std::vector<uint8_t> b, size_t at, uint32_t v) {

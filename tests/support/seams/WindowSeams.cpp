@@ -35,6 +35,8 @@ void ResetWindowsForTest() {
     table.framesClosePosted = false;
     table.sessionEnding = false;
     table.pointerRest = {};
+    table.buttonDown = {};
+    table.pointerX = table.pointerY = 0;
     for (auto& k : table.keyDown)
         k = false;
 }

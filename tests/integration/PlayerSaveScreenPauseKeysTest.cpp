@@ -1,0 +1,63 @@
+// A battle a person leaves a save screen and a pause over ends only by its stage's own rules: the
+// market road's first stage played as a play-tester played it before a defeat came unasked (keys
+// over a carried camp, Ctrl+S with no row chosen, F5, F7, Ctrl+S, Tab, 2 and Esc over a pause),
+// run under the sanitizer build to its end. The battle goes on past the day the defeat came, and it
+// ends lost only when its three months are out, told so by its speech first.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace player;
+
+bool Shows(const Census& c, const char* window) {
+    return std::count(c.windows.begin(), c.windows.end(), window) > 0;
+}
+
+// The month of a census's "year-month-day" date.
+int Month(const Census& c) {
+    const size_t dash = c.date.find('-');
+    return dash == std::string::npos ? -1 : std::atoi(c.date.c_str() + dash + 1);
+}
+
+TEST(PlayerSaveScreenPauseKeys, TheBattleEndsOnlyByItsStagesRule) {
+    const player::Run run = Play("save_screen_pause_keys", 9000, 900);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("ERROR: AddressSanitizer"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
+
+    // The save screen stood over the pause, its world held; CANCEL gave the battle back.
+    const Census screen = run.State("save_screen"), paused = run.State("paused"),
+                 resumed = run.State("resumed");
+    EXPECT_TRUE(Shows(screen, "SaveLoadScreen"));
+    EXPECT_EQ(paused.Hold("paused"), 1);
+    EXPECT_FALSE(Shows(resumed, "SaveLoadScreen"));
+    EXPECT_EQ(resumed.Hold("busy"), 0);
+    EXPECT_EQ(resumed.Hold("paused"), 0);
+
+    // Through the second month and into the third the battle goes on.
+    for (const char* name : {"resumed", "d1500", "d2500", "d3500"}) {
+        SCOPED_TRACE(name);
+        const Census c = run.State(name);
+        EXPECT_EQ(c.mode, 1) << "the battle ended";
+        EXPECT_EQ(c.result, -1);
+    }
+    EXPECT_GE(Month(run.State("d2500")), 2) << run.State("d2500").date;
+
+    // The season's end: its speech stands with the battle still undecided, once three months are out.
+    const Census told = run.State("speech");
+    EXPECT_EQ(told.mode, 1);
+    EXPECT_TRUE(Shows(told, "SpeechBox"));
+    EXPECT_EQ(told.result, -1);
+    EXPECT_GE(Month(told), 4) << told.date;
+    const Census record = run.State("record");
+    EXPECT_EQ(record.result, 2) << "the battle was not lost by its time limit";
+    EXPECT_TRUE(Shows(record, "BattleRecordScreen"));
+}
+
+} // namespace
