@@ -77,6 +77,7 @@ private:
 
     std::filesystem::path folder_;
     std::string name_;
+    replacing::Kind kind_ = replacing::Kind::None;
     int lock_ = -1;
     bool open_ = false;
     bool journalled_ = false;

@@ -24,8 +24,9 @@ std::string StageSetHoldAdvice(const StageSetHold& hold);
 void NoteStageSetHold(const StageSetHold& hold, int line);
 
 // The journal of a set waiting in the stage's folder or a folder above it whose put-back would
-// bring back a file of the stage set; empty when none does. Neither read nor replace such a stage.
-std::filesystem::path WaitingSetAbove(const StageSetPlace& place);
+// bring back a file of the stage set, or of any damaged journal there (damaged is then set); empty
+// when none does. Neither read nor replace such a stage.
+std::filesystem::path WaitingSetAbove(const StageSetPlace& place, bool* damaged = nullptr);
 
 // At the start: the sets of every folder a stage set may live in (the game folder and the folders
 // in it, the editor's picker enters them) are finished, and those of earlier versions.

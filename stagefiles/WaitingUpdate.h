@@ -8,6 +8,9 @@
 struct WaitingUpdate {
     std::string file;     // the first game file still to be put back, else the journal; empty: none waits
     bool damaged = false; // the journal cannot be read: nothing says which files are whose
+    // What stands at the file's kept copy, or at a file the update added, is no file it made: the
+    // put-back can never happen, whatever the disk allows. The journal is named, to be removed.
+    std::string journal;
 };
 WaitingUpdate GameUpdateWaiting();
 

@@ -40,6 +40,20 @@ std::string Scratch(const std::string& scratch, const std::string& keep) {
     return "scratch " + Hex(scratch) + " " + Hex(keep) + "\n";
 }
 
+// A target's new and old bytes beside it under the set's names.
+std::string BesideOf(const std::string& target, const std::string& set, const std::string& ending) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string leaf = target.substr(folder.size());
+    return folder + "." + leaf + (set == "replace" ? "" : "." + set) + ending;
+}
+
+// A record line: the registry value at the key, there before and set anew.
+std::string Record(int root, const std::string& key, const std::string& name, const std::string& value) {
+    return "record " + std::to_string(root) + " " + Hex(key) + " " + Hex(name) + " 1 " + Hex("before") + " " +
+           Hex(value) + "\n";
+}
+
 // A set's own file in its scratch and keep folders.
 std::string OwnFile(int had, const std::string& set, const std::string& leaf) {
     return File(had, leaf, "." + set + ".new-files/" + leaf, "." + set + ".old-files/" + leaf);
@@ -77,7 +91,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "notes",
          Kind::Text,
-         Journal("staging", File(0, "notes.txt", "Save", ".notes.txt.notes.old")),
+         Journal("staging", File(0, "notes.stg", "Save", ".notes.stg.notes.old")),
          {},
          Outcome::Refused,
          {}});
@@ -85,7 +99,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "general",
          Kind::Text,
-         Journal("staging", File(0, "general.ini", "notes.txt", "Cg001.wz")),
+         Journal("staging", File(0, "general.stg", "notes.txt", "Cg001.wz")),
          {},
          Outcome::Refused,
          {}});
@@ -150,16 +164,16 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "evil4",
          Kind::Text,
-         Journal("done", Scratch("evil4") + OwnFile(1, "evil4", "evil4.dat")),
-         {{"game/.evil4.old-files", "(link)outside/cdir"}, {"outside/cdir/evil4.dat", "outside file"}},
+         Journal("done", Scratch("evil4") + OwnFile(1, "evil4", "evil4.stg")),
+         {{"game/.evil4.old-files", "(link)outside/cdir"}, {"outside/cdir/evil4.stg", "outside file"}},
          Outcome::Refused,
          {}});
     add({"a kept copy that is a link out of the game folder",
          "",
          "evil5",
          Kind::Text,
-         Journal("replacing", Scratch("evil5") + OwnFile(1, "evil5", "evil5.dat")),
-         {{"game/evil5.dat", "new evil5"}, {"game/.evil5.old-files/evil5.dat", "(link)outside/c1"}},
+         Journal("replacing", Scratch("evil5") + OwnFile(1, "evil5", "evil5.stg")),
+         {{"game/evil5.stg", "new evil5"}, {"game/.evil5.old-files/evil5.stg", "(link)outside/c1"}},
          Outcome::Left,
          {}});
     add({"the journal a link to /dev/zero", "", "evil6", Kind::LinkToZero, "", {}, Outcome::Refused, {}});
@@ -210,8 +224,8 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "extra",
          Kind::Text,
-         Journal("staging", "file 0 " + Hex("extra.dat") + " " + Hex(".extra.dat.extra.update") + " " +
-                                Hex(".extra.dat.extra.old") + " 1 " + Hex("notes.txt") + "\n"),
+         Journal("staging", "file 0 " + Hex("extra.stg") + " " + Hex(".extra.stg.extra.update") + " " +
+                                Hex(".extra.stg.extra.old") + " 1 " + Hex("notes.txt") + "\n"),
          {},
          Outcome::Refused,
          {}});
@@ -231,6 +245,121 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          {},
          Outcome::Refused,
          {}});
+    // Journals of sets no writer makes, or naming what their own kind never holds: a set named
+    // after a game data file or a player's file, a stage set speaking for another's stage, a slot's
+    // set for a file of the slot's name in other letters, the installer's set below the game folder
+    // or naming a save, a stage or a file it did not stage, a record line beyond the installer's
+    // own. Each would take out a file the set put there.
+    const auto added = [&](const std::string& set, const std::string& target) {
+        return Journal("replacing",
+                       File(0, target, BesideOf(target, set, ".update"), BesideOf(target, set, ".old")));
+    };
+    add({"a journal named after a game data file",
+         "",
+         "general",
+         Kind::Text,
+         added("general", "general.ini"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a journal named after the game's parameters",
+         "",
+         "Cg001",
+         Kind::Text,
+         added("Cg001", "Cg001.wz"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a journal named after a player's file",
+         "",
+         "notes",
+         Kind::Text,
+         added("notes", "notes.txt"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a stage set speaking for another stage's file",
+         "maps",
+         "a",
+         Kind::Text,
+         added("a", "a.b.stg"),
+         {{"game/maps/a.b.stg", "player's stage a.b"}},
+         Outcome::Refused,
+         {}});
+    add({"a slot's set naming a player's file of its name in other letters",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         added("dynasty1", "Dynasty1.txt"),
+         {{"game/Save/Dynasty1.txt", "player's notes on slot 1"}},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal in Save",
+         "Save",
+         "replace",
+         Kind::Text,
+         added("replace", "dynasty2.age"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal in a stage folder",
+         "maps",
+         "replace",
+         Kind::Text,
+         added("replace", "x.stg"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a save it added",
+         "",
+         "replace",
+         Kind::Text,
+         added("replace", "Save/dynasty1.age"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a stage it added",
+         "",
+         "replace",
+         Kind::Text,
+         added("replace", "maps/x.stg"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a file it added that holds other bytes",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", "file 0 " + Hex("notes.txt") + " " + Hex(".notes.txt.update") + " " +
+                                  Hex(".notes.txt.old") + " 5 00000000deadbeef\n"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for the game folder's path in a stage folder",
+         "maps",
+         "x",
+         Kind::Text,
+         Journal("replacing", Record(0, "Software\\VelmoraII", "WorkPath", "/elsewhere")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for another key in Save",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         Journal("replacing", Record(1, "Software\\Other", "Planted", "sh -c evil")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for the game folder's path in the installer's own journal",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", Record(0, "Software\\VelmoraII", "WorkPath", "/elsewhere")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal a pipe", "", "replace", Kind::Fifo, "", {}, Outcome::Refused, {}});
     // The sets' own journals, as their writers leave them.
     add({"a slot's own save cut off while replacing",
          "Save",

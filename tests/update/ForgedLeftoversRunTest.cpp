@@ -88,9 +88,13 @@ protected:
         EXPECT_EQ(Run("Kardol"), exit) << TempFolder::Read(said());
         const std::string told = TempFolder::Read(said());
         for (const auto& c : leftovers)
-            if (c.outcome == ForgedLeftover::Outcome::Refused && c.kind == ForgedLeftover::Kind::Text)
+            if (c.outcome == ForgedLeftover::Outcome::Refused)
                 EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
                                                                                        << told;
+        // No journal rewrites the registry: the game folder's path, its version and any other key.
+        EXPECT_EQ(updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath"), game().string());
+        EXPECT_EQ(updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion"), "1.01");
+        EXPECT_FALSE(updatetest::KeyExists(platform::HKEY_CURRENT_USER, "Software\\Other"));
         Tree now = testsupport::TreeOf(fixture());
         Forget(now, startWrites_);
         Forget(expected, startWrites_);
@@ -132,12 +136,25 @@ TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAn
         for (const auto& c : stops)
             StartMeets({c}, 3);
 
-        // Update finishes the sets of the game folder alone.
+        // Update finishes the sets of the game folder alone. A damaged journal of another set there
+        // may name any of its files: Update replaces none while it lies there, and names it.
         Fresh(round);
         Tree expected = testsupport::TreeOf(fixture());
-        for (const auto& c : round)
+        bool held = false;
+        for (const auto& c : round) {
             if (c.folder.empty()) expected = testsupport::Expected(expected, c);
-        EXPECT_EQ(Run("update_test_installer"), PatchInstaller::kExitSuccess) << TempFolder::Read(said());
+            held = held ||
+                   (c.folder.empty() && c.set != "replace" && c.outcome == ForgedLeftover::Outcome::Refused);
+        }
+        const int updated = Run("update_test_installer");
+        if (held) {
+            EXPECT_EQ(updated, PatchInstaller::kExitTargetFailed) << TempFolder::Read(said());
+            EXPECT_NE(TempFolder::Read(said()).find(".journal\"; the game's files are as they were"),
+                      std::string::npos)
+                << TempFolder::Read(said());
+        } else {
+            EXPECT_EQ(updated, PatchInstaller::kExitSuccess) << TempFolder::Read(said());
+        }
         Tree now = testsupport::TreeOf(fixture());
         Forget(now, updateWrites);
         Forget(expected, updateWrites);

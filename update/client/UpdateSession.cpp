@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 #include "platform/Time.h"
 #include "update/client/ClientShell.h"
@@ -86,7 +87,11 @@ bool UpdateSession::ReadRegistry() {
     delete folder_;
     folder_ = new GameFolder(gameFolder);
     // An update cut off part-way is finished or taken back before the files are compared.
-    if (folder_->IsOpen()) platform::RecoverReplaceSet(folder_->Root());
+    if (folder_->IsOpen()) {
+        // The update's set lives in the game folder, and only there is its journal obeyed.
+        platform::replacing::SetGameFolder(folder_->Root());
+        platform::RecoverReplaceSet(folder_->Root());
+    }
     return true;
 }
 

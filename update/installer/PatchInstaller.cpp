@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 #include "update/installer/EmbeddedResources.h"
 #include "update/shared/GameFolder.h"
@@ -125,6 +126,8 @@ int InstallerMain() {
     if (auto first = ReadWorkPath()) RecordClientPath(*first);
 
     const GameFolder folder(ReadWorkPath().value_or(std::string()));
+    // The update's set lives in the game folder, and only there is its journal obeyed.
+    if (folder.IsOpen()) replacing::SetGameFolder(folder.Root());
 
     // Every file is written beside its target first; the targets and then the version are replaced
     // as one set, so a failure or a kill at any step leaves the installed game as it was (the next
