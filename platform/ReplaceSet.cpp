@@ -287,4 +287,20 @@ bool ReplaceSetWaiting(const fs::path& folder, std::string_view name) {
     return found == Found::Damaged || (found == Found::Whole && journal.phase == Phase::Replacing);
 }
 
+fs::path ReplaceSetStuckAt(const fs::path& folder, std::string_view name) {
+    replacing::Journal journal;
+    if (ReadJournal(Plain(folder), name, journal) != Found::Whole || journal.phase != Phase::Replacing)
+        return {};
+    auto regular = [](const fs::path& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    for (const Entry& e : journal.entries) {
+        if (e.hadOld ? Exists(e.kept) && !regular(e.kept)
+                     : !Exists(e.staged) && Exists(e.target) && !regular(e.target))
+            return e.target;
+    }
+    return {};
+}
+
 } // namespace platform

@@ -100,4 +100,9 @@ void SetReplaceRenameHook(void (*hook)(int number));
 // back, so that its files are not to be read as a whole yet; other sets of the folder are not.
 bool ReplaceSetWaiting(const std::filesystem::path& folder, std::string_view name);
 
+// The first file of that set's waiting put-back that can never come back, whatever the disk allows:
+// what stands at its kept copy, or at a file the set added, is no file the set made. Only removing
+// the set's journal by hand lets its folder be used; empty when no such file waits.
+std::filesystem::path ReplaceSetStuckAt(const std::filesystem::path& folder, std::string_view name);
+
 } // namespace platform

@@ -5,7 +5,6 @@
 #include "platform/ReplaceSteps.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 namespace r = platform::replacing;
@@ -18,11 +17,6 @@ std::string GameName(const fs::path& path) {
     return path.lexically_normal().generic_string();
 }
 
-bool PlainFile(const fs::path& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 WaitingUpdate GameUpdateWaiting() {
@@ -33,12 +27,12 @@ WaitingUpdate GameUpdateWaiting() {
     const fs::path journalPath = r::JournalPath(".", kUpdateSet);
     r::Journal journal;
     if (r::ReadJournal(".", kUpdateSet, journal) != r::Found::Whole) return {GameName(journalPath), true, {}};
-    for (const r::Entry& e : journal.entries) {
-        const fs::path& stands = e.hadOld ? e.kept : e.target;
+    if (const fs::path stuck = platform::ReplaceSetStuckAt(".", kUpdateSet); !stuck.empty())
+        return {GameName(stuck), false, GameName(journalPath)};
+    for (const r::Entry& e : journal.entries)
         if (e.hadOld ? r::Exists(e.kept) && !r::SameFile(e.kept, e.target)
                      : r::Exists(e.target) && !r::Exists(e.staged))
-            return {GameName(e.target), false, PlainFile(stands) ? std::string() : GameName(journalPath)};
-    }
+            return {GameName(e.target), false, {}};
     return {GameName(journalPath), false, {}};
 }
 

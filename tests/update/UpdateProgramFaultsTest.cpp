@@ -276,6 +276,52 @@ TEST_F(UpdateProgramFaults, AStartWhileAnInstallsOldFilesWaitSaysSoAndDoesNotPla
     EXPECT_EQ(Now(files), made);
 }
 
+// An install cut off while its old files were put back, whose kept copy of general.ini has since
+// become a folder: that old file can never come back. The start and Update name the hidden journal
+// to remove, and once it is removed the update installs over the files as they are.
+TEST_F(UpdateProgramFaults, AnInstallWhoseOldFileCanNeverComeBackNamesTheJournalToRemove) {
+    std::vector<std::string> files;
+    for (const auto& entry : PatchInstaller::kPayload)
+        files.push_back(entry.name + 1);
+    FreshGame();
+    ff::Plan count;
+    count.fault = ff::Fault::Count;
+    ASSERT_EQ(Run("", "update_test_installer", count), PatchInstaller::kExitSuccess);
+    const auto R = ff::Call::Rename;
+    const int gui = StepOf(ff::ReadLog(log()), R, Onto("Win12.gui"));
+    NextStart();
+    const State made = Now(files);
+
+    FreshGame();
+    ff::Plan twice;
+    twice.fault = ff::Fault::FailTwoLasting;
+    twice.call = R;
+    twice.step = gui;
+    twice.second = gui + 1;
+    ASSERT_EQ(Run("", "update_test_installer", twice), PatchInstaller::kExitTargetFailed);
+    ASSERT_TRUE(fs::is_regular_file(game() / ".general.ini.old"));
+    fs::remove(game() / ".general.ini.old");
+    TempFolder::Write(game() / ".general.ini.old" / "inner.txt", "not the update's");
+
+    const Started stuck = StartUnder(ff::Plan{});
+    EXPECT_EQ(stuck.status, 3) << stuck.said;
+    EXPECT_NE(stuck.said.find("general.ini can never be put back"), std::string::npos) << stuck.said;
+    EXPECT_NE(stuck.said.find("Remove the hidden file .replace.journal"), std::string::npos) << stuck.said;
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitTargetFailed);
+    const std::string told = TempFolder::Read(root_.path() / "out.txt");
+    EXPECT_NE(told.find("Remove the hidden file \"" + (game() / ".replace.journal").string()),
+              std::string::npos)
+        << told;
+
+    // The way the box names works.
+    fs::remove(game() / ".replace.journal");
+    ASSERT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitSuccess)
+        << TempFolder::Read(root_.path() / "out.txt");
+    const Started installed = StartUnder(ff::Plan{});
+    EXPECT_EQ(installed.said.find("update of the game's files"), std::string::npos) << installed.said;
+    EXPECT_EQ(Now(files), made);
+}
+
 // Patchrunner receives two files that replace the demo's and one it adds, from the stand-in
 // server: the same faults leave the old files or the new ones after the next start, and its exit
 // code (0 or 1, "Data Update Failed") says which.

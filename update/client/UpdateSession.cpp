@@ -271,6 +271,12 @@ void UpdateSession::WriteGameFiles() {
     // The files of one update go in together or not at all: a file that cannot be had whole, or
     // written, leaves every game file as it was, so the game never runs a mixture of two versions.
     platform::ReplaceSet set(folder_ && folder_->IsOpen() ? folder_->Root() : std::filesystem::path());
+    // An earlier update that can never be put back: the log names the hidden file to remove.
+    if (folder_ && folder_->IsOpen() && !platform::ReplaceSetStuckAt(folder_->Root(), "replace").empty()) {
+        const std::string journal = platform::replacing::JournalPath(folder_->Root(), "replace").string();
+        Fail("Remove File", journal.c_str());
+        return;
+    }
     bool any = false;
     bool whole = true;
     LinkList& records = files.Records();
