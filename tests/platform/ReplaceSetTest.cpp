@@ -683,6 +683,21 @@ TEST_F(ReplaceSetTest, SomethingButAFileAtTheJournalsNameIsDamagedAndStays) {
         }
 }
 
+// A damaged journal of another set of the folder may name any of its files: no set of the folder
+// is committed while it lies there, and the failure names it.
+TEST_F(ReplaceSetTest, ADamagedJournalOfTheFolderHoldsEverySetThere) {
+    for (const Style style : {Style::Staged, Style::Scratch}) {
+        SCOPED_TRACE(SetName(style));
+        OldSet(style);
+        TempFolder::Write(folder() / ".s9.journal", "replace-set 1\nstate replacing\nfile 0 x7339\n");
+        const State before = StateNow();
+        fs::path failed;
+        EXPECT_FALSE(Replace(style, &failed));
+        EXPECT_EQ(failed, folder() / ".s9.journal");
+        EXPECT_EQ(StateNow(), before);
+    }
+}
+
 // A file the installer's set added is taken out by its put-back only while it holds the bytes the
 // set wrote: the journal carries their size and sum. One that holds others is no longer the set's:
 // the journal is refused, nothing touched.

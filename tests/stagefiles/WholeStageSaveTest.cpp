@@ -429,6 +429,22 @@ TEST_F(WholeStageSave, ASetThatCannotBePutBackHoldsOnlyTheStagesWhoseFilesItWoul
     EXPECT_EQ(Everything(), Holding(both(newSet, named(newSet, "two")), newSet));
 }
 
+// A damaged journal may name any file of its folder or below: every stage there is held by it,
+// by name and as damaged, and saved over by nothing; a stage above it is not held.
+TEST_F(WholeStageSave, ADamagedJournalHoldsEveryStageOfItsFolderAndBelow) {
+    PutBack(oldSet, oldSet);
+    fs::create_directories("sub");
+    std::ofstream("sub/.junk.journal") << "not a journal";
+    const StageSetHold held = StageSetHeldBy("sub/edit.stg");
+    EXPECT_EQ(held.leftover, "sub/.junk.journal");
+    EXPECT_TRUE(held.damaged);
+    EXPECT_NE(StageSetHoldAdvice(held).find("remove it"), std::string::npos);
+    EXPECT_FALSE(SaveStageWhole(tables, "sub/edit.stg"));
+    EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
+    EXPECT_TRUE(SaveStageWhole(tables, "edit.stg"));
+    EXPECT_EQ(Read("sub/.junk.journal"), "not a journal");
+}
+
 // The start finds the sets cut off in the folders inside the game folder, and puts their old files
 // back; it follows no link out of the game folder.
 TEST_F(WholeStageSave, TheStartPutsBackASetCutOffInAFolderInsideTheGameFolder) {

@@ -2,6 +2,9 @@
 
 #include "support/TempFolder.h"
 
+#include "platform/ReplaceKinds.h"
+
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -46,6 +49,15 @@ std::string BesideOf(const std::string& target, const std::string& set, const st
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string leaf = target.substr(folder.size());
     return folder + "." + leaf + (set == "replace" ? "" : "." + set) + ending;
+}
+
+// A file's size and sum as a journal line carries them.
+std::string Sums(const std::string& bytes) {
+    const auto w =
+        platform::replacing::WrittenOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(w.hash));
+    return std::to_string(w.size) + " " + hash;
 }
 
 // A record line: the registry value at the key, there before and set anew.
@@ -250,9 +262,11 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
     // set for a file of the slot's name in other letters, the installer's set below the game folder
     // or naming a save, a stage or a file it did not stage, a record line beyond the installer's
     // own. Each would take out a file the set put there.
-    const auto added = [&](const std::string& set, const std::string& target) {
-        return Journal("replacing",
-                       File(0, target, BesideOf(target, set, ".update"), BesideOf(target, set, ".old")));
+    const auto added = [&](const std::string& set, const std::string& target, const std::string& holds = "") {
+        std::string line = File(0, target, BesideOf(target, set, ".update"), BesideOf(target, set, ".old"));
+        // The size and sum of what the file holds: the set's own, were it any set's file.
+        if (!holds.empty()) line.insert(line.size() - 1, " " + Sums(holds));
+        return Journal("replacing", line);
     };
     add({"a journal named after a game data file",
          "",
@@ -298,7 +312,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "Save",
          "replace",
          Kind::Text,
-         added("replace", "dynasty2.age"),
+         added("replace", "dynasty2.age", "slot 2 game"),
          {},
          Outcome::Refused,
          {}});
@@ -306,7 +320,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "maps",
          "replace",
          Kind::Text,
-         added("replace", "x.stg"),
+         added("replace", "x.stg", "player's stage"),
          {},
          Outcome::Refused,
          {}});
@@ -314,7 +328,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "replace",
          Kind::Text,
-         added("replace", "Save/dynasty1.age"),
+         added("replace", "Save/dynasty1.age", "slot 1 game"),
          {},
          Outcome::Refused,
          {}});
