@@ -683,6 +683,25 @@ TEST_F(ReplaceSetTest, SomethingButAFileAtTheJournalsNameIsDamagedAndStays) {
         }
 }
 
+// A set's journal is gone only once its folder is on the disk without it: where the folder cannot be
+// flushed the recovery says it could not finish (a power cut could bring the journal back).
+TEST_F(ReplaceSetTest, ARecoveryIsFinishedOnlyOnceTheJournalsRemovalIsOnTheDisk) {
+    Reference(Style::Staged);
+    ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, commitStep_ + 1)));
+    ASSERT_TRUE(fs::exists(folder() / ".replace.journal"));
+    ff::Plan flush = PlanOf(ff::Fault::FailFrom, 1);
+    flush.call = ff::Call::Fsync;
+    flush.under = folder().string();
+    ::testing::internal::CaptureStderr();
+    {
+        ff::Scoped faults(flush);
+        platform::RecoverReplaceSet(folder());
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be finished"), std::string::npos) << said;
+    EXPECT_EQ(StateNow(), new_);
+}
+
 // A damaged journal of another set of the folder may name any of its files: no set of the folder
 // is committed while it lies there, and the failure names it.
 TEST_F(ReplaceSetTest, ADamagedJournalOfTheFolderHoldsEverySetThere) {
