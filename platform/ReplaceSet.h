@@ -34,9 +34,10 @@ struct VersionRecord {
 // while a set is at work the folder is locked against another program's set or recovery.
 class ReplaceSet {
 public:
-    // The installer's set of the folder.
+    // The installer's set of the game folder (ReplaceKinds.h: SetGameFolder).
     explicit ReplaceSet(std::filesystem::path folder);
-    // A set of its own name (a plain file name) among others of the folder.
+    // A set of its own name (a plain file name) among others of the folder, of the kind its name and
+    // folder make it: it holds only what that kind holds. Never open where no writer makes one.
     ReplaceSet(std::filesystem::path folder, std::string name);
     ~ReplaceSet(); // an uncommitted set leaves the folder as it was
     ReplaceSet(const ReplaceSet&) = delete;

@@ -98,11 +98,12 @@ StageSetHold StageSetHeldBy(const char* path) {
     if (platform::ReplaceSetWaiting(place->folder, place->set)) {
         r::Journal journal;
         const fs::path own = r::JournalPath(place->folder, place->set);
-        return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole};
+        return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole,
+                !platform::ReplaceSetStuckAt(place->folder, place->set).empty()};
     }
     bool damaged = false;
     if (const fs::path above = WaitingSetAbove(*place, &damaged); !above.empty())
-        return {GameName(above), damaged};
+        return {GameName(above), damaged, false};
     return {};
 }
 
@@ -112,6 +113,12 @@ std::string StageSetHoldAdvice(const StageSetHold& hold) {
     if (hold.damaged)
         return "The hidden file " + hold.leftover +
                " left by a save that was cut off is damaged: remove it to open the stage as its files are.";
+    if (hold.stuck)
+        return "The hidden file " + hold.leftover +
+               " holds the old files of a save that was cut off, but what stands at one of their copies is "
+               "not "
+               "the file the save kept, so they can never be put back: remove it to open the stage as its "
+               "files are.";
     return "The hidden file " + hold.leftover +
            " holds the old files of a save that was cut off: they are put back at the next start once the "
            "disk lets them be written.";

@@ -16,6 +16,7 @@
 struct StageSetHold {
     std::string leftover;
     bool damaged = false;
+    bool stuck = false; // a file of its set can never be put back: only removing the journal helps
 };
 StageSetHold StageSetHeldBy(const char* path);
 // What the stage maker is told of it, a line naming the leftover and what can be done; and the

@@ -445,6 +445,36 @@ TEST_F(WholeStageSave, ADamagedJournalHoldsEveryStageOfItsFolderAndBelow) {
     EXPECT_EQ(Read("sub/.junk.journal"), "not a journal");
 }
 
+// A set cut off while it put its old files back, whose kept copy has since become a folder: no start
+// will put it back, and the stage maker is told to remove the journal; removed, the stage opens.
+TEST_F(WholeStageSave, ASetThatCanNeverBePutBackNamesItsJournalToRemove) {
+    PutBack(oldSet, oldSet);
+    int commit = 0;
+    const auto steps = Reference("edit.stg", commit);
+    const std::vector<int> moves = MovesIn(steps);
+    ASSERT_GE(moves.size(), 2u);
+    PutBack(oldSet, oldSet);
+    {
+        ff::Plan plan = PlanOf(ff::Fault::FailTwoLasting, moves[1], moves[1] + 1);
+        plan.call = ff::Call::Rename;
+        ff::Scoped faults(plan);
+        EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
+    }
+    ASSERT_TRUE(platform::ReplaceSetWaiting(".", "edit"));
+    const fs::path first = RenamedOnto(steps, moves[0]);
+    const fs::path kept = fs::path(".edit.old-files") / first.filename();
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    fs::remove(kept);
+    fs::create_directories(kept / "inner");
+    const StageSetHold held = StageSetHeldBy("edit.stg");
+    EXPECT_EQ(held.leftover, ".edit.journal");
+    EXPECT_TRUE(held.stuck);
+    EXPECT_NE(StageSetHoldAdvice(held).find("can never be put back: remove it"), std::string::npos)
+        << StageSetHoldAdvice(held);
+    fs::remove(".edit.journal");
+    EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
+}
+
 // The start finds the sets cut off in the folders inside the game folder, and puts their old files
 // back; it follows no link out of the game folder.
 TEST_F(WholeStageSave, TheStartPutsBackASetCutOffInAFolderInsideTheGameFolder) {

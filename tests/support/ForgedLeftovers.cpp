@@ -78,6 +78,16 @@ std::string Summary(const std::string& bytes) {
            std::to_string(std::hash<std::string_view>{}(bytes)) + ")";
 }
 
+// A file too large to read at every look (the game's data, a hundred megabytes in all) by what
+// any write to it changes: its size, its file (a rename puts another there) and the time it was written.
+constexpr uintmax_t kReadUpTo = uintmax_t(1) << 16;
+std::string Identity(const fs::path& file) {
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) return "(unreadable)";
+    return "(" + std::to_string(st.st_size) + " bytes, file " + std::to_string(st.st_ino) + ", written " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ")";
+}
+
 } // namespace
 
 std::vector<ForgedLeftover> ForgedLeftovers() {
@@ -374,6 +384,16 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          Outcome::Refused,
          {}});
     add({"the installer's journal a pipe", "", "replace", Kind::Fifo, "", {}, Outcome::Refused, {}});
+    // No disk takes a name this long: the old file could never be put back.
+    add({"the installer's journal naming a file no disk could hold",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", File(1, std::string(300, 'a'), "." + std::string(300, 'a') + ".update",
+                                   "." + std::string(300, 'a') + ".old")),
+         {},
+         Outcome::Refused,
+         {}});
     // The sets' own journals, as their writers leave them.
     add({"a slot's own save cut off while replacing",
          "Save",
@@ -466,12 +486,14 @@ Tree TreeOf(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
         const std::string name = it->path().lexically_relative(root).generic_string();
         const auto status = it->symlink_status();
+        std::error_code sized;
         if (fs::is_symlink(status))
             tree[name] = "(link)" + fs::read_symlink(it->path()).string();
         else if (fs::is_directory(status))
             tree[name] = "(folder)";
         else if (fs::is_regular_file(status))
-            tree[name] = Summary(TempFolder::Read(it->path()));
+            tree[name] = it->file_size(sized) > kReadUpTo ? Identity(it->path())
+                                                          : Summary(TempFolder::Read(it->path()));
         else
             tree[name] = "(other)";
     }

@@ -52,7 +52,7 @@ protected:
     // The program in the game folder, ended by a kill if it outlives its time; its exit status.
     int Run(const std::string& program, const std::string& environment = "") {
         if (program == "Patchrunner") {
-            FakePatchhost server;
+            updatetest::FakePatchhost server;
             server.AnswerCurrent();
             server.Start();
             return Run("Patchrunner.real",
