@@ -312,6 +312,19 @@ TEST_F(UpdateProgramFaults, AnInstallWhoseOldFileCanNeverComeBackNamesTheJournal
     EXPECT_NE(told.find("Remove the hidden file \"" + (game() / ".replace.journal").string()),
               std::string::npos)
         << told;
+    {
+        // Patchrunner, with a file to update, fails and logs the same journal to remove.
+        fs::remove(game() / "Error.lst");
+        FakePatchhost server;
+        server.AddFile(FakePatchhost::PlainFile("stage11.evt", std::vector<uint8_t>(1500, 7)));
+        server.Start();
+        EXPECT_EQ(Run("KARDOL_LOOPBACK_ONLY=1 KARDOL_UPDATE_PORT=" + std::to_string(server.Port()),
+                      "Patchrunner", ff::Plan{}),
+                  1);
+        const std::string logged = TempFolder::Read(game() / "Error.lst");
+        EXPECT_NE(logged.find("Remove File"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(".replace.journal"), std::string::npos) << logged;
+    }
 
     // The way the box names works.
     fs::remove(game() / ".replace.journal");
