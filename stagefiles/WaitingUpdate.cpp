@@ -5,6 +5,7 @@
 #include "platform/ReplaceSteps.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 namespace r = platform::replacing;
@@ -26,7 +27,11 @@ WaitingUpdate GameUpdateWaiting() {
     if (!platform::ReplaceSetWaiting(".", kUpdateSet)) return {};
     const fs::path journalPath = r::JournalPath(".", kUpdateSet);
     r::Journal journal;
-    if (r::ReadJournal(".", kUpdateSet, journal) != r::Found::Whole) return {GameName(journalPath), true, {}};
+    if (r::ReadJournal(".", kUpdateSet, journal) != r::Found::Whole) {
+        struct stat st;
+        const bool file = ::lstat(journalPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return {GameName(journalPath), true, {}, !file};
+    }
     if (const fs::path stuck = platform::ReplaceSetStuckAt(".", kUpdateSet); !stuck.empty())
         return {GameName(stuck), false, GameName(journalPath)};
     for (const r::Entry& e : journal.entries)
@@ -37,6 +42,10 @@ WaitingUpdate GameUpdateWaiting() {
 }
 
 std::string WaitingUpdateMessage(const WaitingUpdate& waiting) {
+    if (waiting.notAFile)
+        return "The record of an update of the game's files, " + waiting.file +
+               ", is not a file an update wrote: the game's files may be half updated and the game does not "
+               "start on them. Remove it from the game's folder, then install the update again.";
     if (waiting.damaged)
         return "The record of an update of the game's files, " + waiting.file +
                ", is damaged: the game's files may be half updated and the game does not start on them. "

@@ -11,6 +11,9 @@ struct WaitingUpdate {
     // What stands at the file's kept copy, or at a file the update added, is no file it made: the
     // put-back can never happen, whatever the disk allows. The journal is named, to be removed.
     std::string journal;
+    // What stands at the journal's name is no file (a folder, a pipe, a link): no update writes over
+    // it, so only removing it helps.
+    bool notAFile = false;
 };
 WaitingUpdate GameUpdateWaiting();
 

@@ -335,6 +335,25 @@ TEST_F(UpdateProgramFaults, AnInstallWhoseOldFileCanNeverComeBackNamesTheJournal
     EXPECT_EQ(Now(files), made);
 }
 
+// A folder standing at the update's journal is no journal: the start stops naming it and what to do,
+// Update removes nothing it did not make (the folder stays, the install is refused by its name), and
+// once the player removes it the update installs.
+TEST_F(UpdateProgramFaults, AFolderAtTheUpdatesJournalIsNamedAndRemovingItIsTheWay) {
+    FreshGame();
+    TempFolder::Write(game() / ".replace.journal" / "inner.txt", "the player's");
+    const Started stopped = StartUnder(ff::Plan{});
+    EXPECT_EQ(stopped.status, 3) << stopped.said;
+    EXPECT_NE(stopped.said.find(".replace.journal, is not a file an update wrote"), std::string::npos)
+        << stopped.said;
+    EXPECT_NE(stopped.errorList.find("\n.replace.journal,cannot be read,"), std::string::npos)
+        << stopped.errorList;
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitTargetFailed);
+    EXPECT_EQ(TempFolder::Read(game() / ".replace.journal" / "inner.txt"), "the player's");
+    fs::remove_all(game() / ".replace.journal");
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitSuccess)
+        << TempFolder::Read(root_.path() / "out.txt");
+}
+
 // Patchrunner receives two files that replace the demo's and one it adds, from the stand-in
 // server: the same faults leave the old files or the new ones after the next start, and its exit
 // code (0 or 1, "Data Update Failed") says which.
