@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to the reader of the stage list an earlier editor left in "~stagekeep":
-// what it takes names only a folder inside the game folder and plain names of that folder.
+// what it takes names only a folder inside the game folder and plain names of that folder, each a
+// file of one stage's set by the endings the stage writer gives them.
 #include "stagefiles/LegacyStageSave.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,6 +18,26 @@ bool PlainName(const std::string& name) {
     for (const char c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
+}
+
+std::string Lower(std::string a) {
+    std::transform(a.begin(), a.end(), a.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    return a;
+}
+
+// The stage a leaf belongs to and its ending, when it is a stage file at all.
+bool StageFile(const std::string& leaf, std::string& stem) {
+    static const char* const endings[] = {".stg", ".m",   ".csm", ".x",    ".cmb", ".spr",   ".soldier",
+                                          ".dor", ".gat", ".itm", ".dead", ".evt", ".castle"};
+    const size_t dot = leaf.rfind('.');
+    if (dot == std::string::npos) {
+        stem = leaf;
+        return true;
+    }
+    stem = leaf.substr(0, dot);
+    const std::string ending = Lower(leaf.substr(dot));
+    return std::any_of(std::begin(endings), std::end(endings), [&](const char* e) { return ending == e; });
 }
 
 } // namespace
@@ -31,8 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (name != "." && !PlainName(name)) std::abort();
         at = end + 1;
     }
+    std::vector<std::string> stems;
     for (const auto* names : {&list->kept, &list->absent})
-        for (const std::string& leaf : *names)
-            if (!PlainName(leaf)) std::abort();
+        for (const std::string& leaf : *names) {
+            std::string stem;
+            if (!PlainName(leaf) || !StageFile(leaf, stem)) std::abort();
+            stems.push_back(Lower(stem));
+        }
+    // One stage's set, never another's beside it.
+    if (std::adjacent_find(stems.begin(), stems.end(), std::not_equal_to<>()) != stems.end()) std::abort();
     return 0;
 }

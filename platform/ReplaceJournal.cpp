@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
@@ -54,14 +57,15 @@ bool ControlByte(unsigned char c) {
     return c < 0x20 || c == 0x7f;
 }
 
-// A path inside the folder as the writer spells it: plain names joined by single separators.
+// A path inside the folder as the writer spells it: plain names joined by single separators, each
+// short enough to be made at all.
 bool PlainRelative(std::string_view text) {
-    if (text.empty()) return false;
+    if (text.empty() || text.size() >= PATH_MAX) return false;
     size_t begin = 0;
     while (begin <= text.size()) {
         const size_t end = std::min(text.find('/', begin), text.size());
         const std::string_view part = text.substr(begin, end - begin);
-        if (part.empty() || part == "." || part == "..") return false;
+        if (part.empty() || part == "." || part == ".." || part.size() > NAME_MAX) return false;
         for (const char c : part)
             if (ControlByte(static_cast<unsigned char>(c))) return false;
         begin = end + 1;
@@ -108,6 +112,17 @@ bool RealFoldersOnTheWay(const fs::path& folder, const Journal& j) {
     return true;
 }
 
+// A file the put-back would take out as one the set added holds the bytes the set wrote there.
+bool AddedStillTheSets(const Journal& j) {
+    if (j.phase != Phase::Replacing) return true;
+    for (const Entry& e : j.entries) {
+        struct stat st;
+        if (e.hadOld || !e.written || ::lstat(e.target.c_str(), &st) != 0) continue;
+        if (WrittenNow(e.target) != e.written) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 fs::path BesideName(const fs::path& target, std::string_view set, std::string_view ending) {
@@ -141,20 +156,48 @@ fs::path KeepFolder(const fs::path& folder, std::string_view set) {
     return HiddenFolder(folder, set, ".old-files");
 }
 
-bool OwnTarget(std::string_view set, const fs::path& relative) {
-    const std::string text = relative.string();
-    if (!PlainRelative(text)) return false;
-    for (const auto& part : relative)
-        if (part.string()[0] == '.') return false;
-    if (set == kInstallerSet) return true;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    const bool named = text.size() >= set.size() && (text.size() == set.size() || text[set.size()] == '.') &&
-                       std::equal(set.begin(), set.end(), text.begin(),
-                                  [&](char a, char b) { return lower(a) == lower(b); });
-    return named && text.find('/') == std::string::npos;
+bool OwnTarget(Kind kind, std::string_view set, const fs::path& relative, bool exact) {
+    return PlainRelative(relative.string()) && KindTarget(kind, set, relative, exact);
 }
 
-std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set, std::string_view text) {
+namespace {
+
+// A size in decimal and a sum in sixteen hex digits, as the writer spells them.
+std::optional<Written> ParseWritten(std::string_view size, std::string_view hash) {
+    Written w;
+    if (size.empty() || (size.size() > 1 && size[0] == '0') || hash.size() != 16) return std::nullopt;
+    for (const char c : hash)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    const auto s = std::from_chars(size.data(), size.data() + size.size(), w.size);
+    const auto h = std::from_chars(hash.data(), hash.data() + hash.size(), w.hash, 16);
+    if (s.ec != std::errc() || s.ptr != size.data() + size.size() || h.ec != std::errc() ||
+        h.ptr != hash.data() + hash.size())
+        return std::nullopt;
+    return w;
+}
+
+std::string FormatWritten(const Written& w) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(w.hash));
+    return std::to_string(w.size) + ' ' + hash;
+}
+
+bool Printable(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return ControlByte(static_cast<unsigned char>(c)); });
+}
+
+// A value as the registry gives it back: printable, its terminator perhaps kept.
+bool PrintableValue(std::string_view text) {
+    if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return Printable(text);
+}
+
+} // namespace
+
+std::optional<Journal> ParseJournal(const fs::path& folder, Kind kind, std::string_view set,
+                                    std::string_view text) {
+    if (kind == Kind::None) return std::nullopt;
     // Lines of printable text, each ended.
     if (text.size() > size_t(kLargestJournal) || text.empty() || text.back() != '\n') return std::nullopt;
     for (const char c : text)
@@ -173,7 +216,8 @@ std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set
         if (at >= lines.size()) return std::nullopt;
         auto w = Split(lines[at], ' ');
         if (w[0] != kind) return std::nullopt;
-        if (w.size() != count) return std::vector<std::string_view>{};
+        // A file line may end with the added bytes' size and sum.
+        if (w.size() != count && !(count == 5 && w.size() == 7)) return std::vector<std::string_view>{};
         ++at;
         return w;
     };
@@ -190,9 +234,10 @@ std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set
         const auto had = Flag((*w)[4]);
         const std::string_view root = (*w)[1];
         if (!k || !n || !o || !v || !had || (root != "0" && root != "1" && root != "2")) return std::nullopt;
-        for (const std::string* name : {&*k, &*n})
-            for (const char c : *name)
-                if (ControlByte(static_cast<unsigned char>(c))) return std::nullopt;
+        // Only the installer's set writes a record, and only the game's version.
+        if (!Printable(*k) || !Printable(*n) || !PrintableValue(*o) || !PrintableValue(*v) ||
+            !KindRecord(kind, root[0] - '0', *k, *n, *v) || !KindRecord(kind, root[0] - '0', *k, *n, *o))
+            return std::nullopt;
         j.hasRecord = true;
         j.root = root[0] - '0';
         j.key = *k;
@@ -218,7 +263,14 @@ std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set
         const auto t = path((*w)[2]), s = path((*w)[3]), k = path((*w)[4]);
         if (!had || !t || !s || !k) return std::nullopt;
         const fs::path relative = t->lexically_relative(folder);
-        if (!OwnTarget(set, relative) || !targets.insert(relative.string()).second) return std::nullopt;
+        // A file the set says it added is spelt exactly as its writer made it.
+        const bool added = j.phase == Phase::Replacing && !*had;
+        if (!OwnTarget(kind, set, relative, added) || !targets.insert(relative.string()).second)
+            return std::nullopt;
+        std::optional<Written> written;
+        if (w->size() == 7 && !(written = ParseWritten((*w)[5], (*w)[6]))) return std::nullopt;
+        // An earlier installer wrote no sums: only the files Update carries may be taken out again.
+        if (added && kind == Kind::Installer && !written && !InstallerCarries(relative)) return std::nullopt;
         // Its new and old bytes under the names the set gives them, beside it or in its folders.
         const bool beside = *s == BesideName(*t, set, ".update") && *k == BesideName(*t, set, ".old");
         const bool inScratch = !j.scratch.empty() && t->parent_path() == (folder / "x").parent_path() &&
@@ -229,6 +281,7 @@ std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set
         e.staged = *s;
         e.kept = *k;
         e.hadOld = *had;
+        e.written = written;
         j.entries.push_back(e);
     }
     return j;
@@ -255,8 +308,7 @@ std::vector<std::string> JournalledSets(const fs::path& folder) {
     while (const dirent* e = ::readdir(d)) {
         const auto set = SetOfJournal(e->d_name);
         struct stat st;
-        if (set && ::lstat((folder / e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            sets.push_back(*set);
+        if (set && ::lstat((folder / e->d_name).c_str(), &st) == 0) sets.push_back(*set);
     }
     ::closedir(d);
     return sets;
@@ -273,9 +325,12 @@ std::string FormatJournal(const fs::path& folder, const Journal& j) {
             << Hex(j.oldValue) << ' ' << Hex(j.newValue) << "\n";
     if (!j.scratch.empty())
         out << "scratch " << Relative(j.scratch, folder) << ' ' << Relative(j.keep, folder) << "\n";
-    for (const auto& e : j.entries)
+    for (const auto& e : j.entries) {
         out << "file " << int(e.hadOld) << ' ' << Relative(e.target, folder) << ' '
-            << Relative(e.staged, folder) << ' ' << Relative(e.kept, folder) << "\n";
+            << Relative(e.staged, folder) << ' ' << Relative(e.kept, folder);
+        if (e.written) out << ' ' << FormatWritten(*e.written);
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -291,11 +346,6 @@ Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal
     if (fd < 0) return errno == ENOENT ? Found::Missing : Found::Damaged;
     struct stat st;
     const bool stated = ::fstat(fd, &st) == 0;
-    // A folder standing at the journal's name is no journal: the set's writer clears it.
-    if (stated && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return Found::Missing;
-    }
     // A journal names a few files: one far larger is not one of ours.
     std::string text;
     bool read = stated && S_ISREG(st.st_mode) && st.st_size <= kLargestJournal;
@@ -316,8 +366,9 @@ Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal
     }
     ::close(fd);
     if (!read) return Found::Damaged;
-    auto parsed = ParseJournal(folder, set, text);
-    if (!parsed || !RealFoldersOnTheWay(folder, *parsed)) return Found::Damaged;
+    auto parsed = ParseJournal(folder, KindOf(PlaceOf(folder), set), set, text);
+    if (!parsed || !RealFoldersOnTheWay(folder, *parsed) || !AddedStillTheSets(*parsed))
+        return Found::Damaged;
     journal = std::move(*parsed);
     return Found::Whole;
 }

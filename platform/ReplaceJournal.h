@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReplaceKinds.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@ struct Entry {
     fs::path kept;   // the old bytes while the target is replaced, beside it or in the set's keep
     bool hadOld = false;
     bool program = false; // not journalled: only for the staged file's mode
+    // The new bytes' size and sum, where the writer had them: a target the set added is taken out
+    // again only while it holds them.
+    std::optional<Written> written;
 };
 
 struct Journal {
@@ -47,28 +52,31 @@ fs::path BesideName(const fs::path& target, std::string_view set, std::string_vi
 fs::path ScratchFolder(const fs::path& folder, std::string_view set);
 fs::path KeepFolder(const fs::path& folder, std::string_view set);
 // A target the set may name: a path inside its folder whose parts are plain names that are not
-// hidden (hidden names are the sets' own), with no control byte. The installer's set may name any
-// such path; another set only files of its folder named after it ("SET" or "SET.ENDING", letters
-// without case), so that no set's journal speaks for another's files.
-bool OwnTarget(std::string_view set, const fs::path& relative);
+// hidden (hidden names are the sets' own), with no control byte, and one its kind holds
+// (ReplaceKinds.h).
+bool OwnTarget(Kind kind, std::string_view set, const fs::path& relative, bool exact);
 // The set a journal's file name belongs to; none when the name is not a journal's.
 std::optional<std::string> SetOfJournal(std::string_view leaf);
-// The sets whose journals are in the folder.
+// The sets whose journals are in the folder: every name a journal's, whatever stands there.
 std::vector<std::string> JournalledSets(const fs::path& folder);
 
 // The journal's text, and the journal a text is. A text names only what its set could have made
 // (one line for each target, each file of it under the set's own names), in the order and the
 // spelling the writer gives it, so that what is read is written back the same.
 std::string FormatJournal(const fs::path& folder, const Journal& journal);
-std::optional<Journal> ParseJournal(const fs::path& folder, std::string_view set, std::string_view text);
+// A record line only the installer's set may carry, and only its own.
+std::optional<Journal> ParseJournal(const fs::path& folder, Kind kind, std::string_view set,
+                                    std::string_view text);
 
 // False when the journal could not be written, or its folder not flushed after it.
 bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& journal);
 
 enum class Found { Missing, Damaged, Whole };
 // A journal is a leftover like any file: read only as a regular file, through no link and within
-// a size bound. One whose names pass through a link or anything but a folder is damaged too: its
-// files are left as they are.
+// a size bound; anything else at its name (a link, a pipe, a folder) is a damaged journal. So is one
+// of a set no writer makes in that folder, one whose names pass through a link or anything but a
+// folder, and one whose put-back would take out a file that no longer holds what the set added:
+// its files are left as they are.
 Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal);
 
 } // namespace platform::replacing

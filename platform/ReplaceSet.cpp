@@ -51,7 +51,9 @@ bool RealFoldersDownTo(const fs::path& folder, const fs::path& relative) {
 ReplaceSet::ReplaceSet(fs::path folder) : ReplaceSet(std::move(folder), kInstallerSet) {}
 
 ReplaceSet::ReplaceSet(fs::path folder, std::string name) : folder_(Plain(folder)), name_(std::move(name)) {
-    if (folder_.empty() || !PlainName(name_)) {
+    kind_ = folder_.empty() || !PlainName(name_) ? Kind::None : KindOf(PlaceOf(folder_), name_);
+    // A set is made only where its kind lives, so that its journal is one the readers obey.
+    if (kind_ == Kind::None) {
         failed_ = folder_;
         return;
     }
@@ -70,12 +72,9 @@ ReplaceSet::ReplaceSet(fs::path folder, std::string name) : folder_(Plain(folder
         failed_ = o != outcomes.end() && !o->second.blocker.empty() ? o->second.blocker : journal;
         return;
     }
-    // A damaged journal was told by the recovery: this set's own takes its place. Anything else
-    // standing at its name goes.
-    if (found == Found::Missing && Exists(journal) && !Clear(journal)) {
-        failed_ = journal;
-        return;
-    }
+    // A damaged journal was told by the recovery: this set's own takes its place where the disk
+    // lets a file be renamed over it. Nothing else at its name is removed: a folder there stays,
+    // and the set's first journal fails naming it.
     RestartMoveCount();
     open_ = true;
 }
@@ -102,18 +101,23 @@ bool ReplaceSet::WriteOwnJournal(Phase phase) {
 bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size, bool program) {
     if (!open_ || committed_) return false;
     const fs::path relative = target.lexically_normal().lexically_relative(folder_);
-    if (!OwnTarget(name_, relative) || !RealFoldersDownTo(folder_, relative)) return Fail(target);
+    if (!OwnTarget(kind_, name_, relative, false) || !RealFoldersDownTo(folder_, relative))
+        return Fail(target);
     const fs::path t = folder_ / relative;
     struct stat st;
     if (::stat(t.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(t);
     auto e = std::find_if(journal_.entries.begin(), journal_.entries.end(),
                           [&](const Entry& x) { return x.target == t; });
-    if (e == journal_.entries.end()) {
+    const Written written = WrittenOf(data, size);
+    if (e == journal_.entries.end() || e->written != written) {
         // Listed before it is written, so that a kill while it is written leaves nothing unlisted.
-        journal_.entries.push_back(
-            {t, BesideName(t, name_, ".update"), BesideName(t, name_, ".old"), false, program});
+        if (e == journal_.entries.end()) {
+            journal_.entries.push_back(
+                {t, BesideName(t, name_, ".update"), BesideName(t, name_, ".old"), false, program, {}});
+            e = journal_.entries.end() - 1;
+        }
+        e->written = written;
         if (!WriteOwnJournal(Phase::Staging)) return false;
-        e = journal_.entries.end() - 1;
     }
     return WriteStaged(e->staged, data, size, ModeFor(t, program)) || Fail(e->staged);
 }
@@ -153,11 +157,11 @@ bool ReplaceSet::TakeScratch(std::string_view last) {
     for (const std::string& leaf : leaves) {
         const fs::path target = folder_ / leaf;
         // A journal naming another's file or a hidden one (the sets' own) is not obeyed.
-        if (!OwnTarget(name_, leaf)) return Fail(target);
+        if (!OwnTarget(kind_, name_, leaf, false)) return Fail(target);
         if (std::any_of(journal_.entries.begin(), journal_.entries.end(),
                         [&](const Entry& x) { return x.target == target; }))
             continue;
-        journal_.entries.push_back({target, journal_.scratch / leaf, journal_.keep / leaf, false, false});
+        journal_.entries.push_back({target, journal_.scratch / leaf, journal_.keep / leaf, false, false, {}});
     }
     return WriteOwnJournal(Phase::Staging);
 }
@@ -168,16 +172,24 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
     failed_.clear();
     replacing::Journal& j = journal_;
     // A set of the folder still waiting for its old files is never crossed: its put-back would
-    // undo this one.
+    // undo this one. A damaged journal may name any file of the folder: it counts as waiting.
     for (const std::string& other : JournalledSets(folder_)) {
         replacing::Journal theirs;
-        if (other == name_ || ReadJournal(folder_, other, theirs) != Found::Whole) continue;
+        if (other == name_) continue;
+        if (ReadJournal(folder_, other, theirs) == Found::Damaged) {
+            failed_ = JournalPath(folder_, other);
+            return FinishAsTheDiskSays(false);
+        }
         for (const Entry& t : theirs.entries)
             for (const Entry& e : j.entries)
                 if (t.target.lexically_normal() == e.target.lexically_normal()) {
                     failed_ = JournalPath(folder_, other);
                     return FinishAsTheDiskSays(false);
                 }
+    }
+    if (record && !KindRecord(kind_, IndexOf(record->root), record->key, record->name, record->value)) {
+        failed_ = folder_;
+        return FinishAsTheDiskSays(false);
     }
     if (record) {
         j.hasRecord = true;
@@ -194,6 +206,12 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
         e.hadOld = ::lstat(e.target.c_str(), &st) == 0;
         if (e.hadOld && !S_ISREG(st.st_mode)) {
             failed_ = e.target;
+            return FinishAsTheDiskSays(false);
+        }
+        // A file the set adds is taken out by a put-back only while it holds what the set wrote.
+        if (!e.hadOld && !e.written) e.written = WrittenNow(e.staged);
+        if (!e.hadOld && !e.written) {
+            failed_ = e.staged;
             return FinishAsTheDiskSays(false);
         }
     }
@@ -267,6 +285,22 @@ bool ReplaceSetWaiting(const fs::path& folder, std::string_view name) {
     replacing::Journal journal;
     const Found found = ReadJournal(Plain(folder), name, journal);
     return found == Found::Damaged || (found == Found::Whole && journal.phase == Phase::Replacing);
+}
+
+fs::path ReplaceSetStuckAt(const fs::path& folder, std::string_view name) {
+    replacing::Journal journal;
+    if (ReadJournal(Plain(folder), name, journal) != Found::Whole || journal.phase != Phase::Replacing)
+        return {};
+    auto regular = [](const fs::path& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    for (const Entry& e : journal.entries) {
+        if (e.hadOld ? Exists(e.kept) && !regular(e.kept)
+                     : !Exists(e.staged) && Exists(e.target) && !regular(e.target))
+            return e.target;
+    }
+    return {};
 }
 
 } // namespace platform

@@ -34,9 +34,10 @@ struct VersionRecord {
 // while a set is at work the folder is locked against another program's set or recovery.
 class ReplaceSet {
 public:
-    // The installer's set of the folder.
+    // The installer's set of the game folder (ReplaceKinds.h: SetGameFolder).
     explicit ReplaceSet(std::filesystem::path folder);
-    // A set of its own name (a plain file name) among others of the folder.
+    // A set of its own name (a plain file name) among others of the folder, of the kind its name and
+    // folder make it: it holds only what that kind holds. Never open where no writer makes one.
     ReplaceSet(std::filesystem::path folder, std::string name);
     ~ReplaceSet(); // an uncommitted set leaves the folder as it was
     ReplaceSet(const ReplaceSet&) = delete;
@@ -77,6 +78,7 @@ private:
 
     std::filesystem::path folder_;
     std::string name_;
+    replacing::Kind kind_ = replacing::Kind::None;
     int lock_ = -1;
     bool open_ = false;
     bool journalled_ = false;
@@ -98,5 +100,10 @@ void SetReplaceRenameHook(void (*hook)(int number));
 // Whether the set of that name (the installer's: "replace") is waiting for its old files to be put
 // back, so that its files are not to be read as a whole yet; other sets of the folder are not.
 bool ReplaceSetWaiting(const std::filesystem::path& folder, std::string_view name);
+
+// The first file of that set's waiting put-back that can never come back, whatever the disk allows:
+// what stands at its kept copy, or at a file the set added, is no file the set made. Only removing
+// the set's journal by hand lets its folder be used; empty when no such file waits.
+std::filesystem::path ReplaceSetStuckAt(const std::filesystem::path& folder, std::string_view name);
 
 } // namespace platform

@@ -44,10 +44,11 @@ bool ClearBelow(const fs::path& path, int depth) {
     return whole && (::rmdir(path.c_str()) == 0 || errno == ENOENT);
 }
 
+// Gone only once its folder is on the disk without it: else a power cut would bring it back and
+// the set be finished twice.
 bool RemoveJournal(const fs::path& folder, const std::string& set) {
     const bool gone = Gone(JournalPath(folder, set));
-    SyncFolder(folder.string());
-    return gone;
+    return SyncFolder(folder.string()) && gone;
 }
 
 // A file the set made is a regular file; anything else at its name (a folder, a link, a device)

@@ -48,14 +48,9 @@ std::string In(const std::string& folder, const std::string& leaf) {
     return folder + "\\" + leaf;
 }
 
-// A file of the slot's own set, as a list on the disk names it.
-bool SlotFileLeaf(int slot, std::string_view leaf) {
-    const std::string base = SlotLeafBase(slot) + ".";
-    return leaf.size() > base.size() && leaf.substr(0, base.size()) == base &&
-           leaf.find_first_of("\\/") == std::string_view::npos;
-}
-
-bool SetFileLeaf(int slot, const std::string& leaf) {
+// A file of the slot's own set, as those versions wrote it: its name and one of the set's endings,
+// letter for letter.
+bool SetFileLeaf(int slot, std::string_view leaf) {
     return std::any_of(std::begin(kSetEndings), std::end(kSetEndings),
                        [&](const char* ending) { return leaf == SlotLeafBase(slot) + ending; });
 }
@@ -68,7 +63,7 @@ bool Contains(const std::vector<std::string>& leaves, const std::string& leaf) {
 std::vector<std::string> KeptLeaves(int slot) {
     std::vector<std::string> leaves;
     for (const platform::DirectoryEntry& e : platform::ListDirectory(KeptFolder(slot).c_str()))
-        if (!e.isDirectory && SlotFileLeaf(slot, e.name) && PlainFile(In(KeptFolder(slot), e.name).c_str()))
+        if (!e.isDirectory && SetFileLeaf(slot, e.name) && PlainFile(In(KeptFolder(slot), e.name).c_str()))
             leaves.push_back(e.name);
     return leaves;
 }
@@ -159,7 +154,9 @@ StagedFault PutBack(int slot, const std::vector<std::string>& added) {
     for (const std::string& leaf : KeptLeaves(slot))
         if (leaf != sumsLeaf) putBack(leaf);
     if (fault.file.empty() && PlainFile(In(KeptFolder(slot), sumsLeaf).c_str())) putBack(sumsLeaf);
-    platform::SyncFolder(platform::ResolvePath(".\\Save").value_or("."));
+    // The keep goes only once the files put back are on the disk: else it waits for the next try.
+    if (fault.file.empty() && !platform::SyncFolder(platform::ResolvePath(".\\Save").value_or(".")))
+        fault.file = ".\\Save";
     if (!fault.file.empty()) return fault;
     ClearSave(slot);
     return {};
@@ -205,7 +202,7 @@ std::vector<std::string> ParseLegacyAbsentList(int slot, std::span<const uint8_t
     std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
     while (!text.empty()) {
         const size_t end = std::min(text.find('\n'), text.size());
-        if (SlotFileLeaf(slot, text.substr(0, end))) leaves.emplace_back(text.substr(0, end));
+        if (SetFileLeaf(slot, text.substr(0, end))) leaves.emplace_back(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return leaves;

@@ -2,6 +2,7 @@
 
 #include "engine/Tools.h"
 #include "platform/Files.h"
+#include "platform/ReplaceKinds.h"
 #include "stagefiles/LeftoverFile.h"
 #include "stagefiles/StageFileSet.h"
 
@@ -61,9 +62,24 @@ void RemoveFolderFiles(const char* folder) {
     platform::RemoveDirectory(folder);
 }
 
-void SyncGameFolder(const std::string& folder) {
-    if (const auto path = platform::ResolvePath(folder.empty() ? "." : folder.c_str()))
-        platform::SyncFolder(*path);
+bool SyncGameFolder(const std::string& folder) {
+    const auto path = platform::ResolvePath(folder.empty() ? "." : folder.c_str());
+    return path && platform::SyncFolder(*path);
+}
+
+// Those versions saved one stage at a time: every name is a file of one stage's set, by the endings
+// the stage writer gives them; one it took out again is spelt exactly as it wrote it.
+bool OneStagesFiles(const LegacyStageList& list) {
+    namespace r = platform::replacing;
+    const std::vector<std::string>& named = list.absent.empty() ? list.kept : list.absent;
+    if (named.empty()) return true;
+    const std::string set = StageBaseName(named[0]);
+    return std::all_of(
+               list.kept.begin(), list.kept.end(),
+               [&](const std::string& leaf) { return r::KindTarget(r::Kind::Stage, set, leaf, false); }) &&
+           std::all_of(list.absent.begin(), list.absent.end(), [&](const std::string& leaf) {
+               return r::KindTarget(r::Kind::Stage, set, leaf, true);
+           });
 }
 
 fs::path Plain(const fs::path& folder) {
@@ -89,6 +105,7 @@ std::optional<LegacyStageList> ParseLegacyStageList(std::span<const uint8_t> byt
             (line[0] == '+' ? set.kept : set.absent).emplace_back(line.substr(1));
         }
     }
+    if (!OneStagesFiles(set)) return std::nullopt;
     return set;
 }
 
@@ -116,10 +133,10 @@ bool FinishLegacyStageSave() {
                 back = false;
             }
         }
-        SyncGameFolder(list.folder);
-        // The list goes only once every file is back, so a put-back cut off part-way goes on.
-        if (!back || !platform::DeleteFile(kList)) return false;
-        SyncGameFolder(kKeep);
+        // The list goes only once every file is back on the disk, so a put-back cut off part-way
+        // goes on.
+        back &= SyncGameFolder(list.folder);
+        if (!back || !platform::DeleteFile(kList) || !SyncGameFolder(kKeep)) return false;
     }
     RemoveFolderFiles(kStaging);
     RemoveFolderFiles(kKeep);

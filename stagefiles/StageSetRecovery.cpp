@@ -32,12 +32,19 @@ fs::path Plain(const fs::path& folder) {
 
 } // namespace
 
-fs::path WaitingSetAbove(const StageSetPlace& place) {
+fs::path WaitingSetAbove(const StageSetPlace& place, bool* damaged) {
     const fs::path folder = Plain(place.folder);
+    if (damaged) *damaged = false;
     for (fs::path f = folder;; f = Plain(f.parent_path())) {
         for (const std::string& set : platform::replacing::JournalledSets(f)) {
             platform::replacing::Journal journal;
-            if (platform::replacing::ReadJournal(f, set, journal) != platform::replacing::Found::Whole ||
+            const auto found = platform::replacing::ReadJournal(f, set, journal);
+            // A damaged journal may name any file below its folder: it holds every stage there.
+            if (found == platform::replacing::Found::Damaged) {
+                if (damaged) *damaged = true;
+                return platform::replacing::JournalPath(f, set);
+            }
+            if (found != platform::replacing::Found::Whole ||
                 journal.phase != platform::replacing::Phase::Replacing)
                 continue;
             for (const auto& e : journal.entries)
@@ -91,9 +98,12 @@ StageSetHold StageSetHeldBy(const char* path) {
     if (platform::ReplaceSetWaiting(place->folder, place->set)) {
         r::Journal journal;
         const fs::path own = r::JournalPath(place->folder, place->set);
-        return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole};
+        return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole,
+                !platform::ReplaceSetStuckAt(place->folder, place->set).empty()};
     }
-    if (const fs::path above = WaitingSetAbove(*place); !above.empty()) return {GameName(above), false};
+    bool damaged = false;
+    if (const fs::path above = WaitingSetAbove(*place, &damaged); !above.empty())
+        return {GameName(above), damaged, false};
     return {};
 }
 
@@ -103,6 +113,12 @@ std::string StageSetHoldAdvice(const StageSetHold& hold) {
     if (hold.damaged)
         return "The hidden file " + hold.leftover +
                " left by a save that was cut off is damaged: remove it to open the stage as its files are.";
+    if (hold.stuck)
+        return "The hidden file " + hold.leftover +
+               " holds the old files of a save that was cut off, but what stands at one of their copies is "
+               "not "
+               "the file the save kept, so they can never be put back: remove it to open the stage as its "
+               "files are.";
     return "The hidden file " + hold.leftover +
            " holds the old files of a save that was cut off: they are put back at the next start once the "
            "disk lets them be written.";

@@ -16,6 +16,7 @@
 struct StageSetHold {
     std::string leftover;
     bool damaged = false;
+    bool stuck = false; // a file of its set can never be put back: only removing the journal helps
 };
 StageSetHold StageSetHeldBy(const char* path);
 // What the stage maker is told of it, a line naming the leftover and what can be done; and the
@@ -24,8 +25,9 @@ std::string StageSetHoldAdvice(const StageSetHold& hold);
 void NoteStageSetHold(const StageSetHold& hold, int line);
 
 // The journal of a set waiting in the stage's folder or a folder above it whose put-back would
-// bring back a file of the stage set; empty when none does. Neither read nor replace such a stage.
-std::filesystem::path WaitingSetAbove(const StageSetPlace& place);
+// bring back a file of the stage set, or of any damaged journal there (damaged is then set); empty
+// when none does. Neither read nor replace such a stage.
+std::filesystem::path WaitingSetAbove(const StageSetPlace& place, bool* damaged = nullptr);
 
 // At the start: the sets of every folder a stage set may live in (the game folder and the folders
 // in it, the editor's picker enters them) are finished, and those of earlier versions.

@@ -8,12 +8,19 @@ namespace r = platform::replacing;
 namespace fs = std::filesystem;
 
 void WriteJournalSeeds(SeedCorpus& corpus) {
-    const fs::path folder = "/game/Save";
+    const fs::path game = "/game", save = game / "Save", maps = game / "maps";
     r::Journal slot;
-    slot.scratch = r::ScratchFolder(folder, "dynasty1");
-    slot.keep = r::KeepFolder(folder, "dynasty1");
+    slot.scratch = r::ScratchFolder(save, "dynasty1");
+    slot.keep = r::KeepFolder(save, "dynasty1");
     for (const char* leaf : {"dynasty1.age", "dynasty1.lbl", "dynasty1.sum"})
-        slot.entries.push_back({folder / leaf, slot.scratch / leaf, slot.keep / leaf, leaf[9] == 'a', false});
+        slot.entries.push_back({save / leaf, slot.scratch / leaf, slot.keep / leaf, leaf[9] == 'a', false,
+                                r::Written{12, 0x1234}});
+    r::Journal stage;
+    stage.scratch = r::ScratchFolder(maps, "Stage05");
+    stage.keep = r::KeepFolder(maps, "Stage05");
+    for (const char* leaf : {"Stage05.stg", "Stage05.m", "Stage05.castle"})
+        stage.entries.push_back(
+            {maps / leaf, stage.scratch / leaf, stage.keep / leaf, leaf[8] == 's', false, {}});
     r::Journal installer;
     installer.hasRecord = true;
     installer.key = "Software\\VelmoraII";
@@ -21,31 +28,41 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
     installer.hadValue = true;
     installer.oldValue = "1.01";
     installer.newValue = "2.02T";
-    for (const char* name : {"general.ini", "maps/stage21.evt"}) {
-        const fs::path target = folder / name;
-        installer.entries.push_back({target, r::BesideName(target, "replace", ".update"),
-                                     r::BesideName(target, "replace", ".old"), true, false});
+    for (const char* name : {"general.ini", "maps/stage21.evt", "stage30.spr"}) {
+        const fs::path target = game / name;
+        const bool added = name[0] == 's';
+        installer.entries.push_back(
+            {target, r::BesideName(target, "replace", ".update"), r::BesideName(target, "replace", ".old"),
+             !added, false,
+             added ? std::optional<r::Written>(r::Written{40, 0xfeedULL << 40}) : std::nullopt});
     }
+    // The first byte: the set (0 the installer's, 1 a slot's, 2 and 3 stages') and, above it, the
+    // folder (0 the game folder, 1 the save folder, 2 a folder of stages).
     struct Seed {
         const char* name;
-        char set; // 0: the slot's, 1: the installer's
+        uint8_t pick;
         r::Journal journal;
         r::Phase phase;
+        fs::path folder;
+        r::Place place;
+        const char* set;
     };
-    const Seed seeds[] = {{"slot-staging", 0, slot, r::Phase::Staging},
-                          {"slot-replacing", 0, slot, r::Phase::Replacing},
-                          {"slot-done", 0, slot, r::Phase::Done},
-                          {"installer-replacing", 1, installer, r::Phase::Replacing}};
+    const Seed seeds[] = {
+        {"slot-staging", 1 | 1 << 2, slot, r::Phase::Staging, save, r::Place::SaveFolder, "dynasty1"},
+        {"slot-replacing", 1 | 1 << 2, slot, r::Phase::Replacing, save, r::Place::SaveFolder, "dynasty1"},
+        {"slot-done", 1 | 1 << 2, slot, r::Phase::Done, save, r::Place::SaveFolder, "dynasty1"},
+        {"stage-replacing", 2 | 2 << 2, stage, r::Phase::Replacing, maps, r::Place::Other, "Stage05"},
+        {"installer-replacing", 0, installer, r::Phase::Replacing, game, r::Place::GameFolder, "replace"}};
     for (const Seed& s : seeds) {
         r::Journal j = s.journal;
         j.phase = s.phase;
-        const std::string text = r::FormatJournal(folder, j);
-        // The set's byte, then the journal (sized first: g++ 12 misjudges an insert after one byte).
-        std::vector<uint8_t> bytes(text.size() + 1, uint8_t(s.set));
+        const std::string text = r::FormatJournal(s.folder, j);
+        // The pick's byte, then the journal (sized first: g++ 12 misjudges an insert after one byte).
+        std::vector<uint8_t> bytes(text.size() + 1, s.pick);
         std::copy(text.begin(), text.end(), bytes.begin() + 1);
         corpus.Write("replacejournal", s.name, bytes);
-        const auto read = r::ParseJournal(folder, s.set ? "replace" : "dynasty1", text);
-        corpus.Check(read && r::FormatJournal(folder, *read) == text &&
+        const auto read = r::ParseJournal(s.folder, r::KindOf(s.place, s.set), s.set, text);
+        corpus.Check(read && r::FormatJournal(s.folder, *read) == text &&
                          read->entries.size() == j.entries.size(),
                      "replacejournal", s.name, "the journal is not read back as written");
     }

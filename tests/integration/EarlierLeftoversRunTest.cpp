@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
     const struct {
         const char* name;
         std::function<void(const fs::path& g, const fs::path& o)> plant;
-        bool left; // the leftover waits as it was; else it goes
+        bool left;                           // the leftover waits as it was; else it goes
+        std::vector<std::string> stays = {}; // the player's files planted beside it, which stay
     } kForged[] = {
         {"the stage list's folder a link out",
          [](const fs::path& g, const fs::path& o) {
@@ -112,6 +114,43 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
              fs::create_symlink("/dev/zero", g / "Save/~old0/~absent");
          },
          false},
+        // Those versions listed one stage's files, or one slot's: a list naming anything else is
+        // no list of theirs.
+        {"the stage list taking out a game data file",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "~stagekeep/~set", "\n-general.ini\n");
+         },
+         true},
+        {"the stage list putting a game data file back",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "~stagekeep/~set", "\n+general.ini\n");
+             TempFolder::Write(g / "~stagekeep/general.ini", "planted");
+         },
+         true},
+        {"the stage list taking out a save",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "Save/dynasty1.age", "player's game");
+             TempFolder::Write(g / "Save/dynasty1.sum", "player's sums");
+             TempFolder::Write(g / "~stagekeep/~set", "Save\\\n-dynasty1.age\n-dynasty1.sum\n");
+         },
+         true,
+         {"Save/dynasty1.age", "Save/dynasty1.sum"}},
+        {"the stage list naming two stages",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "maps/mine.stg", "player's stage");
+             TempFolder::Write(g / "~stagekeep/stage01.stg", "planted");
+             TempFolder::Write(g / "~stagekeep/~set", "maps/\n+mine.stg\n-mine.evt\n-other.stg\n");
+         },
+         true,
+         {"maps", "maps/mine.stg"}},
+        {"the slot's keep list taking out a player's file of the slot's name",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "Save/dynasty1.txt", "player's notes");
+             TempFolder::Write(g / "Save/~old0/~absent", "dynasty1.txt\n");
+             TempFolder::Write(g / "Save/~old0/~undo", "");
+         },
+         false,
+         {"Save/dynasty1.txt"}},
     };
     // What a start with nothing left over leaves in the folder.
     Fresh();
@@ -127,9 +166,12 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
         forged.plant(game(), outside());
         const Files outsideBefore = Under(outside());
         Files expected = started;
+        const Files planted = Under(game());
         if (forged.left)
-            for (const auto& [name, bytes] : Under(game()))
+            for (const auto& [name, bytes] : planted)
                 if (!clean.contains(name)) expected[name] = bytes;
+        for (const std::string& name : forged.stays)
+            expected[name] = planted.at(name);
         EXPECT_EQ(Start(said), 0) << said;
         EXPECT_EQ(Under(outside()), outsideBefore);
         EXPECT_EQ(Under(game()), expected) << said;

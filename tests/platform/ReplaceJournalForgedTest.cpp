@@ -1,3 +1,4 @@
+#include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 
 #include "support/ForgedLeftovers.h"
@@ -20,8 +21,8 @@ namespace {
 
 // Each forged or damaged journal met by the recovery of its folder, then by the question whether
 // its set waits: nothing outside the set's own names changes (every file of the fixture and of the
-// folder outside it, byte for byte), a journal that is no set's is refused by name, a set's own is
-// finished; none hangs (the child is ended by an alarm where one would).
+// folder outside it, byte for byte, and no registry written), a journal that is no set's is refused
+// by name, a set's own is finished; none hangs (the child is ended by an alarm where one would).
 TEST(ReplaceJournalForged, AJournalIsObeyedOnlyForNamesItsOwnSetMakes) {
     TempFolder logs(TempFolder::Stay);
     for (const ForgedLeftover& c : testsupport::ForgedLeftovers()) {
@@ -36,6 +37,9 @@ TEST(ReplaceJournalForged, AJournalIsObeyedOnlyForNamesItsOwnSetMakes) {
         if (child == 0) {
             if (!std::freopen(said.c_str(), "w", stderr)) _exit(2);
             alarm(30);
+            // A record line the recovery obeyed would make the registry file: none may.
+            setenv("KARDOL_REGISTRY", (root.path() / "registry.ini").c_str(), 1);
+            platform::replacing::SetGameFolder(root.path() / "game");
             platform::RecoverReplaceSet(folder);
             const bool waiting = platform::ReplaceSetWaiting(folder, c.set);
             std::fflush(stderr);
@@ -51,11 +55,9 @@ TEST(ReplaceJournalForged, AJournalIsObeyedOnlyForNamesItsOwnSetMakes) {
         switch (c.outcome) {
         case ForgedLeftover::Outcome::Refused:
             EXPECT_EQ(WEXITSTATUS(status), 10) << "the set is not refused where it is read";
-            if (c.kind == ForgedLeftover::Kind::Text) {
-                EXPECT_NE(text.find(testsupport::JournalOf(c, root.path()).string()), std::string::npos)
-                    << text;
-                EXPECT_NE(text.find("damaged"), std::string::npos) << text;
-            }
+            // A pipe or a link at a journal's name is told like any damaged journal.
+            EXPECT_NE(text.find(testsupport::JournalOf(c, root.path()).string()), std::string::npos) << text;
+            EXPECT_NE(text.find("damaged"), std::string::npos) << text;
             break;
         case ForgedLeftover::Outcome::Left:
             EXPECT_NE(text.find("could not be"), std::string::npos) << text;

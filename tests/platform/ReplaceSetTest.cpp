@@ -3,6 +3,7 @@
 #include "platform/AtomicTemps.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceKinds.h"
 #include "support/FileFaults.h"
 #include "support/TempFolder.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +27,9 @@ using testsupport::TempFolder;
 
 namespace {
 
-const char kKey[] = "Software\\ReplaceSetTest";
+// The installer's set writes only the game's version.
+const char kKey[] = "Software\\VelmoraII";
+const char kValue[] = "GameVersion";
 
 // Every file and folder of the set's folder (scratch ones too) with its bytes, and the record.
 using State = std::map<std::string, std::string>;
@@ -45,8 +49,11 @@ protected:
         if (const char* old = std::getenv("KARDOL_REGISTRY")) registry_ = old;
         setenv("KARDOL_REGISTRY", (root_.path() / "registry.ini").c_str(), 1);
         ff::SkipDiskWaits(true);
+        // The set's folder is the game folder: the installer's set lives only there.
+        platform::replacing::SetGameFolder(folder());
     }
     ~ReplaceSetTest() override {
+        platform::replacing::SetGameFolder(".");
         ff::Disarm();
         ff::SkipDiskWaits(false);
         if (registry_)
@@ -63,7 +70,7 @@ protected:
             return std::nullopt;
         char buffer[64] = {};
         uint32_t size = sizeof buffer, type = 0;
-        const long r = platform::RegQueryValueExA(key, "Version", nullptr, &type,
+        const long r = platform::RegQueryValueExA(key, kValue, nullptr, &type,
                                                   reinterpret_cast<uint8_t*>(buffer), &size);
         platform::RegCloseKey(key);
         if (r != platform::ERROR_SUCCESS) return std::nullopt;
@@ -73,7 +80,7 @@ protected:
     static void SetRecord(const std::string& value) {
         platform::HKEY key = nullptr;
         platform::RegCreateKeyA(platform::HKEY_CLASSES_ROOT, kKey, &key);
-        platform::RegSetValueExA(key, "Version", 0, platform::REG_SZ,
+        platform::RegSetValueExA(key, kValue, 0, platform::REG_SZ,
                                  reinterpret_cast<const uint8_t*>(value.data()), uint32_t(value.size()));
         platform::RegCloseKey(key);
     }
@@ -88,8 +95,10 @@ protected:
                 state[name] = "(link)";
             else if (it->is_directory())
                 state[name + "/"] = "(folder)";
-            else
+            else if (it->is_regular_file())
                 state[name] = TempFolder::Read(it->path());
+            else
+                state[name] = "(other)"; // a pipe is never opened
         }
         state["(record)"] = Record().value_or("(none)");
         return state;
@@ -115,9 +124,9 @@ protected:
             TempFolder::Write(folder() / "c", "same c");
             TempFolder::Write(folder() / "sub" / "other", "other");
         } else {
-            TempFolder::Write(folder() / "s1.age", "old game");
-            TempFolder::Write(folder() / "s1.sum", "old sums");
-            TempFolder::Write(folder() / "s2.age", "another slot's game");
+            TempFolder::Write(folder() / "s1.stg", "old game");
+            TempFolder::Write(folder() / "s1.evt", "old sums");
+            TempFolder::Write(folder() / "s2.stg", "another slot's game");
         }
     }
 
@@ -127,7 +136,7 @@ protected:
             platform::ReplaceSet set(folder());
             const std::pair<const char*, std::string> files[] = {
                 {"a", "new a"}, {"sub/b", "new b"}, {"c", "same c"}};
-            const platform::VersionRecord record{platform::HKEY_CLASSES_ROOT, kKey, "Version", "2"};
+            const platform::VersionRecord record{platform::HKEY_CLASSES_ROOT, kKey, kValue, "2"};
             bool made = true;
             for (const auto& [name, bytes] : files)
                 made = made && set.Stage(folder() / name, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -137,7 +146,7 @@ protected:
             return made;
         }
         const std::pair<const char*, std::string> files[] = {
-            {"s1.age", "new game"}, {"s1.lbl", "new label"}, {"s1.sum", "new sums"}};
+            {"s1.stg", "new game"}, {"s1.m", "new label"}, {"s1.evt", "new sums"}};
         return ReplaceInScratch("s1", files, failed);
     }
 
@@ -151,7 +160,7 @@ protected:
         for (const auto& [leaf, bytes] : files)
             made =
                 made && platform::WriteFileAtomicAt((*scratch / leaf).string(), bytes.data(), bytes.size());
-        made = made && set.TakeScratch(name + ".sum") && set.Commit(nullptr);
+        made = made && set.TakeScratch(name + ".evt") && set.Commit(nullptr);
         if (failed) *failed = set.Failed();
         return made;
     }
@@ -371,7 +380,7 @@ TEST_P(EachStyle, AKillAtEveryStepThenARecoveryCutOffThenAWholeOne) {
 TEST_P(EachStyle, ASetOnAnotherDiskIsReplacedWholeAndARefusedOneLocksNothing) {
     const Style style = GetParam();
     Reference(style);
-    const int firstMove = RenameOnto(folder() / (style == Style::Staged ? "a" : "s1.age"));
+    const int firstMove = RenameOnto(folder() / (style == Style::Staged ? "a" : "s1.stg"));
     ASSERT_GT(firstMove, 0);
     ff::Plan across = PlanOf(ff::Fault::FailFrom, firstMove);
     across.call = ff::Call::Rename;
@@ -420,18 +429,18 @@ TEST_F(ReplaceSetTest, ATargetLostBeforeTheRecoveryComesBackFromItsKeptCopy) {
     for (int i = 0; i < int(steps_.size()) && !moveStep; ++i) {
         const ff::Step& s = steps_[size_t(i)];
         if (s.call != ff::Call::Rename) continue;
-        if (fs::path(s.to) == folder() / "s1.age") moveStep = i + 1;
+        if (fs::path(s.to) == folder() / "s1.stg") moveStep = i + 1;
         if (fs::path(s.to).filename() == ".s1.journal") replacing = i + 1;
     }
     ASSERT_GT(moveStep, replacing);
     ASSERT_GT(replacing, 0);
     EXPECT_FALSE(ReplaceUnder(Style::Scratch, PlanOf(ff::Fault::FailFrom, moveStep)));
-    fs::remove(folder() / "s1.sum");
+    fs::remove(folder() / "s1.evt");
     platform::RecoverReplaceSet(folder());
     EXPECT_EQ(StateNow(), old_);
 
     EXPECT_TRUE(KilledUnder(Style::Scratch, PlanOf(ff::Fault::Kill, replacing)));
-    fs::remove(folder() / "s1.age");
+    fs::remove(folder() / "s1.stg");
     platform::RecoverReplaceSet(folder());
     EXPECT_EQ(StateNow(), old_);
 }
@@ -507,13 +516,11 @@ TEST_F(ReplaceSetTest, SomethingAtAScratchNameGoesOrTheFailureNamesIt) {
         {"a folder where a kept copy goes", Style::Staged, ".a.old", Folder, ".a.old"},
         {"a link to a file outside where a kept copy goes", Style::Staged, ".a.old", Link, ".a.old"},
         {"a folder where a new copy goes", Style::Staged, ".a.update", Folder, ".a.update"},
-        {"a folder where the journal goes", Style::Staged, ".replace.journal", Folder, ".replace.journal"},
         {"a file where the scratch folder goes", Style::Scratch, ".s1.new-files", File, ".s1.new-files"},
         {"a folder of old files where the scratch folder goes", Style::Scratch, ".s1.new-files", Folder,
          ".s1.new-files"},
         {"a file where the keep folder goes", Style::Scratch, ".s1.old-files", File, ".s1.old-files"},
-        {"a folder where a kept copy goes", Style::Scratch, ".s1.old-files/s1.age", Folder, ".s1.old-files"},
-        {"a folder where the journal goes", Style::Scratch, ".s1.journal", Folder, ".s1.journal"},
+        {"a folder where a kept copy goes", Style::Scratch, ".s1.old-files/s1.stg", Folder, ".s1.old-files"},
     };
     const fs::path outside = root_.path() / "outside.txt";
     auto plant = [&](const Case& c) {
@@ -554,10 +561,10 @@ TEST_F(ReplaceSetTest, SomethingAtAScratchNameGoesOrTheFailureNamesIt) {
 // ever; one that would replace a file of the waiting set is refused, naming its journal.
 TEST_F(ReplaceSetTest, ASetWaitingToBePutBackHoldsOnlyItsOwnFiles) {
     Reference(Style::Scratch);
-    ff::Plan refused = PlanOf(ff::Fault::FailFrom, RenameOnto(folder() / "s1.lbl"));
+    ff::Plan refused = PlanOf(ff::Fault::FailFrom, RenameOnto(folder() / "s1.evt"));
     refused.call = ff::Call::Rename;
     EXPECT_FALSE(ReplaceUnder(Style::Scratch, refused));
-    EXPECT_EQ(TempFolder::Read(folder() / "s1.age"), "new game") << "the put-back was not refused";
+    EXPECT_EQ(TempFolder::Read(folder() / "s1.stg"), "new game") << "the put-back was not refused";
     EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "s1"));
     EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "s2"));
 
@@ -565,36 +572,36 @@ TEST_F(ReplaceSetTest, ASetWaitingToBePutBackHoldsOnlyItsOwnFiles) {
         // The disk goes on refusing to put that file back.
         ff::Plan stuck = PlanOf(ff::Fault::FailFrom, 1);
         stuck.call = ff::Call::Rename;
-        stuck.under = (folder() / "s1.age").string();
+        stuck.under = (folder() / "s1.stg").string();
         ff::Scoped faults(stuck);
-        const std::pair<const char*, std::string> other[] = {{"s2.age", "s2's new game"},
-                                                             {"s2.sum", "s2's sums"}};
+        const std::pair<const char*, std::string> other[] = {{"s2.stg", "s2's new game"},
+                                                             {"s2.evt", "s2's sums"}};
         EXPECT_TRUE(ReplaceInScratch("s2", other));
-        EXPECT_EQ(TempFolder::Read(folder() / "s2.age"), "s2's new game");
+        EXPECT_EQ(TempFolder::Read(folder() / "s2.stg"), "s2's new game");
         EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "s1"));
-        const std::pair<const char*, std::string> crossing[] = {{"s1.age", "a third game"}};
+        const std::pair<const char*, std::string> crossing[] = {{"s1.stg", "a third game"}};
         fs::path failed;
         {
             // The installer's set may name any file of the folder: the waiting set's is refused.
             platform::ReplaceSet installer(folder());
             const std::string bytes = "a third game";
-            EXPECT_TRUE(installer.Stage(folder() / "s1.age", reinterpret_cast<const uint8_t*>(bytes.data()),
+            EXPECT_TRUE(installer.Stage(folder() / "s1.stg", reinterpret_cast<const uint8_t*>(bytes.data()),
                                         bytes.size(), false));
             EXPECT_FALSE(installer.Commit(nullptr));
             EXPECT_EQ(installer.Failed(), folder() / ".s1.journal");
         }
         // Another set names only files named after it.
         EXPECT_FALSE(ReplaceInScratch("s3", crossing, &failed));
-        EXPECT_EQ(failed, folder() / "s1.age");
+        EXPECT_EQ(failed, folder() / "s1.stg");
         EXPECT_FALSE(ReplaceInScratch("s1", crossing, &failed));
-        EXPECT_EQ(failed, folder() / "s1.age") << "the waiting set itself";
-        EXPECT_EQ(TempFolder::Read(folder() / "s1.age"), "new game");
+        EXPECT_EQ(failed, folder() / "s1.stg") << "the waiting set itself";
+        EXPECT_EQ(TempFolder::Read(folder() / "s1.stg"), "new game");
     }
     platform::RecoverReplaceSet(folder());
     EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "s1"));
     State expected = old_;
-    expected["s2.age"] = "s2's new game";
-    expected["s2.sum"] = "s2's sums";
+    expected["s2.stg"] = "s2's new game";
+    expected["s2.evt"] = "s2's sums";
     EXPECT_EQ(StateNow(), expected);
 }
 
@@ -607,33 +614,134 @@ std::string Hex(const std::string& text) {
 }
 
 // An update an earlier version left part-way, its journal and hidden files as that version wrote
-// them (one file moved in over an old one, one added, one not moved yet, and a journal write cut
-// off): the recovery puts the old files and version value back and leaves nothing hidden.
+// them (one file moved in over an old one, one of the files Update carries added, one not moved yet,
+// and a journal write cut off): the recovery puts the old files and version value back and leaves
+// nothing hidden. That version wrote no sums of the files it added: one it added that Update does
+// not carry may be a player's, so that journal is refused whole and nothing of it is touched.
 TEST_F(ReplaceSetTest, AnUpdateAnEarlierVersionLeftPartWayIsPutBack) {
-    fs::create_directories(folder());
-    TempFolder::Write(folder() / "keep.txt", "not in the set");
-    TempFolder::Write(folder() / "stage21.evt", "old events");
-    SetRecord("1.01");
-    const State old = StateNow();
-    TempFolder::Write(folder() / ".Kardol.exe.old", "old program");
-    TempFolder::Write(folder() / "Kardol.exe", "new program");
-    TempFolder::Write(folder() / "added.spr", "new sprites");
-    fs::create_hard_link(folder() / "stage21.evt", folder() / ".stage21.evt.old");
-    TempFolder::Write(folder() / ".stage21.evt.update", "new events");
-    TempFolder::Write(folder() / ".replace.journal.tmp-Ab12Cd", "replace-set 1\nstate done\n");
-    SetRecord("2.02T");
-    auto file = [](int had, const std::string& name) {
-        return "file " + std::to_string(had) + " " + Hex(name) + " " + Hex("." + name + ".update") + " " +
-               Hex("." + name + ".old") + "\n";
-    };
-    TempFolder::Write(folder() / ".replace.journal", "replace-set 1\nstate replacing\nrecord 0 " + Hex(kKey) +
-                                                         " " + Hex("Version") + " 1 " + Hex("1.01") + " " +
-                                                         Hex("2.02T") + "\n" + file(1, "Kardol.exe") +
-                                                         file(0, "added.spr") + file(1, "stage21.evt"));
-    platform::RecoverReplaceSet(folder());
-    State expected = old;
-    expected["Kardol.exe"] = "old program";
-    EXPECT_EQ(StateNow(), expected);
+    for (const std::string added : {"stage30.spr", "added.spr"}) {
+        SCOPED_TRACE(added);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        TempFolder::Write(folder() / "keep.txt", "not in the set");
+        TempFolder::Write(folder() / "stage21.evt", "old events");
+        SetRecord("1.01");
+        const State old = StateNow();
+        TempFolder::Write(folder() / ".Kardol.exe.old", "old program");
+        TempFolder::Write(folder() / "Kardol.exe", "new program");
+        TempFolder::Write(folder() / added, "new sprites");
+        fs::create_hard_link(folder() / "stage21.evt", folder() / ".stage21.evt.old");
+        TempFolder::Write(folder() / ".stage21.evt.update", "new events");
+        TempFolder::Write(folder() / ".replace.journal.tmp-Ab12Cd", "replace-set 1\nstate done\n");
+        SetRecord("2.02T");
+        auto file = [](int had, const std::string& name) {
+            return "file " + std::to_string(had) + " " + Hex(name) + " " + Hex("." + name + ".update") + " " +
+                   Hex("." + name + ".old") + "\n";
+        };
+        TempFolder::Write(folder() / ".replace.journal",
+                          "replace-set 1\nstate replacing\nrecord 0 " + Hex(kKey) + " " + Hex(kValue) +
+                              " 1 " + Hex("1.01") + " " + Hex("2.02T") + "\n" + file(1, "Kardol.exe") +
+                              file(0, added) + file(1, "stage21.evt"));
+        const State left = StateNow();
+        platform::RecoverReplaceSet(folder());
+        if (added == "stage30.spr") {
+            State expected = old;
+            expected["Kardol.exe"] = "old program";
+            EXPECT_EQ(StateNow(), expected);
+        } else {
+            State expected = left;
+            expected.erase(".replace.journal.tmp-Ab12Cd"); // a killed writer's temp goes all the same
+            EXPECT_EQ(StateNow(), expected);
+            EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), "replace"));
+        }
+    }
+}
+
+// What stands at the journal's own name and is no journal the set wrote (a folder with files, a
+// link, a pipe) is a damaged journal: told as waiting, never removed, and a new set of that name
+// fails naming it, with nothing of the folder changed.
+TEST_F(ReplaceSetTest, SomethingButAFileAtTheJournalsNameIsDamagedAndStays) {
+    enum Kind { Folder, LinkToZero, Pipe };
+    for (const Style style : {Style::Staged, Style::Scratch})
+        for (const Kind kind : {Folder, LinkToZero, Pipe}) {
+            SCOPED_TRACE(JournalName(style) + " " + std::to_string(int(kind)));
+            OldSet(style);
+            const fs::path journal = folder() / JournalName(style);
+            if (kind == Folder) TempFolder::Write(journal / "inner" / "file", "left there");
+            if (kind == LinkToZero) fs::create_symlink("/dev/zero", journal);
+            if (kind == Pipe) ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0);
+            const State before = StateNow();
+            EXPECT_TRUE(platform::ReplaceSetWaiting(folder(), SetName(style)));
+            fs::path failed;
+            EXPECT_FALSE(Replace(style, &failed) && kind == Folder);
+            if (kind == Folder) {
+                EXPECT_EQ(failed, journal);
+                EXPECT_EQ(StateNow(), before);
+            }
+            platform::RecoverReplaceSet(folder());
+            if (kind == Folder) EXPECT_EQ(TempFolder::Read(journal / "inner" / "file"), "left there");
+        }
+}
+
+// A set's journal is gone only once its folder is on the disk without it: where the folder cannot be
+// flushed the recovery says it could not finish (a power cut could bring the journal back).
+TEST_F(ReplaceSetTest, ARecoveryIsFinishedOnlyOnceTheJournalsRemovalIsOnTheDisk) {
+    Reference(Style::Staged);
+    ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, commitStep_ + 1)));
+    ASSERT_TRUE(fs::exists(folder() / ".replace.journal"));
+    ff::Plan flush = PlanOf(ff::Fault::FailFrom, 1);
+    flush.call = ff::Call::Fsync;
+    flush.under = folder().string();
+    ::testing::internal::CaptureStderr();
+    {
+        ff::Scoped faults(flush);
+        platform::RecoverReplaceSet(folder());
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be finished"), std::string::npos) << said;
+    EXPECT_EQ(StateNow(), new_);
+}
+
+// A damaged journal of another set of the folder may name any of its files: no set of the folder
+// is committed while it lies there, and the failure names it.
+TEST_F(ReplaceSetTest, ADamagedJournalOfTheFolderHoldsEverySetThere) {
+    for (const Style style : {Style::Staged, Style::Scratch}) {
+        SCOPED_TRACE(SetName(style));
+        OldSet(style);
+        TempFolder::Write(folder() / ".s9.journal", "replace-set 1\nstate replacing\nfile 0 x7339\n");
+        const State before = StateNow();
+        fs::path failed;
+        EXPECT_FALSE(Replace(style, &failed));
+        EXPECT_EQ(failed, folder() / ".s9.journal");
+        EXPECT_EQ(StateNow(), before);
+    }
+}
+
+// A file the installer's set added is taken out by its put-back only while it holds the bytes the
+// set wrote: the journal carries their size and sum. One that holds others is no longer the set's:
+// the journal is refused, nothing touched.
+TEST_F(ReplaceSetTest, APutBackTakesOutAnAddedFileOnlyWhileItHoldsWhatTheSetWrote) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "the added file changed since" : "the added file as the set wrote it");
+        Reference(Style::Staged);
+        int moveOfC = 0;
+        for (size_t i = 0; i < steps_.size(); ++i)
+            if (steps_[i].call == ff::Call::Rename && fs::path(steps_[i].to) == folder() / "c")
+                moveOfC = int(i) + 1;
+        ASSERT_GT(moveOfC, 0);
+        ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, moveOfC)));
+        ASSERT_EQ(TempFolder::Read(folder() / "sub" / "b"), "new b");
+        ASSERT_NE(TempFolder::Read(folder() / ".replace.journal").find("\nfile 0 " + Hex("sub/b")),
+                  std::string::npos);
+        if (changed) TempFolder::Write(folder() / "sub" / "b", "the player's own b");
+        const State before = StateNow();
+        platform::RecoverReplaceSet(folder());
+        if (changed) {
+            EXPECT_EQ(StateNow(), before);
+        } else {
+            EXPECT_EQ(StateNow(), old_);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplaceSet, EachStyle, ::testing::Values(Style::Staged, Style::Scratch), StyleName);

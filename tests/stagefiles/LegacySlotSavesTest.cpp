@@ -265,6 +265,32 @@ TEST_F(LegacySlotSaves, AKeepThroughALinkOrAListTooLargeIsNotObeyed) {
     EXPECT_TRUE(fs::exists("Save/~slot0"));
 }
 
+// Those versions listed and kept only the slot's own files, by their endings and letter for letter:
+// a player's file of the slot's name, listed or kept, is never taken out or written over; and the
+// keep goes only once the old game put back is on the disk, else it waits for the next try.
+TEST_F(LegacySlotSaves, AKeepSpeaksOnlyForTheSlotsOwnFilesAndGoesOnlyOnceTheyAreOnTheDisk) {
+    Put({"moved 3, putting back", OldGame::WithSums, 3, true});
+    PutFiles("Save", {{"dynasty1.txt", "player's notes"}, {"Dynasty1.age", "player's copy"}});
+    PutFiles("Save/~old0", {{"~absent", "dynasty1.txt\nDynasty1.age\n"}, {"dynasty1.age.bak", "planted"}});
+    PutFiles("Save", {{"dynasty1.age.bak", "player's backup"}});
+    ff::Plan flush;
+    flush.fault = ff::Fault::FailFrom;
+    flush.step = 1;
+    flush.call = ff::Call::Fsync;
+    {
+        ff::Scoped faults(flush);
+        EXPECT_FALSE(FinishLegacySave(0).file.empty());
+    }
+    EXPECT_TRUE(fs::exists("Save/~old0"));
+    EXPECT_TRUE(FinishLegacySave(0).file.empty());
+    EXPECT_FALSE(fs::exists("Save/~old0"));
+    EXPECT_EQ(ReadText("Save/dynasty1.txt"), "player's notes");
+    EXPECT_EQ(ReadText("Save/Dynasty1.age"), "player's copy");
+    EXPECT_EQ(ReadText("Save/dynasty1.age.bak"), "player's backup");
+    for (const auto& [leaf, bytes] : withSums)
+        EXPECT_EQ(ReadText(fs::path("Save") / leaf), bytes) << leaf;
+}
+
 // A staged set left before any file moved is thrown away: killed at each file of that discard, the
 // next load still finds the old game.
 TEST_F(LegacySlotSaves, AKillWhileAStagedSetIsThrownAwayLeavesTheOldGame) {

@@ -211,6 +211,27 @@ TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
              Write("~stagekeep/~set", "\n-edit.stg\n");
              fs::resize_file("~stagekeep/~set", (size_t(1) << 20) + 1);
          }},
+        // Those versions listed one stage's files: game data, a save, two stages are no list of theirs.
+        {"a game data file taken out",
+         [&] {
+             Write("edit.ini", "officer table");
+             Write("~stagekeep/~set", "\n-edit.ini\n");
+         }},
+        {"a game data file put back",
+         [&] {
+             Write("~stagekeep/~set", "\n+edit.wz\n");
+             Write("~stagekeep/edit.wz", "planted");
+             Write("edit.wz", "game parameters");
+         }},
+        {"a save taken out",
+         [&] {
+             Write("Save/dynasty1.age", "player's game");
+             Write("Save/dynasty1.sum", "player's sums");
+             Write("~stagekeep/~set", "Save/\n-dynasty1.age\n-dynasty1.sum\n");
+         }},
+        {"two stages", [&] { Write("~stagekeep/~set", "\n+edit.stg\n-two.stg\n"); }},
+        {"a stage file in other letters taken out",
+         [&] { Write("~stagekeep/~set", "\n-edit.stg\n-EDIT.spr\n"); }},
     };
     for (const auto& forged : kForged) {
         SCOPED_TRACE(forged.name);
@@ -228,6 +249,24 @@ TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
         EXPECT_EQ(Everything(), forged.left ? before : old);
         EXPECT_EQ(Under(out), outsideBefore);
     }
+}
+
+// A put-back whose folder cannot be flushed leaves the list for the next try, which finishes it.
+TEST_F(LegacyStageSave, APutBackNotOnTheDiskWaitsForTheNextTry) {
+    OldFolder(".");
+    const Files before = Everything();
+    CutOff(".", "", 3, true, true);
+    ff::Plan flush;
+    flush.fault = ff::Fault::FailFrom;
+    flush.step = 1;
+    flush.call = ff::Call::Fsync;
+    {
+        ff::Scoped faults(flush);
+        EXPECT_FALSE(FinishLegacyStageSave());
+        EXPECT_TRUE(fs::exists("~stagekeep/~set"));
+    }
+    EXPECT_TRUE(FinishLegacyStageSave());
+    EXPECT_EQ(Everything(), before);
 }
 
 // A put-back the disk refuses (every rename onto a file of the set) leaves the list and the kept

@@ -521,7 +521,8 @@ TEST_F(SlotFaults, WhatTheSaveTellsIsTheGameTheSlotKeeps) {
 // Something in the place of one of the save's own names (left by a sync tool, a crash tool or a
 // person; those of earlier versions too): it goes and the save is made, with nothing left. Where it
 // cannot go, the save fails naming it and the old game stays. A folder where the slot's sums go is
-// named, and the next save after it went is made.
+// named, and the next save after it went is made. A folder at the journal's name is no journal the
+// save wrote and may hold what the player keeps: it stays, and the save fails naming it.
 TEST_F(SlotFaults, SomethingAtOneOfTheSavesOwnNamesGoesOrIsNamed) {
     const Files oldGame = SaveOldGame(tables, OldGame::WithSums);
     CountSave(oldGame);
@@ -535,7 +536,6 @@ TEST_F(SlotFaults, SomethingAtOneOfTheSavesOwnNamesGoesOrIsNamed) {
         {".dynasty1.new-files/dynasty1.sum", true, ".\\Save\\.dynasty1.new-files"},
         {".dynasty1.old-files", false, ".\\Save\\.dynasty1.old-files"},
         {".dynasty1.old-files/dynasty1.age", true, ".\\Save\\.dynasty1.old-files"},
-        {".dynasty1.journal", true, ".\\Save\\.dynasty1.journal"},
         {"~slot0", false, nullptr},
         {"~old0", false, nullptr},
         {"~slot0/dynasty1.sum", true, nullptr},
@@ -569,6 +569,17 @@ TEST_F(SlotFaults, SomethingAtOneOfTheSavesOwnNamesGoesOrIsNamed) {
         FinishInterruptedSaves();
         ExpectTheOldGameWhole(tables, oldGame);
     }
+
+    PutOld(oldGame);
+    PutFiles("Save/.dynasty1.journal/inner", {{"file", "left there"}});
+    EXPECT_EQ(tables.SaveGame(0), 0);
+    EXPECT_EQ(SaveFailureFile(), ".\\Save\\.dynasty1.journal");
+    EXPECT_EQ(ReadText("Save/.dynasty1.journal/inner/file"), "left there");
+    fs::remove_all("Save/.dynasty1.journal");
+    FinishInterruptedSaves();
+    ExpectTheOldGameWhole(tables, oldGame);
+    ASSERT_EQ(tables.SaveGame(0), 1) << SaveFailureFile();
+    ExpectTheNewGame();
 
     PutOld(oldGame);
     fs::remove("Save/dynasty1.sum");

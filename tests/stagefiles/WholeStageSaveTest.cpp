@@ -429,6 +429,52 @@ TEST_F(WholeStageSave, ASetThatCannotBePutBackHoldsOnlyTheStagesWhoseFilesItWoul
     EXPECT_EQ(Everything(), Holding(both(newSet, named(newSet, "two")), newSet));
 }
 
+// A damaged journal may name any file of its folder or below: every stage there is held by it,
+// by name and as damaged, and saved over by nothing; a stage above it is not held.
+TEST_F(WholeStageSave, ADamagedJournalHoldsEveryStageOfItsFolderAndBelow) {
+    PutBack(oldSet, oldSet);
+    fs::create_directories("sub");
+    std::ofstream("sub/.junk.journal") << "not a journal";
+    const StageSetHold held = StageSetHeldBy("sub/edit.stg");
+    EXPECT_EQ(held.leftover, "sub/.junk.journal");
+    EXPECT_TRUE(held.damaged);
+    EXPECT_NE(StageSetHoldAdvice(held).find("remove it"), std::string::npos);
+    EXPECT_FALSE(SaveStageWhole(tables, "sub/edit.stg"));
+    EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
+    EXPECT_TRUE(SaveStageWhole(tables, "edit.stg"));
+    EXPECT_EQ(Read("sub/.junk.journal"), "not a journal");
+}
+
+// A set cut off while it put its old files back, whose kept copy has since become a folder: no start
+// will put it back, and the stage maker is told to remove the journal; removed, the stage opens.
+TEST_F(WholeStageSave, ASetThatCanNeverBePutBackNamesItsJournalToRemove) {
+    PutBack(oldSet, oldSet);
+    int commit = 0;
+    const auto steps = Reference("edit.stg", commit);
+    const std::vector<int> moves = MovesIn(steps);
+    ASSERT_GE(moves.size(), 2u);
+    PutBack(oldSet, oldSet);
+    {
+        ff::Plan plan = PlanOf(ff::Fault::FailTwoLasting, moves[1], moves[1] + 1);
+        plan.call = ff::Call::Rename;
+        ff::Scoped faults(plan);
+        EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
+    }
+    ASSERT_TRUE(platform::ReplaceSetWaiting(".", "edit"));
+    const fs::path first = RenamedOnto(steps, moves[0]);
+    const fs::path kept = fs::path(".edit.old-files") / first.filename();
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    fs::remove(kept);
+    fs::create_directories(kept / "inner");
+    const StageSetHold held = StageSetHeldBy("edit.stg");
+    EXPECT_EQ(held.leftover, ".edit.journal");
+    EXPECT_TRUE(held.stuck);
+    EXPECT_NE(StageSetHoldAdvice(held).find("can never be put back: remove it"), std::string::npos)
+        << StageSetHoldAdvice(held);
+    fs::remove(".edit.journal");
+    EXPECT_TRUE(StageSetHeldBy("edit.stg").leftover.empty());
+}
+
 // The start finds the sets cut off in the folders inside the game folder, and puts their old files
 // back; it follows no link out of the game folder.
 TEST_F(WholeStageSave, TheStartPutsBackASetCutOffInAFolderInsideTheGameFolder) {

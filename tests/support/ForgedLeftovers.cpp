@@ -2,6 +2,9 @@
 
 #include "support/TempFolder.h"
 
+#include "platform/ReplaceKinds.h"
+
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -40,6 +43,29 @@ std::string Scratch(const std::string& scratch, const std::string& keep) {
     return "scratch " + Hex(scratch) + " " + Hex(keep) + "\n";
 }
 
+// A target's new and old bytes beside it under the set's names.
+std::string BesideOf(const std::string& target, const std::string& set, const std::string& ending) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string leaf = target.substr(folder.size());
+    return folder + "." + leaf + (set == "replace" ? "" : "." + set) + ending;
+}
+
+// A file's size and sum as a journal line carries them.
+std::string Sums(const std::string& bytes) {
+    const auto w =
+        platform::replacing::WrittenOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(w.hash));
+    return std::to_string(w.size) + " " + hash;
+}
+
+// A record line: the registry value at the key, there before and set anew.
+std::string Record(int root, const std::string& key, const std::string& name, const std::string& value) {
+    return "record " + std::to_string(root) + " " + Hex(key) + " " + Hex(name) + " 1 " + Hex("before") + " " +
+           Hex(value) + "\n";
+}
+
 // A set's own file in its scratch and keep folders.
 std::string OwnFile(int had, const std::string& set, const std::string& leaf) {
     return File(had, leaf, "." + set + ".new-files/" + leaf, "." + set + ".old-files/" + leaf);
@@ -50,6 +76,16 @@ std::string Summary(const std::string& bytes) {
     if (bytes.size() <= 256) return bytes;
     return "(" + std::to_string(bytes.size()) + " bytes, digest " +
            std::to_string(std::hash<std::string_view>{}(bytes)) + ")";
+}
+
+// A file too large to read at every look (the game's data, a hundred megabytes in all) by what
+// any write to it changes: its size, its file (a rename puts another there) and the time it was written.
+constexpr uintmax_t kReadUpTo = uintmax_t(1) << 16;
+std::string Identity(const fs::path& file) {
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) return "(unreadable)";
+    return "(" + std::to_string(st.st_size) + " bytes, file " + std::to_string(st.st_ino) + ", written " +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ")";
 }
 
 } // namespace
@@ -77,7 +113,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "notes",
          Kind::Text,
-         Journal("staging", File(0, "notes.txt", "Save", ".notes.txt.notes.old")),
+         Journal("staging", File(0, "notes.stg", "Save", ".notes.stg.notes.old")),
          {},
          Outcome::Refused,
          {}});
@@ -85,7 +121,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "general",
          Kind::Text,
-         Journal("staging", File(0, "general.ini", "notes.txt", "Cg001.wz")),
+         Journal("staging", File(0, "general.stg", "notes.txt", "Cg001.wz")),
          {},
          Outcome::Refused,
          {}});
@@ -150,16 +186,16 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "evil4",
          Kind::Text,
-         Journal("done", Scratch("evil4") + OwnFile(1, "evil4", "evil4.dat")),
-         {{"game/.evil4.old-files", "(link)outside/cdir"}, {"outside/cdir/evil4.dat", "outside file"}},
+         Journal("done", Scratch("evil4") + OwnFile(1, "evil4", "evil4.stg")),
+         {{"game/.evil4.old-files", "(link)outside/cdir"}, {"outside/cdir/evil4.stg", "outside file"}},
          Outcome::Refused,
          {}});
     add({"a kept copy that is a link out of the game folder",
          "",
          "evil5",
          Kind::Text,
-         Journal("replacing", Scratch("evil5") + OwnFile(1, "evil5", "evil5.dat")),
-         {{"game/evil5.dat", "new evil5"}, {"game/.evil5.old-files/evil5.dat", "(link)outside/c1"}},
+         Journal("replacing", Scratch("evil5") + OwnFile(1, "evil5", "evil5.stg")),
+         {{"game/evil5.stg", "new evil5"}, {"game/.evil5.old-files/evil5.stg", "(link)outside/c1"}},
          Outcome::Left,
          {}});
     add({"the journal a link to /dev/zero", "", "evil6", Kind::LinkToZero, "", {}, Outcome::Refused, {}});
@@ -210,8 +246,8 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "",
          "extra",
          Kind::Text,
-         Journal("staging", "file 0 " + Hex("extra.dat") + " " + Hex(".extra.dat.extra.update") + " " +
-                                Hex(".extra.dat.extra.old") + " 1 " + Hex("notes.txt") + "\n"),
+         Journal("staging", "file 0 " + Hex("extra.stg") + " " + Hex(".extra.stg.extra.update") + " " +
+                                Hex(".extra.stg.extra.old") + " 1 " + Hex("notes.txt") + "\n"),
          {},
          Outcome::Refused,
          {}});
@@ -228,6 +264,133 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          "crlf",
          Kind::Text,
          "replace-set 1\r\nstate staging\r\n" + Scratch("crlf"),
+         {},
+         Outcome::Refused,
+         {}});
+    // Journals of sets no writer makes, or naming what their own kind never holds: a set named
+    // after a game data file or a player's file, a stage set speaking for another's stage, a slot's
+    // set for a file of the slot's name in other letters, the installer's set below the game folder
+    // or naming a save, a stage or a file it did not stage, a record line beyond the installer's
+    // own. Each would take out a file the set put there.
+    const auto added = [&](const std::string& set, const std::string& target, const std::string& holds = "") {
+        std::string line = File(0, target, BesideOf(target, set, ".update"), BesideOf(target, set, ".old"));
+        // The size and sum of what the file holds: the set's own, were it any set's file.
+        if (!holds.empty()) line.insert(line.size() - 1, " " + Sums(holds));
+        return Journal("replacing", line);
+    };
+    add({"a journal named after a game data file",
+         "",
+         "general",
+         Kind::Text,
+         added("general", "general.ini"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a journal named after the game's parameters",
+         "",
+         "Cg001",
+         Kind::Text,
+         added("Cg001", "Cg001.wz"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a journal named after a player's file",
+         "",
+         "notes",
+         Kind::Text,
+         added("notes", "notes.txt"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a stage set speaking for another stage's file",
+         "maps",
+         "a",
+         Kind::Text,
+         added("a", "a.b.stg"),
+         {{"game/maps/a.b.stg", "player's stage a.b"}},
+         Outcome::Refused,
+         {}});
+    add({"a slot's set naming a player's file of its name in other letters",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         added("dynasty1", "Dynasty1.txt"),
+         {{"game/Save/Dynasty1.txt", "player's notes on slot 1"}},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal in Save",
+         "Save",
+         "replace",
+         Kind::Text,
+         added("replace", "dynasty2.age", "slot 2 game"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal in a stage folder",
+         "maps",
+         "replace",
+         Kind::Text,
+         added("replace", "x.stg", "player's stage"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a save it added",
+         "",
+         "replace",
+         Kind::Text,
+         added("replace", "Save/dynasty1.age", "slot 1 game"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a stage it added",
+         "",
+         "replace",
+         Kind::Text,
+         added("replace", "maps/x.stg"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal naming a file it added that holds other bytes",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", "file 0 " + Hex("notes.txt") + " " + Hex(".notes.txt.update") + " " +
+                                  Hex(".notes.txt.old") + " 5 00000000deadbeef\n"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for the game folder's path in a stage folder",
+         "maps",
+         "x",
+         Kind::Text,
+         Journal("replacing", Record(0, "Software\\VelmoraII", "WorkPath", "/elsewhere")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for another key in Save",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         Journal("replacing", Record(1, "Software\\Other", "Planted", "sh -c evil")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"a record line for the game folder's path in the installer's own journal",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", Record(0, "Software\\VelmoraII", "WorkPath", "/elsewhere")),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"the installer's journal a pipe", "", "replace", Kind::Fifo, "", {}, Outcome::Refused, {}});
+    // No disk takes a name this long: the old file could never be put back.
+    add({"the installer's journal naming a file no disk could hold",
+         "",
+         "replace",
+         Kind::Text,
+         Journal("replacing", File(1, std::string(300, 'a'), "." + std::string(300, 'a') + ".update",
+                                   "." + std::string(300, 'a') + ".old")),
          {},
          Outcome::Refused,
          {}});
@@ -323,12 +486,14 @@ Tree TreeOf(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
         const std::string name = it->path().lexically_relative(root).generic_string();
         const auto status = it->symlink_status();
+        std::error_code sized;
         if (fs::is_symlink(status))
             tree[name] = "(link)" + fs::read_symlink(it->path()).string();
         else if (fs::is_directory(status))
             tree[name] = "(folder)";
         else if (fs::is_regular_file(status))
-            tree[name] = Summary(TempFolder::Read(it->path()));
+            tree[name] = it->file_size(sized) > kReadUpTo ? Identity(it->path())
+                                                          : Summary(TempFolder::Read(it->path()));
         else
             tree[name] = "(other)";
     }

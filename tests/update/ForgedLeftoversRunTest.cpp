@@ -1,3 +1,4 @@
+#include "FakePatchhost.h"
 #include "UpdateTestSupport.h"
 #include "support/DemoFolderSuite.h"
 #include "support/ForgedLeftovers.h"
@@ -22,8 +23,9 @@ namespace {
 const char kGameKey[] = "Software\\VelmoraII";
 
 // The forged and damaged journals of the recovery's own table, planted in a copy of the demo
-// folder, met by the real programs: the game's start, which finishes the sets of the game folder,
-// Save and the folders in it, and Update, which finishes the game folder's. Each ends in its time;
+// folder, met by the real programs: the game's start and the editor's, which finish the sets of the
+// game folder, Save and the folders in it, and Update and Patchrunner (its server saying the game
+// is current), which finish the game folder's. Each ends in its time;
 // nothing but what the program writes of its own (seen in a run without leftovers) and the sets'
 // own names changes, inside the game folder or outside it.
 class ForgedLeftoversRun : public testsupport::DemoFolderSuite<ForgedLeftoversRun> {
@@ -48,22 +50,31 @@ protected:
     }
 
     // The program in the game folder, ended by a kill if it outlives its time; its exit status.
-    int Run(const std::string& program) {
-        const std::string command = "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" +
+    int Run(const std::string& program, const std::string& environment = "") {
+        if (program == "Patchrunner") {
+            updatetest::FakePatchhost server;
+            server.AnswerCurrent();
+            server.Start();
+            return Run("Patchrunner.real",
+                       "KARDOL_LOOPBACK_ONLY=1 KARDOL_UPDATE_PORT=" + std::to_string(server.Port()) + " ");
+        }
+        const std::string binary = program == "Patchrunner.real" ? "Patchrunner" : program;
+        const std::string command = "cd '" + game().string() + "' && " + environment + "XDG_RUNTIME_DIR='" +
                                     (root_.path() / "run").string() +
                                     "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                                     "KARDOL_FRAMES=2 timeout -s KILL 120 '" KARDOL_BINARY_DIR "/" +
-                                    program + "' > '" + said().string() + "' 2>&1";
+                                    binary + "' > '" + said().string() + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     fs::path said() const { return root_.path() / "said.txt"; }
 
     // The names a program changes in a folder with no leftover.
-    std::set<std::string> OwnWrites(const std::string& program, int success) {
+    std::set<std::string> OwnWrites(const std::string& program, int success,
+                                    const std::string& environment = "") {
         Fresh({});
         const Tree before = testsupport::TreeOf(fixture());
-        EXPECT_EQ(Run(program), success) << TempFolder::Read(said());
+        EXPECT_EQ(Run(program, environment), success) << TempFolder::Read(said());
         const Tree after = testsupport::TreeOf(fixture());
         std::set<std::string> own;
         for (const Tree* t : {&before, &after})
@@ -80,20 +91,26 @@ protected:
 
     // The game's start on a folder with these leftovers: the exit it should make, every damaged
     // journal named, and nothing changed but what a start writes of its own and the sets' own names.
-    void StartMeets(const std::vector<ForgedLeftover>& leftovers, int exit) {
+    void StartMeets(const std::vector<ForgedLeftover>& leftovers, int exit,
+                    const std::string& environment = "") {
         Fresh(leftovers);
         Tree expected = testsupport::TreeOf(fixture());
         for (const auto& c : leftovers)
             expected = testsupport::Expected(expected, c);
-        EXPECT_EQ(Run("Kardol"), exit) << TempFolder::Read(said());
+        EXPECT_EQ(Run("Kardol", environment), exit) << TempFolder::Read(said());
         const std::string told = TempFolder::Read(said());
         for (const auto& c : leftovers)
-            if (c.outcome == ForgedLeftover::Outcome::Refused && c.kind == ForgedLeftover::Kind::Text)
+            if (c.outcome == ForgedLeftover::Outcome::Refused)
                 EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
                                                                                        << told;
+        // No journal rewrites the registry: the game folder's path, its version and any other key.
+        EXPECT_EQ(updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath"), game().string());
+        EXPECT_EQ(updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "GameVersion"), "1.01");
+        EXPECT_FALSE(updatetest::KeyExists(platform::HKEY_CURRENT_USER, "Software\\Other"));
         Tree now = testsupport::TreeOf(fixture());
-        Forget(now, startWrites_);
-        Forget(expected, startWrites_);
+        const std::set<std::string>& own = environment.empty() ? startWrites_ : editorWrites_;
+        Forget(now, own);
+        Forget(expected, own);
         // A start that stops says why in the error log too.
         if (exit != 0) {
             now.erase("game/Error.lst");
@@ -109,11 +126,13 @@ protected:
 
     TempFolder root_{TempFolder::Stay};
     updatetest::ScopedRegistry registry_;
-    std::set<std::string> startWrites_;
+    std::set<std::string> startWrites_, editorWrites_;
 };
 
 TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAndNeverHang) {
     startWrites_ = OwnWrites("Kardol", 0);
+    editorWrites_ = OwnWrites("Kardol", 0, "KARDOL_EDITOR=1 ");
+    const std::set<std::string> patchWrites = OwnWrites("Patchrunner", 0);
     std::set<std::string> updateWrites = OwnWrites("update_test_installer", PatchInstaller::kExitSuccess);
     // A damaged journal of the installer's own set gives way to Update's.
     updateWrites.insert("game/.replace.journal");
@@ -129,15 +148,50 @@ TEST_F(ForgedLeftoversRun, TheStartAndUpdateObeyNoJournalBeyondItsSetsOwnNamesAn
         for (const auto& c : round)
             (StopsTheStart(c) ? stops : goesOn).push_back(c);
         StartMeets(goesOn, 0);
+        StartMeets(goesOn, 0, "KARDOL_EDITOR=1 ");
         for (const auto& c : stops)
             StartMeets({c}, 3);
 
-        // Update finishes the sets of the game folder alone.
+        // Patchrunner, told the game is current, finishes the sets of the game folder alone and
+        // replaces nothing.
+        {
+            Fresh(round);
+            Tree expected = testsupport::TreeOf(fixture());
+            for (const auto& c : round)
+                if (c.folder.empty()) expected = testsupport::Expected(expected, c);
+            EXPECT_EQ(Run("Patchrunner"), 0) << TempFolder::Read(said());
+            const std::string told = TempFolder::Read(said());
+            for (const auto& c : round)
+                if (c.folder.empty() && c.outcome == ForgedLeftover::Outcome::Refused)
+                    EXPECT_NE(told.find("." + c.set + ".journal\" of"), std::string::npos) << c.label << "\n"
+                                                                                           << told;
+            EXPECT_EQ(updatetest::GetText(platform::HKEY_CLASSES_ROOT, kGameKey, "WorkPath"),
+                      game().string());
+            Tree now = testsupport::TreeOf(fixture());
+            Forget(now, patchWrites);
+            Forget(expected, patchWrites);
+            EXPECT_EQ(testsupport::Differences(now, expected), "") << "Patchrunner";
+        }
+
+        // Update finishes the sets of the game folder alone. A damaged journal of another set there
+        // may name any of its files: Update replaces none while it lies there, and names it.
         Fresh(round);
         Tree expected = testsupport::TreeOf(fixture());
-        for (const auto& c : round)
+        bool held = false;
+        for (const auto& c : round) {
             if (c.folder.empty()) expected = testsupport::Expected(expected, c);
-        EXPECT_EQ(Run("update_test_installer"), PatchInstaller::kExitSuccess) << TempFolder::Read(said());
+            held = held ||
+                   (c.folder.empty() && c.set != "replace" && c.outcome == ForgedLeftover::Outcome::Refused);
+        }
+        const int updated = Run("update_test_installer");
+        if (held) {
+            EXPECT_EQ(updated, PatchInstaller::kExitTargetFailed) << TempFolder::Read(said());
+            EXPECT_NE(TempFolder::Read(said()).find(".journal\"; the game's files are as they were"),
+                      std::string::npos)
+                << TempFolder::Read(said());
+        } else {
+            EXPECT_EQ(updated, PatchInstaller::kExitSuccess) << TempFolder::Read(said());
+        }
         Tree now = testsupport::TreeOf(fixture());
         Forget(now, updateWrites);
         Forget(expected, updateWrites);

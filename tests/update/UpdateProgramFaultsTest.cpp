@@ -276,6 +276,84 @@ TEST_F(UpdateProgramFaults, AStartWhileAnInstallsOldFilesWaitSaysSoAndDoesNotPla
     EXPECT_EQ(Now(files), made);
 }
 
+// An install cut off while its old files were put back, whose kept copy of general.ini has since
+// become a folder: that old file can never come back. The start and Update name the hidden journal
+// to remove, and once it is removed the update installs over the files as they are.
+TEST_F(UpdateProgramFaults, AnInstallWhoseOldFileCanNeverComeBackNamesTheJournalToRemove) {
+    std::vector<std::string> files;
+    for (const auto& entry : PatchInstaller::kPayload)
+        files.push_back(entry.name + 1);
+    FreshGame();
+    ff::Plan count;
+    count.fault = ff::Fault::Count;
+    ASSERT_EQ(Run("", "update_test_installer", count), PatchInstaller::kExitSuccess);
+    const auto R = ff::Call::Rename;
+    const int gui = StepOf(ff::ReadLog(log()), R, Onto("Win12.gui"));
+    NextStart();
+    const State made = Now(files);
+
+    FreshGame();
+    ff::Plan twice;
+    twice.fault = ff::Fault::FailTwoLasting;
+    twice.call = R;
+    twice.step = gui;
+    twice.second = gui + 1;
+    ASSERT_EQ(Run("", "update_test_installer", twice), PatchInstaller::kExitTargetFailed);
+    ASSERT_TRUE(fs::is_regular_file(game() / ".general.ini.old"));
+    fs::remove(game() / ".general.ini.old");
+    TempFolder::Write(game() / ".general.ini.old" / "inner.txt", "not the update's");
+
+    const Started stuck = StartUnder(ff::Plan{});
+    EXPECT_EQ(stuck.status, 3) << stuck.said;
+    EXPECT_NE(stuck.said.find("general.ini can never be put back"), std::string::npos) << stuck.said;
+    EXPECT_NE(stuck.said.find("Remove the hidden file .replace.journal"), std::string::npos) << stuck.said;
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitTargetFailed);
+    const std::string told = TempFolder::Read(root_.path() / "out.txt");
+    EXPECT_NE(told.find("Remove the hidden file \"" + (game() / ".replace.journal").string()),
+              std::string::npos)
+        << told;
+    {
+        // Patchrunner, with a file to update, fails and logs the same journal to remove.
+        fs::remove(game() / "Error.lst");
+        FakePatchhost server;
+        server.AddFile(FakePatchhost::PlainFile("stage11.evt", std::vector<uint8_t>(1500, 7)));
+        server.Start();
+        EXPECT_EQ(Run("KARDOL_LOOPBACK_ONLY=1 KARDOL_UPDATE_PORT=" + std::to_string(server.Port()),
+                      "Patchrunner", ff::Plan{}),
+                  1);
+        const std::string logged = TempFolder::Read(game() / "Error.lst");
+        EXPECT_NE(logged.find("Remove File"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(".replace.journal"), std::string::npos) << logged;
+    }
+
+    // The way the box names works.
+    fs::remove(game() / ".replace.journal");
+    ASSERT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitSuccess)
+        << TempFolder::Read(root_.path() / "out.txt");
+    const Started installed = StartUnder(ff::Plan{});
+    EXPECT_EQ(installed.said.find("update of the game's files"), std::string::npos) << installed.said;
+    EXPECT_EQ(Now(files), made);
+}
+
+// A folder standing at the update's journal is no journal: the start stops naming it and what to do,
+// Update removes nothing it did not make (the folder stays, the install is refused by its name), and
+// once the player removes it the update installs.
+TEST_F(UpdateProgramFaults, AFolderAtTheUpdatesJournalIsNamedAndRemovingItIsTheWay) {
+    FreshGame();
+    TempFolder::Write(game() / ".replace.journal" / "inner.txt", "the player's");
+    const Started stopped = StartUnder(ff::Plan{});
+    EXPECT_EQ(stopped.status, 3) << stopped.said;
+    EXPECT_NE(stopped.said.find(".replace.journal, is not a file an update wrote"), std::string::npos)
+        << stopped.said;
+    EXPECT_NE(stopped.errorList.find("\n.replace.journal,cannot be read,"), std::string::npos)
+        << stopped.errorList;
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitTargetFailed);
+    EXPECT_EQ(TempFolder::Read(game() / ".replace.journal" / "inner.txt"), "the player's");
+    fs::remove_all(game() / ".replace.journal");
+    EXPECT_EQ(Run("", "update_test_installer", ff::Plan{}), PatchInstaller::kExitSuccess)
+        << TempFolder::Read(root_.path() / "out.txt");
+}
+
 // Patchrunner receives two files that replace the demo's and one it adds, from the stand-in
 // server: the same faults leave the old files or the new ones after the next start, and its exit
 // code (0 or 1, "Data Update Failed") says which.

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLaunch.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 #include "platform/Time.h"
 #include "update/client/ClientShell.h"
@@ -86,7 +87,11 @@ bool UpdateSession::ReadRegistry() {
     delete folder_;
     folder_ = new GameFolder(gameFolder);
     // An update cut off part-way is finished or taken back before the files are compared.
-    if (folder_->IsOpen()) platform::RecoverReplaceSet(folder_->Root());
+    if (folder_->IsOpen()) {
+        // The update's set lives in the game folder, and only there is its journal obeyed.
+        platform::replacing::SetGameFolder(folder_->Root());
+        platform::RecoverReplaceSet(folder_->Root());
+    }
     return true;
 }
 
@@ -266,6 +271,12 @@ void UpdateSession::WriteGameFiles() {
     // The files of one update go in together or not at all: a file that cannot be had whole, or
     // written, leaves every game file as it was, so the game never runs a mixture of two versions.
     platform::ReplaceSet set(folder_ && folder_->IsOpen() ? folder_->Root() : std::filesystem::path());
+    // An earlier update that can never be put back: the log names the hidden file to remove.
+    if (folder_ && folder_->IsOpen() && !platform::ReplaceSetStuckAt(folder_->Root(), "replace").empty()) {
+        const std::string journal = platform::replacing::JournalPath(folder_->Root(), "replace").string();
+        Fail("Remove File", journal.c_str());
+        return;
+    }
     bool any = false;
     bool whole = true;
     LinkList& records = files.Records();

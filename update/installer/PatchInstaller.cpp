@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 #include "update/installer/EmbeddedResources.h"
 #include "update/shared/GameFolder.h"
@@ -99,6 +100,18 @@ void RecordClientPath(const std::string& folder) {
 void TellTargetFailed(const ReplaceSet& set, const std::filesystem::path& folder, const char* file) {
     const bool waiting = !folder.empty() && ReplaceSetWaiting(folder, "replace");
     const std::string where = set.Failed().empty() ? std::string(file) : set.Failed().string();
+    // An earlier update that can never be put back: only removing its journal lets one be installed.
+    if (const auto stuck = folder.empty() ? std::filesystem::path() : ReplaceSetStuckAt(folder, "replace");
+        !stuck.empty()) {
+        std::fprintf(
+            stderr,
+            "Update: \"%s\" of an earlier update can never be put back: what stands at its kept copy is "
+            "not the file that update kept. Remove the hidden file \"%s\" (the game's files stay as "
+            "they are now) and run Update again\n",
+            stuck.c_str(), replacing::JournalPath(folder, "replace").c_str());
+        Message(kTargetError);
+        return;
+    }
     std::fprintf(stderr, "Update: the update stopped at \"%s\"; %s\n", where.c_str(),
                  waiting ? "the game's old files are put back at its next start"
                          : "the game's files are as they were");
@@ -125,6 +138,8 @@ int InstallerMain() {
     if (auto first = ReadWorkPath()) RecordClientPath(*first);
 
     const GameFolder folder(ReadWorkPath().value_or(std::string()));
+    // The update's set lives in the game folder, and only there is its journal obeyed.
+    if (folder.IsOpen()) replacing::SetGameFolder(folder.Root());
 
     // Every file is written beside its target first; the targets and then the version are replaced
     // as one set, so a failure or a kill at any step leaves the installed game as it was (the next

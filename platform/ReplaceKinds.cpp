@@ -1,0 +1,172 @@
+#include "platform/ReplaceKinds.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::replacing {
+
+namespace {
+
+const char kInstallerSet[] = "replace";
+const char kGameKey[] = "Software\\VelmoraII";
+const char kVersionName[] = "GameVersion";
+// Versions are a few letters; a longer value is not one the installer wrote.
+constexpr size_t kLongestVersion = 32;
+// A file an update adds is read whole to be checked, up to the bound the game reads any file to.
+constexpr off_t kLargestAdded = off_t(1) << 30;
+
+// The files Update carries, in the game folder's root.
+constexpr std::array<std::string_view, 12> kInstallerFiles = {
+    "Kardol.exe",  "stage21.evt", "stage16.evt", "stage30.spr", "stage14.spr",     "stage25.spr",
+    "stage19.evt", "general.ini", "Win12.gui",   "Update.Ini",  "Patchrunner.exe", "Cg001.wz"};
+
+// The endings the stage writer gives a stage's files besides its main file, and those of a slot's
+// set (a saved game's stage files, its label and its sums), exactly as they write them.
+constexpr std::array<std::string_view, 12> kStageEndings = {
+    ".m", ".csm", ".x", ".cmb", ".spr", ".soldier", ".dor", ".gat", ".itm", ".dead", ".evt", ".castle"};
+constexpr std::array<std::string_view, 15> kSlotEndings = {".age",  ".m",       ".csm",    ".x",   ".cmb",
+                                                           ".spr",  ".soldier", ".dor",    ".gat", ".itm",
+                                                           ".dead", ".evt",     ".castle", ".lbl", ".sum"};
+// The editor's stage files are "*.stg" or have no ending.
+const char kStageMain[] = ".stg";
+
+fs::path& GameFolderSetting() {
+    static fs::path folder = ".";
+    return folder;
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SlotSet(std::string_view set) {
+    const std::string_view base = "dynasty";
+    if (set.size() != base.size() + 1 || set.substr(0, base.size()) != base) return false;
+    const char c = set.back();
+    return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'G');
+}
+
+template <size_t N>
+bool OneOf(const std::array<std::string_view, N>& endings, std::string_view ending, bool exact) {
+    return std::any_of(endings.begin(), endings.end(),
+                       [&](std::string_view e) { return exact ? e == ending : SameLetters(e, ending); });
+}
+
+} // namespace
+
+void SetGameFolder(const fs::path& folder) {
+    GameFolderSetting() = folder.empty() ? fs::path(".") : folder;
+}
+
+Place PlaceOf(const fs::path& folder) {
+    struct stat game, at;
+    if (::stat(GameFolderSetting().c_str(), &game) != 0 || ::stat(folder.c_str(), &at) != 0)
+        return Place::Other;
+    if (SameFolder(game, at)) return Place::GameFolder;
+    fs::path plain = folder.lexically_normal();
+    if (!plain.has_filename() && plain.has_parent_path()) plain = plain.parent_path();
+    const fs::path parent = plain.parent_path().empty() ? fs::path(".") : plain.parent_path();
+    struct stat above;
+    // The game finds its save folder by its name in any letters.
+    if (SameLetters(plain.filename().string(), "Save") && ::stat(parent.c_str(), &above) == 0 &&
+        SameFolder(game, above))
+        return Place::SaveFolder;
+    return Place::Other;
+}
+
+Kind KindOf(Place place, std::string_view set) {
+    if (set.empty() || set == "." || set == ".." || set.find('/') != std::string_view::npos)
+        return Kind::None;
+    if (set == kInstallerSet) return place == Place::GameFolder ? Kind::Installer : Kind::None;
+    if (place == Place::SaveFolder && SlotSet(set)) return Kind::Slot;
+    return Kind::Stage;
+}
+
+bool KindTarget(Kind kind, std::string_view set, const fs::path& relative, bool exact) {
+    const std::string text = relative.string();
+    if (text.empty()) return false;
+    for (const auto& part : relative) {
+        const std::string name = part.string();
+        // Hidden names are the sets' own scratch.
+        if (name.empty() || name[0] == '.') return false;
+    }
+    switch (kind) {
+    case Kind::Installer:
+        // An update never writes into the player's saves.
+        return !SameLetters(relative.begin()->string(), "Save");
+    case Kind::Slot:
+        return text.size() > set.size() && text.compare(0, set.size(), set) == 0 &&
+               OneOf(kSlotEndings, std::string_view(text).substr(set.size()), true);
+    case Kind::Stage: {
+        if (text.find('/') != std::string::npos || text.size() < set.size()) return false;
+        const std::string_view stem = std::string_view(text).substr(0, set.size());
+        const std::string_view ending = std::string_view(text).substr(set.size());
+        if (exact ? stem != set : !SameLetters(stem, set)) return false;
+        // A main file without an ending is the whole set's name, which then has no dot of its own.
+        if (ending.empty()) return set.find('.') == std::string_view::npos;
+        return SameLetters(ending, kStageMain) || OneOf(kStageEndings, ending, exact);
+    }
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+bool KindRecord(Kind kind, int root, std::string_view key, std::string_view name, std::string_view value) {
+    return kind == Kind::Installer && root == 0 && key == kGameKey && name == kVersionName &&
+           value.size() <= kLongestVersion;
+}
+
+bool InstallerCarries(const fs::path& relative) {
+    const std::string text = relative.string();
+    return std::find(kInstallerFiles.begin(), kInstallerFiles.end(), text) != kInstallerFiles.end();
+}
+
+Written WrittenOf(const uint8_t* data, size_t size) {
+    // FNV-1a: cheap, and enough to tell the set's own bytes from a file put there since.
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 1099511628211ull;
+    }
+    return {uint64_t(size), hash};
+}
+
+std::optional<Written> WrittenNow(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::optional<Written> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestAdded) {
+        std::string bytes(size_t(st.st_size) + 1, '\0');
+        size_t got = 0;
+        bool failed = false;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            failed = n < 0;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (!failed && got == size_t(st.st_size))
+            out = WrittenOf(reinterpret_cast<const uint8_t*>(bytes.data()), got);
+    }
+    ::close(fd);
+    return out;
+}
+
+} // namespace platform::replacing
