@@ -51,8 +51,8 @@ struct Census {
     int mode = -1, scene = -1, running = -1;
     int result = -1; // how the last battle ended (1 won, 2 lost), -1 before any has
     // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
-    // "placing", "busy", "paused") and whose it is ("player", "keep" the marked city, "city" the open
-    // one), as the first line gives them.
+    // "placing", "busy", "paused", "drag" a picture on the pointer) and whose it is ("player", "keep" the
+    // marked city, "city" the open one), as the first line gives them.
     std::map<std::string, std::string> holds;
     int Hold(const std::string& name) const;
 
