@@ -95,7 +95,7 @@ std::string InputHolds(const GameController& c) {
         << locked << " command " << (view ? int(view->commandMode) : -1) << " placing "
         << (view ? int(view->placingBuilding) : -1) << " busy "
         << (TheScreenSettings ? int(TheScreenSettings->busyState.load()) : -1) << " paused "
-        << int(c.pauseScreen.load() != 0);
+        << int(c.pauseScreen.load() != 0) << " drag " << int(TheMouseCursor && TheMouseCursor->image);
     return out.str();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/PixelFormat.h"
 #include "engine/Rect.h"
 #include "gui/Button.h"
+#include "gui/MouseCursor.h"
 #include "gui/TextButton.h"
 #include "gui/TextLabel.h"
 #include "gui/ToggleButton.h"
@@ -260,6 +261,8 @@ GuiLayout::GuiLayout(const char* fileName) {
 GuiLayout::~GuiLayout() {
     for (GuiImage*& element : elements) {
         if (!element) continue;
+        // A picture dragged on the cursor goes with its layout: the drag ends with it.
+        if (TheMouseCursor) TheMouseCursor->LetGo(element);
         if (element->surface) element->surface->Release();
         delete element;
         element = nullptr;

@@ -328,6 +328,10 @@ void MouseCursor::ClearImage() {
     blitHeight = 0;
 }
 
+void MouseCursor::LetGo(const GuiImage* picture) {
+    if (picture && image == picture) ClearImage();
+}
+
 void MouseCursor::Draw() {
     if (!visible || StartupState != 2 || !platform::PointerOverPicture()) return;
     if (image) {

@@ -49,6 +49,8 @@ public:
     void SetImage(GuiImage* image);
     void SetDragPayload(uintptr_t payload, uintptr_t value);
     void ClearImage();
+    // Ends the drag when the cursor shows this picture: whoever frees a picture calls it first.
+    void LetGo(const GuiImage* picture);
     void UpdateEdgeScroll();
     void EmptyHook(uintptr_t) {}
 

@@ -359,4 +359,28 @@ TEST_F(CursorTest, ADragImageHalfOffTheScreenIsDrawnClipped) {
     StartupState = oldState;
 }
 
+// A layout that goes while the cursor drags one of its pictures ends the drag; one whose pictures
+// are not on the cursor leaves the drag alone.
+TEST_F(CursorTest, ALayoutThatGoesTakesTheDragOfItsPictureWithIt) {
+    const auto layoutWith = [](int slot) {
+        auto* layout = new GuiLayout(nullptr);
+        layout->elements[slot] = new GuiImage;
+        layout->elements[slot]->width = 20;
+        layout->elements[slot]->height = 10;
+        return layout;
+    };
+    GuiLayout* icons = layoutWith(5);
+    GuiLayout* other = layoutWith(5);
+    cursor->SetImage(icons->elements[5]);
+    cursor->SetDragPayload(301, 0x0102);
+
+    delete other;
+    EXPECT_EQ(cursor->image, icons->elements[5]) << "another layout's pictures are not the drag's";
+    EXPECT_EQ(cursor->dragPayload, 301u);
+
+    delete icons;
+    EXPECT_EQ(cursor->image, nullptr);
+    EXPECT_EQ(cursor->dragPayload, 0u) << "nothing is left to drop";
+}
+
 } // namespace

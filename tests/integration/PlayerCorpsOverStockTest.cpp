@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,57 @@ TEST(PlayerCorpsOverStock, ThePreparationsStockAndItemsStayInFrontOfTheCorpsPage
     const Census closed = run.State("closed");
     EXPECT_EQ(closed.scene, 16);
     EXPECT_EQ(Front(closed), (std::vector<std::string>{"Win05Window", "Win80Window"}));
+}
+
+// The drag of the script, the button held at the end.
+constexpr char kSpearHeld[] = "270:press 235,140;275:move 230,150;280:move 150,180;285:move 27,212;"
+                              "290:dump @OUT@/held.bmp";
+
+// The spear of the keep's stock held on the pointer over Wen Li's weapon slot, the button not let go:
+// whatever goes from under the drag takes it along. Esc closes the stock (and the pages with it),
+// and the spear let go over the corps page's place then falls nowhere; the battle won through the
+// code line tears the world down, the stock's pictures with it, and the record screen follows with
+// nothing on the pointer.
+TEST(PlayerCorpsOverStock, WhatGoesFromUnderADraggedSpearTakesTheDragAlong) {
+    const struct {
+        const char* name;
+        const char* steps; // from frame 300 on, the button still held
+        const char* windowsAfter;
+    } cases[] = {
+        {"esc",
+         "300:key 27;305:dump @OUT@/gone.bmp;310:move 30,215;315:release 27,212;320:move 700,450;330:close",
+         "Win05Window Win03Window Win13Window Win11Window Win04Window Win01Window Win01Window MapView "},
+        {"won",
+         "300:key 120;310:text skyvane;320:key 13;await mode=0;30:move 300,300;40:dump "
+         "@OUT@/gone.bmp;60:close",
+         "BattleRecordScreen "},
+    };
+    std::vector<std::future<player::Run>> runs;
+    for (const auto& c : cases)
+        runs.push_back(std::async(std::launch::async, [&c] {
+            return PlaySteps(
+                std::string("corps_over_stock-") + c.name,
+                [&](const std::filesystem::path& out) {
+                    std::string steps = ReadScript("corps_over_stock", out);
+                    steps = steps.substr(0, steps.find(";270:")) + ";" + kSpearHeld + ";" + c.steps;
+                    for (size_t at; (at = steps.find("@OUT@")) != std::string::npos;)
+                        steps.replace(at, 5, out.string());
+                    return steps;
+                },
+                3000, 400);
+        }));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const player::Run run = runs[i].get();
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.State("held").Hold("drag"), 1) << "the spear on the pointer";
+        const Census gone = run.State("gone");
+        EXPECT_EQ(gone.Hold("drag"), 0);
+        std::string windows;
+        for (const std::string& w : gone.windows)
+            windows += w + " ";
+        EXPECT_EQ(windows, cases[i].windowsAfter);
+    }
 }
 
 } // namespace

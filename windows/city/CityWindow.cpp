@@ -12,6 +12,7 @@
 #include "records/ItemRecord.h"
 #include "records/RecordTables.h"
 #include "troops/Troop.h"
+#include "windows/unit/UnitDrag.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/Win99Window.h"
 
@@ -56,6 +57,7 @@ void CityWindow::OpenView(int dx, int dy, bool drawn) {
 }
 
 void CityWindow::CloseView(int result) {
+    EndDragFrom(this);
     if (!view) return;
     view->result = result;
     DropPanel(view);

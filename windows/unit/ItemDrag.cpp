@@ -82,6 +82,12 @@ void DropFromStock(Troop* target, Win14Window* stock, int slot, uintptr_t payloa
 
 Window* UnitDragSource = nullptr;
 
+void EndDragFrom(const Window* source) {
+    if (!source || UnitDragSource != source) return;
+    UnitDragSource = nullptr;
+    EndDrag();
+}
+
 int NextCarrySlot(Troop* troop) {
     if (!troop) return -1;
     troop->EnsureFollowers();

@@ -4,6 +4,7 @@
 #include "gui/DeferredDelete.h"
 #include "gui/GuiLayout.h"
 #include "gui/GuiPanel.h"
+#include "windows/unit/UnitDrag.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win29Window.h"
@@ -13,6 +14,7 @@ UnitRowPage::UnitRowPage(Widget* parentWidget, Win05Window* ownerPanel, const ch
       rowLayout(new GuiLayout(row)) {}
 
 UnitRowPage::~UnitRowPage() {
+    EndDragFrom(this);
     Close();
     DeferDelete(pageLayout);
     DeferDelete(rowLayout);

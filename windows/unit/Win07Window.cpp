@@ -50,6 +50,7 @@ Win07Window::Win07Window(Widget* parentWidget, Win05Window* ownerPanel)
     : owner(ownerPanel), parent(parentWidget), layout(new GuiLayout("Win07.gui")) {}
 
 Win07Window::~Win07Window() {
+    EndDragFrom(this);
     // The panels go with the battle: nothing is left to switch back on.
     if (orderPage) orderPage->holdsPanels = false;
     Close();

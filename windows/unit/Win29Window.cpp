@@ -16,6 +16,7 @@
 #include "windows/city/Win80Window.h"
 #include "windows/city/Win98Window.h"
 #include "windows/main/FieldText.h"
+#include "windows/unit/UnitDrag.h"
 #include "windows/unit/UnitPanels.h"
 #include "windows/unit/UnitRecords.h"
 #include "windows/unit/Win05Window.h"
@@ -53,6 +54,7 @@ Win29Window::Win29Window(Widget* parentWidget, Win05Window* ownerPanel)
 }
 
 Win29Window::~Win29Window() {
+    EndDragFrom(this);
     Close();
     delete orderPage;
     DeferDelete(layout);
