@@ -2,6 +2,7 @@
 #include "Program/GameParameters.h"
 #include "Program/ScreenSettings.h"
 #include "Program/SoundEffects.h"
+#include "engine/KeptValues.h"
 #include "net/CityValueCommand.h"
 #include "net/TroopValueCommand.h"
 #include "records/City.h"
@@ -17,7 +18,6 @@
 #include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 using L = CityLayout;
@@ -142,11 +142,10 @@ bool GateDamaged(const CastleGate& gate) {
     return std::any_of(std::begin(gate.pieces), std::end(gate.pieces), Damaged);
 }
 
-std::vector<CastleGate*> Gates(LinkList& list) {
-    std::vector<CastleGate*> out;
-    for (uintptr_t v = list.First(); v != 0; v = list.Next())
-        out.push_back(At<CastleGate>(v));
-    return out;
+// Walked every day for each city with gates: the copy goes into the buffers kept from the stage's
+// start, not the heap.
+KeptValues<CastleGate> Gates(LinkList& list) {
+    return KeptValues<CastleGate>(list);
 }
 
 // Each flagged gate keeps its own period; a repair that finds nothing left to mend restores the
