@@ -1,6 +1,7 @@
 #include "DemoStoreFiles.h"
 
 #include "DemoBytes.h"
+#include "DemoSpeechPortrait.h"
 
 #include "tools/gamefiles/GameFileWriters.h"
 #include "world/TileRenderer.h"
@@ -109,7 +110,8 @@ std::vector<uint8_t> SessionArchive() {
 bool WriteStoreFiles(const std::string& folder, std::string& error) {
     const std::filesystem::path root(folder);
     for (const auto& [name, bytes] :
-         {std::pair{"myth.m", BlendMasks()}, std::pair{"Zu_DataS.Rom", SessionArchive()}})
+         {std::pair{"myth.m", BlendMasks()}, std::pair{"Zu_DataS.Rom", SessionArchive()},
+          std::pair{"head_l.ani", demospeech::SpeechPortraits()}})
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
     return true;
 }
