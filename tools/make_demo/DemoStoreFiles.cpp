@@ -1,6 +1,7 @@
 #include "DemoStoreFiles.h"
 
 #include "DemoBytes.h"
+#include "DemoMapMarks.h"
 #include "DemoSpeechPortrait.h"
 
 #include "tools/gamefiles/GameFileWriters.h"
@@ -112,6 +113,8 @@ bool WriteStoreFiles(const std::string& folder, std::string& error) {
     for (const auto& [name, bytes] :
          {std::pair{"myth.m", BlendMasks()}, std::pair{"Zu_DataS.Rom", SessionArchive()},
           std::pair{"head_l.ani", demospeech::SpeechPortraits()}})
+        if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
+    for (const auto& [name, bytes] : demomarks::MapMarks())
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
     return true;
 }
