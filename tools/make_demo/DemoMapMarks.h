@@ -8,8 +8,7 @@
 namespace demomarks {
 
 // The map effects the demo's play reaches that it had no pictures for: "Work.ani", the dust of
-// work over a building site or a castle under repair; "Ok.ani" and "No.ani", the green tick and
-// red cross a command leaves over the unit it was given on. {file name, bytes}.
+// work over a building site or a castle under repair. {file name, bytes}.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapMarks();
 
 // The dust's colour, for the checks that look for it.
