@@ -48,7 +48,8 @@ protected:
 TEST_F(DemoGround, EveryGroundTheMapsStandOnHasAPicture) {
     int maps = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(demo)) {
-        if (e.path().extension() != ".m") continue;
+        // "myth.m" shares the maps' extension but holds the shading masks.
+        if (e.path().extension() != ".m" || e.path().filename() == "myth.m") continue;
         ++maps;
         MapGrid grid;
         ASSERT_TRUE(ParseMapFile(Bytes(e.path()), grid)) << e.path();

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,24 @@ constexpr int kSkillCost = 10;
 // The blue bar under the first row's name in the troop panel.
 int ManaBar(const Frame& f) {
     return f.Count(60, 392, 200, 395, kManaBar);
+}
+
+// Pixels of a frame that pass a test of their colour.
+template <class Test>
+int Pixels(const Frame& f, Test test) {
+    int n = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            n += test(f.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The violet of the demo's lead-in rings, and the fire of its skill movies.
+bool LeadInLight(const Rgb& p) {
+    return p.r >= 150 && p.r <= 190 && p.g >= 40 && p.g <= 80 && p.b >= 240;
+}
+bool MovieFire(const Rgb& p) {
+    return p.r >= 232 && p.g >= 64 && p.b <= 90;
 }
 
 int Number(const std::map<std::string, std::string>& troop, const char* key) {
@@ -73,6 +92,37 @@ TEST(PlayerSkillCast, TheSkillCastFromTheSkillsPageSpendsManaAndStrikesTheEnemie
         EXPECT_LT(Number(now, "hp"), Number(then, "hp")) << line;
     }
     EXPECT_GT(struck, 0) << "no enemy was struck";
+}
+
+// Lu Min is of a class (archer) whose lead-in plays before every skill he casts: a ring of light
+// gathers in round him on the map, and only once it is over does the skill's own movie show its fire.
+TEST(PlayerSkillCast, TheCastersClassLeadInGathersRoundHimBeforeTheSkillsMovieShows) {
+    const player::Run run = Play("skill_cast", 2000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame fight = run.Dump("fight");
+    ASSERT_TRUE(fight.Valid());
+    EXPECT_EQ(Pixels(fight, LeadInLight), 0);
+    const int fireBefore = Pixels(fight, MovieFire);
+    std::vector<int> ring, fire; // per frame after the click
+    for (int i = 1; i <= 18; ++i) {
+        const Frame f = run.Dump(("after" + std::to_string(i)).c_str());
+        ASSERT_TRUE(f.Valid()) << i;
+        ring.push_back(Pixels(f, LeadInLight));
+        fire.push_back(Pixels(f, MovieFire));
+    }
+    int firstRing = -1, lastRing = -1, firstFire = -1;
+    for (int i = 0; i < int(ring.size()); ++i) {
+        if (ring[size_t(i)] > 500) {
+            if (firstRing < 0) firstRing = i;
+            lastRing = i;
+        }
+        if (firstFire < 0 && fire[size_t(i)] > fireBefore + 300) firstFire = i;
+    }
+    ASSERT_GE(firstRing, 0) << "no lead-in was drawn";
+    EXPECT_GT(lastRing, firstRing) << "the lead-in showed on one frame only";
+    EXPECT_GT(ring[size_t(firstRing)], ring[size_t(lastRing)]) << "the ring did not gather in";
+    ASSERT_GE(firstFire, 0) << "the skill's movie never showed";
+    EXPECT_GT(firstFire, lastRing) << "the movie started before the lead-in was over";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DemoMedia.h"
 
+#include "DemoLeadIns.h"
 #include "DemoMovies.h"
 #include "DemoSounds.h"
 
@@ -49,6 +50,10 @@ bool WriteMedia(const std::string& folder, std::string& error) {
         if (!put(name, demosounds::Mp3File(demosounds::Tune(track, 8.0)))) return false;
     }
     for (const auto& [name, bytes] : demomovies::Movies())
+        if (!put(name, bytes)) return false;
+    std::filesystem::create_directories(root / "skill", ec);
+    if (ec) return error = "skill", false;
+    for (const auto& [name, bytes] : demoleadins::LeadInClips())
         if (!put(name, bytes)) return false;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "DemoMedia.h"
 #include "DemoNetworkBattles.h"
 #include "DemoStage.h"
+#include "DemoStoreFiles.h"
 #include "DemoUnitPanels.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         !WriteDemoUnitPanels(folder, error) || !WriteDemoCampaign(folder, error) ||
         !WriteDemoCityPanels(folder, error) || !WriteDemoExtraStages(folder, error) ||
         !WriteDemoEditorStage(folder, error) || !WriteDemoNetworkBattles(folder, error, hillsInTheFight) ||
-        !demomedia::WriteMedia(folder, error)) {
+        !demomedia::WriteMedia(folder, error) || !demostore::WriteStoreFiles(folder, error)) {
         std::fprintf(stderr, "make_demo: cannot write %s\n", error.c_str());
         return 1;
     }
