@@ -95,7 +95,8 @@ std::vector<uint8_t> SessionArchive() {
     // Header: four entries, version 10, 40-byte entries; entries 0..2 hold nothing, entry 3 the
     // blob as it is (not packed).
     constexpr size_t kEntries = 4, kEntrySize = 40, kData = 16 + kEntries * kEntrySize;
-    std::vector<uint8_t> rom(kData, 0);
+    // Sized whole first: g++ 12 misreads an append past the header as an overflow.
+    std::vector<uint8_t> rom(kData + blob.size(), 0);
     rom[0] = rom[2] = kEntries;
     rom[4] = 10;
     rom[5] = kEntrySize;
@@ -104,7 +105,7 @@ std::vector<uint8_t> SessionArchive() {
     for (size_t e = 0; e < kEntries; ++e)
         demobytes::Set32(rom, 16 + e * kEntrySize, uint32_t(kData));
     demobytes::Set32(rom, 16 + 3 * kEntrySize + 4, uint32_t(blob.size()));
-    rom.insert(rom.end(), blob.begin(), blob.end());
+    std::copy(blob.begin(), blob.end(), rom.begin() + kData);
     return rom;
 }
 
