@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kFrames = 4;
 
-gamefiles::AniFrameSpec Spec(const DemoPicture& p) {
+gamefiles::AniFrameSpec MaskedFrame(const DemoPicture& p) {
     std::vector<uint8_t> mask(p.pixels.size());
     for (size_t i = 0; i < mask.size(); ++i)
         mask[i] = p.pixels[i] ? 255 : 0;
@@ -25,7 +25,7 @@ std::vector<uint8_t> Work() {
         const uint16_t dust = Rgb565(kDustRed, kDustGreen, kDustBlue);
         p.Disc(14, 30 - 3 * f, 5 + f, dust);
         p.Disc(32, 26 - 3 * f, 4 + f, dust);
-        frames.push_back(Spec(p));
+        frames.push_back(MaskedFrame(p));
     }
     return gamefiles::AniFile(frames);
 }
