@@ -1,6 +1,7 @@
 #include "DemoFrontier.h"
 
 #include "DemoBytes.h"
+#include "DemoGeneralStats.h"
 #include "DemoPortraits.h"
 #include "DemoTowns.h"
 #include "DemoUnitItems.h"
@@ -50,19 +51,7 @@ OfficerRecord* General(int side, const char* name, int type, int level) {
     o->Set(L::kClass, type);
     o->Set(L::kAttribute, 1);
     o->Set(L::kLevel, level);
-    o->Set(L::kTroopCapacity, 60);
-    o->Set(L::kControllable, 1);
-    o->Set(L::kStrength, 40 + 6 * level);
-    o->Set(L::kIntelligence, 30 + 4 * level);
-    o->Set(L::kPhysique, 40 + 5 * level);
-    o->Set(L::kAgility, 30 + 3 * level);
-    o->Set(L::kLoyalty, 90);
-    o->Set(L::kHp, 120 + 20 * level);
-    o->Set(L::kMaxHp, 120 + 20 * level);
-    o->Set(L::kAttack, 20 + 4 * level);
-    o->Set(L::kDefence, 12 + 3 * level);
-    o->Set(L::kHitRate, 80);
-    o->Set(L::kEvasion, 10);
+    demogenerals::SetLevelledFigures(*o, level);
     o->serial = uint32_t(person);
     o->UpdateRank(0);
     return o;

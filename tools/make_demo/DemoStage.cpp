@@ -11,6 +11,7 @@
 #include "DemoClocks.h"
 #include "DemoFrontier.h"
 #include "DemoGates.h"
+#include "DemoGeneralStats.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
 #include "DemoMapPlans.h"
@@ -453,19 +454,7 @@ private:
         o->Set(OfficerLayout::kClass, type == kArchers ? kArcherClass : kSpearmanClass);
         o->Set(OfficerLayout::kAttribute, kind);
         o->Set(OfficerLayout::kLevel, level);
-        o->Set(OfficerLayout::kTroopCapacity, 60);
-        o->Set(OfficerLayout::kControllable, 1); // the player may command his own generals
-        o->Set(OfficerLayout::kStrength, 40 + 6 * level);
-        o->Set(OfficerLayout::kIntelligence, 30 + 4 * level);
-        o->Set(OfficerLayout::kPhysique, 40 + 5 * level);
-        o->Set(OfficerLayout::kAgility, 30 + 3 * level);
-        o->Set(OfficerLayout::kLoyalty, 90);
-        o->Set(OfficerLayout::kHp, 120 + 20 * level);
-        o->Set(OfficerLayout::kMaxHp, 120 + 20 * level);
-        o->Set(OfficerLayout::kAttack, 20 + 4 * level);
-        o->Set(OfficerLayout::kDefence, 12 + 3 * level);
-        o->Set(OfficerLayout::kHitRate, 80);
-        o->Set(OfficerLayout::kEvasion, 10);
+        demogenerals::SetLevelledFigures(*o, level);
         o->serial = uint32_t(nextPerson);
         o->UpdateRank(0);
         return o;
