@@ -445,17 +445,8 @@ PathWaypoint* NewWaypoint(const PathNode* n, uint8_t kind, PathWaypoint* next) {
     return new PathWaypoint{TileToWorldX(n->x), TileToWorldY(n->y), kind, next};
 }
 
-// The unit step from (x1, y1) by (dx, dy) as IsStepBlocked tests it: its end, then the cell
-// of its corner (for a straight step the cell it leaves).
-bool StepBlocked(const ObstacleReader& obstacle, int32_t x1, int32_t y1, int32_t dx, int32_t dy) {
-    // kUnitSteps' corner cells by (dx + 1, dy + 1).
-    static constexpr int8_t kCornerX[3][3] = {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}};
-    static constexpr int8_t kCornerRow[3][3] = {{-1, 0, 1}, {0, 0, 0}, {-1, 0, 1}};
-    if (obstacle(x1 + dx, 2 * (y1 + dy)) >= 1) return true;
-    return obstacle(x1 + kCornerX[dx + 1][dy + 1], 2 * y1 + kCornerRow[dx + 1][dy + 1]) >= 1;
-}
-
-// The line from a to b in unit steps along the longer axis meets no blocked step.
+// The line from a to b in unit steps along the longer axis meets no blocked step (IsStepBlocked;
+// inside the plain cells the same reads are made by pointer).
 bool LineIsClear(const ObstacleReader& obstacle, const PathNode* a, const PathNode* b) {
     const int32_t dx = b->x - a->x, dy = b->y - a->y;
     const int32_t adx = std::abs(dx), ady = std::abs(dy);
@@ -495,7 +486,7 @@ bool LineIsClear(const ObstacleReader& obstacle, const PathNode* a, const PathNo
         const int32_t stepAcross = nextAcross - across;
         const int32_t stepX = xLeads ? sxSign : sxSign * stepAcross;
         const int32_t stepY = xLeads ? sySign * stepAcross : sySign;
-        if (StepBlocked(obstacle, px, py, stepX, stepY)) return false;
+        if (IsStepBlocked(px, py, px + stepX, py + stepY)) return false;
         px += stepX;
         py += stepY;
         across = nextAcross;

@@ -4,6 +4,8 @@
 #include "DemoBattlePlay.h"
 
 #include "world/BattleMap.h"
+#include "world/Coordinates.h"
+#include "world/UnitPath.h"
 
 #include <cstdlib>
 #include <vector>
@@ -74,6 +76,43 @@ TEST_F(DemoTroopOrdersTest, ARightClickOnAnEnemySendsTheGeneralToAttack) {
     }
     EXPECT_TRUE(struck);
     EXPECT_TRUE(fell) << "no blow of his took hit points";
+}
+
+// A right click on the ground of the map's second column, the nearest a troop may stand to its
+// left edge, walks him there along his row in one straight line: the straightening tests the
+// steps of a line beside the edge one by one, and the open ground there blocks none of them.
+TEST_F(DemoTroopOrdersTest, AGeneralSentToTheMapEdgeWalksThereInOneStraightLine) {
+    const int player = CurrentStageSet()->playerSide;
+    const std::vector<Troop*> generals = Generals(player);
+    ASSERT_FALSE(generals.empty());
+    Troop* general = generals.front();
+    TheGameController->CentreViewOnTroop(general, false);
+    Frames(2);
+    BoxAround(general);
+    ASSERT_EQ(Selected(), std::vector<Troop*>{general});
+    MapView* view = TheGameController->gameScreen;
+    view->SetViewOrigin(0, view->viewY);
+    Frames(2);
+    ASSERT_EQ(view->viewX, 0);
+
+    const int goalX = 1, goalY = general->cellY;
+    ASSERT_GT(general->cellX, goalX + 8);
+    for (int x = goalX; x <= general->cellX; ++x)
+        ASSERT_EQ(GetCellObstacle(x, 2 * goalY), 0) << x; // the demo's open ground
+    Click(goalX * 40 + 20, (goalY - view->viewY / 2) * 20 + 10, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    int walking = 0;
+    for (int step = 0; step < 100 && general->cellX != goalX; ++step) {
+        Frames(10);
+        if (!general->waypoints) continue;
+        ++walking;
+        // One waypoint left, the goal: the line to it was taken whole, not cell by cell.
+        EXPECT_EQ(general->waypoints->next, nullptr) << general->cellX;
+        EXPECT_EQ(WorldToTileX(general->waypoints->x), goalX);
+        EXPECT_EQ(WorldToTileY(general->waypoints->y), goalY);
+    }
+    EXPECT_GT(walking, 5);
+    EXPECT_EQ(general->cellX, goalX);
+    EXPECT_EQ(general->cellY, goalY);
 }
 
 } // namespace

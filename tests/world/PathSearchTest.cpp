@@ -423,6 +423,39 @@ TEST(UnitPathTest, StraightenedPathStartsAtTheTroopAndLeadsToTheGoal) {
     FreeWaypoints(list);
 }
 
+TEST(UnitPathTest, StraighteningBesideTheMapEdgeTakesALineOnlyWhenNoStepIsBlocked) {
+    // A diagonal path along the second column, (1, 10) to (5, 14): every line reads cells of the
+    // edge column, where the map's own edge rules apply. Stepping back from the goal, the step
+    // into (x - 1, y - 1) has its corner at map cell (x - 1, 2y - 1).
+    struct Case {
+        int blockX, blockRow; // a corner cell blocked, or -1
+        Cells waypoints;
+    } cases[] = {
+        {-1, -1, {{1, 10}, {5, 14}}},
+        // The step into the start is blocked: no line from (2, 11) is clear, its parent is next.
+        {1, 21, {{1, 10}, {2, 11}, {5, 14}}},
+        {3, 25, {{1, 10}, {3, 12}, {4, 13}, {5, 14}}},
+    };
+    for (const Case& c : cases) {
+        worldtest::World w;
+        auto rows = OpenRows(12, 40);
+        if (c.blockX >= 0) rows[size_t(c.blockRow)][size_t(c.blockX)] = '#';
+        DrawMap(w, rows);
+        PathNode nodes[5];
+        for (int i = 0; i < 5; ++i) {
+            nodes[i].x = int16_t(1 + i);
+            nodes[i].y = int16_t(10 + i);
+            nodes[i].parent = i ? &nodes[i - 1] : nullptr;
+        }
+        PathWaypoint* list = StraightenPath(&nodes[4]);
+        Cells got;
+        for (PathWaypoint* p = list; p; p = p->next)
+            got.emplace_back(WorldToTileX(p->x), WorldToTileY(p->y));
+        FreeWaypoints(list);
+        EXPECT_EQ(got, c.waypoints) << c.blockX << "," << c.blockRow;
+    }
+}
+
 TEST(UnitPathTest, FindUnitPathGivesTheFirstStepAndStopsAtItsOwnCell) {
     {
         worldtest::World w;
