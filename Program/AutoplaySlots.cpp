@@ -88,6 +88,21 @@ std::string GateLine(int32_t kingdom, const CastleGate& g) {
     return line;
 }
 
+// A city's tower: its slot, the troop standing on it, and while played what it is doing and at whom.
+std::string TowerLine(int32_t city, int slot, const Troop& t, bool played) {
+    char line[160];
+    std::snprintf(line, sizeof line, "tower of %d slot %d troop %u owner %d cell %d,%d hp %d max %d", city,
+                  slot, t.UnitId(), t.owner, t.cellX, t.cellY, t.OfficerValue(OfficerLayout::kHp),
+                  t.OfficerValue(OfficerLayout::kMaxHp));
+    std::string out = line;
+    if (played) {
+        std::snprintf(line, sizeof line, " state %d aim %u", t.state,
+                      t.targetTroop ? t.targetTroop->UnitId() : 0u);
+        out += line;
+    }
+    return out;
+}
+
 } // namespace
 
 bool ReadAutoplaySlots(AutoplaySlots& out, std::string& error) {
@@ -165,6 +180,8 @@ std::string WorldCensus(bool played) {
                 Troops(lines, "reserve of", c->id, c->reserve, played);
             }
             Troops(lines, "inside", c->id, c->units, played);
+            for (int i = 0; i < 6; ++i)
+                if (c->towers[i]) lines.push_back(TowerLine(c->id, i, *c->towers[i], played));
             for (int i = 0; i < 4; ++i)
                 if (c->garrison[i]) lines.push_back(TroopLine("guard of", c->id, c->garrison[i], played));
             for (SubCastle* s : ListValues<SubCastle>(c->subCastles)) {

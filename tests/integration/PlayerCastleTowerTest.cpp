@@ -1,0 +1,202 @@
+// A castle's tower as a person meets it on the northern raid's stage: a box picks Xin Ru's band of
+// archers below Blue Keep, the minimap takes the view to red's Red Fort and a right click on its keep
+// sends them at it. Every castle with a tower has it in its tower slot from the stage's start, a troop
+// of its kingdom's field; Red Fort's tower lets the band pass while it is out of reach and shoots it
+// once it comes near, and when the band takes the fort the tower serves blue, in the same slot, through
+// a save and its load.
+#include "PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace player;
+
+constexpr int kBlue = 1, kRed = 2;
+constexpr int kRedFort = 3, kXinRu = 101;
+
+struct Tower {
+    int city = 0, slot = 0, troop = 0, owner = 0, x = 0, y = 0, hp = 0, max = 0, state = -1, aim = -1;
+};
+
+struct Field {
+    int owner = 0, x = 0, y = 0, hp = 0;
+};
+
+struct Moment {
+    std::vector<Tower> towers;
+    std::map<int, Field> field;   // by troop
+    std::map<int, int> cityOwner; // by city
+    std::map<int, int> cityCount; // by kingdom
+    const Tower* Of(int city) const {
+        for (const Tower& t : towers)
+            if (t.city == city) return &t;
+        return nullptr;
+    }
+};
+
+Moment Read(const Census& c) {
+    static const std::regex tower(
+        "tower of (\\d+) slot (\\d+) troop (\\d+) owner (\\d+) cell (\\d+),(\\d+) hp "
+        "(-?\\d+) max (\\d+)(?: state (\\d+) aim (\\d+))?");
+    static const std::regex troop(
+        "field of \\d+ troop (\\d+) person \\d+ owner (\\d+) home -?\\d+ cell (\\d+),(\\d+) "
+        "state \\d+ hp (-?\\d+)");
+    static const std::regex city("city (\\d+) owner (\\d+) ");
+    static const std::regex kingdom("kingdom (\\d+) cities (\\d+) ");
+    Moment m;
+    std::smatch s;
+    for (const std::string& line : c.lines) {
+        if (std::regex_search(line, s, tower) && s.position(0) == 0) {
+            Tower t{std::stoi(s[1]), std::stoi(s[2]), std::stoi(s[3]), std::stoi(s[4]),
+                    std::stoi(s[5]), std::stoi(s[6]), std::stoi(s[7]), std::stoi(s[8])};
+            if (s[9].matched) t.state = std::stoi(s[9]), t.aim = std::stoi(s[10]);
+            m.towers.push_back(t);
+        } else if (std::regex_search(line, s, troop) && s.position(0) == 0) {
+            m.field[std::stoi(s[1])] = {std::stoi(s[2]), std::stoi(s[3]), std::stoi(s[4]), std::stoi(s[5])};
+        } else if (std::regex_search(line, s, city) && s.position(0) == 0) {
+            m.cityOwner[std::stoi(s[1])] = std::stoi(s[2]);
+        } else if (std::regex_search(line, s, kingdom) && s.position(0) == 0) {
+            m.cityCount[std::stoi(s[1])] = std::stoi(s[2]);
+        }
+    }
+    return m;
+}
+
+// Censuses every ten frames from the march's start until the save, and after the load.
+constexpr int kFirst = 240, kSaveAt = 600, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 200;
+
+TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroughASave) {
+    const player::Run run = PlaySteps(
+        "castle-tower",
+        [](const std::filesystem::path& out) {
+            const std::string o = out.string();
+            // The fourth stage of the list; the opening's speeches clicked away; the box, the minimap
+            // and the right click on the fort's keep.
+            std::string s = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 240,348;"
+                            "30:click 738,38;50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;"
+                            "90:click 400,60;120:click 400,60;150:click 400,60;180:click 400,60;"
+                            "205:press 430,350;207:move 500,400;209:release 595,445;220:click 746,530;"
+                            "230:rclick 400,400";
+            for (int f = kFirst; f <= kLast; f += kStep)
+                s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
+            // Before the band comes near: MENU, SAVE, the first slot, OK (the world waits while the
+            // save screen stands). The battle goes on to its end; OK on its record, then LOAD GAME, the
+            // first slot, OK; the loaded game resumed by P, a census every ten frames.
+            s += ";" + std::to_string(kSaveAt) + ":click 30,570;" + std::to_string(kSaveAt + 30) +
+                 ":click 400,221;" + std::to_string(kSaveAt + 60) + ":click 400,165;" +
+                 std::to_string(kSaveAt + 80) + ":census " + o + "/saving.bmp;" +
+                 std::to_string(kSaveAt + 90) +
+                 ":click 490,568;await result=1;await mode=0;30:click 400,560;await scene=0;20:click "
+                 "400,460;60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
+                 o + "/loaded.bmp;3100ms:text p;await paused=0";
+            for (int f = kStep; f <= kAfterLoad; f += kStep)
+                s += ";" + std::to_string(f) + ":census " + o + "/l" + std::to_string(f) + ".bmp";
+            return s + ";" + std::to_string(kAfterLoad + 10) + ":close";
+        },
+        20000, 400, "", {}, AtClose::JustClose);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<Moment> before, after;
+    for (int f = kFirst; f <= kLast; f += kStep)
+        before.push_back(Read(run.State(("t" + std::to_string(f)).c_str())));
+    for (int f = kStep; f <= kAfterLoad; f += kStep)
+        after.push_back(Read(run.State(("l" + std::to_string(f)).c_str())));
+
+    // From the start each side's castle has its tower: a troop of its own kingdom standing in the
+    // tower slot, whole, and one of that kingdom's field troops.
+    const Moment& start = before.front();
+    ASSERT_EQ(start.towers.size(), 2u);
+    for (const Tower& t : start.towers) {
+        SCOPED_TRACE(t.city);
+        EXPECT_EQ(t.owner, start.cityOwner.at(t.city));
+        EXPECT_EQ(t.slot, 0);
+        EXPECT_GT(t.max, 0);
+        EXPECT_EQ(t.hp, t.max);
+        ASSERT_TRUE(start.field.count(t.troop)) << "a tower is a troop of its kingdom's field";
+        EXPECT_EQ(start.field.at(t.troop).x, t.x);
+        EXPECT_EQ(start.field.at(t.troop).y, t.y);
+    }
+    const Tower* fortTower = start.Of(kRedFort);
+    ASSERT_NE(fortTower, nullptr);
+    ASSERT_EQ(fortTower->owner, kRed);
+    const Tower first = *fortTower;
+
+    // The band marches on the fort. While it is far off the tower stands idle; once near it the tower
+    // takes aim at it and its shots wear the band down, before the save and after the load alike.
+    struct Shots {
+        int idleWhileFar = 0, aimedNear = 0, woundedWhileAimed = 0, takenAt = -1;
+    };
+    auto watch = [](const std::vector<Moment>& moments) {
+        Shots out;
+        for (size_t i = 1; i < moments.size(); ++i) {
+            const Moment &m = moments[i], &prev = moments[i - 1];
+            if (m.cityOwner.at(kRedFort) == kBlue) {
+                out.takenAt = int(i);
+                break;
+            }
+            const Tower* t = m.Of(kRedFort);
+            if (!t || !m.field.count(kXinRu)) {
+                ADD_FAILURE() << "moment " << i << ": the fort's tower or the band is gone";
+                break;
+            }
+            const Field& band = m.field.at(kXinRu);
+            const int dx = band.x - t->x, dy = band.y - t->y;
+            if (dx * dx + dy * dy > 100) {
+                EXPECT_EQ(t->aim, 0) << "moment " << i << ": the tower aims out of reach";
+                ++out.idleWhileFar;
+            }
+            if (t->aim == kXinRu) {
+                ++out.aimedNear;
+                EXPECT_EQ(t->state, 11);
+                if (prev.field.count(kXinRu) && band.hp < prev.field.at(kXinRu).hp) ++out.woundedWhileAimed;
+            }
+        }
+        return out;
+    };
+    const Shots saved = watch(before), loadedShots = watch(after);
+    EXPECT_GE(saved.idleWhileFar, 20) << "the band never marched out of the tower's reach";
+    EXPECT_EQ(saved.takenAt, -1) << "the fort fell before the save";
+    EXPECT_GE(loadedShots.aimedNear, 2) << "the tower did not take aim at the band beside it";
+    EXPECT_GE(loadedShots.woundedWhileAimed, 2) << "the tower's shots did not wound the band";
+
+    // Saved and loaded, every tower stands again in its city's slot, for the same side, as strong.
+    const Moment saving = Read(run.State("saving")), loaded = Read(run.State("loaded"));
+    ASSERT_EQ(saving.towers.size(), 2u);
+    ASSERT_EQ(loaded.towers.size(), saving.towers.size());
+    for (const Tower& was : saving.towers) {
+        SCOPED_TRACE(was.city);
+        const Tower* is = loaded.Of(was.city);
+        ASSERT_NE(is, nullptr);
+        EXPECT_EQ(is->slot, was.slot);
+        EXPECT_EQ(is->owner, was.owner);
+        EXPECT_EQ(is->x, was.x);
+        EXPECT_EQ(is->y, was.y);
+        EXPECT_EQ(is->hp, was.hp);
+        EXPECT_EQ(is->max, was.max);
+        ASSERT_TRUE(loaded.field.count(is->troop)) << "the loaded tower is no troop of the field";
+        EXPECT_EQ(loaded.field.at(is->troop).owner, was.owner);
+    }
+
+    // The band takes the fort, and the fort's tower serves blue: the same tower in the same slot, in
+    // blue's field, at peace with its new side.
+    ASSERT_GE(loadedShots.takenAt, 0) << "the fort was not taken";
+    const Moment& taken = after[size_t(loadedShots.takenAt)];
+    EXPECT_EQ(taken.cityCount.at(kBlue), start.cityCount.at(kBlue) + 1);
+    const Tower* served = taken.Of(kRedFort);
+    ASSERT_NE(served, nullptr) << "the tower fell with its fort";
+    EXPECT_EQ(served->slot, first.slot);
+    EXPECT_EQ(std::tie(served->x, served->y), std::tie(first.x, first.y));
+    EXPECT_EQ(served->owner, kBlue);
+    ASSERT_TRUE(taken.field.count(served->troop));
+    EXPECT_EQ(taken.field.at(served->troop).owner, kBlue);
+    EXPECT_EQ(served->aim, 0) << "the tower has no quarrel with its own side";
+}
+
+} // namespace
