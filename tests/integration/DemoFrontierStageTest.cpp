@@ -206,16 +206,32 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
                     if (t && t->officer)
                         held.push_back({t, t->officer->Get(L::kAttack), t->officer->Get(L::kDefence)});
     };
+    auto standing = [&](const Troop* t) {
+        for (int id = 1; id <= 4; ++id)
+            if (City* c = CityOf(id))
+                for (const Troop* g : c->garrison)
+                    if (g == t) return true;
+        return false;
+    };
+    // Each gathered troop still in its garrison (one may fall, or be made anew, meanwhile) holds its
+    // values plus the growth; how many were seen.
+    auto expectGrown = [&](int32_t growth) {
+        size_t seen = 0;
+        for (const Held& h : held) {
+            if (!standing(h.troop)) continue;
+            ++seen;
+            EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack + growth);
+            EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence + growth);
+        }
+        return seen;
+    };
     ScreenSettings* s = TheScreenSettings;
     const int32_t startYear = s->year;
-    // The last day of the year, still unchanged.
-    ASSERT_TRUE(PlayUntil([&] { return s->month == 12; }, 400));
     gather();
     ASSERT_GE(held.size(), 8u) << "the castles hold their garrisons";
-    for (const Held& h : held) {
-        EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack);
-        EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence);
-    }
+    // Eleven months on, the last month of the year: nothing has grown.
+    ASSERT_TRUE(PlayUntil([&] { return s->month == 12; }, 400));
+    EXPECT_GE(expectGrown(0), 4u);
     gather();
     ASSERT_TRUE(PlayUntil([&] { return s->year != startYear; }, 400));
     EXPECT_EQ(s->year, startYear + 1);
@@ -223,19 +239,7 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
     EXPECT_EQ(CurrentStageSet()->monthsElapsed, 12);
     const int32_t growth = GameParams().virtualTowerGrowth[AgeIndex()];
     ASSERT_GT(growth, 0);
-    size_t checked = 0;
-    for (const Held& h : held) {
-        bool standing = false;
-        for (int id = 1; id <= 4; ++id)
-            if (City* c = CityOf(id))
-                for (Troop* t : c->garrison)
-                    standing = standing || t == h.troop;
-        if (!standing) continue; // a garrison that fell or was rebuilt during the month
-        ++checked;
-        EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack + growth);
-        EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence + growth);
-    }
-    EXPECT_GE(checked, 8u);
+    EXPECT_GE(expectGrown(growth), 8u);
 }
 
 } // namespace
