@@ -3,11 +3,14 @@
 // gives, and the world is read as it starts and as the days pass: the inns have keepers and
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
-// inns, and a captain new to the field rises a level in the fight.
+// inns, a captain new to the field rises a level in the fight, and at the year's turn the castles'
+// garrisons harden.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
 
+#include "Program/GameParameters.h"
+#include "Program/GameRules.h"
 #include "Program/MainWindow.h"
 #include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
@@ -184,6 +187,59 @@ TEST_F(DemoFrontierStageTest, ACaptainNewToTheFieldRisesALevel) {
     EXPECT_GE(risen->Get(L::kExperience), 50); // the battles' table: level 2 from 50
     EXPECT_EQ(risen->Get(L::kLoyalty), 93);
     EXPECT_EQ(risen->Get(L::kMaxHp), risen->Get(L::kStrength) + risen->Get(L::kPhysique) * 3 / 2);
+}
+
+// A sitting played through a whole year: at the turn of the year, after twelve counted months, every
+// castle's four garrison troops grow in attack and defence by the age table's entry; no day before
+// the turn grows them.
+TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
+    struct Held {
+        Troop* troop;
+        int32_t attack, defence;
+    };
+    std::vector<Held> held;
+    auto gather = [&] {
+        held.clear();
+        for (int id = 1; id <= 4; ++id)
+            if (City* c = CityOf(id))
+                for (Troop* t : c->garrison)
+                    if (t && t->officer)
+                        held.push_back({t, t->officer->Get(L::kAttack), t->officer->Get(L::kDefence)});
+    };
+    auto standing = [&](const Troop* t) {
+        for (int id = 1; id <= 4; ++id)
+            if (City* c = CityOf(id))
+                for (const Troop* g : c->garrison)
+                    if (g == t) return true;
+        return false;
+    };
+    // Each gathered troop still in its garrison (one may fall, or be made anew, meanwhile) holds its
+    // values plus the growth; how many were seen.
+    auto expectGrown = [&](int32_t growth) {
+        size_t seen = 0;
+        for (const Held& h : held) {
+            if (!standing(h.troop)) continue;
+            ++seen;
+            EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack + growth);
+            EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence + growth);
+        }
+        return seen;
+    };
+    ScreenSettings* s = TheScreenSettings;
+    const int32_t startYear = s->year;
+    gather();
+    ASSERT_GE(held.size(), 8u) << "the castles hold their garrisons";
+    // Eleven months on, the last month of the year: nothing has grown.
+    ASSERT_TRUE(PlayUntil([&] { return s->month == 12; }, 400));
+    EXPECT_GE(expectGrown(0), 4u);
+    gather();
+    ASSERT_TRUE(PlayUntil([&] { return s->year != startYear; }, 400));
+    EXPECT_EQ(s->year, startYear + 1);
+    EXPECT_EQ(s->month, 1);
+    EXPECT_EQ(CurrentStageSet()->monthsElapsed, 12);
+    const int32_t growth = GameParams().virtualTowerGrowth[AgeIndex()];
+    ASSERT_GT(growth, 0);
+    EXPECT_GE(expectGrown(growth), 8u);
 }
 
 } // namespace

@@ -119,6 +119,8 @@ void ReworkCampAsFrontier(LinkList& events) {
     demotowns::ReworkMillAsCamp(events);
     nextPerson = kFirstPerson;
     Zu_StageSet* stage = TheBattleMap->stageSet;
+    // The frontier is held for a whole year, not one season: its time runs out at the year's turn.
+    stage->SetColumn(StageBlockLayout::kEndMonth, 0);
     Kingdom* blue = TheBattleMap->kingdomTable[kBlue];
     Kingdom* red = TheBattleMap->kingdomTable[kRed];
     Kingdom* jade = TheBattleMap->kingdomTable[kJade];

@@ -9,6 +9,7 @@ namespace demomarks {
 namespace {
 
 constexpr int kFrames = 4;
+constexpr int kMarkFrames = 10;
 
 gamefiles::AniFrameSpec MaskedFrame(const DemoPicture& p) {
     std::vector<uint8_t> mask(p.pixels.size());
@@ -30,10 +31,27 @@ std::vector<uint8_t> Work() {
     return gamefiles::AniFile(frames);
 }
 
+// A green tick over the unit a sub-castle's command was given on, that swells a little as it plays.
+std::vector<uint8_t> Tick() {
+    std::vector<gamefiles::AniFrameSpec> frames;
+    const uint16_t green = Rgb565(kTickRed, kTickGreen, kTickBlue);
+    for (int f = 0; f < kMarkFrames; ++f) {
+        DemoPicture p(28, 28);
+        const int w = 2 + f % 2;
+        // The short stroke down to the foot, then the long one up to the right.
+        for (int i = 0; i < 7; ++i)
+            p.Fill(3 + i, 13 + i, 3 + i + w, 13 + i + w, green);
+        for (int i = 0; i < 15; ++i)
+            p.Fill(10 + i, 19 - i, 10 + i + w, 19 - i + w, green);
+        frames.push_back(MaskedFrame(p));
+    }
+    return gamefiles::AniFile(frames);
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapMarks() {
-    return {{"Work.ani", Work()}};
+    return {{"Work.ani", Work()}, {"Ok.ani", Tick()}};
 }
 
 } // namespace demomarks
