@@ -177,6 +177,12 @@ void ReadDocument(HWND window, bool wholeStage) {
     }
     TemplateTables* tables = Tables();
     const char* path = TheEditorDocument.path;
+    // Open reads back the map its Save writes, the set's own. The first stages' shared map is
+    // chosen by the stage number in hand, which is the number of whatever was read before: after
+    // Read data of such a stage, Open would show another folder's map in place of the set's.
+    GameController* c = TheGameController;
+    const uint8_t numberInHand = c ? c->campaignStage : 0;
+    if (c && wholeStage && EditorStageHasOwnMap(path)) c->campaignStage = 0;
     // Both read over the stage in hand. A save of its folder that failed has its old set put back
     // first; while the disk refuses that for this stage's files, they are not read, since they may
     // be half the new set. The leftover that holds them is named, so that the stage maker is not
@@ -188,6 +194,7 @@ void ReadDocument(HWND window, bool wholeStage) {
         ShowFileMessage(window, kCouldNotRead, TheEditorDocument.title, StageSetHoldAdvice(hold));
         std::memcpy(TheEditorDocument.path, keptPath, sizeof keptPath);
         std::memcpy(TheEditorDocument.title, keptTitle, sizeof keptTitle);
+        if (c) c->campaignStage = numberInHand;
         SetEditorTitle(window, TheEditorDocument.title);
         return;
     }

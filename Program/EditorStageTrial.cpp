@@ -38,3 +38,7 @@ bool EditorStageMainFileReads(const char* path) {
     NoteUnreadStageFile(path, __LINE__, !platform::FileExists(path));
     return false;
 }
+
+bool EditorStageHasOwnMap(const char* path) {
+    return path && *path && platform::FileExists((StageBaseName(path) + ".m").c_str());
+}

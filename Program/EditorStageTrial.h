@@ -8,3 +8,5 @@ bool EditorStageReadsWhole(const char* path);
 // Whether the stage's main file alone would read, as Read data reads it over the map in hand; a
 // file that fails is noted in the error list.
 bool EditorStageMainFileReads(const char* path);
+// Whether the stage file set at `path` holds a map of its own, the one the editor's Save writes.
+bool EditorStageHasOwnMap(const char* path);

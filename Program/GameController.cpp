@@ -250,6 +250,15 @@ void GameController::EndBattle(uint32_t message) {
     // A scripted run can tell a won battle (1) from a lost one (2) once it has ended.
     platform::SetScriptMark("result", result);
 
+    // The end movies play over the battle's last picture. A save screen the keys left standing
+    // goes first, and the battle is drawn again without it: its frame is only partly drawn over
+    // each frame, so its buttons would stay under the movies where the panels stand.
+    if (CloseKeysSaveScreen() && gameScreen) {
+        gameScreen->Redraw();
+        gameScreen->DrawTerrain();
+        gameScreen->DrawObjects();
+        DrawOverlayObjects();
+    }
     if (result == 1 && !networked) {
         StopAndReleaseMusic();
         PlaySoundEffect(13);
@@ -364,20 +373,24 @@ void GameController::OpenRecordScreen() {
     recordScreen = new BattleRecordScreen(TheRootWidget, &record);
 }
 
+bool GameController::CloseKeysSaveScreen() {
+    // A screen the keys opened is the battle's own (the game menu's goes with the menu): left
+    // standing it would lie over the next battle and keep the menu from opening another.
+    if (!saveLoadScreen || saveLoadScreen->owner) return false;
+    SaveLoadScreen* screen = saveLoadScreen;
+    saveLoadScreen = nullptr;
+    if (TheScreenSettings) TheScreenSettings->busyState = 0;
+    screen->Close(1);
+    return true;
+}
+
 void GameController::TearDownBattle() {
     // A battle left from its campaign preparation takes the window (and the camp) with it.
     if (TheWin01Host && TheWin01Host->preparation) {
         TheWin01Host->preparation->Close(1);
         TheWin01Host->preparation = nullptr;
     }
-    // A screen the keys opened is the battle's own (the game menu's goes with the menu): left
-    // standing it would lie over the next battle and keep the menu from opening another.
-    if (saveLoadScreen && !saveLoadScreen->owner) {
-        SaveLoadScreen* screen = saveLoadScreen;
-        saveLoadScreen = nullptr;
-        if (TheScreenSettings) TheScreenSettings->busyState = 0;
-        screen->Close(1);
-    }
+    CloseKeysSaveScreen();
     // A banner stands over its battle only: left open it would lie over the record screen.
     CloseBanner();
     groupCommandMode = 0;

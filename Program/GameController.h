@@ -379,6 +379,8 @@ public:
 
 private:
     void EndBattle(uint32_t message);
+    // Closes the save or load screen the keys opened, a battle's own; true when one stood.
+    bool CloseKeysSaveScreen();
     void ClearAndFree();
     void OpenRecordScreen();
 };

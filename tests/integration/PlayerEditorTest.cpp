@@ -360,27 +360,36 @@ TEST_F(PlayerEditorWindow, TheTroopPanelOfTestPlayGoesWithTheStage) {
 
 // Read data brings a stage's records without its map, and the view shows no ground; a stage opened
 // after it, from the game folder or from a folder the picker entered, is drawn whole again: its
-// ground in the view and on the minimap, frame after frame.
+// ground in the view and on the minimap, frame after frame. A stage the editor saved in that folder
+// is opened on the map the save wrote, though the stage read before it is one of the first stages,
+// which share the game folder's first map: there it would stand in fog, its castles taken away by
+// the template (`_`) and nothing of it seeing.
 TEST_F(PlayerEditorWindow, AStageOpenedAfterReadDataIsDrawn) {
     fs::create_directories(root / "game" / "sub");
-    for (const char* ext : {".stg", ".m", ".spr", ".evt", ".dor", ".dead", ".itm", ".cmb", ".csm", ".x"})
-        fs::copy_file(root / "game" / (std::string("stage05") + ext),
-                      root / "game" / "sub" / (std::string("stage05") + ext));
+    for (const char* stage : {"stage05", "stage06"})
+        for (const char* ext : {".stg", ".m", ".spr", ".evt", ".dor", ".dead", ".itm", ".cmb", ".csm", ".x"})
+            fs::copy_file(root / "game" / (std::string(stage) + ext),
+                          root / "game" / "sub" / (std::string(stage) + ext));
     // The map's open part, clear of the panels, and the minimap's picture.
     const Box view{120, 20, 600, 400};
     const Box minimap{625, 457, 785, 577};
     const int viewPixels = (view.x1 - view.x0) * (view.y1 - view.y0);
+    // The edit: the castle template's cities in place of the stage's, saved over its set.
+    const std::string edited = std::string(kOpenStage) + ";" + Pick("sub/stage05.stg") + kThen +
+                               "10:text _;" + kSave + ";await box=1;0:key 13" + kThen;
     const struct {
         const char* name;
-        std::string open;
-    } kCases[] = {{"game_folder", Pick("stage05.stg")}, {"sub_folder", Pick("sub/stage05.stg")}};
+        std::string before, open;
+    } kCases[] = {{"game_folder", "", Pick("stage05.stg")},
+                  {"sub_folder", "", Pick("sub/stage05.stg")},
+                  {"saved_in_sub_folder", edited, Pick("stage05.stg")}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string read = c.name + std::string("_read.bmp"),
                           opened = c.name + std::string("_opened.bmp"),
                           later = c.name + std::string("_later.bmp");
-        ASSERT_EQ(Start(c.name, std::string(kReadData) + ";" + Pick("stage06.stg") + ";" + Dump(read) +
-                                    kThen + kOpenStage + ";" + c.open + ";" + Dump(opened) + ";200:dump " +
+        ASSERT_EQ(Start(c.name, c.before + kReadData + ";" + Pick("stage06.stg") + ";" + Dump(read) + kThen +
+                                    kOpenStage + ";" + c.open + ";" + Dump(opened) + ";200:dump " +
                                     (root / "dumps" / later).string() + kEnd),
                   0)
             << Output(c.name);

@@ -60,4 +60,26 @@ TEST(PlayerSaveScreenPauseKeys, TheBattleEndsOnlyByItsStagesRule) {
     EXPECT_TRUE(Shows(record, "BattleRecordScreen"));
 }
 
+// A battle that ends while the save screen the keys opened stands (here the code line's win) plays
+// its end movie over the battle as it stands: the screen is gone from the picture, its OK and CANCEL
+// too, which the battle's frames never drew over at the bottom, and the panels stand there again.
+TEST(PlayerSaveScreenPauseKeys, TheEndMoviePlaysOverTheBattleNotTheSaveScreen) {
+    const player::Run run = Play("save_screen_at_battle_end", 3000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Census standing = run.State("save_screen"), movie = run.State("movie");
+    EXPECT_TRUE(Shows(standing, "SaveLoadScreen"));
+    EXPECT_EQ(movie.mode, 2) << "the dump is not the end movie's";
+    EXPECT_EQ(movie.result, 1);
+    EXPECT_FALSE(Shows(movie, "SaveLoadScreen"));
+    const Frame screen = run.Dump("save_screen"), first = run.Dump("movie");
+    ASSERT_TRUE(screen.Valid() && first.Valid());
+    // The screen's OK and CANCEL buttons, and the rows above them.
+    for (const Box& b : {Box{415, 548, 725, 585}, Box{60, 100, 740, 520}}) {
+        const int pixels = (b.x1 - b.x0) * (b.y1 - b.y0);
+        EXPECT_GT(Changed(screen, first, b.x0, b.y0, b.x1, b.y1), pixels * 9 / 10)
+            << "the save screen stays under the movie at " << b.x0 << "," << b.y0;
+    }
+    EXPECT_EQ(run.State("record").mode, 0) << "the battle did not end";
+}
+
 } // namespace
