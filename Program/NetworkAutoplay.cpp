@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,10 @@ bool NetworkAutoplayArmed() {
     return v && std::strcmp(v, "1") == 0;
 }
 
+namespace {
+std::string GeneralFigures();
+} // namespace
+
 void NetworkAutoplayStarted(GameController& c) {
     if (!NetworkAutoplayArmed() || !c.networked || !TheBattleMap) return;
     reported = false;
@@ -53,6 +58,7 @@ void NetworkAutoplayStarted(GameController& c) {
                       std::to_string(city->generals.GetCount()) + ':' +
                       std::to_string(city->units.GetCount()) + ':' + std::to_string(city->totalStrength);
     std::printf("battle start:%s\n", cities.c_str());
+    std::printf("start figures:%s\n", GeneralFigures().c_str());
     std::fflush(stdout);
 }
 
@@ -72,6 +78,31 @@ std::string FieldGenerals() {
         }
         out += ' ' + std::to_string(side) + ':' + std::to_string(n);
     }
+    return out;
+}
+
+// Every general in the field by his serial: his level and the figures a level-up grows, so that the
+// stations can be seen to raise a general alike.
+std::string GeneralFigures() {
+    using L = OfficerLayout;
+    std::vector<std::pair<uint32_t, std::string>> rows;
+    for (int32_t side = 0; TheBattleMap && side <= BattleMap::kSides; ++side) {
+        Kingdom* k = TheBattleMap->FindKingdom(side);
+        if (!k) continue;
+        for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next()) {
+            const OfficerRecord* o = reinterpret_cast<Troop*>(v)->officer;
+            if (!o || o->Get(L::kAttribute) != 1) continue;
+            std::string row = std::to_string(o->serial) + ':' + std::to_string(o->Get(L::kLevel));
+            for (uint32_t column : {L::kStrength, L::kIntelligence, L::kPhysique, L::kCharm, L::kAgility,
+                                    L::kLoyalty, L::kMaxHp, L::kMaxMp})
+                row += ',' + std::to_string(o->Get(column));
+            rows.emplace_back(o->serial, row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const auto& [serial, row] : rows)
+        out += ' ' + row;
     return out;
 }
 
@@ -102,6 +133,7 @@ void PrintCities() {
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("city stock:%s\n", stock.c_str());
     std::printf("field generals:%s\n", FieldGenerals().c_str());
+    std::printf("general figures:%s\n", GeneralFigures().c_str());
     // The record's officer units held, as its screen counts them: "side:count" for each kingdom.
     std::string held;
     if (stage && stage->kingdoms) {

@@ -3,6 +3,11 @@
 #include "DemoStage.h"
 #include "engine/LinkList.h"
 #include "events/EventRecord.h"
+#include "events/EventStep.h"
+#include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "troops/Troop.h"
+#include "world/BattleMap.h"
 
 #include <vector>
 
@@ -21,10 +26,47 @@ void DropRoutEvents(LinkList& events) {
     }
 }
 
+// Once the opening has been told, red's first field general is honoured for the outposts he held:
+// the experience lifts him a level above the room's, and every station sees him rise alike.
+constexpr int kRed = 2;
+constexpr int32_t kOpeningEvent = 1;
+constexpr int32_t kHonourEvent = 60;
+constexpr int32_t kAfterEvents = 3;       // fires once the events it names have fired
+constexpr int32_t kAdjustGeneral = 6;     // adds experience (and figures) to a general
+constexpr int32_t kHonourExperience = 80; // a level-3 general's experience, 110, past the next foot, 182
+
+void HonourRedGeneral(LinkList& events) {
+    Kingdom* red = TheBattleMap ? TheBattleMap->kingdomTable[kRed] : nullptr;
+    if (!red) return;
+    int32_t person = 0;
+    for (auto* t : ListValues<Troop>(red->fieldUnits))
+        if (t->officer && t->officer->Get(OfficerLayout::kAttribute) == 1) {
+            person = t->officer->Get(OfficerLayout::kPersonNumber);
+            break;
+        }
+    if (person == 0) return;
+    auto* e = new events::EventRecord;
+    e->SetText(EventLayout::kName, EventLayout::kNameBytes, "Honoured");
+    e->SetInt(EventLayout::kId, kHonourEvent);
+    e->SetInt(EventLayout::kCode, kAfterEvents);
+    e->SetParam(1, kOpeningEvent);
+    e->NewStep();
+    auto* step = reinterpret_cast<EventStep*>(e->steps.Last());
+    step->SetInt(EventStepLayout::kCode, kAdjustGeneral);
+    step->SetInt(EventStepLayout::kGeneral, person);
+    step->SetParam(1, kHonourExperience);
+    events.Add(reinterpret_cast<uintptr_t>(e));
+}
+
+void ReworkForRoom(LinkList& events) {
+    DropRoutEvents(events);
+    HonourRedGeneral(events);
+}
+
 } // namespace
 
 bool WriteDemoNetworkBattles(const std::string& folder, std::string& error, bool hillsInTheFight) {
     HillsGeneralPost hills;
     if (hillsInTheFight) hills = {18, 36, 1};
-    return WriteDemoStageAs(folder, "stage56", 56, nullptr, error, DropRoutEvents, hills);
+    return WriteDemoStageAs(folder, "stage56", 56, nullptr, error, ReworkForRoom, hills);
 }
