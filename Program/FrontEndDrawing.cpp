@@ -68,14 +68,25 @@ bool ExactlyScreenSized(const GuiPanel* panel) {
     return PanelWidth(panel) == 800 && PanelHeight(panel) == 600;
 }
 
+// One buffer for every frame and every pass, made with room for all the panels a screen shows the
+// first time any is drawn: the menus draw before a battle does, so a battle's frames find it made.
+std::vector<GuiPanel*>& PanelsBeingDrawn() {
+    static std::vector<GuiPanel*> panels = [] {
+        std::vector<GuiPanel*> v;
+        v.reserve(256);
+        return v;
+    }();
+    return panels;
+}
+
 // Walks the store's draw list, drawing the panels that pass.
 template <class Pass>
 void DrawPanels(Pass pass) {
     if (!TheResourceStore || !TheResourceStore->drawList) return;
     LinkList* list = TheResourceStore->drawList;
-    // One buffer for every frame. A walk started while drawing works above the outer one's
-    // entries and gives them back, so those stay where they are.
-    static std::vector<GuiPanel*> panels;
+    // A walk started while drawing works above the outer one's entries and gives them back, so
+    // those stay where they are.
+    std::vector<GuiPanel*>& panels = PanelsBeingDrawn();
     const size_t first = panels.size();
     for (uintptr_t v = list->First(); v != 0; v = list->Next())
         panels.push_back(reinterpret_cast<GuiPanel*>(v));

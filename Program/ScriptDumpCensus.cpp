@@ -24,6 +24,7 @@
 #include "windows/city/Win13Window.h"
 #include "windows/city/Win98Window.h"
 #include "windows/main/Win01Window.h"
+#include "windows/unit/UnitDrag.h"
 #include "windows/unit/Win05Window.h"
 #include "windows/unit/Win07Window.h"
 #include "windows/unit/Win29Window.h"
@@ -95,7 +96,8 @@ std::string InputHolds(const GameController& c) {
         << locked << " command " << (view ? int(view->commandMode) : -1) << " placing "
         << (view ? int(view->placingBuilding) : -1) << " busy "
         << (TheScreenSettings ? int(TheScreenSettings->busyState.load()) : -1) << " paused "
-        << int(c.pauseScreen.load() != 0) << " drag " << int(TheMouseCursor && TheMouseCursor->image);
+        << int(c.pauseScreen.load() != 0) << " drag " << int(TheMouseCursor && TheMouseCursor->image)
+        << " dragfrom " << (UnitDragSource ? ClassName(UnitDragSource) : std::string("-"));
     return out.str();
 }
 

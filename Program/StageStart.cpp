@@ -24,10 +24,14 @@ void GameController::FreeResources() {
     recordChannel = nullptr;
     delete session;
     session = nullptr;
-    for (Window** w : {&mainMenu, &singleMenu, &heroWindow, &stageListWindow, &actWindow}) {
+    for (Window** w : {&mainMenu, &singleMenu, &heroWindow, &actWindow}) {
         if (*w) (*w)->Close(0);
         *w = nullptr;
     }
+    // The stage list's close only takes its panels down: the controller that made it deletes it, as
+    // the scene machine does when the list is left.
+    delete stageListWindow;
+    stageListWindow = nullptr;
     if (recordScreen) {
         recordScreen->Close(0);
         recordScreen = nullptr;

@@ -3,6 +3,7 @@
 #include "Program/GameController.h"
 #include "Program/GameRules.h"
 #include "Program/StageSet.h"
+#include "Program/Startup.h"
 #include "engine/AviClipManager.h"
 #include "engine/EffectAnimationCache.h"
 #include "engine/KeptObjects.h"
@@ -10,14 +11,17 @@
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "engine/ResourceStoreFormats.h"
+#include "engine/SurfaceText.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
+#include "events/SpeechBox.h"
 #include "platform/MmTimer.h"
 #include "platform/RasterFont.h"
 #include "records/City.h"
 #include "records/CityTroopLists.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/StatusTexts.h"
 #include "records/SubCastle.h"
 #include "troops/CastleGate.h"
@@ -29,6 +33,8 @@
 #include "world/RandomMapTables.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,6 +55,8 @@ constexpr size_t kCampBandsFirstKind = 3, kCampBands = 1;
 constexpr uint32_t kEscortFields = 8;
 // The event commands that bring a new general: to a kingdom's first city, and as an ambush.
 constexpr int32_t kAddGarrisonGeneral = 16, kAddAmbushGeneral = 26;
+// The event commands that open a speech: always, and only while their target event has not ended.
+constexpr int32_t kSpeech = 2, kSpeechUnlessEnded = 12;
 
 // Counts the skills a general can cast now and after his next rise in level, numbered as his
 // choice of a skill numbers them.
@@ -122,6 +130,31 @@ size_t TroopsTheStageMakes(Zu_StageSet& stage, const std::vector<Kingdom*>& king
     return n;
 }
 
+// The stage's speeches: their talk texts and their speakers' names are drawn into the speech box a
+// glyph at a time as the battle runs; the fonts and glyphs they take are made here.
+void PrepareSpeeches(Zu_StageSet& stage) {
+    if (TheBig5Font) TheBig5Font->OpenFonts();
+    const GameController* c = TheGameController;
+    if (!c) return;
+    for (const uint8_t* block : c->blocks)
+        if (block) {
+            const char* text = reinterpret_cast<const char*>(block);
+            platform::RasterFont::PrepareText(
+                std::string_view(text, strnlen(text, SpeechBox::kMaxTextBytes)));
+        }
+    if (!stage.events) return;
+    for (events::EventRecord* e : KeptValues<events::EventRecord>(*stage.events))
+        for (const EventStep* step : KeptValues<EventStep>(e->steps)) {
+            const int32_t code = step->Int(EventStepLayout::kCode);
+            if (code != kSpeech && code != kSpeechUnlessEnded) continue;
+            if (const uint8_t* person = GeneralTemplate(step->Int(EventStepLayout::kGeneral))) {
+                const char* name = reinterpret_cast<const char*>(person + OfficerLayout::kName);
+                platform::RasterFont::PrepareText(
+                    std::string_view(name, strnlen(name, OfficerLayout::kNameBytes)));
+            }
+        }
+}
+
 } // namespace
 
 void WarmUpStage(Zu_StageSet& stage) {
@@ -142,6 +175,7 @@ void WarmUpStage(Zu_StageSet& stage) {
         }
         PrepareBuildingColours(kingdoms);
     }
+    PrepareSpeeches(stage);
     // The kept buffers of nested walks over the troop, city, gate, kingdom and sub-castle lists.
     KeptValues<CastleGate>::Reserve(kWalkDepths, kWalkValues);
     KeptValues<Troop>::Reserve(kWalkDepths, kWalkValues);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -51,23 +52,38 @@ std::vector<uint8_t> readFile(const char* name, size_t limit) {
 
 } // namespace
 
+static_assert(std::size(kFontTable) == 6);
+
 Big5BitmapFont::Big5BitmapFont() : fontSize(kDefaultSize) {}
+
+Big5BitmapFont::~Big5BitmapFont() = default;
+
+void Big5BitmapFont::OpenFonts() {
+    for (size_t i = 0; i < kFonts; ++i)
+        if (!kept_[i]) {
+            platform::LOGFONTA lf = logFontOf(kFontTable[i]);
+            kept_[i].reset(platform::CreateFontIndirectA(&lf));
+        }
+}
 
 void Big5BitmapFont::DrawSurfaceText(int x, int y, const char* text, platform::Surface* surface,
                                      int colourIndex, int) {
     platform::HDC dc = nullptr;
     if (surface && platform::SUCCEEDED(surface->GetDC(&dc))) {
-        platform::HFONT font = nullptr;
+        platform::HFONT made = nullptr;
         if (const FontRow* row = fontRow(fontSize)) {
-            platform::LOGFONTA lf = logFontOf(*row);
-            font = platform::CreateFontIndirectA(&lf);
+            platform::HFONT font = kept_[size_t(row - kFontTable)].get();
+            if (!font) {
+                platform::LOGFONTA lf = logFontOf(*row);
+                font = made = platform::CreateFontIndirectA(&lf);
+            }
             platform::SelectObject(dc, font);
         }
         platform::SetBkMode(dc, platform::TRANSPARENT);
         platform::SetTextColor(dc, PixelToColour(Palette16[colourIndex & 0xFF]));
         if (text) platform::TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
         platform::SelectObject(dc, platform::GetStockObject(platform::SYSTEM_FONT));
-        if (font) platform::DeleteObject(font);
+        if (made) platform::DeleteObject(made);
         surface->ReleaseDC(dc);
     }
     fontSize = kDefaultSize;

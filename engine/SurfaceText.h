@@ -2,13 +2,16 @@
 
 #include "engine/PixelRoutines.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
+class Font;
 class Surface;
-}
+} // namespace platform
 
 // Big5 text drawn into surfaces with the game's six fonts, and the Big5 bitmap-font tables.
 // Callers set fontSize before a call; every DrawSurfaceText call puts it back to 16.
@@ -19,7 +22,13 @@ public:
     static constexpr int kCellCount = 15106;
 
     Big5BitmapFont();
-    virtual ~Big5BitmapFont() = default;
+    virtual ~Big5BitmapFont();
+    Big5BitmapFont(const Big5BitmapFont&) = delete;
+    Big5BitmapFont& operator=(const Big5BitmapFont&) = delete;
+
+    // Makes the six fonts once and keeps them: text drawn afterwards selects a kept font rather than
+    // making one for the call, so a running battle's text asks the heap for nothing.
+    void OpenFonts();
 
     // Draws NUL-terminated Big5 text with its top-left corner at (x, y) in the colour
     // Palette16[colourIndex], on a transparent background. The sixth argument is not used.
@@ -39,6 +48,10 @@ public:
     int32_t fontSize = kDefaultSize;
     std::vector<uint8_t> glyphData;
     std::vector<uint16_t> cellIndex;
+
+private:
+    static constexpr size_t kFonts = 6;
+    std::array<std::unique_ptr<platform::Font>, kFonts> kept_;
 };
 
 // Draws text at (0, 0) of the work surface in colour index 0xF0 over a background of 0x8080 pixels

@@ -33,6 +33,8 @@ KeptValues<Widget> ChildrenOf(LinkList* list) {
 GuiPanel::GuiPanel(GuiImage* back, Rect* r, Widget* p, Window* l, int addToParent, int, int)
     : WidgetGroup(r, p, l, 0), background(back) {
     id = 0;
+    // Room for a window's controls as they are drawn: a panel's first frames ask the heap for none.
+    drawOrder_.reserve(kDrawOrderKept);
     // The variant word is the title-drag word: -1 means the panel cannot be dragged; any other
     // value makes its top strip a handle.
     variant = -1;

@@ -3,6 +3,7 @@
 #include "engine/Rect.h"
 #include "gui/WidgetGroup.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
     int32_t greyed = 0;
 
 private:
+    static constexpr size_t kDrawOrderKept = 64;
     bool plainContainer = false;
     // The children as drawn this frame, kept so a frame allocates nothing.
     std::vector<Widget*> drawOrder_;

@@ -161,8 +161,11 @@ void RestoreSight() {
 // player's side again; the cities he lost, or took and lost again, take their marks back from it.
 void RestoreMarks(const char* path) {
     if (!TheGameController) return;
-    const auto marks = platform::ReadFileBytes((StageBaseName(path) + ".csm").c_str(), kMinimapBytes);
-    if (marks) TheGameController->RestoreCityMarks(*marks);
+    auto marks = platform::ReadFileBytes((StageBaseName(path) + ".csm").c_str(), kMinimapBytes);
+    if (!marks || marks->size() != kMinimapBytes) return;
+    // The file's pixels are told from the kingdoms' colours in the display's layout.
+    MinimapLayerToDisplay(marks->data());
+    TheGameController->RestoreCityMarks(*marks);
 }
 
 } // namespace

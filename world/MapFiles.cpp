@@ -102,6 +102,14 @@ void MapLayer(uint8_t* layer, PixelMap convert) {
         PutPixel(layer, i, convert(uint16_t(layer[2 * i] | layer[2 * i + 1] << 8)));
 }
 
+} // namespace
+
+void MinimapLayerToDisplay(uint8_t* layer) {
+    if (layer && PixelFormat == 555) MapLayer(layer, ConvertPixel565To555);
+}
+
+namespace {
+
 bool WriteWhole(const std::string& file, const uint8_t* data, size_t size) {
     return platform::WriteFileAtomic(file.c_str(), data, size);
 }
@@ -203,7 +211,6 @@ int LoadMapFiles(const char* name) {
 
     std::array<uint8_t, kMinimapBytes> terrain{}, fogA{}, fogB{};
     if (!ReadLayer(base + ".x", terrain)) return 0;
-    if (PixelFormat == 555) MapLayer(terrain.data(), ConvertPixel565To555);
     if (savedGame) {
         FillSavedGameFog(fogA.data(), rect);
         FillSavedGameFog(fogB.data(), rect);
@@ -218,7 +225,11 @@ int LoadMapFiles(const char* name) {
         else if (!ReadLayer(base + ".csm", fogA))
             return 0;
         if (!ReadLayer(base + ".cmb", fogB)) return 0;
+        // The fog layers are drawn as they are held and drawn over in the display's colours.
+        MinimapLayerToDisplay(fogA.data());
+        MinimapLayerToDisplay(fogB.data());
     }
+    MinimapLayerToDisplay(terrain.data());
 
     BattleMap& map = *TheBattleMap;
     const int32_t w = grid.width, r = grid.rows;
@@ -255,12 +266,12 @@ int SaveMapFiles(const char* name) {
     static constexpr int kLayerOf[3] = {1, 0, 2};
     for (int i = 0; i < 3; ++i) {
         const uint8_t* layer = c->minimapImages[kLayerOf[i]];
-        // The ground goes back to the files' layout; the fog layers were read as they are.
-        std::array<uint8_t, kMinimapBytes> ground;
-        if (kLayerOf[i] == 0 && PixelFormat == 555 && layer) {
-            std::memcpy(ground.data(), layer, kMinimapBytes);
-            MapLayer(ground.data(), ConvertPixel555To565);
-            layer = ground.data();
+        // Every layer goes back to the files' layout; what the display holds is left as it is.
+        std::array<uint8_t, kMinimapBytes> copy;
+        if (PixelFormat == 555 && layer) {
+            std::memcpy(copy.data(), layer, kMinimapBytes);
+            MapLayer(copy.data(), ConvertPixel555To565);
+            layer = copy.data();
         }
         if (!WriteWhole(base + kExtensions[i], layer, kMinimapBytes)) return 0;
     }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A stage map: the ".m" cell grid and three 160 x 120 minimap layers ".x" (terrain), ".csm" and
-// ".cmb" (fog), held in 5-6-5 whatever the display's layout, so a save writes them back unchanged.
+// ".cmb" (fog). The files hold 5-6-5 pixels; the game holds the layers in the display's layout, as
+// it draws them and draws into them, and a save writes them back as 5-6-5.
 constexpr int kMinimapWidth = 160;
 constexpr int kMinimapHeight = 120;
 constexpr size_t kMinimapBytes = size_t(kMinimapWidth) * kMinimapHeight * 2;
@@ -47,5 +48,8 @@ void ApplyMapLoadFixes(MapGrid& grid, bool savedGame);
 int LoadMapFiles(const char* name);
 // Writes the four files; 1 or 0.
 int SaveMapFiles(const char* name);
+// A layer's 160 x 120 pixels as read from a file turned into the display's layout (a 5-5-5
+// display's; 5-6-5 stays as it is).
+void MinimapLayerToDisplay(uint8_t* layer);
 // The map "stage" + two digits of n.
 int LoadStageMapByNumber(int n);

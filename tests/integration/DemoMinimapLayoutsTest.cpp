@@ -29,10 +29,10 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A stage's files cover its marks picture in the colours they were made in, whatever the display's
-// layout: the demo's cover is the 5-6-5 fog colour, which is not the 5-5-5 display's. Land in sight
-// shows in the map's colours and each castle keeps its mark in either layout.
-TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayoutAndASaveKeepsTheGroundFile) {
+// A stage's files hold 5-6-5 pixels; a 5-5-5 display takes its ground, fog and marks pictures in its
+// own layout. Land in sight shows in the map's colours, the fog in the fog's, and each castle keeps
+// its mark in either layout; a save writes the pictures back as 5-6-5, the same bytes from either.
+TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayoutAndASaveKeepsTheFilesLayout) {
     testsupport::TempFolder folder;
     // Each run plays in a game folder of its own: a run writes its stage's options there.
     ASSERT_TRUE(testsupport::CopyDemoFolder("demo565"));
@@ -57,13 +57,13 @@ TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayoutAnd
     ASSERT_TRUE(WIFEXITED(status555) && WEXITSTATUS(status555) == 0) << status555;
 
     // The ground shows its own green in either layout (the 5-5-5 display has one bit of green
-    // less); the fog the files left where no sight was ever plotted is shown as the files hold it.
+    // less); the fog the files left where no sight was ever plotted shows its own dark purple.
     // The marks are the game's own colours.
     const struct {
         const char* layout;
         Rgb land, fog, mark;
     } layouts[] = {{"565", {57, 166, 49}, {8, 0, 8}, {41, 89, 239}},
-                   {"555", {57, 165, 49}, {16, 0, 8}, {41, 90, 239}}};
+                   {"555", {57, 165, 49}, {8, 0, 8}, {41, 90, 239}}};
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         const Frame frame(here / (std::string("frame") + l.layout + ".bmp"));
@@ -77,6 +77,17 @@ TEST(DemoMinimapLayouts, LandInSightAndTheCastlesMarksShowInEitherPixelLayoutAnd
         const std::vector<uint8_t> ground = ReadFile(here / (std::string("demo") + l.layout) / "stage01.x");
         ASSERT_EQ(ground.size(), 38400u);
         EXPECT_EQ(ReadFile(here / (std::string("demo") + l.layout) / "Save" / "dynasty3.x"), ground);
+    }
+    // The marks and the picture shown, drawn over in play, are written in the files' layout: the
+    // 5-5-5 display writes the bytes the 5-6-5 one does.
+    for (const char* ending : {".csm", ".cmb"}) {
+        SCOPED_TRACE(ending);
+        const std::vector<uint8_t> saved =
+            ReadFile(here / "demo565" / "Save" / (std::string("dynasty3") + ending));
+        ASSERT_EQ(saved.size(), 38400u);
+        EXPECT_NE(saved, ReadFile(here / "demo565" / (std::string("stage01") + ending)))
+            << "drawn over in play";
+        EXPECT_TRUE(ReadFile(here / "demo555" / "Save" / (std::string("dynasty3") + ending)) == saved);
     }
 }
 

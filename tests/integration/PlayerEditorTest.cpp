@@ -77,12 +77,13 @@ protected:
         testsupport::DropGameFolderIfPassed(root / "game");
     }
 
-    // One start of the program in the game folder, its steps after the editor's stage is up.
-    int Start(const std::string& name, const std::string& steps) {
+    // One start of the program in the game folder, its steps after the editor's stage is up; `env`
+    // adds settings to the run.
+    int Start(const std::string& name, const std::string& steps, const std::string& env = "") {
         const std::string script = "await scene=0;10:click 400,526;await mode=1;" + steps + ";20:close";
         const std::string command =
             "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-            " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+            " KARDOL_REGISTRY=" + (root / "registry.ini").string() + " " + env +
             " KARDOL_EDITOR=1 KARDOL_PACED=1 KARDOL_SEED=7 KARDOL_HEADLESS=0 SDL_VIDEODRIVER=dummy "
             "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy KARDOL_FRAMES=6000 KARDOL_INPUT='" +
             script + "' timeout -s KILL 120 " + KARDOL_BINARY_DIR + "/Kardol > " +
@@ -280,6 +281,29 @@ TEST_F(PlayerEditorWindow, AStageSavedUnderANewNameIsOpenedEditedInItsTableSaved
         EXPECT_EQ(reopened.City(city)["generals"], opened.City(city)["generals"]);
         EXPECT_EQ(reopened.City(city)["units"], opened.City(city)["units"]);
     }
+}
+
+// The demo stage opened and saved under a new name, once on a 5-6-5 display and once on a 5-5-5 one:
+// the files hold 5-6-5 pixels whatever the display, so the minimap's layers the 5-5-5 display writes
+// are byte for byte those the 5-6-5 display writes, its fog and marks as well as its ground.
+TEST_F(PlayerEditorWindow, AStageSavedOnA555DisplayWritesTheMinimapLayersAsA565DisplayDoes) {
+    for (const char* layout : {"565", "555"})
+        ASSERT_EQ(Start(std::string("layout") + layout,
+                        std::string(kOpenStage) + ";" + Pick("stage01.stg") + ";" + kSaveAs + ";" +
+                            Pick(std::string("saved") + layout + ".stg"),
+                        std::string("KARDOL_PIXEL_LAYOUT=") + layout),
+                  0)
+            << Output(std::string("layout") + layout);
+    for (const char* ending : {".x", ".csm", ".cmb"}) {
+        SCOPED_TRACE(ending);
+        const std::string first = Bytes(std::string("saved565") + ending);
+        EXPECT_EQ(first.size(), 38400u);
+        EXPECT_TRUE(Bytes(std::string("saved555") + ending) == first)
+            << "the 5-5-5 display wrote other bytes";
+    }
+    // The editor's world drew into the marks and the picture shown before the save: the layers
+    // compared hold more than what the stage's files gave them.
+    EXPECT_NE(Bytes("saved565.cmb"), Bytes("stage01.cmb"));
 }
 
 // The stage's troop picked in test play shows in the TROOPS panel. Whatever takes the stage away

@@ -91,7 +91,7 @@ Census::Census(const fs::path& file) {
         if (word == "daystep") head >> dayStep;
         static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
                                              "cursorlock", "capture", "greyed", "locked",  "command",
-                                             "placing",    "busy",    "paused", "drag"};
+                                             "placing",    "busy",    "paused", "drag",    "dragfrom"};
         for (const char* hold : kHolds)
             if (word == hold) head >> holds[word];
         if (word.size() > 2 && word[0] == 'g' && std::isdigit(static_cast<unsigned char>(word[1])) &&

@@ -55,8 +55,9 @@ struct Census {
     std::string date;
     int days = -1, dayStep = -1;
     // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
-    // "placing", "busy", "paused", "drag" a picture on the pointer) and whose it is ("player", "keep" the
-    // marked city, "city" the open one), as the first line gives them.
+    // "placing", "busy", "paused", "drag" a picture on the pointer, "dragfrom" the unit or city window a
+    // drag started from, "-" for none) and whose it is ("player", "keep" the marked city, "city" the open
+    // one), as the first line gives them.
     std::map<std::string, std::string> holds;
     int Hold(const std::string& name) const;
 

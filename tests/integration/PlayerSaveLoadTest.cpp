@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -129,33 +130,41 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
 // Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band red's Marsh Ferry; the
 // battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
 // did before the save: the keep in red (the minimap has shown it since blue held it), blue's mill and
-// the ferry it took in blue.
+// the ferry it took in blue. The same on a 5-5-5 display, which draws the marks in its own layout and
+// saves them in the files' 5-6-5 one.
 TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
-    const player::Run run = Play("keep_lost_load", 2600, 400);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    constexpr int kPineKeep = 1, kMarshFerry = 4;
-    const Census saved = run.State("saved");
-    ASSERT_EQ(saved.City(kPineKeep)["owner"], "2") << "red had not taken the keep before the save";
-    ASSERT_EQ(saved.City(kMarshFerry)["owner"], "1") << "red had not taken the ferry before the save";
-    EXPECT_EQ(run.State("resumed").City(kPineKeep)["owner"], "2");
-    const Frame before = run.Dump("saved"), after = run.Dump("resumed");
-    ASSERT_TRUE(before.Valid() && after.Valid());
-
-    // Red River is of nation 2, whose colour is red.
-    constexpr Rgb kRedMark{231, 40, 24};
+    // Red River is of nation 2, whose colour is red; the 5-5-5 display has one bit of green less.
     const struct {
-        const char* castle;
-        Box box;
-        Rgb colour;
-    } marks[] = {{"the keep red took", {630, 491, 641, 502}, kRedMark},
-                 {"a castle blue holds", {665, 500, 676, 511}, kPlayerMark},
-                 {"another castle blue holds", {690, 535, 701, 546}, kPlayerMark}};
-    for (const auto& m : marks) {
-        SCOPED_TRACE(m.castle);
-        // A troop's dot of the same colour may stand on a mark.
-        EXPECT_GE(before.Count(m.box, m.colour), 24) << "no mark before the save";
-        EXPECT_GE(after.Count(m.box, m.colour), 24) << "no mark after the load";
-        EXPECT_LE(after.Count(m.box, m.colour), 24 + 9);
+        const char* layout;
+        Rgb red, blue;
+    } layouts[] = {{"565", {231, 40, 24}, kPlayerMark}, {"555", {231, 41, 24}, {41, 90, 239}}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        const player::Run run =
+            Play("keep_lost_load", 2600, 400, std::string("KARDOL_PIXEL_LAYOUT=") + l.layout);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        constexpr int kPineKeep = 1, kMarshFerry = 4;
+        const Census saved = run.State("saved");
+        ASSERT_EQ(saved.City(kPineKeep)["owner"], "2") << "red had not taken the keep before the save";
+        ASSERT_EQ(saved.City(kMarshFerry)["owner"], "1") << "red had not taken the ferry before the save";
+        EXPECT_EQ(run.State("resumed").City(kPineKeep)["owner"], "2");
+        const Frame before = run.Dump("saved"), after = run.Dump("resumed");
+        ASSERT_TRUE(before.Valid() && after.Valid());
+
+        const struct {
+            const char* castle;
+            Box box;
+            Rgb colour;
+        } marks[] = {{"the keep red took", {630, 491, 641, 502}, l.red},
+                     {"a castle blue holds", {665, 500, 676, 511}, l.blue},
+                     {"another castle blue holds", {690, 535, 701, 546}, l.blue}};
+        for (const auto& m : marks) {
+            SCOPED_TRACE(m.castle);
+            // A troop's dot of the same colour may stand on a mark.
+            EXPECT_GE(before.Count(m.box, m.colour), 24) << "no mark before the save";
+            EXPECT_GE(after.Count(m.box, m.colour), 24) << "no mark after the load";
+            EXPECT_LE(after.Count(m.box, m.colour), 24 + 9);
+        }
     }
 }
 

@@ -286,45 +286,54 @@ TEST_F(MapFilesTest, SaveRoundTripsByteForByte) {
     EXPECT_EQ(ReadAll(folder.str() + "/maps/two.cmb"), LayerBytes(7));
 }
 
-// A 5-5-5 display draws the ground converted; the fog layers are read as they are. The files stay
-// 5-6-5: a stage saved there and read again shows the same ground, in either layout.
-TEST_F(MapFilesTest, OnA555DisplayTheGroundIsHeldConvertedAndWrittenBackAs565) {
+// A 5-5-5 display holds every layer converted, as it draws them and draws into them. The files
+// stay 5-6-5: a stage saved there and read again shows the same pictures, in either layout.
+TEST_F(MapFilesTest, OnA555DisplayTheLayersAreHeldConvertedAndWrittenBackAs565) {
     const int32_t saved = PixelFormat;
     PixelFormat = 555;
     WriteSet(MapBytes(3, 6));
     ASSERT_EQ(LoadMapFiles("maps/one"), 1);
-    const std::vector<uint8_t> file = LayerBytes(3);
     auto pixel = [](const std::vector<uint8_t>& b, size_t i) {
         return uint16_t(b[2 * i] | b[2 * i + 1] << 8);
     };
-    const std::vector<uint8_t> held = Layer(0);
-    for (size_t i = 0; i < file.size() / 2; ++i)
-        ASSERT_EQ(pixel(held, i), ConvertPixel565To555(pixel(file, i))) << i;
-    EXPECT_EQ(Layer(1), LayerBytes(5));
-    EXPECT_EQ(Layer(2), LayerBytes(7));
+    const struct {
+        int layer;
+        const char* ending;
+        std::vector<uint8_t> file;
+    } layers[] = {{0, ".x", LayerBytes(3)}, {1, ".csm", LayerBytes(5)}, {2, ".cmb", LayerBytes(7)}};
+    std::vector<uint8_t> held[3];
+    for (const auto& l : layers) {
+        SCOPED_TRACE(l.ending);
+        held[l.layer] = Layer(l.layer);
+        for (size_t i = 0; i < l.file.size() / 2; ++i)
+            ASSERT_EQ(pixel(held[l.layer], i), ConvertPixel565To555(pixel(l.file, i))) << i;
+    }
 
     ASSERT_EQ(SaveMapFiles("maps/two"), 1);
-    const std::vector<uint8_t> written = ReadAll(folder.str() + "/maps/two.x");
-    ASSERT_EQ(written.size(), file.size());
-    for (size_t i = 0; i < file.size() / 2; ++i) {
-        const uint16_t was = pixel(file, i), now = pixel(written, i);
-        // Red and blue come back whole, green to within the bit the display has no room for; the
-        // dropped bit comes back as a copy of the top one.
-        ASSERT_EQ(now & 0xF81F, was & 0xF81F) << i;
-        ASSERT_EQ((now >> 6) & 31, (was >> 6) & 31) << i;
-        ASSERT_EQ((now >> 5) & 1, (was >> 10) & 1) << i;
+    for (const auto& l : layers) {
+        SCOPED_TRACE(l.ending);
+        const std::vector<uint8_t> written = ReadAll(folder.str() + "/maps/two" + l.ending);
+        ASSERT_EQ(written.size(), l.file.size());
+        for (size_t i = 0; i < l.file.size() / 2; ++i) {
+            const uint16_t was = pixel(l.file, i), now = pixel(written, i);
+            // Red and blue come back whole, green to within the bit the display has no room for; the
+            // dropped bit comes back as a copy of the top one.
+            ASSERT_EQ(now & 0xF81F, was & 0xF81F) << i;
+            ASSERT_EQ((now >> 6) & 31, (was >> 6) & 31) << i;
+            ASSERT_EQ((now >> 5) & 1, (was >> 10) & 1) << i;
+        }
+        // What the display holds is kept, not converted by the save.
+        EXPECT_EQ(Layer(l.layer), held[l.layer]);
     }
-    EXPECT_EQ(ReadAll(folder.str() + "/maps/two.csm"), LayerBytes(5));
-    EXPECT_EQ(ReadAll(folder.str() + "/maps/two.cmb"), LayerBytes(7));
-    // What the display holds is kept, not converted by the save.
-    EXPECT_EQ(Layer(0), held);
 
     folder.Put("maps/two.m", MapBytes(3, 6));
     ASSERT_EQ(LoadMapFiles("maps/two"), 1);
-    EXPECT_EQ(Layer(0), held);
+    for (const auto& l : layers)
+        EXPECT_EQ(Layer(l.layer), held[l.layer]) << l.ending;
     PixelFormat = 565;
     ASSERT_EQ(LoadMapFiles("maps/one"), 1);
-    EXPECT_EQ(Layer(0), file);
+    for (const auto& l : layers)
+        EXPECT_EQ(Layer(l.layer), l.file) << l.ending;
     PixelFormat = saved;
 }
 

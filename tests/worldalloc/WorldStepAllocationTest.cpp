@@ -15,6 +15,7 @@
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
 #include "events/EventManager.h"
+#include "events/SpeechBox.h"
 #include "net/StateCommands.h"
 #include "net/TroopCommands.h"
 #include "records/City.h"
@@ -265,6 +266,32 @@ TEST_F(SkillCastAllocationTest, ASkillCastAgainInSightReplaysItsKeptMovieAndAsks
         EXPECT_FALSE(clip.TimerRunning());
     }
     EXPECT_TRUE(played) << "the movie did not play again";
+}
+
+// The opening speech typed out in the battle's frames to its end: its characters are drawn with the
+// fonts and glyphs the stage's start made ready, so no frame of it asks the heap, the first ones
+// included. Its box is opened by the frame before the counted ones.
+TEST_F(WorldStepAllocationTest, TheOpeningSpeechIsTypedWithoutAllocating) {
+    for (int f = 0; f < 200 && !TheGameController->speechBox; ++f)
+        Frame();
+    ASSERT_NE(TheGameController->speechBox, nullptr) << "the stage opened with no speech";
+    const auto* box = static_cast<const SpeechBox*>(TheGameController->speechBox);
+    int allocating = 0, frames = 0;
+    for (; frames < 5000 && TheGameController->speechBox == box && !box->done; ++frames) {
+        const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        InMeasuredFrame = true; // a breakpoint on AllocationInFrame shows who asks
+        Frame();
+        InMeasuredFrame = false;
+        const uint64_t allocations = Allocations.load(std::memory_order_relaxed) - made;
+        if (allocations != 0) {
+            ++allocating;
+            std::printf("speech frame %d allocated %llu times\n", frames,
+                        static_cast<unsigned long long>(allocations));
+        }
+    }
+    ASSERT_EQ(TheGameController->speechBox, box) << "the speech went before it was typed";
+    EXPECT_TRUE(box->done) << "typed " << box->textPosition << " bytes in " << frames << " frames";
+    EXPECT_EQ(allocating, 0);
 }
 
 // The battle frame's drawing of the running battle: the terrain, the map markers and the objects

@@ -155,11 +155,13 @@ void Win99Window::BeginDrag(Window* window, Troop* troop, int slot, int row) {
 }
 
 void Win99Window::DropOnSlot(Troop* target, Troop* source, int slot, int mode) {
-    if (OutOfPlay(target) || OutOfPlay(source) || !TheMouseCursor || TheMouseCursor->dragPayload == 0) return;
+    if (!TheMouseCursor || TheMouseCursor->dragPayload == 0) return;
     Window* from = TakeSource();
     const uintptr_t payload = TheMouseCursor->dragPayload;
     const uint32_t code = uint32_t(TheMouseCursor->dragValue);
+    // A refused drop ends the drag like any other: nothing stays on the pointer.
     EndDrag();
+    if (OutOfPlay(target) || OutOfPlay(source)) return;
     if (auto* stock = dynamic_cast<Win14Window*>(from)) {
         DropFromStock(target, stock, slot, payload, code);
         return;
@@ -193,11 +195,12 @@ void Win99Window::DropOnSlot(Troop* target, Troop* source, int slot, int mode) {
 }
 
 void Win99Window::DropOnTroop(Troop* target, Troop* source, int mode) {
-    if (OutOfPlay(target) || !TheMouseCursor || TheMouseCursor->dragPayload == 0) return;
+    if (!TheMouseCursor || TheMouseCursor->dragPayload == 0) return;
     Window* from = TakeSource();
     const uintptr_t payload = TheMouseCursor->dragPayload;
     const uint32_t code = uint32_t(TheMouseCursor->dragValue);
     EndDrag();
+    if (OutOfPlay(target)) return;
     const bool corps = dynamic_cast<Win29Window*>(from) != nullptr;
     if (!UnitSource(from) || dynamic_cast<Win07Window*>(from) || (corps && target == source)) return;
     if (source && OutOfPlay(source)) return;
