@@ -187,7 +187,8 @@ std::string WorldCensus(bool played) {
                                 std::to_string(c->reserve.GetCount()) + " strength " +
                                 std::to_string(c->totalStrength) + " led " +
                                 std::to_string(c->currentUnit != nullptr) + " scale " +
-                                std::to_string(c->Scale());
+                                std::to_string(c->Scale()) + " status " + std::to_string(c->pendingStatus) +
+                                "/" + std::to_string(c->statusFlags);
                 Troops(lines, "reserve of", c->id, c->reserve, played);
             }
             Troops(lines, "inside", c->id, c->units, played);
