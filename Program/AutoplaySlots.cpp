@@ -14,12 +14,14 @@
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
+#include "world/MapCell.h"
 
 #include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,8 +98,16 @@ std::string TowerLine(int32_t city, int slot, const Troop& t, bool played) {
                   t.OfficerValue(OfficerLayout::kMaxHp));
     std::string out = line;
     if (played) {
-        std::snprintf(line, sizeof line, " state %d aim %u", t.state,
-                      t.targetTroop ? t.targetTroop->UnitId() : 0u);
+        // The tower's wall: the cell it stands on and the three below it, and how many of them block.
+        int blocks = 0;
+        const int32_t x = t.cellX, y = 2 * t.cellY;
+        for (auto [cx, cy] : {std::pair{x, y}, {x, y + 1}, {x - 1, y + 1}, {x, y + 2}})
+            if (const MapCell* cell = TheBattleMap ? TheBattleMap->CellAt(cx, cy) : nullptr;
+                cell && cell->obstacle)
+                ++blocks;
+        std::snprintf(line, sizeof line, " state %d aim %u blocks %d type %d reach %d-%d", t.state,
+                      t.targetTroop ? t.targetTroop->UnitId() : 0u, blocks, t.currentType, t.rangeStart,
+                      t.rangeEnd);
         out += line;
     }
     return out;
@@ -176,7 +186,9 @@ std::string WorldCensus(bool played) {
                 lines.back() += " training " + std::to_string(c->trainingQueue.GetCount()) + " reserve " +
                                 std::to_string(c->reserve.GetCount()) + " strength " +
                                 std::to_string(c->totalStrength) + " led " +
-                                std::to_string(c->currentUnit != nullptr);
+                                std::to_string(c->currentUnit != nullptr) + " scale " +
+                                std::to_string(c->Scale()) + " status " + std::to_string(c->pendingStatus) +
+                                "/" + std::to_string(c->statusFlags);
                 Troops(lines, "reserve of", c->id, c->reserve, played);
             }
             Troops(lines, "inside", c->id, c->units, played);

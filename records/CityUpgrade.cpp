@@ -76,9 +76,11 @@ void TakeTowerTemplate(Troop& tower, int32_t size) {
     if (!tower.officer) return;
     if (const uint8_t* block = GeneralTemplate(TowerTemplateForSize(size)))
         std::memcpy(tower.officer->block, block, OfficerLayout::kSize);
+    // Without the tower template the tower keeps the bow it has rather than a soldier type of none.
+    const uint8_t* base = GeneralTemplate(kTowerTemplate);
+    if (!base) return;
     int32_t type = 0;
-    if (const uint8_t* base = GeneralTemplate(kTowerTemplate))
-        std::memcpy(&type, base + OfficerLayout::kSoldierType, 4);
+    std::memcpy(&type, base + OfficerLayout::kSoldierType, 4);
     tower.baseType = tower.currentType = type;
     tower.rangeStart = static_cast<int16_t>(SoldierTypeValue(type, SoldierColumn::kRangeStart));
     tower.rangeEnd = static_cast<int16_t>(SoldierTypeValue(type, SoldierColumn::kRangeEnd));

@@ -6,6 +6,7 @@
 #include "DemoGround.h"
 #include "DemoPictures.h"
 #include "DemoPlots.h"
+#include "DemoTowers.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -169,6 +170,7 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
     if (ec) return error = "ani", false;
     return Put(root / "kingdom.cel", KingdomCells(), error) &&
            Put(root / "farm.code", demoplots::FarmCode(), error) &&
+           Put(root / "ArrowTower.code", demotowers::ArrowTowerCode(), error) &&
            Put(root / "construction.code", democonstruct::ConstructionCode(democastle::kSpriteCount),
                error) &&
            Put(root / "ani" / "001.anm", SoldierFrames(40, false), error) &&

@@ -1,5 +1,6 @@
 #include "DemoTowers.h"
 
+#include "DemoBytes.h"
 #include "DemoCastle.h"
 
 #include "records/City.h"
@@ -35,6 +36,24 @@ OfficerRecord* TowerOfficer(int side, int person, int soldierType) {
 }
 
 } // namespace
+
+std::vector<uint8_t> ArrowTowerCode() {
+    constexpr int kSizes = 5, kFootprint = 2;
+    constexpr uint16_t kBare = 0xFFFF;
+    std::vector<uint8_t> b;
+    demobytes::Put32(b, kSizes);
+    demobytes::Put32(b, 0); // no castle has size 0
+    for (int size = 1; size < kSizes; ++size) {
+        demobytes::Put32(b, kFootprint);
+        demobytes::Put32(b, kFootprint);
+        for (uint16_t tile : {kBare, democastle::kTowerSprite, democastle::kWallSprite})
+            demobytes::Put32(b, tile);
+        // The tower and the walls it stands on stop a walker.
+        for (int i = 0; i < kFootprint * kFootprint; ++i)
+            b.push_back(255);
+    }
+    return b;
+}
 
 Troop* RaiseTower(Kingdom& kingdom, City& city, Corner corner, int person, int soldierType) {
     // The castle's diamond of walls hangs from its top corner on the city's cell (an even row); its

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class City;
 class Kingdom;
 class Troop;
@@ -13,5 +16,11 @@ enum class Corner { kTop, kLeft, kRight, kBottom };
 // tower: the troop stands on the corner's unit cell in the kingdom's field list and the city's
 // first tower slot names it. `person` numbers its officer.
 Troop* RaiseTower(Kingdom& kingdom, City& city, Corner corner, int person, int soldierType);
+
+// "ArrowTower.code": what a castle's growth stamps over each of its towers, one pattern per size the
+// castle grows to. A tower's footprint is the two-cell diamond hanging from the even row above its
+// corner, and the corner the towers stand on is a side corner: the footprint's lower outline is the
+// courtyard cell beside the corner, the corner with the tower's picture, and the wall below it.
+std::vector<uint8_t> ArrowTowerCode();
 
 } // namespace demotowers
