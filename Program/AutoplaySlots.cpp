@@ -63,8 +63,10 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
                       t->actionCode, t->OfficerValue(OfficerLayout::kPolicy),
                       t->targetCity ? int(t->targetCity->id) : 0, o ? int(o->StatusWord()) : 0);
         out += line;
-        // Off the map though still listed, and the ten slots from the weapon to the last belt slot.
-        out += " out " + std::to_string(t->outOfPlay) + " items";
+        // Off the map though still listed, hidden in ambush, and the ten slots from the weapon to the
+        // last belt slot.
+        out += " out " + std::to_string(t->outOfPlay) + " ambush " +
+               std::to_string(t->OfficerValue(OfficerLayout::kAmbush)) + " items";
         for (uint32_t slot = 0; slot < 10; ++slot)
             out +=
                 (slot == 0 ? " " : ",") + std::to_string(t->OfficerValue(OfficerLayout::kWeapon + 4 * slot));

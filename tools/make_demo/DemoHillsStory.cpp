@@ -27,10 +27,10 @@ constexpr const char* kTalks[] = {
     "BLUE RIDER, THE HILLS ARE MINE. MY CAPTAIN WILL RIDE WITH YOU AGAINST RED.",
     "TAKE THIS WHISTLE. WHOEVER BLOWS IT IN THE HILLS IS A FRIEND OF MINE.",
     "MEN OF THE ROCKS, STRIKE THE BLUE RIDER NOW!",
-    "THOSE ARE HILL FOLK. THEY HEARD THE WHISTLE AND LAY DOWN THEIR ARMS. THEY ARE YOURS.",
+    "THOSE ARE HILL FOLK. THEY HEARD THE WHISTLE: HIS MEN RUN HOME, AND HE LAYS DOWN HIS ARMS AND IS YOURS.",
     "SOUTH FERRY HEARS THE HILL LORD. OUR GATES ARE OPEN TO BLUE.",
     "I WILL HOLD THE KEEP MYSELF. RED'S TONIC IS POISONED: THROW IT AWAY.",
-    "THE HILL MEN GO HOME, THE RED SCOUT IS CAUGHT, AND THE KEEP'S CAPTAIN RIDES OUT OF HIDING.",
+    "MY CAPTAIN AND GU YAN GO HOME. THE RED SCOUT IS CAUGHT. YOUR KEEP'S CAPTAIN RIDES OUT OF HIDING.",
 };
 enum Talk { kJoin, kWhistleTalk, kStrike, kLayDown, kGates, kHold, kHome };
 
@@ -107,6 +107,8 @@ void AddStory(LinkList& events, const Cast& c) {
     Params(e, {-1, -1, kMapWidth, kMapRows});
     Speak(e, kHillLord, kLayDown);
     Step(e, kStrip, {0, 0, {ambusher}});
+    // His men run home from their post; he alone goes over to blue.
+    Step(e, kClearArea, {c.redKingdom, 0, {kPostX0, kPostRow0, kPostX1, kPostRow1, ambusher}});
     Step(e, kGroupOver, {kAmbushGroup, c.blueKingdom});
     Step(e, kGive, {rider, captain, {kWhistle}});
 
@@ -127,17 +129,18 @@ void AddStory(LinkList& events, const Cast& c) {
     e = Event(events, kLordInKeep, kInCity, "Lord in the keep");
     e->SetInt(EventLayout::kGeneral, keep);
     Params(e, {kHillLord});
+    Step(e, kCameraOn, {kHillLord});
     Speak(e, kHillLord, kHold);
     Step(e, kConfiscate, {0, 0, {kTonic}});
     Step(e, kDisable, {ambusher});
 
+    // The turncoat goes home by his band's mark, Yu Lan rides back to his lord, the red scout is
+    // caught, and the keep's captain comes out of hiding.
     e = Event(events, kTurncoatsHome, kFired, "Turncoats home");
     Params(e, {kLordInKeep});
     Speak(e, kHillLord, kHome);
-    Step(e, kRemove, {ambusher});
     Step(e, kRemoveGroup, {kAmbushGroup});
-    Step(e, kClearArea,
-         {c.blueKingdom, 0, {kHillsX0, kHillsRow0, kHillsX1 + 1, kHillsRow1 + 2, rider}, captain});
+    Step(e, kRemove, {captain});
     Step(e, kKill, {Person(c.scout)});
     Step(e, kHidden, {kHiddenCaptain});
     Step(e, kReveal, {kHiddenMark});

@@ -17,6 +17,8 @@ namespace demohills {
 constexpr int32_t kAmbushMark = 7;
 constexpr int32_t kAmbushGroup = 13;
 constexpr int kAmbushX = 55, kAmbushY = 12;
+// The band's post, cells x 53..58 and rows 24..31 (cell rows 12..15), which its men leave.
+constexpr int32_t kPostX0 = 53, kPostX1 = 59, kPostRow0 = 24, kPostRow1 = 32;
 // Where the story starts: the first blue general inside x 50..63, cell rows 0..15.
 constexpr int32_t kHillsX0 = 50, kHillsX1 = 63, kHillsRow0 = 0, kHillsRow1 = 30;
 // The whistle the hill lord gives, and the herb tonic red's stores lose.
