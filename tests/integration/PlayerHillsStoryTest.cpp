@@ -27,7 +27,7 @@ constexpr int kHillLord = 411, kKeepCaptain = 420;
 constexpr int kSpearmanRow = 419, kArcherRow = 416;
 // Blue's side, Willow Keep and South Ferry (their census numbers), the whistle, the charm and the
 // tonic.
-constexpr int kBlue = 1, kKeep = 1, kFerry = 4;
+constexpr int kBlue = 1, kHills = 3, kKeep = 1, kFerry = 4;
 constexpr int kWhistle = 281, kCharm = 6, kTonic = 8;
 // Where the hidden band stood: cells x 53..58, rows 12..15.
 constexpr int kPostX0 = 53, kPostX1 = 59, kPostY0 = 12, kPostY1 = 16;
@@ -79,6 +79,24 @@ std::vector<Line> Troops(const Census& c, int person) {
 Line First(const Census& c, int person) {
     std::vector<Line> all = Troops(c, person);
     return all.empty() ? Line{} : all.front();
+}
+
+// A kingdom's relation with another, as its census line lists them.
+int Relation(const Census& c, int kingdom, int other) {
+    const std::string head = "kingdom " + std::to_string(kingdom) + " ";
+    for (const std::string& l : c.lines) {
+        if (l.rfind(head, 0) != 0) continue;
+        const size_t at = l.find(" relations ");
+        if (at == std::string::npos) return -1;
+        std::istringstream in(l.substr(at + 11));
+        std::string list;
+        in >> list;
+        std::istringstream values(list);
+        int n = 0;
+        for (std::string v; std::getline(values, v, ',');)
+            if (++n == other) return std::atoi(v.c_str());
+    }
+    return -1;
 }
 
 std::string Step(int n) {
@@ -136,6 +154,7 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
     const Line captain = First(over, kCaptain), ambusher = First(over, kAmbusher),
                rider = First(over, kRider);
     const Line scout = First(over, kScout), spear = First(over, kSpearGeneral);
+    const int riderBefore = First(sent, kRider).Int("exp");
     bool hillLordInKeep = false, keepCaptainOut = false;
     for (const Line& l : Troops(over, kHillLord))
         hillLordInKeep = hillLordInKeep || l.where == "inside " + std::to_string(kKeep);
@@ -177,7 +196,10 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
         {"remove a general", captain.Int("out") == 1 && captain.Int("level") == 3},
         {"kill a general", scout.Int("out") == 1},
         {"a hidden band added and revealed", keepCaptainOut},
-        {"the rider stays", rider.Int("out") == 0},
+        {"the rider stays, honoured for the day",
+         rider.Int("out") == 0 && rider.Int("exp") >= riderBefore + 200},
+        {"the hill lord allies with blue",
+         Relation(over, kBlue, kHills) == 1 && Relation(sent, kBlue, kHills) == 3},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.holds) << c.command;

@@ -13,13 +13,18 @@ namespace demohills {
 namespace {
 
 // Step codes.
-constexpr int32_t kReveal = 1, kSpeak = 2, kPlayArea = 3, kHandOver = 5, kAdjust = 6, kCamera = 8,
-                  kRemove = 9, kCameraOn = 10, kRemoveGroup = 13, kGroupOver = 14, kClearArea = 15,
-                  kGarrison = 16, kCityOver = 18, kGive = 19, kDisable = 21, kHidden = 26, kKill = 27,
-                  kStrip = 28, kConfiscate = 29;
+constexpr int32_t kReveal = 1, kSpeak = 2, kSpeakUnless = 12, kRelation = 20, kPlayArea = 3, kHandOver = 5,
+                  kAdjust = 6, kCamera = 8, kRemove = 9, kCameraOn = 10, kRemoveGroup = 13, kGroupOver = 14,
+                  kClearArea = 15, kGarrison = 16, kCityOver = 18, kGive = 19, kDisable = 21, kHidden = 26,
+                  kKill = 27, kStrip = 28, kConfiscate = 29;
 // Condition codes.
-constexpr int32_t kFired = 3, kEnters = 10, kInCity = 11, kOnSide = 13, kOwned = 15, kStandsIn = 18,
-                  kCarries = 41, kCarriesIn = 60;
+constexpr int32_t kFired = 3, kEnters = 10, kInCity = 11, kOnSide = 13, kSpent = 14, kOwned = 15,
+                  kStandsIn = 18, kNoRuler = 30, kCarries = 41, kBandGone = 50, kCarriesIn = 60;
+constexpr int32_t kAlliance = 1;
+// Mei Lin's reward once the turncoat is spent.
+constexpr int32_t kRewardExperience = 200;
+// The event whose firing wins the stage: the reminder is spoken while it has not.
+constexpr int32_t kVictoryEvent = 2;
 constexpr int32_t kMapWidth = 64, kMapRows = 128;
 
 constexpr int32_t kFirstTalk = 4001;
@@ -31,8 +36,9 @@ constexpr const char* kTalks[] = {
     "SOUTH FERRY HEARS THE HILL LORD. OUR GATES ARE OPEN TO BLUE.",
     "I WILL HOLD THE KEEP MYSELF. RED'S TONIC IS POISONED: THROW IT AWAY.",
     "MY CAPTAIN AND GU YAN GO HOME. THE RED SCOUT IS CAUGHT. YOUR KEEP'S CAPTAIN RIDES OUT OF HIDING.",
+    "THE HILLS ARE QUIET. NOW TAKE STONE FORT!",
 };
-enum Talk { kJoin, kWhistleTalk, kStrike, kLayDown, kGates, kHold, kHome };
+enum Talk { kJoin, kWhistleTalk, kStrike, kLayDown, kGates, kHold, kHome, kOnward };
 
 int32_t Person(const OfficerRecord* o) {
     return o ? o->Get(OfficerLayout::kPersonNumber) : 0;
@@ -144,6 +150,21 @@ void AddStory(LinkList& events, const Cast& c) {
     Step(e, kKill, {Person(c.scout)});
     Step(e, kHidden, {kHiddenCaptain});
     Step(e, kReveal, {kHiddenMark});
+
+    // With his captain gone over, the hill lord has nobody left in the field and allies with blue.
+    e = Event(events, kHillsAllied, kNoRuler, "Hills allied");
+    e->SetInt(EventLayout::kGeneral, c.hillKingdom);
+    Step(e, kRelation, {c.hillKingdom, kAlliance});
+
+    // The turncoat spent: Mei Lin is honoured for the day's work.
+    e = Event(events, kRiderHonoured, kSpent, "Rider honoured");
+    e->SetInt(EventLayout::kGeneral, ambusher);
+    Step(e, kAdjust, {rider, 0, {kRewardExperience}});
+
+    // Nobody of the hidden band is left in play: the way to Stone Fort, unless it is taken already.
+    e = Event(events, kHillsQuiet, kBandGone, "Hills quiet");
+    e->SetInt(EventLayout::kGeneral, kAmbushGroup);
+    Step(e, kSpeakUnless, {kHillLord, kVictoryEvent, {kFirstTalk + kOnward}});
 }
 
 void AppendTalks(std::string& talk, std::string (*pages)(const char* ascii)) {

@@ -42,6 +42,9 @@ enum : int32_t {
     kFerryHeld,
     kLordInKeep,
     kTurncoatsHome,
+    kHillsAllied,
+    kRiderHonoured,
+    kHillsQuiet,
 };
 
 struct Cast {
@@ -51,7 +54,7 @@ struct Cast {
     const OfficerRecord* scout;    // a red scout
     const City* keep;              // blue's keep
     const City* ferry;             // South Ferry
-    int32_t blueKingdom, redKingdom;
+    int32_t blueKingdom, redKingdom, hillKingdom;
 };
 
 void AddStory(LinkList& events, const Cast& cast);

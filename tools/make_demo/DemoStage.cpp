@@ -371,7 +371,7 @@ public:
             ambusher->Set(OfficerLayout::kRebel, demohills::kAmbushGroup);
             demounititems::Equip(*ambusher);
             demohills::AddStory(*stage->events, {rider, hillsCaptain, ambusher, scout, cities[0], cities[3],
-                                                 blue->nationIndex, red->nationIndex});
+                                                 blue->nationIndex, red->nationIndex, jade->nationIndex});
         }
     }
 
