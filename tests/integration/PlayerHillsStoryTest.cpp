@@ -155,9 +155,13 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
                rider = First(over, kRider);
     const Line scout = First(over, kScout), spear = First(over, kSpearGeneral);
     const int riderBefore = First(sent, kRider).Int("exp");
-    bool hillLordInKeep = false, keepCaptainOut = false;
-    for (const Line& l : Troops(over, kHillLord))
+    bool hillLordInKeep = false, hillLordRested = false, keepCaptainOut = false, charmGiven = false;
+    for (const Line& l : Troops(over, kHillLord)) {
         hillLordInKeep = hillLordInKeep || l.where == "inside " + std::to_string(kKeep);
+        hillLordRested = hillLordRested || l.Int("hp") > 0;
+    }
+    for (const Line& l : Troops(over, kKeepCaptain))
+        charmGiven = charmGiven || l.Carries(kCharm);
     for (const Line& l : Troops(over, kKeepCaptain))
         keepCaptainOut =
             keepCaptainOut || (l.where == "field of 1" && l.Int("ambush") == 0 && l.Int("out") == 0);
@@ -188,6 +192,9 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
         {"turn a band to blue", ambusher.Int("owner") == kBlue},
         {"hand a city to blue", over.City(kFerry).at("owner") == "1"},
         {"a new general in the keep", hillLordInKeep},
+        {"the new general rests there", hillLordRested},
+        {"he gives the keep's captain a charm as they meet",
+         charmGiven && !First(sent, kKeepCaptain).Carries(kCharm)},
         {"confiscate an item from every troop", !spear.Carries(kTonic) && spear.Carries(kCharm)},
         {"disable a general", ambusher.Int("hp") == 0 && ambusher.Int("policy") == kBlue},
         {"clear an area of red's men but the named one", bandAtPost > 0 && bandAtPost == bandAtPostOut},

@@ -19,8 +19,12 @@ constexpr int32_t kReveal = 1, kSpeak = 2, kSpeakUnless = 12, kRelation = 20, kP
                   kKill = 27, kStrip = 28, kConfiscate = 29;
 // Condition codes.
 constexpr int32_t kFired = 3, kEnters = 10, kInCity = 11, kOnSide = 13, kSpent = 14, kOwned = 15,
-                  kStandsIn = 18, kNoRuler = 30, kCarries = 41, kBandGone = 50, kCarriesIn = 60;
+                  kStandsIn = 18, kOneInCity = 19, kMeet = 20, kNoRuler = 30, kCarries = 41, kBandGone = 50,
+                  kCarriesIn = 60;
 constexpr int32_t kAlliance = 1;
+// What the hill lord gets back in the keep, and gives its captain.
+constexpr int32_t kLordsRest = 150;
+constexpr int32_t kCharm = 6;
 // Mei Lin's reward once the turncoat is spent.
 constexpr int32_t kRewardExperience = 200;
 // The event whose firing wins the stage: the reminder is spoken while it has not.
@@ -165,6 +169,16 @@ void AddStory(LinkList& events, const Cast& c) {
     e = Event(events, kHillsQuiet, kBandGone, "Hills quiet");
     e->SetInt(EventLayout::kGeneral, kAmbushGroup);
     Step(e, kSpeakUnless, {kHillLord, kVictoryEvent, {kFirstTalk + kOnward}});
+
+    // In the keep the hill lord rests, and gives its captain a charm when they meet.
+    e = Event(events, kLordRests, kOneInCity, "Lord rests");
+    e->SetInt(EventLayout::kGeneral, keep);
+    Params(e, {kHillLord});
+    Step(e, kAdjust, {kHillLord, 0, {0, kLordsRest}});
+    e = Event(events, kLordsGift, kMeet, "Lord's gift");
+    e->SetInt(EventLayout::kGeneral, kHillLord);
+    Params(e, {kHiddenCaptain});
+    Step(e, kGive, {0, kHiddenCaptain, {kCharm}});
 }
 
 void AppendTalks(std::string& talk, std::string (*pages)(const char* ascii)) {

@@ -45,6 +45,8 @@ enum : int32_t {
     kHillsAllied,
     kRiderHonoured,
     kHillsQuiet,
+    kLordRests,
+    kLordsGift,
 };
 
 struct Cast {
