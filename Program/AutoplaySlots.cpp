@@ -65,11 +65,14 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
         out += line;
         // Off the map though still listed, hidden in ambush, and the ten slots from the weapon to the
         // last belt slot.
-        out += " out " + std::to_string(t->outOfPlay) + " ambush " +
-               std::to_string(t->OfficerValue(OfficerLayout::kAmbush)) + " items";
-        for (uint32_t slot = 0; slot < 10; ++slot)
-            out +=
-                (slot == 0 ? " " : ",") + std::to_string(t->OfficerValue(OfficerLayout::kWeapon + 4 * slot));
+        std::snprintf(line, sizeof line, " out %d ambush %d items", t->outOfPlay,
+                      t->OfficerValue(OfficerLayout::kAmbush));
+        out += line;
+        for (uint32_t slot = 0; slot < 10; ++slot) {
+            std::snprintf(line, sizeof line, "%c%d", slot == 0 ? ' ' : ',',
+                          t->OfficerValue(OfficerLayout::kWeapon + 4 * slot));
+            out += line;
+        }
     }
     return out;
 }
