@@ -27,7 +27,7 @@ constexpr int kHillLord = 411, kKeepCaptain = 420;
 constexpr int kSpearmanRow = 419, kArcherRow = 416;
 // Blue's side, Willow Keep and South Ferry (their census numbers), the whistle, the charm and the
 // tonic.
-constexpr int kBlue = 1, kHills = 3, kKeep = 1, kFerry = 4;
+constexpr int kBlue = 1, kHills = 3, kKeep = 1, kMill = 2, kFerry = 4;
 constexpr int kWhistle = 281, kCharm = 6, kTonic = 8;
 // Where the hidden band stood: cells x 53..58, rows 12..15.
 constexpr int kPostX0 = 53, kPostX1 = 59, kPostY0 = 12, kPostY1 = 16;
@@ -155,6 +155,13 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
                rider = First(over, kRider);
     const Line scout = First(over, kScout), spear = First(over, kSpearGeneral);
     const int riderBefore = First(sent, kRider).Int("exp");
+    auto millGuards = [](const Census& c) {
+        int n = 0;
+        for (const std::string& l : c.lines)
+            n += l.rfind("guard of " + std::to_string(kMill) + " ", 0) == 0 ||
+                 l.find(" home " + std::to_string(kMill) + " ") != std::string::npos;
+        return n;
+    };
     bool hillLordInKeep = false, hillLordRested = false, keepCaptainOut = false, charmGiven = false;
     for (const Line& l : Troops(over, kHillLord)) {
         hillLordInKeep = hillLordInKeep || l.where == "inside " + std::to_string(kKeep);
@@ -191,6 +198,9 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
         {"strip a general's equipment", ambusher.Items() == std::vector<int>(10, 0)},
         {"turn a band to blue", ambusher.Int("owner") == kBlue},
         {"hand a city to blue", over.City(kFerry).at("owner") == "1"},
+        {"burn a city: gone from every kingdom with its guards",
+         !sent.City(kMill).empty() && over.City(kMill).empty() && millGuards(sent) > 0 &&
+             millGuards(over) == 0},
         {"a new general in the keep", hillLordInKeep},
         {"the new general rests there", hillLordRested},
         {"he gives the keep's captain a charm as they meet",

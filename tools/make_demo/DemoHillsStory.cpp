@@ -15,12 +15,11 @@ namespace {
 // Step codes.
 constexpr int32_t kReveal = 1, kSpeak = 2, kSpeakUnless = 12, kRelation = 20, kPlayArea = 3, kHandOver = 5,
                   kAdjust = 6, kCamera = 8, kRemove = 9, kCameraOn = 10, kRemoveGroup = 13, kGroupOver = 14,
-                  kClearArea = 15, kGarrison = 16, kCityOver = 18, kGive = 19, kDisable = 21, kHidden = 26,
-                  kKill = 27, kStrip = 28, kConfiscate = 29;
+                  kClearArea = 15, kGarrison = 16, kRaze = 17, kCityOver = 18, kGive = 19, kDisable = 21,
+                  kHidden = 26, kKill = 27, kStrip = 28, kConfiscate = 29;
 // Condition codes.
-constexpr int32_t kFired = 3, kEnters = 10, kInCity = 11, kOnSide = 13, kSpent = 14, kOwned = 15,
-                  kStandsIn = 18, kOneInCity = 19, kMeet = 20, kNoRuler = 30, kCarries = 41, kBandGone = 50,
-                  kCarriesIn = 60;
+constexpr int32_t kFired = 3, kEnters = 10, kInCity = 11, kOnSide = 13, kSpent = 14, kStandsIn = 18,
+                  kOneInCity = 19, kMeet = 20, kNoRuler = 30, kCarries = 41, kBandGone = 50, kCarriesIn = 60;
 constexpr int32_t kAlliance = 1;
 // What the hill lord gets back in the keep, and gives its captain.
 constexpr int32_t kLordsRest = 150;
@@ -35,7 +34,7 @@ constexpr int32_t kFirstTalk = 4001;
 constexpr const char* kTalks[] = {
     "BLUE RIDER, THE HILLS ARE MINE. MY CAPTAIN WILL RIDE WITH YOU AGAINST RED.",
     "TAKE THIS WHISTLE. WHOEVER BLOWS IT IN THE HILLS IS A FRIEND OF MINE.",
-    "MEN OF THE ROCKS, STRIKE THE BLUE RIDER NOW!",
+    "MEN OF THE ROCKS, STRIKE THE BLUE RIDER NOW! AND REED MILL BURNS TONIGHT.",
     "THOSE ARE HILL FOLK. THEY HEARD THE WHISTLE: HIS MEN RUN HOME, AND HE LAYS DOWN HIS ARMS AND IS YOURS.",
     "SOUTH FERRY HEARS THE HILL LORD. OUR GATES ARE OPEN TO BLUE.",
     "I WILL HOLD THE KEEP MYSELF. RED'S TONIC IS POISONED: THROW IT AWAY.",
@@ -110,6 +109,7 @@ void AddStory(LinkList& events, const Cast& c) {
     Step(e, kReveal, {kAmbushMark, 0, {}, rider});
     Step(e, kCameraOn, {ambusher});
     Speak(e, kRedLord, kStrike);
+    Step(e, kRaze, {c.mill->Int(CityLayout::kIndex)});
 
     // Out of hiding, the band's leader is found on the map.
     e = Event(events, kAmbushRevealed, kStandsIn, "Ambush revealed");
@@ -131,9 +131,9 @@ void AddStory(LinkList& events, const Cast& c) {
     Speak(e, kFerryCaptain, kGates);
     Step(e, kPlayArea, {0, 0, {0, 0, kMapWidth, kMapRows}});
 
-    e = Event(events, kFerryHeld, kOwned, "Ferry held");
-    e->SetInt(EventLayout::kGeneral, c.blueKingdom);
-    Params(e, {ferry});
+    // Once its gates are open by his word; a ferry the player takes by arms brings no lord.
+    e = Event(events, kFerryHeld, kFired, "Ferry held");
+    Params(e, {kWhistlePassed});
     Step(e, kGarrison, {kHillLord, c.blueKingdom});
 
     e = Event(events, kLordInKeep, kInCity, "Lord in the keep");

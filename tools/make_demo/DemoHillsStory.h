@@ -9,8 +9,9 @@ class OfficerRecord;
 
 // The crossing stage's story in the hills: when a blue general the player sends rides into the hills
 // north-east of the river, the hill lord sends his captain over to blue, a whistle passes from hand
-// to hand, a band of hill men hidden in the rocks breaks cover for red and then changes sides,
-// South Ferry opens its gates, the hill lord comes to hold blue's keep, and the turncoats go home.
+// to hand, a band of hill men hidden in the rocks breaks cover for red, red burns blue's mill, the
+// band changes sides, South Ferry opens its gates, the hill lord comes to hold blue's keep, and the
+// turncoats go home.
 namespace demohills {
 
 // The hidden band: its officer's ambush mark and troop group.
@@ -55,6 +56,7 @@ struct Cast {
     const OfficerRecord* ambusher; // the hidden band's leader
     const OfficerRecord* scout;    // a red scout
     const City* keep;              // blue's keep
+    const City* mill;              // blue's mill, which red burns
     const City* ferry;             // South Ferry
     int32_t blueKingdom, redKingdom, hillKingdom;
 };

@@ -370,8 +370,9 @@ public:
             ambusher->Set(OfficerLayout::kAmbush, demohills::kAmbushMark);
             ambusher->Set(OfficerLayout::kRebel, demohills::kAmbushGroup);
             demounititems::Equip(*ambusher);
-            demohills::AddStory(*stage->events, {rider, hillsCaptain, ambusher, scout, cities[0], cities[3],
-                                                 blue->nationIndex, red->nationIndex, jade->nationIndex});
+            demohills::AddStory(*stage->events,
+                                {rider, hillsCaptain, ambusher, scout, cities[0], cities[1], cities[3],
+                                 blue->nationIndex, red->nationIndex, jade->nationIndex});
         }
     }
 
