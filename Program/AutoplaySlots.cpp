@@ -65,6 +65,16 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
                       t->actionCode, t->OfficerValue(OfficerLayout::kPolicy),
                       t->targetCity ? int(t->targetCity->id) : 0, o ? int(o->StatusWord()) : 0);
         out += line;
+        // Off the map though still listed, hidden in ambush, and the ten slots from the weapon to the
+        // last belt slot.
+        std::snprintf(line, sizeof line, " out %d ambush %d items", t->outOfPlay,
+                      t->OfficerValue(OfficerLayout::kAmbush));
+        out += line;
+        for (uint32_t slot = 0; slot < 10; ++slot) {
+            std::snprintf(line, sizeof line, "%c%d", slot == 0 ? ' ' : ',',
+                          t->OfficerValue(OfficerLayout::kWeapon + 4 * slot));
+            out += line;
+        }
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include "DemoGeneralStats.h"
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
+#include "DemoHillsStory.h"
 #include "DemoMapPlans.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
@@ -68,6 +69,7 @@ constexpr int kBlueArmy = 11, kRedArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
 constexpr int32_t kPlayerLeadsOfficers = 36;
 constexpr const char* kVanguard = "Shi Kang";
+constexpr const char* kAmbusher = "Gu Yan";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -323,12 +325,14 @@ public:
         // junior to lead a band.
         const char* const* names = look.bands;
         demounititems::Equip(*Band(blue, names[0], kSpearmen, 14, 30, 6));
-        demoskills::Teach(*Band(blue, names[1], kArchers, 12, 28, 5));
+        OfficerRecord* rider = Band(blue, names[1], kArchers, 12, 28, 5);
+        demoskills::Teach(*rider);
         Band(red, names[2], kSpearmen, 16, 32, 1);
         demoskills::Teach(*Band(red, names[3], kArchers, 15, 34, 1));
         // Scouts that roam the map.
+        OfficerRecord* scout = nullptr;
         for (int i = 0; i < 3; ++i) {
-            Band(red, names[4 + i], kSpearmen, plan.scouts[i].x, plan.scouts[i].y, 1);
+            scout = Band(red, names[4 + i], kSpearmen, plan.scouts[i].x, plan.scouts[i].y, 1);
             demoroutes::MakeScout(*red);
         }
 
@@ -336,7 +340,7 @@ public:
         // company can take a city.
         if (stageNumber == democapture::kStageNumber) Company(blue, "Spearmen", kSpearmen, 32, 47, 3);
 
-        Band(jade, names[7], kSpearmen, hills.x, hills.y, hills.level);
+        OfficerRecord* hillsCaptain = Band(jade, names[7], kSpearmen, hills.x, hills.y, hills.level);
         for (const demostagelooks::ExtraBand& b : look.extra)
             if (b.side != 0) Band(sides[b.side], b.name, b.archers ? kArchers : kSpearmen, b.x, b.y, b.level);
 
@@ -359,6 +363,17 @@ public:
         // ferry goes inside it and holds it, and this band carries the war on to red's fort.
         // Placed last, so every person numbered before keeps his number.
         if (stageNumber == 1 || stageNumber == 2) Band(blue, kVanguard, kSpearmen, 44, 44, 6);
+        if (stageNumber == democapture::kStageNumber) {
+            // Hill men hidden in the rocks for red, who turn at the hill lord's word.
+            OfficerRecord* ambusher =
+                Band(red, kAmbusher, kSpearmen, demohills::kAmbushX, demohills::kAmbushY, 3);
+            ambusher->Set(OfficerLayout::kAmbush, demohills::kAmbushMark);
+            ambusher->Set(OfficerLayout::kRebel, demohills::kAmbushGroup);
+            demounititems::Equip(*ambusher);
+            demohills::AddStory(*stage->events,
+                                {rider, hillsCaptain, ambusher, scout, cities[0], cities[1], cities[3],
+                                 blue->nationIndex, red->nationIndex, jade->nationIndex});
+        }
     }
 
     bool Save(std::string& error, const std::string& base = "stage01") {

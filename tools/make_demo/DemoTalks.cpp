@@ -1,5 +1,7 @@
 #include "DemoTalks.h"
 
+#include "DemoHillsStory.h"
+
 #include "tools/gamefiles/GameFileWriters.h"
 
 #include <cstring>
@@ -229,6 +231,7 @@ bool WriteTalkTexts(std::string& error) {
     for (const Speech& s : kActEnds)
         talk += '#' + std::to_string(ActEndKey(s.stage)) + "\r\n" + Utterance(s) + "#\r\n";
     talk += '#' + std::to_string(kTimeUpKey) + "\r\n" + Utterance(kTimeUp) + "#\r\n";
+    demohills::AppendTalks(talk, FullWidthPages);
     if (!gamefiles::WriteBytes("Talk01.txt", gamefiles::Bytes(talk.begin(), talk.end())))
         return error = "Talk01.txt", false;
     return true;
