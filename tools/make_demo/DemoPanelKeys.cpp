@@ -6,6 +6,8 @@
 #include "records/City.h"
 #include "records/SubCastle.h"
 #include "world/BattleMap.h"
+#include "world/DiamondWalk.h"
+#include "world/MapCell.h"
 
 namespace demopanelkeys {
 namespace {
@@ -14,6 +16,8 @@ constexpr int32_t kMillId = 2;
 constexpr int32_t kPostKind = 5;
 // The post stands south-east of the mill, clear of its walls.
 constexpr int kPostDx = 6, kPostDy = 8;
+constexpr int32_t kPostFootprint = 7;
+constexpr uint8_t kPostZone = 36;
 
 constexpr int32_t kBriefingId = 20;
 constexpr int32_t kBriefingCode = 101;
@@ -21,7 +25,18 @@ constexpr int32_t kSpeech = 2;
 // The objective the briefing speaks of: both red cities taken.
 constexpr int32_t kCitiesTaken = 2;
 
-void AddPost(City& mill) {
+// The post's ground by its door, the foot of its footprint, where the pointer finds the post, so
+// that a troop is sent in by a right click there; the rest stays open ground.
+void LayPostGround(BattleMap& map, int x, int y) {
+    WalkDiamond(x, y, kPostFootprint,
+                [&map](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
+                    if (rowIndex < 2 * kPostFootprint - 4) return;
+                    if (MapCell* cell = map.CellAt(col, row); cell && cell->zoneByte == 0)
+                        cell->zoneByte = kPostZone;
+                });
+}
+
+void AddPost(BattleMap& map, City& mill) {
     auto* post = new SubCastle(0);
     post->SetText(SubCastleLayout::kName, 20, "Mill Post");
     post->SetInt(SubCastleLayout::kKind, kPostKind);
@@ -29,6 +44,7 @@ void AddPost(City& mill) {
     post->SetInt(SubCastleLayout::kY, mill.CellY() + kPostDy);
     post->SetOwner(mill.ownerSide, mill.id);
     mill.subCastles.Add(uintptr_t(post));
+    LayPostGround(map, mill.CellX() + kPostDx, mill.CellY() + kPostDy);
 }
 
 void AddBriefing(LinkList& events, int32_t speech) {
@@ -47,7 +63,7 @@ void AddBriefing(LinkList& events, int32_t speech) {
 } // namespace
 
 void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech) {
-    if (City* mill = map.CityById(kMillId)) AddPost(*mill);
+    if (City* mill = map.CityById(kMillId)) AddPost(map, *mill);
     AddBriefing(events, openingSpeech);
 }
 
