@@ -6,7 +6,6 @@
 #include "records/City.h"
 #include "records/SubCastle.h"
 #include "world/BattleMap.h"
-#include "world/DiamondWalk.h"
 #include "world/MapCell.h"
 
 namespace demopanelkeys {
@@ -16,7 +15,8 @@ constexpr int32_t kMillId = 2;
 constexpr int32_t kPostKind = 5;
 // The post stands south-east of the mill, clear of its walls.
 constexpr int kPostDx = 6, kPostDy = 8;
-constexpr int32_t kPostFootprint = 7;
+// From the post's top cell: the last cell of the foot row its door opens on.
+constexpr int kPostDoorDx = 1, kPostDoorDy = 10;
 constexpr uint8_t kPostZone = 36;
 
 constexpr int32_t kBriefingId = 20;
@@ -25,15 +25,12 @@ constexpr int32_t kSpeech = 2;
 // The objective the briefing speaks of: both red cities taken.
 constexpr int32_t kCitiesTaken = 2;
 
-// The post's ground by its door, the foot of its footprint, where the pointer finds the post, so
-// that a troop is sent in by a right click there; the rest stays open ground.
+// The post's ground: the one cell of its footprint beside its door (the door's row of the foot, its
+// last cell), where the pointer finds the post, so that a right click there sends a troop in. The
+// rest stays the mill's ground, which the battles' recorded runs walk and fight over.
 void LayPostGround(BattleMap& map, int x, int y) {
-    WalkDiamond(x, y, kPostFootprint,
-                [&map](int32_t col, int32_t row, int32_t, int32_t rowIndex, int32_t, int32_t) {
-                    if (rowIndex < 2 * kPostFootprint - 4) return;
-                    if (MapCell* cell = map.CellAt(col, row); cell && cell->zoneByte == 0)
-                        cell->zoneByte = kPostZone;
-                });
+    if (MapCell* cell = map.CellAt(x + kPostDoorDx, y + kPostDoorDy); cell && cell->zoneByte == 0)
+        cell->zoneByte = kPostZone;
 }
 
 void AddPost(BattleMap& map, City& mill) {
