@@ -40,6 +40,8 @@
 #include "windows/SidePanels.h"
 #include "windows/WindowHosts.h"
 #include "windows/city/Win98Window.h"
+#include "windows/main/Win01Window.h"
+#include "windows/main/Win26Window.h"
 #include "world/BattleMap.h"
 #include "world/MapView.h"
 #include "world/RouteGraph.h"
@@ -251,9 +253,11 @@ void GameController::EndBattle(uint32_t message) {
     platform::SetScriptMark("result", result);
 
     // The end movies play over the battle's last picture. A save screen the keys left standing
-    // goes first, and the battle is drawn again without it: its frame is only partly drawn over
-    // each frame, so its buttons would stay under the movies where the panels stand.
-    if (CloseKeysSaveScreen() && gameScreen) {
+    // goes first, and so does the game menu with the screen it opened, and the battle is drawn
+    // again without them: its frame is only partly drawn over each frame, so their buttons would
+    // stay under the movies where the panels stand.
+    const bool keysScreen = CloseKeysSaveScreen();
+    if ((CloseGameMenu() || keysScreen) && gameScreen) {
         gameScreen->Redraw();
         gameScreen->DrawTerrain();
         gameScreen->DrawObjects();
@@ -381,6 +385,17 @@ bool GameController::CloseKeysSaveScreen() {
     saveLoadScreen = nullptr;
     if (TheScreenSettings) TheScreenSettings->busyState = 0;
     screen->Close(1);
+    return true;
+}
+
+bool GameController::CloseGameMenu() {
+    Win01Window* main = TheWin01Host ? TheWin01Host->mainPanel : nullptr;
+    if (!main || !main->gameMenu) return false;
+    // As the menu's own close does: its save screen, question or sound settings go with it, the
+    // side panels take input again. A save screen of the menu left the world held busy.
+    if (saveLoadScreen && saveLoadScreen->owner == main->gameMenu && TheScreenSettings)
+        TheScreenSettings->busyState = 0;
+    main->OnNotify(main->gameMenu, 1);
     return true;
 }
 

@@ -381,6 +381,8 @@ private:
     void EndBattle(uint32_t message);
     // Closes the save or load screen the keys opened, a battle's own; true when one stood.
     bool CloseKeysSaveScreen();
+    // Closes the game menu with what it opened (its save or load screen); true when it stood.
+    bool CloseGameMenu();
     void ClearAndFree();
     void OpenRecordScreen();
 };

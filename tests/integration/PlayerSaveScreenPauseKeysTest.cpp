@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,26 +63,52 @@ TEST(PlayerSaveScreenPauseKeys, TheBattleEndsOnlyByItsStagesRule) {
     EXPECT_TRUE(Shows(record, "BattleRecordScreen"));
 }
 
-// A battle that ends while the save screen the keys opened stands (here the code line's win) plays
-// its end movie over the battle as it stands: the screen is gone from the picture, its OK and CANCEL
-// too, which the battle's frames never drew over at the bottom, and the panels stand there again.
+// A battle that ends while a save screen stands (here the code line's win) plays its end movie over
+// the battle as it stands: the screen is gone from the picture, its OK and CANCEL too, which the
+// battle's frames never drew over at the bottom, and the panels stand there again. The screen the
+// keys opened, and the one the game menu's SAVE opened (the keep's panel put away by a click on the
+// ground first, as MENU waits for), which goes with the menu.
 TEST(PlayerSaveScreenPauseKeys, TheEndMoviePlaysOverTheBattleNotTheSaveScreen) {
-    const player::Run run = Play("save_screen_at_battle_end", 3000, 300);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const Census standing = run.State("save_screen"), movie = run.State("movie");
-    EXPECT_TRUE(Shows(standing, "SaveLoadScreen"));
-    EXPECT_EQ(movie.mode, 2) << "the dump is not the end movie's";
-    EXPECT_EQ(movie.result, 1);
-    EXPECT_FALSE(Shows(movie, "SaveLoadScreen"));
-    const Frame screen = run.Dump("save_screen"), first = run.Dump("movie");
-    ASSERT_TRUE(screen.Valid() && first.Valid());
-    // The screen's OK and CANCEL buttons, and the rows above them.
-    for (const Box& b : {Box{415, 548, 725, 585}, Box{60, 100, 740, 520}}) {
-        const int pixels = (b.x1 - b.x0) * (b.y1 - b.y0);
-        EXPECT_GT(Changed(screen, first, b.x0, b.y0, b.x1, b.y1), pixels * 9 / 10)
-            << "the save screen stays under the movie at " << b.x0 << "," << b.y0;
+    struct Case {
+        const char* name;
+        const char* opening; // the steps that open the screen, in place of Ctrl+S
+    };
+    const Case cases[] = {{"save-screen-keys", "320:key ctrl+83"},
+                          {"save-screen-menu", "312:click @ground;315:click 22,570;320:click 400,221"}};
+    std::vector<std::future<player::Run>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [c] {
+            return PlaySteps(
+                c.name,
+                [&c](const std::filesystem::path& out) {
+                    std::string steps = ReadScript("save_screen_at_battle_end", out);
+                    const std::string keys = "320:key ctrl+83";
+                    const size_t at = steps.find(keys);
+                    return at == std::string::npos ? std::string()
+                                                   : steps.replace(at, keys.size(), c.opening);
+                },
+                3000, 300);
+        }));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const player::Run run = runs[i].get();
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Census standing = run.State("save_screen"), movie = run.State("movie");
+        EXPECT_TRUE(Shows(standing, "SaveLoadScreen"));
+        EXPECT_EQ(movie.mode, 2) << "the dump is not the end movie's";
+        EXPECT_EQ(movie.result, 1);
+        EXPECT_FALSE(Shows(movie, "SaveLoadScreen"));
+        EXPECT_FALSE(Shows(movie, "Win26Window") || Shows(movie, "~Win26Window")) << "the game menu stands";
+        const Frame screen = run.Dump("save_screen"), first = run.Dump("movie");
+        ASSERT_TRUE(screen.Valid() && first.Valid());
+        // The screen's OK and CANCEL buttons, and the rows above them.
+        for (const Box& b : {Box{415, 548, 725, 585}, Box{60, 100, 740, 520}}) {
+            const int pixels = (b.x1 - b.x0) * (b.y1 - b.y0);
+            EXPECT_GT(Changed(screen, first, b.x0, b.y0, b.x1, b.y1), pixels * 9 / 10)
+                << "the save screen stays under the movie at " << b.x0 << "," << b.y0;
+        }
+        EXPECT_EQ(run.State("record").mode, 0) << "the battle did not end";
     }
-    EXPECT_EQ(run.State("record").mode, 0) << "the battle did not end";
 }
 
 } // namespace

@@ -9,8 +9,8 @@ class LinkList;
 // (the keep keeps none, so E there still finds nothing) and the stage's briefing.
 namespace demopanelkeys {
 
-// The mill's garrison post, empty until a troop of the mill enters it, and the briefing event
-// (condition 101) that repeats the opening speech while red's cities are still to be taken.
+// The mill's garrison post, empty until a troop enters it (sent by a right click on its ground), and the
+// briefing event (condition 101) that repeats the opening speech while red's cities are still to be taken.
 void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech);
 
 } // namespace demopanelkeys
