@@ -18,7 +18,7 @@ namespace {
 
 using namespace player;
 
-constexpr int kRed = 2, kRedFort = 3, kXinRu = 101;
+constexpr int kRed = 2;
 constexpr int kTowerRepairBit = 0x100;
 constexpr int kRepairStep = 4;
 // Censuses every ten frames from the march until the mending is long over; the cast's click.
