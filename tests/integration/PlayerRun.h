@@ -54,6 +54,8 @@ struct Census {
     // the frames of the day under way: its clock, which stands still while nothing moves the date.
     std::string date;
     int days = -1, dayStep = -1;
+    // The map cell at the view's top-left corner: its column and its row.
+    int viewLeft = -1, viewTop = -1;
     // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
     // "placing", "busy", "paused", "drag" a picture on the pointer) and whose it is ("player", "keep" the
     // marked city, "city" the open one), as the first line gives them.
