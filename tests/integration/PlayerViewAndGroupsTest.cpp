@@ -82,14 +82,17 @@ std::string Steps(const fs::path& out) {
         "ctrl+50" +
         census(225, "group-two");
     s += ";230:key 49" + census(235, "digit-one") + ";240:key 9" + census(245, "tab");
+    // The slowest speed, so that the battle's month lasts the rest of the sitting.
+    s += ";246:key 109;247:key 109;248:key 109;249:key 109;250:key 109";
     s += ";if mode=1;" + Hold(799, 300) + ";200:move 400,300" + census(202, "away") +
          ";210:key 49;212:key 49" + census(214, "double-one");
-    // A right click on the minimap sends the picked general there.
+    // A right click on the minimap sends the picked general there; H halts him, C sends him back to his
+    // side's keep.
     s += ";220:rclick 760,540" + census(222, "sent") + census(320, "walked");
-    // The slowest speed, so that the battle's month lasts the rest of the sitting; then the scroll keys,
-    // one step each.
-    s += ";321:key 109;322:key 109;323:key 109;324:key 109;325:key 109";
-    int frame = 330;
+    s += ";322:text h" + census(330, "halted") + census(360, "still") + ";362:text c" +
+         census(460, "called-back");
+    // The scroll keys, one step each.
+    int frame = 470;
     for (const KeyStep& k : kKeySteps) {
         s += ";" + std::to_string(frame) + ":key " + std::to_string(k.key) + census(frame + 10, k.name);
         frame += 20;
@@ -149,8 +152,14 @@ TEST(PlayerViewAndGroups, GroupsKeysAndTheScreensEdgesMoveTheViewWithinTheMap) {
     const auto from = run.State("sent").Troop(kGeneral), to = run.State("walked").Troop(kGeneral);
     ASSERT_TRUE(from.count("cell") && to.count("cell"));
     const int fromX = std::atoi(from.at("cell").c_str()), toX = std::atoi(to.at("cell").c_str());
-    EXPECT_GE(toX - fromX, 10) << "the general walked from " << from.at("cell") << " to " << to.at("cell");
+    EXPECT_GE(toX - fromX, 5) << "the general walked from " << from.at("cell") << " to " << to.at("cell");
     EXPECT_EQ(run.State("walked").selected, general);
+    const Census halted = run.State("halted"), still = run.State("still");
+    EXPECT_EQ(halted.Troop(kGeneral).at("state"), "10") << "H halts the picked general";
+    EXPECT_EQ(still.Troop(kGeneral).at("cell"), halted.Troop(kGeneral).at("cell")) << "and he stays";
+    const int haltedX = std::atoi(still.Troop(kGeneral).at("cell").c_str());
+    const int backX = std::atoi(run.State("called-back").Troop(kGeneral).at("cell").c_str());
+    EXPECT_LE(backX, haltedX - 5) << "C sends him back towards the keep, at the map's left";
 
     Census before = twice;
     for (const KeyStep& k : kKeySteps) {
