@@ -75,9 +75,9 @@ TEST(PlayerEditorTools, FSevenWritesTheWholeBattleMapAsOnePicture) {
 }
 
 // The editor's window with its menu bar: Read map picks a map for the tool view and leaves the stage
-// in hand and its name alone; Foundation, answered, fills the ground, an edit that the window's close
-// then offers to save.
-TEST(PlayerEditorTools, ReadMapKeepsTheStageAndFoundationIsAnEditToSave) {
+// in hand and its name alone; the troops on the map of the chosen kingdom (none is chosen) open no
+// table; Foundation, answered, fills the ground, an edit that the window's close then offers to save.
+TEST(PlayerEditorTools, TheMenusMapCommandsKeepTheStageInHand) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "editor_tools";
     fs::remove_all(root);
     fs::create_directories(root / "run");
@@ -91,8 +91,12 @@ TEST(PlayerEditorTools, ReadMapKeepsTheStageAndFoundationIsAnEditToSave) {
                                // 檔案 > 讀取地圖
                                "20:click 22,8;30:click 30,126;await picker=1;await typing=1;0:text "
                                "stage01.stg;0:key 13;await picker=0;"
+                               // 設定 > 地圖上的兵: no kingdom is chosen, so no table comes
+                               "20:click 155,8;30:click 165,75;60:census " +
+                               (root / "dumps" / "troops.bmp").string() +
+                               ";"
                                // 設定 > 設定地基, its fields as they stand
-                               "20:click 155,8;30:click 165,27;await dialogs=1;0:key 13;await dialogs=0;"
+                               "70:click 155,8;80:click 165,27;await dialogs=1;0:key 13;await dialogs=0;"
                                "20:close;await box=1;0:census " +
                                ask + ";0:key 27;await box=0";
     const std::string command =
@@ -105,6 +109,9 @@ TEST(PlayerEditorTools, ReadMapKeepsTheStageAndFoundationIsAnEditToSave) {
     const int status = std::system(command.c_str());
     const std::string output = ReadAll(root / "out.txt");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const Census troops(root / "dumps" / "troops.bmp.txt");
+    EXPECT_EQ(troops.mode, 1) << "the editor's stage stays up after the troops on the map were asked for";
+    EXPECT_EQ(troops.box, "") << "and nothing is told";
     EXPECT_EQ(Census(ask + ".txt").box, "Tools: Save current changes in (untitled)?")
         << "the close asks to save the filled ground of the stage it had, under its own name";
     EXPECT_NE(output.find("Changes in (untitled) not saved"), std::string::npos) << output;
