@@ -31,21 +31,28 @@ uint32_t Le(const std::string& b, size_t at, int bytes) {
     return v;
 }
 
-// In the editor a battle of the stage list is played with the developer keys: F7 writes the whole
-// battle map, screen by screen, as one 16-bit picture named after the stage. Where the view stood, the
-// picture holds what the view showed.
-TEST(PlayerEditorTools, FSevenWritesTheWholeBattleMapAsOnePicture) {
+// In the editor a battle of the stage list is played with the developer keys: L raises the picked
+// general a level, and F7 writes the whole battle map, screen by screen, as one 16-bit picture named
+// after the stage. Where the view stood, the picture holds what the view showed.
+TEST(PlayerEditorTools, LRaisesThePickedGeneralAndFSevenWritesTheWholeMap) {
     const player::Run run = PlaySteps(
         "big_map_export",
         [](const fs::path& out) {
             return "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;50:click "
                    "100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;120:click "
                    "400,60;150:"
-                   "click 400,60;180:click 400,60;190:move 400,300;200:dump " +
-                   (out / "view.bmp").string() + ";210:key 118;300:close";
+                   "click 400,60;180:click 400,60;185:click 478,380;187:census " +
+                   (out / "picked.bmp").string() + ";188:text l;192:census " + (out / "raised.bmp").string() +
+                   ";195:move 400,300;200:dump " + (out / "view.bmp").string() + ";210:key 118;300:close";
         },
         2500, 300, "KARDOL_EDITOR=1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto picked = run.State("picked").Troop(101), raised = run.State("raised").Troop(101);
+    ASSERT_TRUE(picked.count("level") && raised.count("level"));
+    EXPECT_EQ(run.State("picked").selected, std::vector<int>{101});
+    EXPECT_EQ(std::atoi(raised.at("level").c_str()), std::atoi(picked.at("level").c_str()) + 1);
+    EXPECT_GT(std::atoi(raised.at("exp").c_str()), std::atoi(picked.at("exp").c_str()));
+
     const Census state = run.State("view");
     ASSERT_EQ(state.mode, 1) << "the battle was up";
     const std::string picture = ReadAll(run.folder.parent_path() / "game" / "BigMap02.bmp");
