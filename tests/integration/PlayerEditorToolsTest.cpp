@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,41 @@ TEST(PlayerEditorTools, LRaisesThePickedGeneralAndFSevenWritesTheWholeMap) {
         for (int x = 120; x < 580; x += 7, ++total)
             if (near(at(state.viewLeft * 40 + x, state.viewTop * 10 + y), view.At(x, y))) ++alike;
     EXPECT_GT(alike, total * 95 / 100) << alike << " of " << total << " pixels as the view showed them";
+}
+
+// The same battle: J steps the picked general through the seven states of its cycle, the last of which
+// gives him to the next kingdom; X then ends the battle lost.
+TEST(PlayerEditorTools, JStepsThePickedGeneralOnToTheNextKingdomAndXLosesTheBattle) {
+    constexpr int kPresses = 7;
+    const player::Run run = PlaySteps(
+        "developer_states",
+        [](const fs::path& out) {
+            std::string s =
+                "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;50:"
+                "click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;120:click "
+                "400,60;150:click 400,60;180:click 400,60;185:click 478,380";
+            for (int i = 1; i <= kPresses; ++i)
+                s += ";" + std::to_string(188 + 2 * i) + ":text j;" + std::to_string(189 + 2 * i) +
+                     ":census " + (out / ("j" + std::to_string(i) + ".bmp")).string();
+            return s + ";220:text x;260:census " + (out / "lost.bmp").string() + ";300:close";
+        },
+        2500, 300, "KARDOL_EDITOR=1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Each press's state and side; the fourth press changes nothing.
+    const struct {
+        const char* state;
+        int side;
+    } kCycle[kPresses] = {{"10", 1}, {"0", 1}, {"11", 1}, {"11", 1}, {"10", 1}, {"11", 1}, {"11", 2}};
+    for (int i = 0; i < kPresses; ++i) {
+        const Census c = run.State(("j" + std::to_string(i + 1)).c_str());
+        const std::string side = "field of " + std::to_string(kCycle[i].side) + " troop 101 ";
+        const auto line = std::find_if(c.lines.begin(), c.lines.end(),
+                                       [&](const std::string& l) { return l.rfind(side, 0) == 0; });
+        EXPECT_NE(line, c.lines.end()) << "press " << i + 1 << ": not in kingdom " << kCycle[i].side;
+        EXPECT_EQ(c.Troop(101)["state"], kCycle[i].state) << "press " << i + 1;
+    }
+    const Census lost = run.State("lost");
+    EXPECT_EQ(lost.result, 2) << "X ends the battle lost";
 }
 
 // The editor's window with its menu bar: Read map picks a map for the tool view and leaves the stage
