@@ -227,14 +227,14 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
 TEST_F(PlayerHillsStory, TheViewFollowsTheStory) {
     ASSERT_EQ(run->exitCode, 0) << run->output;
     const Census sent = run->State("sent");
-    EXPECT_EQ(sent.viewX, 44);
-    EXPECT_EQ(sent.viewY, 0);
+    EXPECT_EQ(sent.viewLeft, 44);
+    EXPECT_EQ(sent.viewTop, 0);
     int atFerry = -1, atKeep = -1;
     for (int n = 0; n < kCensuses; ++n) {
         const Census c = At(n);
         const bool ferryBlue = c.City(kFerry).count("owner") && c.City(kFerry).at("owner") == "1";
-        if (atFerry < 0 && ferryBlue && c.viewX == 24 && c.viewY == 72) atFerry = n;
-        if (atFerry >= 0 && atKeep < 0 && c.viewX == 0 && c.viewY == 0) atKeep = n;
+        if (atFerry < 0 && ferryBlue && c.viewLeft == 24 && c.viewTop == 72) atFerry = n;
+        if (atFerry >= 0 && atKeep < 0 && c.viewLeft == 0 && c.viewTop == 0) atKeep = n;
     }
     EXPECT_GE(atFerry, 0) << "the view on South Ferry once it is blue's";
     EXPECT_GT(atKeep, atFerry) << "then on Willow Keep";

@@ -54,8 +54,8 @@ struct Census {
     // the frames of the day under way: its clock, which stands still while nothing moves the date.
     std::string date;
     int days = -1, dayStep = -1;
-    // The map view's origin: its left cell and its top row.
-    int viewX = -1, viewY = -1;
+    // The map cell at the view's top-left corner: its column and its row.
+    int viewLeft = -1, viewTop = -1;
     // What holds the input ("maparea", "menu", "cursorlock", "capture", "greyed", "locked", "command",
     // "placing", "busy", "paused", "drag" a picture on the pointer, "dragfrom" the unit or city window a
     // drag started from, "-" for none) and whose it is ("player", "keep" the marked city, "city" the open
