@@ -89,6 +89,7 @@ Census::Census(const fs::path& file) {
         if (word == "date") head >> date;
         if (word == "days") head >> days;
         if (word == "daystep") head >> dayStep;
+        if (word == "group") head >> currentGroup;
         static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
                                              "cursorlock", "capture", "greyed", "locked",  "command",
                                              "placing",    "busy",    "paused", "drag",    "dragfrom"};
