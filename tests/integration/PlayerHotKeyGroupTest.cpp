@@ -29,4 +29,26 @@ TEST(PlayerHotKeyGroup, CtrlOneRightAfterAClickGroupsTheClickedGeneral) {
     EXPECT_EQ(grouped.groups.at(0), std::vector<int>{kGeneral});
 }
 
+// Tab with a group picked and no troop's equipment open steps to the next group in use, past the
+// empty ones and round from the last key to the first.
+TEST(PlayerHotKeyGroup, TabStepsToTheNextGroupInUse) {
+    constexpr int kOther = 100;
+    const player::Run run = Play("hot_key_next_group", 3000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const Census second = run.State("second");
+    ASSERT_EQ(second.mode, 1);
+    ASSERT_EQ(second.groups.count(0), 1u) << "Ctrl+1 made no group 1";
+    ASSERT_EQ(second.groups.at(0), std::vector<int>{kGeneral});
+    ASSERT_EQ(second.groups.count(1), 1u) << "Ctrl+2 made no group 2";
+    ASSERT_EQ(second.groups.at(1), std::vector<int>{kOther}) << "the general clicked alone left group 2";
+    ASSERT_EQ(second.currentGroup, 1) << "the key 2 picks group 2";
+    ASSERT_EQ(second.selected, std::vector<int>{kOther});
+
+    const Census tabbed = run.State("tabbed");
+    EXPECT_EQ(tabbed.currentGroup, 0) << "Tab goes on from group 2 round to group 1";
+    EXPECT_EQ(tabbed.selected, std::vector<int>{kGeneral});
+    EXPECT_EQ(tabbed.groups, second.groups) << "stepping alters no group";
+}
+
 } // namespace

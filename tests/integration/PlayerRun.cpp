@@ -90,6 +90,7 @@ Census::Census(const fs::path& file) {
         if (word == "days") head >> days;
         if (word == "daystep") head >> dayStep;
         if (word == "view") head >> viewLeft >> viewTop;
+        if (word == "group") head >> currentGroup;
         static const char* const kHolds[] = {"player",     "keep",    "city",   "maparea", "menu",
                                              "cursorlock", "capture", "greyed", "locked",  "command",
                                              "placing",    "busy",    "paused", "drag",    "dragfrom"};

@@ -64,8 +64,10 @@ struct Census {
     int Hold(const std::string& name) const;
 
     std::vector<int> selected;
-    // The hot-key groups in use (0 for the key 1 .. 9 for the key 0), members by unit id.
+    // The hot-key groups in use (0 for the key 1 .. 9 for the key 0), members by unit id, and the one
+    // picked (-1 for none).
     std::map<int, std::vector<int>> groups;
+    int currentGroup = -2;
     // The windows on the screen, front-most first, by class ("~" before a hidden one).
     std::vector<std::string> windows;
     // The message box standing in the editor's window, "CAPTION: TEXT"; empty when none is.
