@@ -1,0 +1,118 @@
+// A person picks LOBBY SERVER where a lobby server on this computer answers: the login window opens,
+// he types his id and password and logs in; in the lobby he says a line, which goes to the server
+// under his id, and the lines the server passes on from other players show on his chat page, a
+// whisper to him marked as such and a whisper to somebody else not at all.
+#include "PlayerRun.h"
+#include "tests/net/LobbyTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace player;
+
+// The lobby's chat page: four rows of 18 pixels, white letters.
+constexpr int kLeft = 116, kRight = 414, kTop = 480, kRowHeight = 18, kRows = 4;
+
+int RowLetters(const Frame& f, int row) {
+    int n = 0;
+    for (int y = kTop + row * kRowHeight; y < kTop + (row + 1) * kRowHeight; ++y)
+        for (int x = kLeft; x < kRight; ++x) {
+            const Rgb p = f.At(x, y);
+            n += p.r > 190 && p.g > 190 && p.b > 190;
+        }
+    return n;
+}
+
+std::vector<bool> Rows(const Frame& f) {
+    std::vector<bool> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows.push_back(RowLetters(f, row) > 60);
+    return rows;
+}
+
+std::vector<uint8_t> ChatFrom(const std::string& name, const std::string& text) {
+    lobby::ChatRecord c;
+    c.SetName(name);
+    c.SetText(text);
+    return {c.bytes.begin(), c.bytes.end()};
+}
+
+TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
+    LobbyTestServer server;
+    ASSERT_TRUE(server.Open());
+    server.loginCodes["KIM"] = lobby::kLoginAccepted;
+    const std::string env = "KARDOL_LOOPBACK_ONLY=1 KARDOL_LOBBY_HOST=127.0.0.1 KARDOL_LOBBY_PORT=" +
+                            std::to_string(server.Port());
+    // LOBBY SERVER; in the login window the id, then the password, each by a click on its field;
+    // LOGIN. In the lobby: Enter, the line, Enter; the server's three lines come after it.
+    const auto steps = [](const std::filesystem::path& out) {
+        const std::string o = out.string();
+        return "await scene=0;300ms:click 400,410;await net=71;300ms:click 290,340;await "
+               "net=111;300ms:dump " +
+               o +
+               "/login.bmp;600ms:click 450,251;800ms:text KIM;1000ms:click 450,291;1200ms:text "
+               "SECRET;1500ms:dump " +
+               o + "/typed.bmp;1800ms:click 330,358;await net=11;30:dump " + o +
+               "/lobby.bmp;35:key 13;40:text HI LOBBY;45:key 13;await roomsaid=3;30:dump " + o +
+               "/chat.bmp;40:close";
+    };
+    auto run = std::async(std::launch::async, [&] {
+        return PlaySteps("lobby_login", steps, 6000, 120, env, {}, AtClose::JustClose);
+    });
+    bool answered = false;
+    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        server.Poll();
+        if (answered) continue;
+        for (const LobbyTestServer::Got& g : server.received)
+            if (g.bytes.size() > 1 && g.bytes[1] == lobby::KindChat) {
+                // Passed on from two other players: a line, a whisper to KIM, a whisper to LEE.
+                server.SendTo(g.from, ChatFrom("PARK", "HELLO KIM"));
+                server.SendTo(g.from, ChatFrom("PARK", "/KIM PSST"));
+                server.SendTo(g.from, ChatFrom("PARK", "/LEE NOT FOR KIM"));
+                answered = true;
+                break;
+            }
+    }
+    const player::Run r = run.get();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    // The login carried what was typed.
+    ASSERT_EQ(server.Count(lobby::KindLogin), 1);
+    for (const LobbyTestServer::Got& g : server.received)
+        if (g.bytes[1] == lobby::KindLogin) {
+            lobby::LoginDatagram login;
+            ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
+            EXPECT_EQ(login.PlayerId(), "KIM");
+            EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
+        }
+    // The lobby's line went to the server once, under the player's id.
+    ASSERT_EQ(server.Count(lobby::KindChat), 1);
+    for (const LobbyTestServer::Got& g : server.received)
+        if (g.bytes[1] == lobby::KindChat) {
+            lobby::ChatRecord c;
+            ASSERT_TRUE(lobby::ChatRecord::Decode(g.bytes.data(), g.bytes.size(), &c));
+            EXPECT_EQ(c.Name(), "KIM");
+            EXPECT_EQ(c.Text(), "HI LOBBY");
+        }
+
+    EXPECT_EQ(r.State("login").windows.front(), "Win201Window");
+    // The password shows as one X a letter, the id as typed: both fields hold letters.
+    const Frame typed = r.Dump("typed");
+    ASSERT_TRUE(typed.Valid());
+    EXPECT_GT(Changed(r.Dump("login"), typed, 360, 240, 540, 262), 20) << "the id";
+    EXPECT_GT(Changed(r.Dump("login"), typed, 360, 280, 540, 302), 20) << "the password's marks";
+    const Frame lobbyQuiet = r.Dump("lobby"), chat = r.Dump("chat");
+    ASSERT_TRUE(lobbyQuiet.Valid());
+    ASSERT_TRUE(chat.Valid());
+    EXPECT_EQ(Rows(lobbyQuiet), (std::vector<bool>{false, false, false, false}));
+    // KIM:HI LOBBY, PARK:HELLO KIM, [FROM]PARK:PSST; the whisper to LEE is not shown.
+    EXPECT_EQ(Rows(chat), (std::vector<bool>{true, true, true, false}));
+}
+
+} // namespace
