@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -113,6 +115,63 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
     EXPECT_EQ(Rows(lobbyQuiet), (std::vector<bool>{false, false, false, false}));
     // KIM:HI LOBBY, PARK:HELLO KIM, [FROM]PARK:PSST; the whisper to LEE is not shown.
     EXPECT_EQ(Rows(chat), (std::vector<bool>{true, true, true, false}));
+}
+
+// A lobby server whose players log in on its web page: the game opens the page with the browser the
+// computer registers for "http" and leaves for the main menu. A registered browser that is not there
+// is told, and the login window opens instead.
+TEST(PlayerLobbyLogin, AWebLoginOpensThePageInTheRegisteredBrowser) {
+    const struct {
+        const char* name;
+        const char* program; // the registered browser
+        bool there;
+    } cases[] = {{"lobby_web_login", "browser.sh", true}, {"lobby_web_login_none", "gone.sh", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LobbyTestServer server;
+        ASSERT_TRUE(server.Open());
+        server.connectedWord = 30;
+        const std::string env = "KARDOL_LOOPBACK_ONLY=1 KARDOL_LOBBY_HOST=127.0.0.1 KARDOL_LOBBY_PORT=" +
+                                std::to_string(server.Port());
+        std::filesystem::path browserFolder;
+        // The browser writes the page it is asked to open beside itself.
+        const auto prepare = [&](const std::filesystem::path& game) {
+            browserFolder = game.parent_path() / "browser";
+            std::filesystem::create_directories(browserFolder);
+            const std::filesystem::path script = browserFolder / "browser.sh";
+            std::ofstream(script) << "#!/bin/sh\necho \"$1\" > opened.txt\n";
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+            std::ofstream(game.parent_path() / "registry.ini")
+                << "[HKEY_CLASSES_ROOT\\http\\shell\\open\\command]\n=sz:\"" << browserFolder.string() << "\\"
+                << c.program << "\" \"%1\"\n";
+        };
+        const auto steps = [](const std::filesystem::path& out) {
+            return "await scene=0;300ms:click 400,410;await net=71;300ms:click 290,340;4000ms:dump " +
+                   out.string() + "/after.bmp;4500ms:close";
+        };
+        auto run = std::async(std::launch::async, [&] {
+            return PlaySteps(c.name, steps, 6000, 120, env, prepare, AtClose::JustClose);
+        });
+        while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            server.Poll();
+        const player::Run r = run.get();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const Census after = r.State("after");
+        std::ifstream opened(browserFolder / "opened.txt");
+        std::string page;
+        std::getline(opened, page);
+        if (c.there) {
+            EXPECT_EQ(page, "http://127.0.0.1/");
+            EXPECT_EQ(after.scene, 0) << "back at the main menu";
+        } else {
+            EXPECT_EQ(page, "");
+            EXPECT_NE(after.scene, 0);
+            ASSERT_FALSE(after.windows.empty());
+            EXPECT_NE(std::find(after.windows.begin(), after.windows.end(), "Win201Window"),
+                      after.windows.end());
+        }
+        EXPECT_EQ(server.Count(lobby::KindLogin), 0) << "no login from the game itself";
+    }
 }
 
 } // namespace
