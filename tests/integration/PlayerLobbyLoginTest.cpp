@@ -1,7 +1,8 @@
 // A person picks LOBBY SERVER where a lobby server on this computer answers: the login window opens,
 // he types his id and password and logs in; in the lobby he says a line, which goes to the server
 // under his id, and the lines the server passes on from other players show on his chat page, a
-// whisper to him marked as such and a whisper to somebody else not at all.
+// whisper to him marked as such and a whisper to somebody else not at all. The players and rooms the
+// server tells of show in the lobby's lists.
 #include "PlayerRun.h"
 #include "tests/net/LobbyTestServer.h"
 
@@ -61,7 +62,7 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
                "/login.bmp;600ms:click 450,251;800ms:text KIM;1000ms:click 450,291;1200ms:text "
                "SECRET;1500ms:dump " +
                o + "/typed.bmp;1800ms:click 330,358;await net=11;30:dump " + o +
-               "/lobby.bmp;35:key 13;40:text HI LOBBY;45:key 13;await roomsaid=3;30:dump " + o +
+               "/lobby.bmp;35:key 13;40:text HI LOBBY;45:key 13;await roomsaid=3;await rooms=1;30:dump " + o +
                "/chat.bmp;40:close";
     };
     auto run = std::async(std::launch::async, [&] {
@@ -77,6 +78,16 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
                 server.SendTo(g.from, ChatFrom("PARK", "HELLO KIM"));
                 server.SendTo(g.from, ChatFrom("PARK", "/KIM PSST"));
                 server.SendTo(g.from, ChatFrom("PARK", "/LEE NOT FOR KIM"));
+                // PARK stands in the lobby's player list, and has opened a room.
+                lobby::RoomRecord park;
+                park.SetKind(lobby::KindPlayer);
+                park.SetName("PARK");
+                server.SendTo(g.from, {park.bytes.begin(), park.bytes.end()});
+                park.SetKind(lobby::KindRoom);
+                park.SetPlayerCount(1);
+                park.SetMaxPlayers(2);
+                park.SetStatus(lobby::kStatusOpen);
+                server.rooms.push_back(park);
                 answered = true;
                 break;
             }
@@ -115,6 +126,9 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
     EXPECT_EQ(Rows(lobbyQuiet), (std::vector<bool>{false, false, false, false}));
     // KIM:HI LOBBY, PARK:HELLO KIM, [FROM]PARK:PSST; the whisper to LEE is not shown.
     EXPECT_EQ(Rows(chat), (std::vector<bool>{true, true, true, false}));
+    // PARK's room in the first row of the rooms (its map), PARK in the first row of the players.
+    EXPECT_GT(Changed(lobbyQuiet, chat, 100, 70, 210, 96), 20) << "the room's row";
+    EXPECT_GT(Changed(lobbyQuiet, chat, 570, 70, 680, 96), 20) << "the player's row";
 }
 
 // A lobby server whose players log in on its web page: the game opens the page with the browser the
