@@ -191,43 +191,62 @@ TEST(PlayerLobbyLogin, AWebLoginOpensThePageInTheRegisteredBrowser) {
 }
 
 // A launcher starts the game with the server, the player's id and his password on its command line:
-// the game logs in with them at once, no login window asked, and opens on the lobby.
+// the game logs in with them at once, no login window asked, and opens on the lobby. A login the
+// server refuses is told, and the game leaves for its main menu.
 TEST(PlayerLobbyLogin, ALauncherStartLogsInWithItsWordsAndOpensTheLobby) {
     namespace fs = std::filesystem;
-    LobbyTestServer server;
-    ASSERT_TRUE(server.Open());
-    server.loginCodes["KIM"] = lobby::kLoginAccepted;
-    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "lobby_launch";
-    fs::remove_all(root);
-    fs::create_directories(root / "run");
-    ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
-    const std::string command =
-        "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
-        " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
-        " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
-        " KARDOL_LOOPBACK_ONLY=1 KARDOL_LOBBY_PORT=" +
-        std::to_string(server.Port()) + " KARDOL_DUMP=" + (root / "last.bmp").string() +
-        " KARDOL_INPUT='await net=11;30:dump " + (root / "lobby.bmp").string() + ";40:close' timeout 90 " +
-        KARDOL_BINARY_DIR + "/Kardol 127.0.0.1 KIM SECRET > " + (root / "out.txt").string() + " 2>&1";
-    auto run = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
-    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        server.Poll();
-    const int status = run.get();
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const struct {
+        const char* name;
+        uint32_t code;
+        const char* script; // up to the dump
+    } cases[] = {{"lobby_launch", lobby::kLoginAccepted, "await net=11"},
+                 {"lobby_launch_refused", lobby::kLoginWrongPassword, "await net=111;await scene=0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LobbyTestServer server;
+        ASSERT_TRUE(server.Open());
+        server.loginCodes["KIM"] = c.code;
+        const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / c.name;
+        fs::remove_all(root);
+        fs::create_directories(root / "run");
+        ASSERT_TRUE(testsupport::CopyDemoFolder(root / "game"));
+        const std::string command =
+            "cd " + (root / "game").string() + " && XDG_RUNTIME_DIR=" + (root / "run").string() +
+            " KARDOL_REGISTRY=" + (root / "registry.ini").string() +
+            " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
+            " KARDOL_LOOPBACK_ONLY=1 KARDOL_LOBBY_PORT=" +
+            std::to_string(server.Port()) + " KARDOL_DUMP=" + (root / "last.bmp").string() +
+            " KARDOL_INPUT='" + c.script + ";30:dump " + (root / "after.bmp").string() +
+            ";40:close' timeout 90 " + KARDOL_BINARY_DIR + "/Kardol 127.0.0.1 KIM SECRET > " +
+            (root / "out.txt").string() + " 2>&1";
+        auto run = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
+        while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            server.Poll();
+        const int status = run.get();
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
 
-    EXPECT_EQ(server.Count(lobby::KindLogin), 0) << "no login window's login";
-    ASSERT_EQ(server.Count(lobby::KindLaunchLogin), 1);
-    for (const LobbyTestServer::Got& g : server.received)
-        if (g.bytes[1] == lobby::KindLaunchLogin) {
-            lobby::LoginDatagram login;
-            ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
-            EXPECT_EQ(login.PlayerId(), "KIM");
-            EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
+        EXPECT_EQ(server.Count(lobby::KindLogin), 0) << "no login window's login";
+        ASSERT_EQ(server.Count(lobby::KindLaunchLogin), 1);
+        for (const LobbyTestServer::Got& g : server.received)
+            if (g.bytes[1] == lobby::KindLaunchLogin) {
+                lobby::LoginDatagram login;
+                ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
+                EXPECT_EQ(login.PlayerId(), "KIM");
+                EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
+            }
+        const Census after(root / "after.bmp.txt");
+        const auto shows = [&after](const char* window) {
+            return std::find(after.windows.begin(), after.windows.end(), window) != after.windows.end();
+        };
+        EXPECT_FALSE(shows("Win201Window"));
+        if (c.code == lobby::kLoginAccepted) {
+            EXPECT_TRUE(shows("Win206Window")) << "the lobby";
+        } else {
+            EXPECT_FALSE(shows("Win206Window"));
+            EXPECT_TRUE(shows("MainMenuScreen"));
         }
-    const Census lobby(root / "lobby.bmp.txt");
-    EXPECT_NE(std::find(lobby.windows.begin(), lobby.windows.end(), "Win206Window"), lobby.windows.end());
-    EXPECT_EQ(std::find(lobby.windows.begin(), lobby.windows.end(), "Win201Window"), lobby.windows.end());
+    }
 }
 
 } // namespace
