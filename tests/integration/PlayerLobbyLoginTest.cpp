@@ -85,6 +85,9 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
                 park.SetKind(lobby::KindPlayer);
                 park.SetName("PARK");
                 server.SendTo(g.from, {park.bytes.begin(), park.bytes.end()});
+                // Told again, now waiting in a room: the same entry, not a second one.
+                park.SetStatus(lobby::kStatusOpen);
+                server.SendTo(g.from, {park.bytes.begin(), park.bytes.end()});
                 park.SetKind(lobby::KindRoom);
                 park.SetPlayerCount(1);
                 park.SetMaxPlayers(2);
@@ -131,6 +134,7 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
     // PARK's room in the first row of the rooms (its map), PARK in the first row of the players.
     EXPECT_GT(Changed(lobbyQuiet, chat, 100, 70, 210, 96), 20) << "the room's row";
     EXPECT_GT(Changed(lobbyQuiet, chat, 570, 70, 680, 96), 20) << "the player's row";
+    EXPECT_EQ(Changed(lobbyQuiet, chat, 570, 99, 770, 125), 0) << "no second row for PARK";
 }
 
 // A lobby server whose players log in on its web page: the game opens the page with the browser the
