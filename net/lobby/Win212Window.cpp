@@ -5,6 +5,7 @@
 #include "net/lobby/LobbyTexts.h"
 #include "net/lobby/LobbyWindows.h"
 #include "net/lobby/SlotFields.h"
+#include "platform/ScriptMarks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,7 @@ void Win212Window::AddChatRecord(const lobby::ChatRecord& incoming, int source) 
     if (filled < ring.size()) ++filled;
     if (int32_t(filled) > rows) scroll = int32_t(total) - rows;
     DrawLog();
+    platform::SetScriptMark("roomsaid", int(total));
 }
 
 void Win212Window::DrawLog() {

@@ -203,6 +203,73 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
         EXPECT_TRUE(SameLine(end, row, bottom, row)) << "row " << row << " back at the newest rows";
 }
 
+// The room's chat page: rows of 18 pixels from its top, white letters on the page.
+constexpr int kRoomChatLeft = 116, kRoomChatRight = 414, kRoomChatTop = 480, kRoomChatRows = 4;
+
+int RoomRowLetters(const Frame& f, int row) {
+    int n = 0;
+    const int top = kRoomChatTop + row * kRowHeight;
+    for (int y = top; y < top + kRowHeight; ++y)
+        for (int x = kRoomChatLeft; x < kRoomChatRight; ++x)
+            n += Pale(f.At(x, y));
+    return n;
+}
+
+std::vector<bool> RoomRows(const Frame& f) {
+    std::vector<bool> rows;
+    for (int row = 0; row < kRoomChatRows; ++row)
+        rows.push_back(RoomRowLetters(f, row) > 60);
+    return rows;
+}
+
+bool SameRoomRow(const Frame& f, int a, const Frame& g, int b) {
+    for (int dy = 0; dy < kRowHeight; ++dy)
+        for (int x = kRoomChatLeft; x < kRoomChatRight; ++x)
+            if (Pale(f.At(x, kRoomChatTop + a * kRowHeight + dy)) !=
+                Pale(g.At(x, kRoomChatTop + b * kRowHeight + dy)))
+                return false;
+    return true;
+}
+
+// In the room, before the battle: the guest says a line, which shows on both room chat pages alike.
+// The host then whispers to a name nobody has and to the guest: the guest's page keeps only the
+// whisper to it, the host's shows both as sent. The guest's last line tells the host it has seen all.
+TEST(PlayerNetworkChat, TheRoomsChatCarriesLinesAndWhispersBetweenTheStations) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_room_chat";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 31000 + int(getpid() % 33) * 3;
+    // NEW ROOM with approval, CREATE, ACCEPT for the guest: both in the room.
+    std::string host = kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
+                       ";await net=91;500ms:click 330,328;await net=33";
+    host += ";await roomsaid=1;10:dump " + out + "/host-heard.bmp;15:key 13;20:text /NOBODY SECRET;25:key 13";
+    host += ";35:text /GUESTPC PSST;40:key 13;await roomsaid=4;10:dump " + out + "/host.bmp;20:close";
+    std::string guest = kFront + ";await rooms=1;500ms:click 18,83;await net=33";
+    guest += ";30:dump " + out + "/guest-quiet.bmp;35:key 13;40:text HELLO ROOM;45:key 13";
+    guest += ";await roomsaid=2;30:dump " + out + "/guest.bmp;35:text BYE;40:key 13;80:close";
+
+    auto guestRun =
+        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
+    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
+    EXPECT_EQ(guestRun.get(), 0);
+
+    const Frame quiet(root / "guest-quiet.bmp"), heard(root / "host-heard.bmp"), hostEnd(root / "host.bmp"),
+        guestEnd(root / "guest.bmp");
+    for (const Frame* f : {&quiet, &heard, &hostEnd, &guestEnd})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(RoomRows(quiet), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(RoomRows(heard), (std::vector<bool>{true, false, false, false}));
+    // GUESTPC:HELLO ROOM, [TO]NOBODY:SECRET, [TO]GUESTPC:PSST, GUESTPC:BYE on the host's page.
+    EXPECT_EQ(RoomRows(hostEnd), (std::vector<bool>{true, true, true, true}));
+    // GUESTPC:HELLO ROOM, [FROM]HOSTPC:PSST on the guest's: the whisper to NOBODY is not kept.
+    EXPECT_EQ(RoomRows(guestEnd), (std::vector<bool>{true, true, false, false}));
+    EXPECT_TRUE(SameRoomRow(heard, 0, guestEnd, 0)) << "the guest's line alike on both pages";
+    EXPECT_TRUE(SameRoomRow(heard, 0, hostEnd, 0));
+    EXPECT_FALSE(SameRoomRow(hostEnd, 1, guestEnd, 1))
+        << "the guest's second row is not the whisper to NOBODY";
+    EXPECT_FALSE(SameRoomRow(hostEnd, 2, guestEnd, 1)) << "sent and received whispers read otherwise";
+}
+
 // Pixels bright enough to be a tooltip's letters.
 int Letters(const Frame& f, int x0, int y0, int x1, int y1) {
     int n = 0;

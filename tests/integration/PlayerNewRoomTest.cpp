@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -45,6 +47,46 @@ TEST(PlayerNewRoom, TheNameTypedAfterAClickOnTheFieldShowsInIt) {
     // The room list's columns carry headings above the first row.
     for (const int x : {30, 100, 212, 254, 296, 338, 440, 570, 682})
         EXPECT_GT(back.Count(x, 52, x + 40, 63, kCaption), 8) << "heading at " << x;
+}
+
+// In his new room the host moves the map list down one row by its lower arrow and back by its upper
+// one. A right press on a colour of the faction window closes it without choosing, a right press on
+// the room's own LEAVE leaves nothing: each window's owner decides, and the room stays.
+TEST(PlayerNewRoom, TheMapListScrollsAndARightPressClosesOnlyTheFactionWindow) {
+    const int base = 29500 + int(getpid() % 100) * 3;
+    const auto steps = [](const std::filesystem::path& out) {
+        const std::string o = out.string();
+        // NETWORK PLAY, LOCAL NETWORK, NEW ROOM, CREATE.
+        return "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
+               ";300ms:click 520,565;await net=21;800ms:click 320,410;await net=33;500ms:dump " +
+               o + "/top.bmp;800ms:click 770,292;1300ms:dump " + o +
+               "/down.bmp;1600ms:click 770,40;2100ms:dump " + o +
+               "/up.bmp;2400ms:click 590,166;3500ms:click 275,61;await net=101;300ms:dump " + o +
+               "/picker.bmp;600ms:rclick 290,152;await net=33;300ms:dump " + o +
+               "/closed.bmp;600ms:rclick 721,460;1200ms:dump " + o + "/stays.bmp;1500ms:close";
+    };
+    const player::Run run =
+        PlaySteps("new_room_lists", steps, 4000, 120, LoopbackLan(base), {}, AtClose::JustClose);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame top = run.Dump("top"), down = run.Dump("down"), up = run.Dump("up");
+    ASSERT_TRUE(top.Valid());
+    ASSERT_TRUE(down.Valid());
+    ASSERT_TRUE(up.Valid());
+    // The map list's rows, right of the slots.
+    EXPECT_GT(Changed(top, down, 440, 50, 740, 215), 200) << "the list moved down";
+    EXPECT_EQ(Changed(top, up, 440, 50, 740, 215), 0) << "and back";
+    const auto has = [](const Census& c, const char* window) {
+        return std::find(c.windows.begin(), c.windows.end(), window) != c.windows.end();
+    };
+    EXPECT_TRUE(has(run.State("picker"), "Win213Window"));
+    const Census closed = run.State("closed"), stays = run.State("stays");
+    EXPECT_FALSE(has(closed, "Win213Window")) << "the faction window closed";
+    EXPECT_TRUE(has(closed, "Win209Window"));
+    EXPECT_TRUE(has(stays, "Win209Window")) << "the room stays after a right press on LEAVE";
+    EXPECT_NE(stays.scene, 0);
+    // The own row's faction stays empty, and the room's list and options as they were.
+    EXPECT_EQ(Changed(top, run.Dump("closed"), 215, 50, 335, 72), 0) << "no faction chosen";
+    EXPECT_EQ(Changed(run.Dump("closed"), run.Dump("stays"), 440, 0, 800, 430), 0);
 }
 
 } // namespace

@@ -196,6 +196,7 @@ std::vector<std::pair<std::string, Bytes>> NetworkLayouts() {
         ScreenPlan s = Plan({220, 200, 580, 400});
         s.labels = {Box(140, 40, 180, 22), Box(140, 80, 180, 22)};
         s.buttons = {Box(60, 140, 100, 36), Box(200, 140, 100, 36)};
+        s.captions = {"LOGIN", "BACK"};
         s.toggles = {Box(10, 10, 20, 20)};
         files.emplace_back("Win201.gui", Build(s));
     }
