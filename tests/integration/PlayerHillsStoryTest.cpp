@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -33,6 +34,8 @@ constexpr int kWhistle = 281, kCharm = 6, kTonic = 8;
 constexpr int kPostX0 = 53, kPostX1 = 59, kPostY0 = 12, kPostY1 = 16;
 
 constexpr int kCensuses = 110, kEvery = 30;
+// The strength the keep's rest gives the hill lord.
+constexpr int kLordsRest = 150;
 
 struct Line {
     std::string where; // "field of 1", "inside 4" ...
@@ -167,6 +170,14 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
         hillLordInKeep = hillLordInKeep || l.where == "inside " + std::to_string(kKeep);
         hillLordRested = hillLordRested || l.Int("hp") > 0;
     }
+    // The strength he comes with, as first seen, before the keep's rest adds to it.
+    int hillLordArrives = -1;
+    for (int n = 0; n < kCensuses && hillLordArrives < 0; ++n)
+        for (const Line& l : Troops(At(n), kHillLord))
+            hillLordArrives = std::max(hillLordArrives, l.Int("hp"));
+    int hillLordEnds = 0;
+    for (const Line& l : Troops(over, kHillLord))
+        hillLordEnds = std::max(hillLordEnds, l.Int("hp"));
     for (const Line& l : Troops(over, kKeepCaptain))
         charmGiven = charmGiven || l.Carries(kCharm);
     for (const Line& l : Troops(over, kKeepCaptain))
@@ -203,6 +214,8 @@ TEST_F(PlayerHillsStory, EveryCommandOfTheStoryChangesTheWorld) {
              millGuards(over) == 0},
         {"a new general in the keep", hillLordInKeep},
         {"the new general rests there", hillLordRested},
+        {"he arrives with strength of his own", hillLordArrives > 0},
+        {"and the rest adds to it", hillLordEnds > kLordsRest},
         {"he gives the keep's captain a charm as they meet",
          charmGiven && !First(sent, kKeepCaptain).Carries(kCharm)},
         {"confiscate an item from every troop", !spear.Carries(kTonic) && spear.Carries(kCharm)},

@@ -60,11 +60,14 @@ void EscortFromItem(Troop* target, Troop* source, int32_t item, int sourceSlot, 
     if (source && sourceSlot < 10) NetCmdDropItem(source, uint32_t(sourceSlot), 0);
 }
 
+// A drop onto a troop's row rather than onto one of its slots.
+constexpr int kNoSlot = -1;
+
 // From the city's stock: an item goes into the slot and whatever was there back to the stock; a
 // waiting soldier joins the troop.
 void DropFromStock(Troop* target, Win14Window* stock, int slot, uintptr_t payload, uint32_t code) {
     if (code & kDragCarried) {
-        if (slot < 10 || NextCarrySlot(target) == -1) return;
+        if ((slot != kNoSlot && slot < 10) || NextCarrySlot(target) == -1) return;
         NetCmdCityTroopMove(stock->city, reinterpret_cast<Troop*>(payload)->UnitId(), nullptr, target, 0, 0);
         return;
     }
@@ -201,6 +204,11 @@ void Win99Window::DropOnTroop(Troop* target, Troop* source, int mode) {
     const uint32_t code = uint32_t(TheMouseCursor->dragValue);
     EndDrag();
     if (OutOfPlay(target)) return;
+    if (auto* stock = dynamic_cast<Win14Window*>(from)) {
+        if ((code & kDragCarried) && mode == 0) return;
+        DropFromStock(target, stock, kNoSlot, payload, code);
+        return;
+    }
     const bool corps = dynamic_cast<Win29Window*>(from) != nullptr;
     if (!UnitSource(from) || dynamic_cast<Win07Window*>(from) || (corps && target == source)) return;
     if (source && OutOfPlay(source)) return;
