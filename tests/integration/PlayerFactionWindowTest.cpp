@@ -47,6 +47,15 @@ bool SameMapRows(const Frame& a, const Frame& b) {
     return true;
 }
 
+// The scroll bar between the list's two arrows, below where the pointer rests on the upper one.
+bool SameBar(const Frame& a, const Frame& b) {
+    for (int y = 70; y < 275; ++y)
+        for (int x = 760; x < 778; ++x)
+            if (const Rgb p = a.At(x, y), q = b.At(x, y); p.r != q.r || p.g != q.g || p.b != q.b)
+                return false;
+    return true;
+}
+
 TEST(PlayerFactionWindow, TheArrowsOfTheRoomsMapListScrollItARowAtATime) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_map_list";
     fs::remove_all(root);
@@ -64,6 +73,8 @@ TEST(PlayerFactionWindow, TheArrowsOfTheRoomsMapListScrollItARowAtATime) {
     for (const Frame* f : {&head, &down, &up, &again})
         ASSERT_TRUE(f->Valid());
     EXPECT_FALSE(SameMapRows(head, down)) << "the down arrow moved the list";
+    EXPECT_FALSE(SameBar(head, down)) << "and the bar beside it";
+    EXPECT_TRUE(SameBar(head, up));
     EXPECT_TRUE(SameMapRows(head, up)) << "the up arrow brought its head back";
     EXPECT_TRUE(SameMapRows(head, again)) << "no further than its head";
 }
