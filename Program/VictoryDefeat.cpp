@@ -437,20 +437,13 @@ void Zu_StageSet::EndWithTeamWinner(int32_t group) {
     PostEndFrames = 0;
 }
 
+// Both winner records leave by the controller's record channel, the one encoder of every game record.
 void Zu_StageSet::SendStageWinner(Kingdom* winner) {
-    ByteWriter out;
-    out.u32(kRecordStageWinner);
-    out.u32(16);
-    out.i32(winner ? winner->nationIndex : 0);
-    out.i32(0);
-    SendGameRecord(out.buffer());
+    if (TheGameController && TheGameController->recordChannel)
+        TheGameController->recordChannel->SendStageWinner(winner);
 }
 
 void Zu_StageSet::SendTeamWinner(int32_t group) {
-    ByteWriter out;
-    out.u32(kRecordTeamWinner);
-    out.u32(16);
-    out.i32(group);
-    out.i32(0);
-    SendGameRecord(out.buffer());
+    if (TheGameController && TheGameController->recordChannel)
+        TheGameController->recordChannel->SendTeamWinner(static_cast<uint32_t>(group));
 }

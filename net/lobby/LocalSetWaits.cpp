@@ -60,6 +60,10 @@ void Zu_LocalSet::StepWaitState() {
         }
         break;
     case 82:
+        // The answer stays through the whole wait that follows it: shown once, it would go with the
+        // change of state, or after the session's close had used up its time, unread.
+        ShowStatus(approvalAnswer == int32_t(kEventRejected) ? lobbytext::kHostRefused
+                                                             : lobbytext::kHostBusy);
         if (clock.CountdownExpired()) {
             if (win206) win206->SetEnabled(true);
             state = 11;

@@ -37,6 +37,12 @@ RoomWindow::RoomWindow(const char* layoutFile, Widget* parent, Zu_LocalSet* owne
 
 void RoomWindow::ScrollList(int step) {
     listOffset = std::clamp(listOffset + step, 0, std::max(0, listCount - kListRows));
+    // The bar beside the list shows where the list stands.
+    if (auto* bar = dynamic_cast<VScrollBar*>(Control(0x300))) {
+        bar->position = int16_t(std::min(listOffset, int(bar->maximum)));
+        bar->UpdateLayout();
+        bar->Draw();
+    }
     if (session) session->RefreshRoomWindows();
 }
 

@@ -264,6 +264,35 @@ TEST_F(RoomLinkTwoStationsTest, RoomJoinedWithApprovalChosenReadiedAndStartedAli
     EXPECT_TRUE(rooms[1]->session.sessionActive);
 }
 
+TEST_F(RoomLinkTwoStationsTest, AGuestTheHostRefusesLeavesTheRoomAndItsGoodbyeIsAnswered) {
+    EnterLobbyAndOpenRoom(true);
+    Click(guest->win206, 0x102);
+    ASSERT_TRUE(RunUntil([&] { return host->win211 != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return rooms[0]->link.PeerCount() == 2; }));
+    // The guest's goodbye waits for its answer, and gives up after four more tries five seconds
+    // apart; the stations' clock moves on meanwhile, so that a goodbye nobody answers ends too.
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        while (ticking) {
+            clock->Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Click(host->win211, 0x101);
+    const bool refused = RunUntil([&] { return guest->state == 82 || guest->state == 11; });
+    ticking = false;
+    ticker.join();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(guest->approvalAnswer, int32_t(Zu_LocalSet::kEventRejected));
+    EXPECT_FALSE(rooms[1]->session.sessionActive);
+    EXPECT_EQ(rooms[1]->session.acknowledged, 1) << "its goodbye was answered";
+    // The host dropped it at once: the room counts one player and slot 1 is free again.
+    ASSERT_TRUE(RunUntil([&] { return host->room.PlayerCount() == 1; }));
+    EXPECT_EQ(rooms[0]->link.PeerCount(), 1);
+    EXPECT_EQ(slotfields::Id(c->players[1]), 0u);
+    EXPECT_EQ(host->state, 33);
+}
+
 TEST_F(RoomLinkTwoStationsTest, LeavingGuestFreesItsSlotAndClosingHostEndsTheGuestsRoom) {
     EnterLobbyAndOpenRoom(false);
     Click(guest->win206, 0x102);

@@ -94,6 +94,14 @@ TEST_F(OverviewWindow, ListsThePlayersAndEveryKingdomsOfficersAndCitiesAndItsKey
     EXPECT_GE(RowOf("Yu Lan"), 0);
     EXPECT_GT(allBar->position, 0);
     EXPECT_NE(Cell(0, 0), firstShown);
+    // Its step-back button scrolls back to the head of the table, and no further.
+    for (int step = 0; step < 33 && allBar->position > 0; ++step)
+        ClickControl(Overview()->Control(0x105));
+    EXPECT_EQ(allBar->position, 0);
+    EXPECT_EQ(Cell(0, 0), firstShown);
+    ClickControl(Overview()->Control(0x105));
+    EXPECT_EQ(allBar->position, 0);
+    EXPECT_EQ(Cell(0, 0), firstShown);
 
     // Page 1: blue's cities with their owner and their gold; the rows below are empty.
     ShowTab(1);
