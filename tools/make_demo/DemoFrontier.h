@@ -22,7 +22,7 @@ constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
 // captains close in on a city only when this many advance together.
 constexpr const char* kFortCaptains[] = {"Shi Kan", "Wen Pu", "Tao Qian", "Mi Fang", "Zang Ba", "Hou Cheng"};
 constexpr int kAdvanceMuster = 6;
-// Blue's archer captain on the rise above the hills' road.
+// Blue's archer captain, keeping watch by the hills' road.
 constexpr const char* kLookout = "Han Dang";
 constexpr int kLookoutX = 51, kLookoutY = 38;
 // Blue's newcomer carries on his belt a whistle that calls a cave beast (template row 432) to his side.
