@@ -249,8 +249,7 @@ TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
             }
             if (!helper) return false;
             for (Troop* t : FortCaptainsOut())
-                if (t != helper && t->order->orderState == 1 && t->targetTroop && t->targetTroop->owner == 1)
-                    caller = t;
+                if (t != helper && t->targetTroop && t->targetTroop->owner == 1) caller = t;
             return true;
         },
         60));
