@@ -27,7 +27,13 @@ bool StartDemoGame(std::string& error) {
     TheScreenSettings = new ScreenSettings;
     TheScreenSettings->windowed = 0;
     BindSettingsHooks(*TheScreenSettings);
+    // The window's record as the start-up leaves it: a frame message still marked pending by an
+    // earlier game in this process would hold back this game's first one, and with it a read of
+    // the clock, so the same seed would meet another time.
     AppWindow.window = nullptr;
+    AppWindow.timerId = 0;
+    AppWindow.FramePending = 0;
+    AppWindow.TimerRate = 0;
     if (!SetupDisplay()) return error = "no display", false;
     // The skill movies draw into the back surface, as the start-up hands it to them.
     TheAviSystem.SetTarget(GetDirectDraw(), GetBackSurface(), nullptr);
