@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DemoCastle.h"
+#include "tools/gamefiles/GameFileWriters.h"
+
+#include <cstdint>
+#include <vector>
+
+// The castle gate as the map shows it: the door patterns stamp one overlay sprite on the gate's
+// centre cell, a gatehouse in the wall line whose door is shut, open or broken.
+namespace demogatepicture {
+
+// The gate sprites' overlay ids: the map view takes overlays from this id on for gates.
+constexpr uint16_t kFirstGateSprite = 3876;
+
+// Grows the sprite table with empty entries up to the gate sprites and adds them: one per
+// direction and state, direction * 3 + state after the first.
+void AddGateSprites(std::vector<democastle::Sprite>& sprites);
+// "door.code": style 0's six patterns, a one-cell footprint naming its gate sprite and leaving the
+// cell passable (the gate's pieces block the way while it is shut).
+gamefiles::Bytes DoorCode();
+
+} // namespace demogatepicture
