@@ -60,6 +60,8 @@ void Door(DemoPicture& p, double cx, double baseY, int state) {
     }
 }
 
+} // namespace
+
 democastle::Sprite GateSprite(int direction, int state) {
     democastle::Sprite s;
     s.picture = DemoPicture(kWidth, kPictureHeight);
@@ -77,8 +79,6 @@ democastle::Sprite GateSprite(int direction, int state) {
     s.word1 = int32_t(baseY) + 10;
     return s;
 }
-
-} // namespace
 
 void AddGateSprites(std::vector<democastle::Sprite>& sprites) {
     sprites.resize(kFirstGateSprite, democastle::Sprite{0, 0, DemoPicture(0, 0)});
