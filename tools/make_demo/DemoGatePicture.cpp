@@ -90,15 +90,14 @@ void AddGateSprites(std::vector<democastle::Sprite>& sprites) {
 gamefiles::Bytes DoorCode() {
     gamefiles::Bytes b;
     demobytes::Put32(b, kDoorPatterns);
+    // Every style shows the same gatehouse: the castle templates' gates and those of a grown city
+    // take other styles than the demo's own.
     for (int n = 0; n < kDoorPatterns; ++n) {
-        if (n >= 2 * kStates) {
-            demobytes::Put32(b, 0);
-            continue;
-        }
         demobytes::Put32(b, 1); // width: the centre cell alone
-        demobytes::Put32(b, 1); // height
-        demobytes::Put32(b, kFirstGateSprite + uint32_t(n));
-        b.push_back(0);
+        // No rows of mask: the stamp leaves the cell's obstacle as the map has it, wall or ground;
+        // the gate's pieces are what block the way while it is shut.
+        demobytes::Put32(b, 0);
+        demobytes::Put32(b, kFirstGateSprite + uint32_t(n % (2 * kStates)));
     }
     return b;
 }

@@ -18,8 +18,8 @@ democastle::Sprite GateSprite(int direction, int state);
 // Grows the sprite table with empty entries up to the gate sprites and adds them: one per
 // direction and state, direction * 3 + state after the first.
 void AddGateSprites(std::vector<democastle::Sprite>& sprites);
-// "door.code": style 0's six patterns, a one-cell footprint naming its gate sprite and leaving the
-// cell passable (the gate's pieces block the way while it is shut).
+// "door.code": six patterns a style, each a one-cell footprint that names its gate sprite and
+// carries no mask, so that it changes only the picture.
 gamefiles::Bytes DoorCode();
 
 } // namespace demogatepicture
