@@ -3,6 +3,7 @@
 // standing on the map with their kingdom's field troops. The stage load used to delete them right after the
 // cities posted them, so every kingdom had no strength and all were beaten at the first day's tally.
 #include "DemoBattleGame.h"
+#include "DemoGatePicture.h"
 
 #include "support/TempFolder.h"
 
@@ -244,6 +245,14 @@ TEST_F(DemoGeneratedBattleTest, EveryGateStandsAtItsCastleAndOpensAsTroopsComeBy
         }
     ASSERT_GE(gates.size(), 4u);
     PlayByComputer(1);
+    // The centre cell shows the demo's gatehouse of the gate's direction and state.
+    auto picture = [](const CastleGate* g) {
+        const MapCell* cell = TheBattleMap->CellAt(g->cellX, 2 * g->cellY);
+        return cell ? int(cell->overlayTile) : -1;
+    };
+    auto shows = [](const CastleGate* g, int state) {
+        return int(demogatepicture::kFirstGateSprite) + g->direction * 3 + state;
+    };
     for (const CastleGate* g : gates)
         EXPECT_EQ(g->openState, 0) << g->cellX << "," << g->cellY;
     std::map<const CastleGate*, bool> opened;
@@ -251,7 +260,10 @@ TEST_F(DemoGeneratedBattleTest, EveryGateStandsAtItsCastleAndOpensAsTroopsComeBy
         PlayByComputer(1);
         ASSERT_TRUE(TheGameController);
         for (const CastleGate* g : gates)
-            if (g->openState == 1) opened[g] = true;
+            if (g->openState == 1 && !opened.count(g)) {
+                opened[g] = true;
+                EXPECT_EQ(picture(g), shows(g, 1)) << g->cellX << "," << g->cellY;
+            }
     }
     EXPECT_FALSE(opened.empty()) << "no gate ever opened";
 }

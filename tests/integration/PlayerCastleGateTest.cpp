@@ -7,10 +7,14 @@
 // and every builder puts that centre in the gateway.
 #include "PlayerRun.h"
 
+#include "DemoGatePicture.h"
+#include "platform/PixelWidening.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -287,6 +291,92 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     EXPECT_EQ(whole.least, 200);
     EXPECT_EQ(whole.state, 0) << "the mended gate stands closed";
     EXPECT_EQ(whole.kingdom, kRed);
+}
+
+// The view's origin (column, row) as the census's first line gives it.
+bool ViewOrigin(const std::filesystem::path& census, int& left, int& top) {
+    std::ifstream in(census);
+    std::string first;
+    std::getline(in, first);
+    static const std::regex view(" view (-?\\d+) (-?\\d+) ");
+    std::smatch s;
+    if (!std::regex_search(first, s, view)) return false;
+    left = std::stoi(s[1]);
+    top = std::stoi(s[2]);
+    return true;
+}
+
+// Of the gatehouse's door pixels (in the lower rows of its right half) where the picture of one state
+// differs from another's, how many the frame shows as the first has them, with the gate's centre
+// cell's centre at view pixel (cx, cy).
+struct DoorMatch {
+    int pixels = 0, matched = 0;
+};
+
+DoorMatch MatchDoor(const Frame& frame, int cx, int cy, int state, int other) {
+    const democastle::Sprite s = demogatepicture::GateSprite(0, state);
+    const democastle::Sprite o = demogatepicture::GateSprite(0, other);
+    // The words reach from the bottom corner of the cell, 10 pixels below its centre.
+    const int left = cx - s.word0, top = cy + 10 - s.word1;
+    DoorMatch m;
+    for (int y = s.picture.height - 25; y < s.picture.height; ++y)
+        for (int x = s.picture.width / 2 + 4; x < s.picture.width; ++x) {
+            const size_t at = size_t(y) * size_t(s.picture.width) + size_t(x);
+            const uint16_t p = s.picture.pixels[at];
+            if (p == 0 || p == o.picture.pixels[at]) continue;
+            const int fx = left + x, fy = top + y;
+            if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
+            const uint32_t w = platform::WidenPixel(p, 565);
+            ++m.pixels;
+            if (frame.At(fx, fy) == Rgb{uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)}) ++m.matched;
+        }
+    return m;
+}
+
+// In sight of the fort, its gate stands drawn in the wall line with its door shut; battered down by
+// the bands, the door lies broken in the gateway.
+TEST(PlayerCastleGate, TheFortsGateIsDrawnShutAndThenBroken) {
+    constexpr int kUntil = 2200, kEvery = 40;
+    const player::Run run = PlaySteps(
+        "castle-gate-picture",
+        [](const std::filesystem::path& out) {
+            std::string s = Opening(0, out.string());
+            for (int f = 240; f <= kUntil; f += kEvery)
+                s += ";" + std::to_string(f) + ":dump " + out.string() + "/p" + std::to_string(f) + ".bmp";
+            return s + ";" + std::to_string(kUntil + 10) + ":close";
+        },
+        6000, 300, "KARDOL_SEED=7", {}, AtClose::JustClose);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The fort lies in the dark until the bands come near: the door is looked for once it is in sight,
+    // and a shut gate never shows the broken door.
+    int shutSeen = 0, brokenSeen = 0;
+    for (int f = 240; f <= kUntil; f += kEvery) {
+        SCOPED_TRACE(f);
+        const std::filesystem::path dump = run.folder / ("p" + std::to_string(f) + ".bmp");
+        const Moment m = Read(Census(dump.string() + ".txt"), f);
+        const Gate* g = m.GateAt(51, 49);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->direction, 0);
+        int viewLeft = 0, viewTop = 0;
+        ASSERT_TRUE(ViewOrigin(dump.string() + ".txt", viewLeft, viewTop));
+        const Frame frame(dump);
+        ASSERT_TRUE(frame.Valid());
+        // The centre cell's centre in the view (its grid row is twice its unit row, an even one).
+        const int cx = (g->x - viewLeft) * 40, cy = (2 * g->y - viewTop) * 10;
+        const DoorMatch shut = MatchDoor(frame, cx, cy, 0, 2), broken = MatchDoor(frame, cx, cy, 2, 0);
+        ASSERT_GT(shut.pixels, 100) << "the gate is out of view";
+        ASSERT_GT(broken.pixels, 50);
+        if (g->state == 0) {
+            EXPECT_LT(broken.matched, broken.pixels / 4) << "a shut gate is drawn broken";
+            if (shut.matched > shut.pixels * 9 / 10) ++shutSeen;
+        } else if (g->state == 2) {
+            // The bands may stand before it: most of the broken door shows, none of the shut one.
+            EXPECT_LT(shut.matched, shut.pixels / 4) << "the broken gate's door still stands";
+            if (broken.matched > broken.pixels / 2) ++brokenSeen;
+        }
+    }
+    EXPECT_GT(shutSeen, 0) << "the shut gate was never drawn at its place";
+    EXPECT_GT(brokenSeen, 0) << "the broken gate was never drawn broken at its place";
 }
 
 } // namespace
