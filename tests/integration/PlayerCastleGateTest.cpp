@@ -27,6 +27,8 @@ using namespace player;
 
 constexpr int kBlue = 1, kRed = 2;
 constexpr int kRiverFort = 3;
+// The fort's gate: its centre, as the demo hangs it before the fort's lower-right wall.
+constexpr int kFortGateX = 49, kFortGateY = 51;
 
 struct Gate {
     int kingdom = 0, x = 0, y = 0, direction = 0, city = 0, state = -1, strength = 0, least = 0;
@@ -128,7 +130,7 @@ std::string Opening(int censusUntil, const std::string& out) {
         "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 308,348;"
         "50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;"
         "120:click 400,60;150:click 400,60;180:click 400,60;"
-        "205:press 440,330;207:move 500,400;209:release 620,470;220:click 745,535;230:rclick 540,470";
+        "205:press 440,330;207:move 500,400;209:release 620,470;220:click 745,535;230:rclick 500,510";
     for (int f = 240; f <= censusUntil; f += 20)
         s += ";" + std::to_string(f) + ":census " + out + "/g" + std::to_string(f) + ".bmp";
     return s;
@@ -141,8 +143,9 @@ std::vector<Moment> Moments(const player::Run& run, int until) {
     return out;
 }
 
-// Every castle of the stage has its gate, bound to it by the castle's cell: closed, its eight
-// pieces at the full strength of the castle's size and serving the castle.
+// Every castle of the stage has its gate, bound to it by the castle's cell: closed unless its own
+// side stands at it, its eight pieces at the full strength of the castle's size and serving the
+// castle.
 void ExpectEveryCastleGated(const Moment& m) {
     ASSERT_EQ(m.gates.size(), m.cityOwner.size()) << "one gate a castle";
     std::map<int, int> gated;
@@ -150,7 +153,9 @@ void ExpectEveryCastleGated(const Moment& m) {
         SCOPED_TRACE(g.city);
         ASSERT_TRUE(m.cityOwner.count(g.city)) << "the gate serves no city";
         EXPECT_EQ(m.cityOwner.at(g.city), g.kingdom);
-        EXPECT_EQ(g.state, 0);
+        // Shut, unless a troop of its side stands at it (a band may start the stage there).
+        const Near near = NearGate(m, g);
+        if (g.state != 0) EXPECT_TRUE(g.state == 1 && near.friends > 0) << "state " << g.state;
         EXPECT_TRUE(g.least == 150 || g.least == 200) << g.least;
         EXPECT_EQ(g.strength, 8 * g.least);
         ++gated[g.city];
@@ -191,7 +196,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     const std::vector<Moment> moments = Moments(run, kUntil);
     ExpectEveryCastleGated(moments.front());
     if (HasFatalFailure()) return;
-    const Gate start = *moments.front().GateAt(51, 49);
+    const Gate start = *moments.front().GateAt(kFortGateX, kFortGateY);
     ASSERT_EQ(start.kingdom, kRed);
     ASSERT_EQ(start.city, kRiverFort);
 
@@ -214,8 +219,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     // their blows fall on all eight pieces alike; then a piece falls and the gate lies broken.
     int heldShut = 0, blows = 0, brokenAt = -1;
     for (size_t i = 1; i < moments.size(); ++i) {
-        const Gate* g = moments[i].GateAt(51, 49);
-        const Gate* before = moments[i - 1].GateAt(51, 49);
+        const Gate* g = moments[i].GateAt(kFortGateX, kFortGateY);
+        const Gate* before = moments[i - 1].GateAt(kFortGateX, kFortGateY);
         ASSERT_TRUE(g && before);
         if (g->state == 2) {
             brokenAt = int(i);
@@ -234,8 +239,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     ASSERT_GE(brokenAt, 0) << "the gate was not broken";
 
     // Broken, its castle mends it step by step: the strength climbs census after census.
-    const Gate broken = *moments[size_t(brokenAt)].GateAt(51, 49);
-    const Gate mended = *moments.back().GateAt(51, 49);
+    const Gate broken = *moments[size_t(brokenAt)].GateAt(kFortGateX, kFortGateY);
+    const Gate mended = *moments.back().GateAt(kFortGateX, kFortGateY);
     EXPECT_EQ(mended.state, 2) << "a gate is broken until it is whole again";
     EXPECT_GT(mended.strength, broken.strength + 64) << "the fort did not mend its gate";
 
@@ -250,7 +255,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
         EXPECT_EQ(std::tie(a.kingdom, a.x, a.y, a.direction, a.city, a.state, a.strength, a.least),
                   std::tie(b.kingdom, b.x, b.y, b.direction, b.city, b.state, b.strength, b.least));
     }
-    const Gate* savedFort = saving.GateAt(51, 49);
+    const Gate* savedFort = saving.GateAt(kFortGateX, kFortGateY);
     ASSERT_NE(savedFort, nullptr);
     EXPECT_EQ(savedFort->state, 2);
     // The save keeps no gate's repair mark: the fort takes up the mending at its next round of
@@ -258,7 +263,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     int mendedAfterLoad = 0;
     for (int f : kLater) {
         const Moment m = Read(run.State(("later" + std::to_string(f)).c_str()), f);
-        if (const Gate* g = m.GateAt(51, 49)) mendedAfterLoad = std::max(mendedAfterLoad, g->strength);
+        if (const Gate* g = m.GateAt(kFortGateX, kFortGateY))
+            mendedAfterLoad = std::max(mendedAfterLoad, g->strength);
     }
     EXPECT_GT(mendedAfterLoad, savedFort->strength) << "the loaded fort does not mend its gate";
 }
@@ -280,13 +286,13 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     ExpectEveryCastleGated(moments.front());
     int least = 1 << 30;
     for (const Moment& m : moments) {
-        const Gate* g = m.GateAt(51, 49);
+        const Gate* g = m.GateAt(kFortGateX, kFortGateY);
         ASSERT_NE(g, nullptr);
         least = std::min(least, g->strength);
         EXPECT_NE(g->state, 2) << "frame " << m.frame;
     }
     EXPECT_LT(least, 1500) << "the bands did not batter the gate";
-    const Gate whole = *moments.back().GateAt(51, 49);
+    const Gate whole = *moments.back().GateAt(kFortGateX, kFortGateY);
     EXPECT_EQ(whole.strength, 1600) << "the fort did not mend its gate whole";
     EXPECT_EQ(whole.least, 200);
     EXPECT_EQ(whole.state, 0) << "the mended gate stands closed";
@@ -306,37 +312,42 @@ bool ViewOrigin(const std::filesystem::path& census, int& left, int& top) {
     return true;
 }
 
-// Of the gatehouse's door pixels (in the lower rows of its right half) where the picture of one state
-// differs from another's, how many the frame shows as the first has them, with the gate's centre
-// cell's centre at view pixel (cx, cy).
+// Of the gateway's pixels (its five cells of leaves) where the demo's picture of one state differs
+// from another's, how many the frame shows as the first has them. The gate's centre cell has its
+// centre at view pixel (cx, cy); its gateway is the line six steps down-right from it.
 struct DoorMatch {
     int pixels = 0, matched = 0;
 };
 
-DoorMatch MatchDoor(const Frame& frame, int cx, int cy, int state, int other) {
-    const democastle::Sprite s = demogatepicture::GateSprite(0, state);
-    const democastle::Sprite o = demogatepicture::GateSprite(0, other);
-    // The words reach from the bottom corner of the cell, 10 pixels below its centre.
-    const int left = cx - s.word0, top = cy + 10 - s.word1;
+DoorMatch MatchGateway(const Frame& frame, int cx, int cy, int state, int other) {
+    const democastle::Sprite s = demogatepicture::GateSprite(demogatepicture::LeafSprite(0, state));
+    const democastle::Sprite o = demogatepicture::GateSprite(demogatepicture::LeafSprite(0, other));
     DoorMatch m;
-    for (int y = s.picture.height - 25; y < s.picture.height; ++y)
-        for (int x = s.picture.width / 2 + 4; x < s.picture.width; ++x) {
-            const size_t at = size_t(y) * size_t(s.picture.width) + size_t(x);
-            const uint16_t p = s.picture.pixels[at];
-            if (p == 0 || p == o.picture.pixels[at]) continue;
-            const int fx = left + x, fy = top + y;
-            if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
-            const uint32_t w = platform::WidenPixel(p, 565);
-            ++m.pixels;
-            if (frame.At(fx, fy) == Rgb{uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)}) ++m.matched;
-        }
+    for (int along = 1; along + 1 < demogatepicture::kPatternSize; ++along) {
+        // The cell six steps down-right and `along` down-left: 20 pixels right and 10 down a step
+        // the one way, 20 left and 10 down the other. The words reach from the cell's bottom corner,
+        // 10 pixels below its centre.
+        const int x0 = cx + 20 * (6 - along), y0 = cy + 10 * (6 + along);
+        const int left = x0 - s.word0, top = y0 + 10 - s.word1;
+        for (int y = 0; y < s.picture.height; ++y)
+            for (int x = 0; x < s.picture.width; ++x) {
+                const size_t at = size_t(y) * size_t(s.picture.width) + size_t(x);
+                const uint16_t p = s.picture.pixels[at];
+                if (p == 0 || p == o.picture.pixels[at]) continue;
+                const int fx = left + x, fy = top + y;
+                if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
+                const uint32_t w = platform::WidenPixel(p, 565);
+                ++m.pixels;
+                if (frame.At(fx, fy) == Rgb{uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)}) ++m.matched;
+            }
+    }
     return m;
 }
 
-// In sight of the fort, its gate stands drawn in the wall line with its door shut; battered down by
-// the bands, the door lies broken in the gateway.
-TEST(PlayerCastleGate, TheFortsGateIsDrawnShutAndThenBroken) {
-    constexpr int kUntil = 2200, kEvery = 40;
+// In sight of the fort, its gate stands drawn in the wall's gateway with its leaves shut; it stands
+// open while a red troop goes by it, and, battered down by the bands, lies broken there.
+TEST(PlayerCastleGate, TheFortsGateIsDrawnShutOpenAndThenBroken) {
+    constexpr int kUntil = 2800, kEvery = 10;
     const player::Run run = PlaySteps(
         "castle-gate-picture",
         [](const std::filesystem::path& out) {
@@ -345,16 +356,17 @@ TEST(PlayerCastleGate, TheFortsGateIsDrawnShutAndThenBroken) {
                 s += ";" + std::to_string(f) + ":dump " + out.string() + "/p" + std::to_string(f) + ".bmp";
             return s + ";" + std::to_string(kUntil + 10) + ":close";
         },
-        6000, 300, "KARDOL_SEED=7", {}, AtClose::JustClose);
+        6000, 600, "KARDOL_SEED=7", {}, AtClose::JustClose);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The fort lies in the dark until the bands come near: the door is looked for once it is in sight,
-    // and a shut gate never shows the broken door.
-    int shutSeen = 0, brokenSeen = 0;
+    // The fort lies in the dark until the bands come near: the gateway is looked at once it is in
+    // sight. A shut gate never shows the broken leaves, nor a broken one the shut ones; an open gate
+    // shows its passage where no troop stands in it.
+    int shutSeen = 0, openSeen = 0, brokenSeen = 0;
     for (int f = 240; f <= kUntil; f += kEvery) {
         SCOPED_TRACE(f);
         const std::filesystem::path dump = run.folder / ("p" + std::to_string(f) + ".bmp");
         const Moment m = Read(Census(dump.string() + ".txt"), f);
-        const Gate* g = m.GateAt(51, 49);
+        const Gate* g = m.GateAt(kFortGateX, kFortGateY);
         ASSERT_NE(g, nullptr);
         ASSERT_EQ(g->direction, 0);
         int viewLeft = 0, viewTop = 0;
@@ -363,19 +375,24 @@ TEST(PlayerCastleGate, TheFortsGateIsDrawnShutAndThenBroken) {
         ASSERT_TRUE(frame.Valid());
         // The centre cell's centre in the view (its grid row is twice its unit row, an even one).
         const int cx = (g->x - viewLeft) * 40, cy = (2 * g->y - viewTop) * 10;
-        const DoorMatch shut = MatchDoor(frame, cx, cy, 0, 2), broken = MatchDoor(frame, cx, cy, 2, 0);
-        ASSERT_GT(shut.pixels, 100) << "the gate is out of view";
-        ASSERT_GT(broken.pixels, 50);
+        const DoorMatch shut = MatchGateway(frame, cx, cy, 0, 2), open = MatchGateway(frame, cx, cy, 1, 0),
+                        broken = MatchGateway(frame, cx, cy, 2, 0);
+        ASSERT_GT(shut.pixels, 500) << "the gate is out of view";
+        // Much of the gateway lies behind its pieces and, at the view's lower right, the minimap.
         if (g->state == 0) {
-            EXPECT_LT(broken.matched, broken.pixels / 4) << "a shut gate is drawn broken";
-            if (shut.matched > shut.pixels * 9 / 10) ++shutSeen;
+            EXPECT_LT(broken.matched, broken.pixels / 5) << "a shut gate is drawn broken";
+            if (shut.matched > shut.pixels / 4) ++shutSeen;
+        } else if (g->state == 1) {
+            EXPECT_LT(shut.matched, shut.pixels / 10) << "an open gate is drawn shut";
+            if (open.matched > open.pixels / 2 && NearGate(m, *g).friends > 0) ++openSeen;
         } else if (g->state == 2) {
-            // The bands may stand before it: most of the broken door shows, none of the shut one.
-            EXPECT_LT(shut.matched, shut.pixels / 4) << "the broken gate's door still stands";
-            if (broken.matched > broken.pixels / 2) ++brokenSeen;
+            // The bands may stand before it: much of the broken gate shows, none of the shut one.
+            EXPECT_LT(shut.matched, shut.pixels / 10) << "the broken gate's leaves still stand";
+            if (broken.matched > broken.pixels / 3) ++brokenSeen;
         }
     }
     EXPECT_GT(shutSeen, 0) << "the shut gate was never drawn at its place";
+    EXPECT_GT(openSeen, 0) << "the gate was never drawn open for a troop of its side";
     EXPECT_GT(brokenSeen, 0) << "the broken gate was never drawn broken at its place";
 }
 
