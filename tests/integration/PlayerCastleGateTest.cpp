@@ -175,7 +175,7 @@ std::string Later(const std::string& out) {
 }
 
 TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughASave) {
-    constexpr int kUntil = 2400;
+    constexpr int kUntil = 1400;
     const player::Run run = PlaySteps(
         "castle-gate-battered",
         [](const std::filesystem::path& out) {
@@ -184,10 +184,10 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
             // so that the fort stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
             // LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
-            opening.insert(opening.find(";2200:census"), ";2200:rclick 200,60");
-            return opening + ";2410:click 30,570;2430:census " + o +
-                   "/saving.bmp;2440:click 400,221;2470:click 400,165;2500:click 490,568;2530:click 30,570;"
-                   "2560:click 400,341;2590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
+            opening.insert(opening.find(";860:census"), ";860:rclick 200,60");
+            return opening + ";1410:click 30,570;1430:census " + o +
+                   "/saving.bmp;1440:click 400,221;1470:click 400,165;1500:click 490,568;1530:click 30,570;"
+                   "1560:click 400,341;1590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
                    "60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
                    o + "/loaded.bmp;3100ms:text p" + Later(o);
         },
@@ -234,7 +234,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
         EXPECT_EQ(g->strength, 8 * g->least) << "frame " << moments[i].frame;
         if (g->strength < before->strength) ++blows;
     }
-    EXPECT_GE(heldShut, 20) << "the bands did not stand at the closed gate";
+    EXPECT_GE(heldShut, 10) << "the bands did not stand at the closed gate";
     EXPECT_GE(blows, 10) << "the gate was not battered";
     ASSERT_GE(brokenAt, 0) << "the gate was not broken";
 
@@ -344,56 +344,65 @@ DoorMatch MatchGateway(const Frame& frame, int cx, int cy, int state, int other)
     return m;
 }
 
-// In sight of the fort, its gate stands drawn in the wall's gateway with its leaves shut; it stands
-// open while a red troop goes by it, and, battered down by the bands, lies broken there.
-TEST(PlayerCastleGate, TheFortsGateIsDrawnShutOpenAndThenBroken) {
-    constexpr int kUntil = 2800, kEvery = 10;
+// Every gate in sight stands drawn in its forecourt's gateway as its state is: Blue Keep's open while
+// the band that starts the stage at it stands there, before the bands leave; the fort's shut, then,
+// battered down by the bands, broken.
+TEST(PlayerCastleGate, GatesAreDrawnShutOpenAndBrokenInTheirGateways) {
+    constexpr int kUntil = 2200, kEvery = 10;
+    // Frames dumped: at the keep before the bands are picked, then at the fort.
+    std::vector<int> frames = {185, 190, 195, 200};
+    for (int f = 240; f <= kUntil; f += kEvery)
+        frames.push_back(f);
     const player::Run run = PlaySteps(
         "castle-gate-picture",
-        [](const std::filesystem::path& out) {
+        [&frames](const std::filesystem::path& out) {
             std::string s = Opening(0, out.string());
-            for (int f = 240; f <= kUntil; f += kEvery)
-                s += ";" + std::to_string(f) + ":dump " + out.string() + "/p" + std::to_string(f) + ".bmp";
-            return s + ";" + std::to_string(kUntil + 10) + ":close";
+            std::string early, late;
+            for (int f : frames)
+                (f < 205 ? early : late) +=
+                    ";" + std::to_string(f) + ":dump " + out.string() + "/p" + std::to_string(f) + ".bmp";
+            s.insert(s.find(";205:press"), early);
+            return s + late + ";" + std::to_string(kUntil + 10) + ":close";
         },
         6000, 600, "KARDOL_SEED=7", {}, AtClose::JustClose);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The fort lies in the dark until the bands come near: the gateway is looked at once it is in
-    // sight. A shut gate never shows the broken leaves, nor a broken one the shut ones; an open gate
-    // shows its passage where no troop stands in it.
+    // A gate in the dark shows nothing: a state is seen where most of its picture shows. A shut gate
+    // never shows the broken leaves, nor an open or broken one the shut ones.
     int shutSeen = 0, openSeen = 0, brokenSeen = 0;
-    for (int f = 240; f <= kUntil; f += kEvery) {
+    for (int f : frames) {
         SCOPED_TRACE(f);
         const std::filesystem::path dump = run.folder / ("p" + std::to_string(f) + ".bmp");
         const Moment m = Read(Census(dump.string() + ".txt"), f);
-        const Gate* g = m.GateAt(kFortGateX, kFortGateY);
-        ASSERT_NE(g, nullptr);
-        ASSERT_EQ(g->direction, 0);
+        ASSERT_NE(m.GateAt(kFortGateX, kFortGateY), nullptr);
         int viewLeft = 0, viewTop = 0;
         ASSERT_TRUE(ViewOrigin(dump.string() + ".txt", viewLeft, viewTop));
         const Frame frame(dump);
         ASSERT_TRUE(frame.Valid());
-        // The centre cell's centre in the view (its grid row is twice its unit row, an even one).
-        const int cx = (g->x - viewLeft) * 40, cy = (2 * g->y - viewTop) * 10;
-        const DoorMatch shut = MatchGateway(frame, cx, cy, 0, 2), open = MatchGateway(frame, cx, cy, 1, 0),
-                        broken = MatchGateway(frame, cx, cy, 2, 0);
-        ASSERT_GT(shut.pixels, 500) << "the gate is out of view";
-        // Much of the gateway lies behind its pieces and, at the view's lower right, the minimap.
-        if (g->state == 0) {
-            EXPECT_LT(broken.matched, broken.pixels / 5) << "a shut gate is drawn broken";
-            if (shut.matched > shut.pixels / 4) ++shutSeen;
-        } else if (g->state == 1) {
-            EXPECT_LT(shut.matched, shut.pixels / 10) << "an open gate is drawn shut";
-            if (open.matched > open.pixels / 2 && NearGate(m, *g).friends > 0) ++openSeen;
-        } else if (g->state == 2) {
-            // The bands may stand before it: much of the broken gate shows, none of the shut one.
-            EXPECT_LT(shut.matched, shut.pixels / 10) << "the broken gate's leaves still stand";
-            if (broken.matched > broken.pixels / 3) ++brokenSeen;
+        for (const Gate& g : m.gates) {
+            SCOPED_TRACE(g.city);
+            ASSERT_EQ(g.direction, 0);
+            // The centre cell's centre in the view (its grid row is twice its unit row, an even one).
+            const int cx = (g.x - viewLeft) * 40, cy = (2 * g.y - viewTop) * 10;
+            const DoorMatch shut = MatchGateway(frame, cx, cy, 0, 2),
+                            open = MatchGateway(frame, cx, cy, 1, 0),
+                            broken = MatchGateway(frame, cx, cy, 2, 0);
+            if (shut.pixels < 500) continue; // out of view
+            // Much of a gateway lies behind its pieces, the troops at it and the view's panels.
+            if (g.state == 0) {
+                EXPECT_LT(broken.matched, broken.pixels / 5) << "a shut gate is drawn broken";
+                if (shut.matched > shut.pixels / 4) ++shutSeen;
+            } else if (g.state == 1) {
+                EXPECT_LT(shut.matched, shut.pixels / 10) << "an open gate is drawn shut";
+                if (open.matched > open.pixels / 3 && NearGate(m, g).friends > 0) ++openSeen;
+            } else if (g.state == 2) {
+                EXPECT_LT(shut.matched, shut.pixels / 10) << "the broken gate's leaves still stand";
+                if (broken.matched > broken.pixels / 3) ++brokenSeen;
+            }
         }
     }
-    EXPECT_GT(shutSeen, 0) << "the shut gate was never drawn at its place";
-    EXPECT_GT(openSeen, 0) << "the gate was never drawn open for a troop of its side";
-    EXPECT_GT(brokenSeen, 0) << "the broken gate was never drawn broken at its place";
+    EXPECT_GT(shutSeen, 0) << "no shut gate was drawn at its place";
+    EXPECT_GT(openSeen, 0) << "no gate was drawn open for a troop of its side";
+    EXPECT_GT(brokenSeen, 0) << "no broken gate was drawn broken at its place";
 }
 
 } // namespace

@@ -177,22 +177,28 @@ void CastleCell(int x, int y, int u, int w, int& column, int& row) {
 
 std::vector<ForecourtCell> Forecourt(int direction) {
     // Two cells deep before the wall (n - 1 steps out), from the fifth step along it to the bottom
-    // corner's line; the gate's posts stand on its outer line at either end.
+    // corner's line; the gate's posts stand on its outer line at either end. The forecourt's walls
+    // and the stretch of the castle's wall behind it stand in the way, so that the way in, which
+    // lies in the forecourt, is reached through the gate alone.
     const int wall = CastleSide(0) - 1;
+    auto at = [direction](int out, int along, uint16_t sprite, bool paved, bool blocks) {
+        ForecourtCell c;
+        c.u = direction == 0 ? out : along;
+        c.w = direction == 0 ? along : out;
+        c.sprite = sprite;
+        c.paved = paved;
+        c.blocks = blocks;
+        return c;
+    };
     std::vector<ForecourtCell> cells;
+    for (int along = kForecourtFirst; along <= kForecourtLast; ++along)
+        cells.push_back(at(wall, along, 0, false, true));
     for (int out = wall + 1; out <= wall + 2; ++out)
         for (int along = kForecourtFirst; along <= kForecourtLast; ++along) {
             const bool side = along == kForecourtFirst || along == kForecourtLast;
             if (out == wall + 2 && side) continue; // the gate's posts
-            ForecourtCell c;
-            c.u = direction == 0 ? out : along;
-            c.w = direction == 0 ? along : out;
-            c.sprite = side ? kWallSprite : 0;
-            c.paved = !side;
-            cells.push_back(c);
+            cells.push_back(at(out, along, side ? kWallSprite : 0, !side, side));
         }
-    // The lower-left wall has no doorway of its own: its forecourt opens a gap in it.
-    if (direction == 1) cells.push_back({CastleSide(0) / 2, wall, kOpening, false});
     return cells;
 }
 
@@ -204,6 +210,7 @@ void LayForecourt(BattleMap& map, int x, int y, int direction) {
         if (!cell) continue;
         if (f.paved) cell->groundTile = kPavingGround;
         if (f.sprite != 0) cell->overlayTile = f.sprite;
+        if (f.blocks) cell->obstacle = kBlocked;
     }
 }
 

@@ -47,16 +47,19 @@ void CastleCell(int x, int y, int u, int w, int& column, int& row);
 
 // A gate's forecourt before a lower wall (direction 0 the lower-right, 1 the lower-left): a paved
 // yard two cells deep from the doorway to the bottom corner, whose far side carries the other lower
-// wall on and whose outer line the gate closes. The city's way in lies in it; the castle's guard
+// wall on and whose outer line the gate closes. The city's way in lies in it, and its walls and the
+// castle's wall behind it stand in the way (the castle's other walls stay passable, as the demo's
+// storms climb them), so that the way in is reached through the gate alone. The castle's guard
 // posts, its side towers and the market before its right corner stay clear of the gate.
 // The forecourt's side walls, in steps along its castle wall from the wall's top end.
 constexpr int kForecourtFirst = 5, kForecourtLast = 11;
-// The overlay id of no overlay: a gap where a wall stood.
-constexpr uint16_t kOpening = 0xFFFF;
+// The obstacle byte of a cell no troop steps on (a wall walk's 255 lets troops by).
+constexpr uint8_t kBlocked = 1;
 struct ForecourtCell {
     int u = 0, w = 0;    // steps from the castle's top, as above
     uint16_t sprite = 0; // overlay to lay, 0 none
     bool paved = false;
+    bool blocks = false; // a wall between the forecourt and the ground around it
 };
 std::vector<ForecourtCell> Forecourt(int direction);
 // Lays the forecourt on the map for the castle whose top cell is (x, y).

@@ -152,6 +152,7 @@ Bytes Castles() {
                 democastle::CastleCell(fx + 40, fy + 90, f.u, f.w, x, y);
                 Cell& c = g.at(x, y);
                 if (f.sprite != 0) c.overlay = f.sprite;
+                if (f.blocks) c.obstacle = democastle::kBlocked;
             }
     }
     for (int kind = 0; kind < 4; ++kind)
