@@ -184,7 +184,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
             // so that the fort stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
             // LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
-            opening.insert(opening.find(";860:census"), ";860:rclick 200,60");
+            opening.insert(opening.find(";900:census"), ";900:rclick 200,60");
             return opening + ";1410:click 30,570;1430:census " + o +
                    "/saving.bmp;1440:click 400,221;1470:click 400,165;1500:click 490,568;1530:click 30,570;"
                    "1560:click 400,341;1590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
