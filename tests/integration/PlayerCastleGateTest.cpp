@@ -275,8 +275,14 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     const player::Run run = PlaySteps(
         "castle-gate-mended",
         [](const std::filesystem::path& out) {
-            // A right click on open ground above the fort calls the bands off.
+            // The bands are sent at the gate at frame 360, not 230: sent at once, Zhao Feng reaches
+            // it as a red troop goes home through it, slips into the forecourt behind that troop and,
+            // shut in when called off, batters the gate from inside. A right click on open ground
+            // above the fort calls the bands off.
             std::string s = Opening(kUntil, out.string());
+            const std::string order = ";230:rclick 500,510";
+            s.erase(s.find(order), order.size());
+            s.insert(s.find(";360:census"), ";360:rclick 500,510");
             s.insert(s.find(";700:census"), ";700:rclick 200,60");
             return s + ";" + std::to_string(kUntil + 10) + ":close";
         },
