@@ -73,7 +73,9 @@ protected:
                         ++seen.officersBeaten[t->owner];
                     else if (kind == 1 && t->officer->StatusWord() == 1)
                         ++seen.officersTaken[t->owner];
-                    else if (kind != 1 && kind != 14 && kind != 17 && t->state == 13)
+                    // A garrison soldier felled on the wall is no loss of the field: it leaves its
+                    // city uncounted.
+                    else if (kind != 1 && kind != 14 && kind != 17 && t->state == 13 && t->garrison == 0)
                         ++seen.soldiersFallen[t->owner];
                     else
                         continue;
