@@ -1,5 +1,6 @@
 #include "DemoClocks.h"
 
+#include "DemoEventRecords.h"
 #include "DemoStage.h"
 #include "engine/LinkList.h"
 #include "events/EventRecord.h"
@@ -21,12 +22,7 @@ constexpr int32_t kSetRelation = 20;
 constexpr int32_t kCitiesTaken = 2, kRedRouted = 5;
 
 events::EventRecord* Event(LinkList& events, int32_t id, int32_t code, const char* name) {
-    auto* e = new events::EventRecord;
-    e->SetText(EventLayout::kName, EventLayout::kNameBytes, name);
-    e->SetInt(EventLayout::kId, id);
-    e->SetInt(EventLayout::kCode, code);
-    events.Add(uintptr_t(e));
-    return e;
+    return demoevents::AddEvent(events, id, code, name);
 }
 
 void Step(events::EventRecord* e, int32_t code, int32_t param1) {

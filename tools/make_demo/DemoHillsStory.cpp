@@ -1,5 +1,6 @@
 #include "DemoHillsStory.h"
 
+#include "DemoEventRecords.h"
 #include "engine/LinkList.h"
 #include "events/EventRecord.h"
 #include "events/EventStep.h"
@@ -48,12 +49,7 @@ int32_t Person(const OfficerRecord* o) {
 }
 
 events::EventRecord* Event(LinkList& events, int32_t id, int32_t code, const char* name) {
-    auto* e = new events::EventRecord;
-    e->SetText(EventLayout::kName, EventLayout::kNameBytes, name);
-    e->SetInt(EventLayout::kId, id);
-    e->SetInt(EventLayout::kCode, code);
-    events.Add(uintptr_t(e));
-    return e;
+    return demoevents::AddEvent(events, id, code, name);
 }
 
 void Params(events::EventRecord* e, std::initializer_list<int32_t> values) {
