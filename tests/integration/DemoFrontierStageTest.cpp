@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,77 @@ TEST_F(DemoFrontierStageTest, ACaptainNewToTheFieldRisesALevel) {
     EXPECT_GE(risen->Get(L::kExperience), 50); // the battles' table: level 2 from 50
     EXPECT_EQ(risen->Get(L::kLoyalty), 93);
     EXPECT_EQ(risen->Get(L::kMaxHp), risen->Get(L::kStrength) + risen->Get(L::kPhysique) * 3 / 2);
+}
+
+// Cliff Fort's captains on the hills' campaign: those of them in the field now.
+static std::vector<Troop*> FortCaptainsOut() {
+    std::vector<Troop*> out;
+    Kingdom* k = TheBattleMap->FindKingdom(demofrontier::kDenSide);
+    for (Troop* t : k ? ListValues<Troop>(k->fieldUnits) : std::vector<Troop*>{})
+        for (const char* name : demofrontier::kFortCaptains)
+            if (t->officer && t->officer->Name() == name && t->order && t->homeCity == demofrontier::kFortId)
+                out.push_back(t);
+    return out;
+}
+
+// Cliff Fort builds its first barracks on its plots, rises a size with it and, with its ground now
+// its own, sends its captains out: they patrol out, then advance on the hills' target, and wait on the
+// road while fewer than the hills' advance muster march with them.
+TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance) {
+    City* fort = CityOf(demofrontier::kFortId);
+    ASSERT_NE(fort, nullptr);
+    const int32_t scale = fort->Scale();
+    ASSERT_EQ(fort->areaBounds[0], -1);
+    ASSERT_TRUE(PlayUntil([&] { return fort->Scale() > scale; }, 30));
+    EXPECT_NE(fort->areaBounds[0], -1);
+    size_t advancing = 0;
+    bool closedIn = false;
+    PlayUntil(
+        [&] {
+            size_t now = 0;
+            for (Troop* t : FortCaptainsOut()) {
+                now += t->order->orderState == 1 || t->order->orderState == 5;
+                closedIn = closedIn || t->order->orderState == 2;
+            }
+            advancing = std::max(advancing, now);
+            return false;
+        },
+        40);
+    EXPECT_GE(advancing, 2u);
+    EXPECT_LT(advancing, size_t(demofrontier::kAdvanceMuster));
+    EXPECT_FALSE(closedIn) << "fewer than the muster closed in";
+}
+
+// A captain of Cliff Fort's advance struck by the archers of blue's lookout, whom he cannot see,
+// turns on them and calls in a comrade waiting within reach: the comrade leaves his post to attack
+// on the campaign.
+TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
+    Troop* helper = nullptr;
+    Troop* caller = nullptr;
+    // Where each captain stood as the last frame began: a comrade called in marks his post there.
+    std::map<Troop*, std::pair<int16_t, int16_t>> stood, before;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            before = stood;
+            stood.clear();
+            for (Troop* t : FortCaptainsOut()) {
+                stood[t] = {t->cellX, t->cellY};
+                if (t->order->orderState == 11) helper = t;
+            }
+            if (!helper) return false;
+            for (Troop* t : FortCaptainsOut())
+                if (t != helper && t->targetTroop && t->targetTroop->owner == 1) caller = t;
+            return true;
+        },
+        60));
+    // Only a call answered puts a captain in that order, his post the cell he stood on.
+    ASSERT_EQ(before.count(helper), 1u) << "the comrade was out before the call";
+    EXPECT_EQ(helper->order->postX, before[helper].first);
+    EXPECT_EQ(helper->order->postY, before[helper].second);
+    EXPECT_EQ(helper->state, 1) << "the comrade attacks";
+    ASSERT_NE(caller, nullptr) << "the struck captain turned on blue's archers";
+    EXPECT_LE(std::abs(caller->cellX - helper->order->postX) + std::abs(caller->cellY - helper->order->postY),
+              15);
 }
 
 // A sitting played through a whole year: at the turn of the year, after twelve counted months, every

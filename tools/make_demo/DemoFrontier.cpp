@@ -2,6 +2,7 @@
 
 #include "DemoBytes.h"
 #include "DemoGeneralStats.h"
+#include "DemoPlots.h"
 #include "DemoPortraits.h"
 #include "DemoTowns.h"
 #include "DemoUnitItems.h"
@@ -26,7 +27,7 @@ namespace {
 using L = OfficerLayout;
 
 constexpr int kBlue = 1, kRed = 2, kJade = 3;
-constexpr int kSpearmen = 1;
+constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kSpearmanRow = 419; // the spearmen's follower row: the den's band takes two
 // "國家屬性": the people's kingdom, whose persons wander to the inns, and the stronghold kingdom.
 constexpr int kPeoplesKingdom = 2, kStrongholdKingdom = 3;
@@ -165,6 +166,21 @@ void ReworkCampAsFrontier(LinkList& events) {
     Kingdom* caveFolk = AddKingdom(kCaveSide, "Cave Folk", kStrongholdKingdom);
     AddCity(*caveFolk, kCaveId, "Bat Cave", 45, kCaveKind, 4, 110);
 
+    // Cliff Fort has the people and the gold to grow: its first barracks rise on its plots, it rises
+    // a size, and its captains ride out on the hills' campaign. The hills' captains advance only six
+    // together, so those out first wait on the road for the rest.
+    fort->SetInt(CityLayout::kPopulation, 2500);
+    fort->SetInt(CityLayout::kGold, 1500);
+    demoplots::LayPlots(*fort);
+    for (const char* name : kFortCaptains)
+        fort->generals.Add(uintptr_t(General(kJade, name, kSpearmen, 3)));
+    jade->SetInt(KingdomLayout::kPatrol + 8, kAdvanceMuster); // "駐守通道"
+    // Blue's archer captain keeps watch by the hills' road: his bows reach farther than a marching
+    // captain looks about him.
+    OfficerRecord* lookout = General(kBlue, kLookout, kArchers, 5);
+    auto* watch = new Troop(0, 10, int16_t(kLookoutX), int16_t(kLookoutY), int8_t(kBlue), 0, 0, lookout);
+    watch->outgoingMark = 1;
+    blue->fieldUnits.Add(uintptr_t(watch));
     Newcomer(*blue, kNewcomers[0], kSpearmen, 30, 44)->Set(L::kCarried, kWhistle);
     Newcomer(*red, kNewcomers[1], kSpearmen, 33, 47);
 }

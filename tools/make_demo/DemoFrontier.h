@@ -18,6 +18,13 @@ constexpr int kPostId = 5, kDenId = 6, kHideoutId = 7, kCaveId = 8;
 constexpr int kFortId = 3; // Cliff Fort, the post's castle
 constexpr int kNewcomerLevel = 1;
 constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
+// Cliff Fort's captains waiting inside, who ride out once the fort has risen a size; the hills'
+// captains close in on a city only when this many advance together.
+constexpr const char* kFortCaptains[] = {"Shi Kan", "Wen Pu", "Tao Qian", "Mi Fang", "Zang Ba", "Hou Cheng"};
+constexpr int kAdvanceMuster = 6;
+// Blue's archer captain, keeping watch by the hills' road.
+constexpr const char* kLookout = "Han Dang";
+constexpr int kLookoutX = 51, kLookoutY = 38;
 // Blue's newcomer carries on his belt a whistle that calls a cave beast (template row 432) to his side.
 constexpr int kWhistle = 281, kWhistleBeast = 432;
 
