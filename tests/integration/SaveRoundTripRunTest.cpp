@@ -3,6 +3,8 @@
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
 #include "events/EventRecord.h"
+#include "records/Kingdom.h"
+#include "stagefiles/MainStageLayout.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +21,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,74 @@ void LeaveOutReferencesToDeadTroops(std::string& first, const std::string& secon
                 }
             }
         }
+    }
+}
+
+// A load gives every city of the stage's kingdoms its kingdom's five garrison settings anew, where
+// the kingdom's day and the city's status timer had changed its copy in play: those five bytes of a
+// city's state are left out where the second file holds its kingdom's settings and the first only
+// what play puts there. Each kingdom record is followed by its cities; a file whose records do not
+// line up so leaves nothing out.
+void LeaveOutMusters(std::string& first, const std::string& second) {
+    using M = MainStageLayout;
+    constexpr size_t kKingdomCount = 4 + 4 + M::kStageBlock + 4 + M::kGameBlock;
+    constexpr size_t kKingdomState = 4 + M::kKingdomBlock + 4,
+                     kKingdomRecord = kKingdomState + M::kKingdomState + 4;
+    constexpr size_t kCityState = 4 + M::kCityBlock + 4, kCityRecord = kCityState + M::kCityState;
+    if (first.size() != second.size()) return;
+    auto word = [](const std::string& s, size_t at) {
+        uint32_t u = 0;
+        for (size_t i = 0; i < 4 && at + i < s.size(); ++i)
+            u |= uint32_t(uint8_t(s[at + i])) << (8 * i);
+        return u;
+    };
+    auto both = [&](size_t at, uint32_t length, size_t then, uint32_t stateLength) {
+        return word(first, at) == length && word(second, at) == length &&
+               word(first, at + then) == stateLength && word(second, at + then) == stateLength;
+    };
+    // Every kingdom and city record of the file, in file order.
+    struct Record {
+        size_t at;
+        bool kingdom;
+    };
+    std::vector<Record> records;
+    for (size_t at = kKingdomCount + 4; at + kKingdomRecord <= second.size(); ++at)
+        if (both(at, M::kKingdomBlock, 4 + M::kKingdomBlock, M::kKingdomState))
+            records.push_back({at, true});
+        else if (at + kCityRecord <= second.size() &&
+                 both(at, M::kCityBlock, 4 + M::kCityBlock, M::kCityState))
+            records.push_back({at, false});
+    // The stage's own kingdoms: their cities, not those of the map's extra kingdoms, take the settings.
+    const uint32_t kingdoms = word(second, kKingdomCount);
+    size_t next = 0;
+    std::vector<std::pair<size_t, size_t>> cities; // city record, its kingdom's record
+    for (uint32_t k = 0; k < kingdoms; ++k) {
+        if (next >= records.size() || !records[next].kingdom ||
+            (k == 0 && records[next].at != kKingdomCount + 4))
+            return;
+        const size_t kingdom = records[next++].at;
+        const uint32_t count = word(second, kingdom + kKingdomState + 4 * KingdomStateWords::kCities);
+        if (word(second, kingdom + kKingdomRecord - 4) != count) return;
+        for (uint32_t c = 0; c < count; ++c, ++next) {
+            if (next >= records.size() || records[next].kingdom ||
+                (c == 0 && records[next].at != kingdom + kKingdomRecord))
+                return;
+            cities.emplace_back(records[next].at, kingdom);
+        }
+    }
+    if (next < records.size() && !records[next].kingdom) return;
+    // What play puts in each: the kingdom's day no patrol and one kept back, the status timer a
+    // starting strength of 1; the spread and guard settings only ever come from the kingdom.
+    constexpr int kInPlay[5] = {0, -1, -1, 1, 1};
+    for (const auto& [city, kingdom] : cities) {
+        const size_t muster = city + kCityState + CityStateOffsets::kMuster;
+        bool explained = true;
+        for (size_t i = 0; i < 5; ++i) {
+            const char loaded = second[kingdom + 4 + KingdomLayout::kPatrol + 4 * i];
+            explained = explained && second[muster + i] == loaded &&
+                        (first[muster + i] == loaded || uint8_t(first[muster + i]) == kInPlay[i]);
+        }
+        if (explained) first.replace(muster, 5, second, muster, 5);
     }
 }
 
@@ -244,9 +315,10 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
     // items and events hold the same bytes: every value they store came back as it was, but for
-    // what a troop saved dead changes on loading. The main
-    // file's trailer names the cities the player had selected and the view had marked, which a
-    // load lets go of. The map files are left out: a loaded game's map starts covered again.
+    // what a troop saved dead changes on loading and the garrison settings a city takes from its
+    // kingdom. The main file's trailer names the cities the player had selected and the view had
+    // marked, which a load lets go of. The map files are left out: a loaded game's map starts
+    // covered again.
     constexpr size_t kTrailerBytes = 22 * 4, kSelectedCityWord = 5;
     for (const char* ending : {".age", ".spr", ".soldier", ".dead", ".gat", ".itm", ".evt", ".castle"}) {
         SCOPED_TRACE(ending);
@@ -254,6 +326,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
         std::string second = SlotFile(GetParam().resaveSlot, ending);
         ASSERT_FALSE(first.empty());
         if (std::string(ending) == ".age" && GetParam().generalChangesSide) continue;
+        if (std::string(ending) == ".age") LeaveOutMusters(first, second);
         if (std::string(ending) == ".age" && first.size() == second.size() && first.size() > kTrailerBytes) {
             const size_t words = first.size() - kTrailerBytes + kSelectedCityWord * 4;
             first.replace(words, 8, 8, '\0');
