@@ -7,6 +7,7 @@
 // mending, its ruler's turn puts the mending to work, and day by day the fort pays for the tower to
 // regain its strength, a step at a time, until it is whole and the mending ends.
 #include "PlayerRun.h"
+#include "StageListSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,7 @@ TEST(PlayerTowerRepair, ASkillWoundsTheFortsTowerAndTheFortMendsItStepByStep) {
         "tower-repair",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            std::string s = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 240,348;"
-                            "30:click 738,38;50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;"
-                            "90:click 400,60;120:click 400,60;150:click 400,60;180:click 400,60;"
+            std::string s = std::string(kIntoNorthernRaid) +
                             "195:click 700,150;200:click 478,385;205:click 130,354;210:click 746,530;"
                             "220:rclick 400,320";
             for (int f = kFirst; f <= kLast; f += kStep) {
