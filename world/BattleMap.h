@@ -8,6 +8,7 @@
 #include "world/UnownedCities.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     void StampConstructionPattern(int32_t x, int32_t y, int32_t n);
     void StampArrowTowerPattern(int32_t x, int32_t y, int32_t kind, uint8_t owner);
     void StampPattern(int32_t x, int32_t y, const FootprintPattern* pattern);
+    // Each cell on the map that StampPattern(x, y, pattern) gives an overlay, with that overlay.
+    void ForEachPatternOverlay(int32_t x, int32_t y, const FootprintPattern* pattern,
+                               const std::function<void(const MapCell&, uint16_t)>& visit) const;
 
     // Unit grid.
     void AllocGrid();
