@@ -202,6 +202,9 @@ void WarmUpStage(Zu_StageSet& stage) {
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
     Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms));
+    // A place on the map for every troop that storage holds: a shut gate's pieces, a garrison gone
+    // out and the troops made in steps stand on their cells without asking the heap.
+    if (TheBattleMap) TheBattleMap->ReserveOccupancy(KeptObjects<Troop>::Made());
     KeptObjects<MapObject>::Reserve(kItemsDroppedInSteps);
     LinkList::ReserveNodes(kItemsDroppedInSteps);
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.

@@ -92,6 +92,9 @@ public:
     void AddObjectAt(int32_t x, int32_t y, uintptr_t id);
     void RemoveObjectAt(int32_t x, int32_t y, uintptr_t id);
     uintptr_t FirstObjectAt(int32_t x, int32_t y);
+    // Makes the unit grid's spare chain nodes at a stage's start until `occupants` troops can stand
+    // on it at once: a troop put on a cell in a world step then asks the heap for nothing.
+    void ReserveOccupancy(size_t occupants);
     uintptr_t NextObjectAt();
     // Takes an occupant off every chain it is on (before the object goes).
     void RemoveObjectEverywhere(uintptr_t id);
