@@ -48,10 +48,26 @@ std::vector<uint8_t> Tick() {
     return gamefiles::AniFile(frames);
 }
 
+// A red cross over a unit that refuses a sub-castle's command, in the tick's size and beat.
+std::vector<uint8_t> Cross() {
+    std::vector<gamefiles::AniFrameSpec> frames;
+    const uint16_t red = Rgb565(kCrossRed, kCrossGreen, kCrossBlue);
+    for (int f = 0; f < kMarkFrames; ++f) {
+        DemoPicture p(28, 28);
+        const int w = 2 + f % 2;
+        for (int i = 0; i < 19; ++i) {
+            p.Fill(4 + i, 4 + i, 4 + i + w, 4 + i + w, red);
+            p.Fill(22 - i, 4 + i, 22 - i + w, 4 + i + w, red);
+        }
+        frames.push_back(MaskedFrame(p));
+    }
+    return gamefiles::AniFile(frames);
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapMarks() {
-    return {{"Work.ani", Work()}, {"Ok.ani", Tick()}};
+    return {{"Work.ani", Work()}, {"Ok.ani", Tick()}, {"No.ani", Cross()}};
 }
 
 } // namespace demomarks
