@@ -3,8 +3,8 @@
 // gives, and the world is read as it starts and as the days pass: the inns have keepers and
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
-// inns, a captain new to the field rises a level in the fight, and at the year's turn the castles'
-// garrisons harden.
+// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains call comrades
+// and their band into their fights, and at the year's turn the castles' garrisons harden.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
@@ -231,9 +231,9 @@ TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance
     EXPECT_FALSE(closedIn) << "fewer than the muster closed in";
 }
 
-// A captain of Cliff Fort's advance struck by the archers of blue's lookout, whom he cannot see,
-// turns on them and calls in a comrade waiting within reach: the comrade leaves his post to attack
-// on the campaign.
+// A captain of Cliff Fort's advance struck by archers of blue's watches, whom he cannot see, turns on
+// them and calls in a comrade waiting within reach: the comrade leaves his post to attack on the
+// campaign.
 TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
     Troop* helper = nullptr;
     Troop* caller = nullptr;
@@ -261,6 +261,70 @@ TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
     ASSERT_NE(caller, nullptr) << "the struck captain turned on blue's archers";
     EXPECT_LE(std::abs(caller->cellX - helper->order->postX) + std::abs(caller->cellY - helper->order->postY),
               15);
+}
+
+// Cliff Fort's captains ride out on their first rounds together. One on the north-west road is struck
+// by red's scout, whom he cannot see from there; he turns on the scout and sends the captains of his
+// band still on their rounds, three at the most, against him: each leaves his rounds to fight,
+// keeping the point of his rounds to come back to.
+TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenOnHisRoundsSendsHisBandAtTheStriker) {
+    Troop* scout = nullptr;
+    for (Troop* t : FieldTroops(2))
+        if (Name(t) == demofrontier::kScout) scout = t;
+    ASSERT_NE(scout, nullptr);
+    struct Seen {
+        int8_t orderState;
+        Troop* target;
+        int16_t x, y, goalX, goalY;
+    };
+    // Each captain out as the last frame began and as this one begins.
+    std::map<Troop*, Seen> before, now;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            before = now;
+            now.clear();
+            for (Troop* t : FortCaptainsOut())
+                now[t] = {t->order->orderState, t->targetTroop, t->cellX, t->cellY, t->goalX, t->goalY};
+            for (const auto& [t, seen] : now)
+                if (seen.target == scout && before.count(t) && before[t].target != scout) return true;
+            return false;
+        },
+        30));
+    auto farFromScout = [&](const Seen& seen) {
+        return std::abs(seen.x - scout->cellX) + std::abs(seen.y - scout->cellY) > 3;
+    };
+    // The scout struck him; he stood beyond his own look about him, and turned on the scout still on
+    // his rounds.
+    Troop* struck = scout->targetTroop;
+    ASSERT_EQ(now.count(struck), 1u) << "the scout struck a captain out";
+    ASSERT_EQ(before.count(struck), 1u);
+    EXPECT_EQ(now[struck].target, scout);
+    EXPECT_TRUE(farFromScout(before[struck]));
+    EXPECT_EQ(before[struck].orderState, 3);
+    EXPECT_EQ(now[struck].orderState, 3);
+    // In the same frame: every other captain that took the scout on was on his rounds and could not
+    // see him either.
+    std::vector<Troop*> sent, stayed;
+    for (const auto& [t, seen] : now) {
+        if (t == struck || !before.count(t)) continue;
+        const Seen& was = before.at(t);
+        if (seen.target == scout) {
+            sent.push_back(t);
+            SCOPED_TRACE(Name(t));
+            EXPECT_TRUE(was.orderState == 3 || was.orderState == 4);
+            EXPECT_TRUE(farFromScout(was));
+            EXPECT_EQ(seen.orderState, was.orderState + 4) << "engaged from his rounds";
+            EXPECT_EQ(t->state, 1) << "he attacks";
+            EXPECT_NE(t->order->pursue & 0x80, 0);
+            EXPECT_EQ(t->returnX, was.goalX);
+            EXPECT_EQ(t->returnY, was.goalY);
+        } else if (was.orderState == 3 || was.orderState == 4) {
+            stayed.push_back(t);
+        }
+    }
+    // Four were on their rounds: three go and the fourth keeps on.
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(stayed.size(), 1u);
 }
 
 // A sitting played through a whole year: at the turn of the year, after twelve counted months, every

@@ -16,6 +16,7 @@
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -39,6 +40,12 @@ constexpr int kFirstPerson = 700;
 // Items of category 10 call up the beast of template row item + 151 to walk beside their bearer.
 constexpr int32_t kEscortCategory = 10;
 constexpr uint32_t kItemIcon = 24; // "圖對應"
+// An officer of the player's kingdom that keeps his own watch ("參照自己") looks about him as far as
+// his stored watch reaches, not as far as his kingdom's.
+constexpr uint32_t kOwnWatch = 136;
+constexpr uint32_t kWatch = 140; // "武將警戒"
+constexpr int32_t kArcherReach = 5;
+constexpr int32_t kScoutStrength = 10;
 
 int nextPerson = kFirstPerson;
 
@@ -75,6 +82,14 @@ City* AddCity(Kingdom& k, int id, const char* name, int index, int kind, int x, 
     return c;
 }
 
+// A general standing in the field for his kingdom from the battle's start.
+Troop* PlaceInField(Kingdom& k, OfficerRecord* o, int x, int y) {
+    auto* t = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k.nationIndex), 0, 0, o);
+    t->outgoingMark = 1;
+    k.fieldUnits.Add(uintptr_t(t));
+    return t;
+}
+
 // A captain fresh to the field, but a born fighter: his first fights raise his level.
 OfficerRecord* Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     OfficerRecord* o = General(k.nationIndex, name, type, kNewcomerLevel);
@@ -84,9 +99,7 @@ OfficerRecord* Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     o->Set(L::kMaxHp, 500);
     o->Set(L::kAttack, 120);
     o->Set(L::kDefence, 30);
-    auto* t = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k.nationIndex), 0, 0, o);
-    t->outgoingMark = 1;
-    k.fieldUnits.Add(uintptr_t(t));
+    PlaceInField(k, o, x, y);
     return o;
 }
 
@@ -177,12 +190,21 @@ void ReworkCampAsFrontier(LinkList& events) {
     jade->SetInt(KingdomLayout::kPatrol + 8, kAdvanceMuster); // "駐守通道"
     // Blue's archer captain keeps watch by the hills' road: his bows reach farther than a marching
     // captain looks about him.
-    OfficerRecord* lookout = General(kBlue, kLookout, kArchers, 5);
-    auto* watch = new Troop(0, 10, int16_t(kLookoutX), int16_t(kLookoutY), int8_t(kBlue), 0, 0, lookout);
-    watch->outgoingMark = 1;
-    blue->fieldUnits.Add(uintptr_t(watch));
+    PlaceInField(*blue, General(kBlue, kLookout, kArchers, 5), kLookoutX, kLookoutY);
     Newcomer(*blue, kNewcomers[0], kSpearmen, 30, 44)->Set(L::kCarried, kWhistle);
     Newcomer(*red, kNewcomers[1], kSpearmen, 33, 47);
+
+    // Blue's road watch keeps his own watch, as far as his bows reach, so he leaves Hill Post's walls
+    // alone and waits for the captains marching north from the south road.
+    OfficerRecord* roadWatch = General(kBlue, kRoadWatch, kArchers, 1);
+    roadWatch->Set(kOwnWatch, 1);
+    roadWatch->Set(kWatch, kArcherReach);
+    PlaceInField(*blue, roadWatch, kRoadWatchX, kRoadWatchY)->order->alert = int8_t(kArcherReach);
+    // Red's scout is as raw as red's other generals and lightly armed: the captains he shoots at
+    // soon bring him down, and those sent after him go back to their rounds.
+    OfficerRecord* scout = General(kRed, kScout, kArchers, 1);
+    scout->Set(L::kHp, kScoutStrength);
+    PlaceInField(*red, scout, kScoutX, kScoutY);
 }
 
 } // namespace demofrontier
