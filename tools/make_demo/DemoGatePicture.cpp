@@ -1,6 +1,9 @@
 #include "DemoGatePicture.h"
 
 #include "DemoBytes.h"
+#include "DemoGates.h"
+
+#include "world/DiamondWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +145,30 @@ uint16_t GatewayOverlay(int direction, int state, int along) {
     return along == 0 || along == kPatternSize - 1 ? PostSprite(direction) : LeafSprite(direction, state);
 }
 
+std::vector<uint8_t> BarredMask(int direction, int state) {
+    // Any castle does: the cells under the pattern lie alike from every castle's top cell.
+    constexpr int kX = 20, kRow = 20;
+    int32_t cx = 0, cy = 0;
+    demogates::GateCentre(kX, kRow, direction, cx, cy);
+    auto at = [](int u, int w, int column, int row) {
+        int c = 0, r = 0;
+        democastle::CastleCell(kX, kRow, u, w, c, r);
+        return c == column && r == row;
+    };
+    const std::vector<democastle::ForecourtCell> forecourt = democastle::Forecourt(direction);
+    const int line = democastle::CastleSide(0) + 1; // the forecourt's outer line, where the gate stands
+    std::vector<uint8_t> mask(size_t(kPatternSize) * kPatternSize, 0);
+    WalkDiamond(
+        cx, 2 * cy, kPatternSize, [&](int32_t column, int32_t row, int32_t pos, int32_t, int32_t, int32_t) {
+            for (const democastle::ForecourtCell& f : forecourt)
+                if (f.blocks && at(f.u, f.w, column, row)) mask[size_t(pos)] = democastle::kBlocked;
+            for (int along = democastle::kForecourtFirst; along <= democastle::kForecourtLast; ++along)
+                if (at(direction == 0 ? line : along, direction == 0 ? along : line, column, row))
+                    mask[size_t(pos)] = state == 0 ? democastle::kBlocked : 0;
+        });
+    return mask;
+}
+
 gamefiles::Bytes DoorCode() {
     gamefiles::Bytes b;
     demobytes::Put32(b, kDoorPatterns);
@@ -149,10 +176,11 @@ gamefiles::Bytes DoorCode() {
     // other styles than the demo's own.
     for (int n = 0; n < kDoorPatterns; ++n) {
         const int direction = (n % 6) / kStates, state = n % kStates;
+        const bool barred = n / 6 == kBarredStyle;
         demobytes::Put32(b, kPatternSize);
-        // No rows of mask: the stamp leaves the cells' obstacles as the map has them; the gate's
-        // pieces are what block the way while it is shut.
-        demobytes::Put32(b, 0);
+        // No rows of mask but the barred gate's: the stamp leaves the cells' obstacles as the map has
+        // them; a hung gate's pieces are what block the way while it is shut.
+        demobytes::Put32(b, barred ? kPatternSize : 0);
         // The lower outline in the stamp's order: each row's first cell (the lower-left edge), then
         // its last (the lower-right edge), the bottom corner once. A gate of direction 0 stands on
         // the lower-right edge, one of direction 1 on the lower-left.
@@ -162,6 +190,9 @@ gamefiles::Bytes DoorCode() {
             const bool onGate = bottom || (k % 2 == 1) == (direction == 0);
             demobytes::Put32(b, onGate ? GatewayOverlay(direction, state, along) : YardOverlay(along));
         }
+        if (barred)
+            for (uint8_t m : BarredMask(direction, state))
+                b.push_back(m);
     }
     return b;
 }

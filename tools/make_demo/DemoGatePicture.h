@@ -33,8 +33,20 @@ uint16_t GatewayOverlay(int direction, int state, int along);
 // The overlay the pattern's other lower edge puts on its cell `along` (0 .. 5): in the demo's
 // castles that edge is the other lower wall, its bottom corner tower and the forecourt's side.
 uint16_t YardOverlay(int along);
+// The style of a barred gate, which no castle hangs: its patterns carry the cells' obstacles too, so
+// that a story stamping them bars the way in (shut: the gate's line blocks) or unbars it (open or
+// broken). Stages lay the castle with one forecourt, before the gate's own wall, and so does its mask.
+constexpr int kBarredStyle = 7;
+// The door pattern table's entry for a style, a direction and a state.
+constexpr int DoorEntry(int style, int direction, int state) {
+    return style * 6 + direction * 3 + state;
+}
+// The barred style's obstacle bytes for a direction and state, one per cell of the diamond in the
+// stamp's order.
+std::vector<uint8_t> BarredMask(int direction, int state);
 // "door.code": six patterns a style, each the diamond above with the gateway's overlays on its
-// gate-side lower edge, the castle's on the other, and no mask, so that it changes only the picture.
+// gate-side lower edge, the castle's on the other; only the barred style's carry a mask, the others
+// change only the picture.
 gamefiles::Bytes DoorCode();
 
 } // namespace demogatepicture
