@@ -1,7 +1,8 @@
 // A host starts a generated map alone from a room of the local network: his castle holds its 18
 // waiting soldiers and 7 generals, more than the six rows of the keep's troop list. He scrolls the
-// list by its arrows and by the corps page's BACK and NEXT, which page it by six: the rows follow,
-// and the list's thumb is drawn where the list stands, where his next grab will find it.
+// list by its arrows, by the corps page's BACK and NEXT, which page it by six, and by a drag of its
+// thumb: the rows follow, and the list's thumb is drawn where the list stands, where his next grab
+// will find it.
 #include "LocalLobby.h"
 #include "PlayerRun.h"
 
@@ -44,7 +45,7 @@ TEST(PlayerUnitPanelThumb, TheKeepsTroopListDrawsItsThumbWhereItStands) {
                    "/" + name + ".bmp";
         };
         // NEW ROOM, CREATE (a generated map), the first faction, READY, START; in the battle Q opens
-        // the keep. D twice, U once; CORPS, NEXT, dumped, CLOSE; CORPS, BACK, CLOSE.
+        // the keep. D twice, U once; CORPS, NEXT, dumped, CLOSE; CORPS, BACK, CLOSE; a drag of the thumb.
         return NewRoom() +
                ";await net=33;1500ms:click 275,61;await net=101;500ms:click 420,126;await "
                "net=33;1000ms:click "
@@ -52,7 +53,9 @@ TEST(PlayerUnitPanelThumb, TheKeepsTroopListDrawsItsThumbWhereItStands) {
                dump(155, "top") + ";160:click 287,548;170:click 287,548" + dump(180, "down") +
                ";190:click 287,354" + dump(200, "up") + ";210:click 45,354;220:click 444,12" +
                dump(240, "next") + ";250:click 758,12" + dump(270, "paged") +
-               ";280:click 45,354;290:click 384,12;300:click 758,12" + dump(320, "back") + ";330:close";
+               ";280:click 45,354;290:click 384,12;300:click 758,12" + dump(320, "back") +
+               ";330:press 287,390;335:move 287,405;340:dump " + o +
+               "/dragging.bmp;345:release 287,405;350:close";
     };
     const player::Run run =
         PlaySteps("unit_panel_thumb", steps, 4000, 120, LoopbackLan(base), {}, AtClose::JustClose);
@@ -71,7 +74,13 @@ TEST(PlayerUnitPanelThumb, TheKeepsTroopListDrawsItsThumbWhereItStands) {
     const struct {
         const char* dump;
         int position;
-    } cases[] = {{"top", 0}, {"down", 2}, {"up", 1}, {"paged", 7}, {"back", 1}};
+    } cases[] = {{"top", 0},
+                 {"down", 2},
+                 {"up", 1},
+                 {"paged", 7},
+                 {"back", 1},
+                 // The thumb dragged by 15 pixels of 128: two rows, the button still held.
+                 {"dragging", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dump);
         const Frame f = run.Dump(c.dump);
