@@ -147,6 +147,8 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
         bar->SetRange(count, 6, 1);
         bar->position = int16_t(std::clamp<int>(firstRow, 0, std::max<int>(bar->maximum, 0)));
         bar->UpdateLayout();
+        // The new range drew the thumb at the top: draw it again where the list stands.
+        bar->Draw();
     }
     if (mode == 1) {
         DisableButton(Find(kSkills));
