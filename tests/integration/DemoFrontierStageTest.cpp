@@ -331,8 +331,11 @@ TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenOnHisRoundsSendsHisBandAtTheSt
 // castle's four garrison troops grow in attack and defence by the age table's entry; no day before
 // the turn grows them.
 TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
+    // A troop is known by its address and its general's serial: a garrison rebuilt (a castle
+    // grown, an enemy inside the walls) may take the fallen troops' very addresses.
     struct Held {
         Troop* troop;
+        uint32_t serial;
         int32_t attack, defence;
     };
     std::vector<Held> held;
@@ -342,13 +345,14 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
             if (City* c = CityOf(id))
                 for (Troop* t : c->garrison)
                     if (t && t->officer)
-                        held.push_back({t, t->officer->Get(L::kAttack), t->officer->Get(L::kDefence)});
+                        held.push_back({t, t->officer->serial, t->officer->Get(L::kAttack),
+                                        t->officer->Get(L::kDefence)});
     };
-    auto standing = [&](const Troop* t) {
+    auto standing = [&](const Held& h) {
         for (int id = 1; id <= 4; ++id)
             if (City* c = CityOf(id))
                 for (const Troop* g : c->garrison)
-                    if (g == t) return true;
+                    if (g == h.troop && g->officer && g->officer->serial == h.serial) return true;
         return false;
     };
     // Each gathered troop still in its garrison (one may fall, or be made anew, meanwhile) holds its
@@ -356,8 +360,9 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
     auto expectGrown = [&](int32_t growth) {
         size_t seen = 0;
         for (const Held& h : held) {
-            if (!standing(h.troop)) continue;
+            if (!standing(h)) continue;
             ++seen;
+            SCOPED_TRACE(h.serial);
             EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack + growth);
             EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence + growth);
         }
