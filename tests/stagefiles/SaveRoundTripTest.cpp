@@ -100,10 +100,12 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
         case Way::SpawnedByItsCity:
         case Way::SpawnedWithEscorts: {
             auto* general = new OfficerRecord(w.city1->ownerSide, 5);
+            w.city1->generals.Add(uintptr_t(general));
+            // The spawn copies the city's first general.
+            auto* model = reinterpret_cast<OfficerRecord*>(w.city1->generals.First());
             if (c.way == Way::SpawnedWithEscorts)
                 for (uint32_t i = 0; i < 2; ++i)
-                    general->Set(OfficerLayout::kEscorts + 4 * i, 5);
-            w.city1->generals.Add(uintptr_t(general));
+                    model->Set(OfficerLayout::kEscorts + 4 * i, 5);
             w.city1->ApplySpawnTroop(900);
             break;
         }
@@ -114,7 +116,7 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
         }
         Counts after;
         const Counts before = SaveAndLoad(w, slot++, after);
-        EXPECT_GE(before.field, 1);
+        EXPECT_GE(before.field, c.way == Way::SpawnedWithEscorts ? 3 : 1);
         EXPECT_EQ(after.field, before.field);
         EXPECT_EQ(after.inCities, before.inCities);
     }
