@@ -487,16 +487,17 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 // The demo stage is saved once its tally's fifth day is reached and before blue takes River Fort
-// (near frame 2270) with red's general in it.
+// with red's general in it: in seed 3's battle after frame 2400 (seed 7's battle is over before the
+// fifth day).
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 2260, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 2260, 2, 3, false, 12, false, false, 3},
                                            // Red's vanguard has taken blue's fort, its general
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
                                            // Later in the month, in the battle of another seed, raids
                                            // and storms have spent the castles' guards and both of
                                            // blue's castles have fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1},
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 3},
                                            // The frontier in its second month: travellers stay at
                                            // the inns, the hideout has its people and the cave its
                                            // beasts, the post's recruits wait in Cliff Fort, and the
