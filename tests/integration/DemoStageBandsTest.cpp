@@ -1,8 +1,12 @@
 // Every troop the demo's stages put in the field, as the game starts each stage: it stands on the
 // map, on a cell a troop may stand on, and its cell holds it, so that the player can meet it. A band
-// placed beyond the map's rows stands there for the whole battle, unseen and never moving.
+// placed beyond the map's rows stands there for the whole battle, unseen and never moving. A stage
+// file that places bands off the map all the same is read and played: the reader keeps each where
+// the file puts it and enters none into a cell beyond the grid.
 #include "DemoAutoplayStage.h"
+#include "DemoCaravans.h"
 #include "DemoExtraStages.h"
+#include "DemoStage.h"
 
 #include "Program/StageSet.h"
 #include "records/Kingdom.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,7 +31,52 @@ bool HeldByItsCell(const Troop& t) {
     return held;
 }
 
+// Whether any cell of the occupancy grid holds the troop.
+bool HeldByAnyCell(const Troop& t) {
+    bool held = false;
+    for (int32_t y = 0; y < TheBattleMap->unitGridRows; ++y)
+        for (int32_t x = 0; x < TheBattleMap->unitGridWidth; ++x)
+            for (uintptr_t v = TheBattleMap->FirstObjectAt(x, y); v != 0; v = TheBattleMap->NextObjectAt())
+                held = held || v == uintptr_t(&t);
+    TheBattleMap->occupancyCursor = nullptr;
+    return held;
+}
+
+Troop* FieldTroopOf(Kingdom& k, const std::string& general) {
+    for (Troop* t : ListValues<Troop>(k.fieldUnits))
+        if (t->officer && t->officer->Name() == general) return t;
+    return nullptr;
+}
+
+// Market Road's bands moved off the 64 x 64 grid of troop cells: before the first column, past the
+// last, past the last row by one and far beyond it, and above the first; blue's own among them, so
+// that its sight and its drawing meet a troop off the map.
+struct OffMapBand {
+    int side;
+    const char* general;
+    int16_t x, y;
+};
+constexpr OffMapBand kOffMapBands[] = {{1, "Lu Min", -4, 10},
+                                       {2, "Tang Ke", 64, 30},
+                                       {2, "Han Ce", 200, -20},
+                                       {3, "He Qi", 38, 64},
+                                       {3, "Jiang Wei", 30, 30000}};
+
+void MoveBandsOffTheMap(LinkList&) {
+    for (const OffMapBand& b : kOffMapBands)
+        if (Kingdom* k = TheBattleMap->kingdomTable[b.side])
+            if (Troop* t = FieldTroopOf(*k, b.general)) {
+                t->cellX = b.x;
+                t->cellY = b.y;
+            }
+}
+
 class DemoStageBandsTest : public ::testing::TestWithParam<const char*>, protected DemoAutoplayStage {
+protected:
+    void TearDown() override { EndStage(); }
+};
+
+class DemoStageOffMapBands : public ::testing::Test, protected DemoAutoplayStage {
 protected:
     void TearDown() override { EndStage(); }
 };
@@ -55,6 +105,29 @@ TEST_P(DemoStageBandsTest, EveryTroopInTheFieldStandsOnTheMap) {
             EXPECT_TRUE(HeldByItsCell(*t));
         }
     EXPECT_GT(standing, 0);
+}
+
+TEST_F(DemoStageOffMapBands, AStageFileWithBandsOffTheMapIsReadAndPlayed) {
+    std::string error;
+    ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
+    ASSERT_TRUE(WriteDemoStageAs(folder.path().string(), "stage05", democaravans::kStageNumber, nullptr,
+                                 error, MoveBandsOffTheMap))
+        << error;
+    StartStage("stage05.stg", 3);
+    if (HasFatalFailure()) return;
+    for (const OffMapBand& b : kOffMapBands) {
+        SCOPED_TRACE(b.general);
+        Kingdom* k = TheBattleMap->kingdomTable[b.side];
+        const Troop* t = k ? FieldTroopOf(*k, b.general) : nullptr;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->cellX, b.x);
+        EXPECT_EQ(t->cellY, b.y);
+        EXPECT_FALSE(HeldByAnyCell(*t));
+    }
+    // Days of the battle with the bands where the file put them; the sanitizers watch every read.
+    for (int frame = 0; frame < 3000 && TheGameController->mode == 1; ++frame)
+        Frame();
+    EXPECT_EQ(TheGameController->mode, 1);
 }
 
 // The stage list's battles.
