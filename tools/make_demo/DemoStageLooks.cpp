@@ -71,15 +71,16 @@ const Look kMarkets = {
 };
 
 // The camp: blue's mill is a bandits' camp, the hills hold both castles south of the river and red
-// has only its bands in the field.
+// has only its bands in the field. The hills' own bands keep Hill Ferry's west side against red's,
+// clear of Cliff Fort's plots and of the roads its captains ride.
 const Look kCamp = {
     "Bandit Camp",
     {"Blue Banner", "Red River", "Jade Hills"},
     {{"Ash Keep", 33, kBlue}, {"Wolf Camp", 34, kBlue}, {"Cliff Fort", 35, kJade}, {"Hill Ferry", 36, kJade}},
     {"Xu Sheng", "Ling Tong", "Hua Xiong", "Li Su", "Bao Xin", "Zhang Ji", "Fan Chou", "Yu Lan"},
     {{kRed, "Lei Tong", false, 28, 62, 4},
-     {kJade, "Gan Ning", false, 50, 42, 3},
-     {kJade, "Lu Su", true, 44, 43, 2}},
+     {kJade, "Gan Ning", false, 26, 56, 3},
+     {kJade, "Lu Su", true, 24, 54, 2}},
 };
 
 } // namespace
