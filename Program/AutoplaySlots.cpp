@@ -15,6 +15,7 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
+#include "world/RouteGraph.h"
 
 #include <algorithm>
 #include <climits>
@@ -210,6 +211,15 @@ std::string WorldCensus(bool played) {
                 Troops(lines, "sub-castle of", c->id, s->units, played);
                 if (s->leader) lines.push_back(TroopLine("keeper of", c->id, s->leader, played));
             }
+        }
+    }
+    // The waypoint graph: each waypoint and those it is linked to, in its link order.
+    for (const RouteNode* n = RouteGraphHead(); n; n = n->next) {
+        std::snprintf(line, sizeof line, "route %d,%d links", n->x, n->y);
+        lines.push_back(line);
+        for (const RouteNode* to : n->links) {
+            if (!to) break;
+            lines.back() += " " + std::to_string(to->x) + "," + std::to_string(to->y);
         }
     }
     // List order is not what a save keeps; the troops are.

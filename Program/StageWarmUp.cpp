@@ -28,6 +28,7 @@
 #include "troops/Troop.h"
 #include "troops/TroopListCopy.h"
 #include "world/BattleMap.h"
+#include "world/FootprintPattern.h"
 #include "world/MapCell.h"
 #include "world/MapObject.h"
 #include "world/RandomMapTables.h"
@@ -81,26 +82,41 @@ void CountSkills(LinkList& troops, int (&generals)[150]) {
         CountSkills(*reinterpret_cast<const Troop*>(v), generals);
 }
 
-// The owner-coloured copies of the buildings on the map, in the colours of every kingdom that may
-// come to hold them, made as the map view makes them when it first draws one.
+// The copies of one building sprite in the colours of every kingdom that may come to hold it, made
+// as the map view makes them when it first draws one.
+void PrepareBuildingColours(uint16_t tile, const std::vector<Kingdom*>& kingdoms) {
+    ResourceStore* store = TheResourceStore;
+    if (tile >= store->spriteCount || !store->sprites[tile]) return;
+    const KingdomSprite& pic = *store->sprites[tile];
+    platform::Surface* src = store->spriteSurfaces[store->spriteSurfaceIndex[tile]];
+    for (const Kingdom* k : kingdoms) {
+        const int row = k->nationIndex;
+        if (row <= 0 || row >= int(NationColourTable.size())) continue;
+        store->recolouredSprites.Find(tile, row, src, int32_t(pic.width), int32_t(pic.height),
+                                      NationColourTable[1], NationColourTable[size_t(row)]);
+    }
+}
+
+// The owner-coloured copies of the buildings on the map, and of the pictures a castle gate stamps
+// on its owned cells as it shuts, opens or breaks.
 void PrepareBuildingColours(const std::vector<Kingdom*>& kingdoms) {
     ResourceStore* store = TheResourceStore;
     BattleMap* map = TheBattleMap;
     if (!store || !store->sprites || !map) return;
     for (int32_t y = 0; y < map->rows; ++y)
-        for (int32_t x = 0; x < map->width; ++x) {
-            const MapCell* cell = map->CellAt(x, y);
-            if (!cell || cell->ownerMark < 100) continue;
-            const uint16_t tile = cell->overlayTile;
-            if (tile >= store->spriteCount || !store->sprites[tile]) continue;
-            const KingdomSprite& pic = *store->sprites[tile];
-            platform::Surface* src = store->spriteSurfaces[store->spriteSurfaceIndex[tile]];
-            for (const Kingdom* k : kingdoms) {
-                const int row = k->nationIndex;
-                if (row <= 0 || row >= int(NationColourTable.size())) continue;
-                store->recolouredSprites.Find(tile, row, src, int32_t(pic.width), int32_t(pic.height),
-                                              NationColourTable[1], NationColourTable[size_t(row)]);
-            }
+        for (int32_t x = 0; x < map->width; ++x)
+            if (const MapCell* cell = map->CellAt(x, y); cell && cell->ownerMark >= 100)
+                PrepareBuildingColours(cell->overlayTile, kingdoms);
+    for (Kingdom* k : kingdoms)
+        for (CastleGate* gate : KeptValues<CastleGate>(k->gates)) {
+            if (!CastleGate::ValidLayout(gate->direction, gate->style)) continue;
+            for (int state = 0; state <= 2; ++state)
+                map->ForEachPatternOverlay(
+                    gate->cellX, 2 * gate->cellY,
+                    Footprints().door[gate->style * 6 + gate->direction * 3 + state].get(),
+                    [&kingdoms](const MapCell& cell, uint16_t tile) {
+                        if (cell.ownerMark >= 100) PrepareBuildingColours(tile, kingdoms);
+                    });
         }
 }
 
@@ -186,6 +202,9 @@ void WarmUpStage(Zu_StageSet& stage) {
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
     Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms));
+    // A place on the map for every troop that storage holds: a shut gate's pieces, a garrison gone
+    // out and the troops made in steps stand on their cells without asking the heap.
+    if (TheBattleMap) TheBattleMap->ReserveOccupancy(KeptObjects<Troop>::Made());
     KeptObjects<MapObject>::Reserve(kItemsDroppedInSteps);
     LinkList::ReserveNodes(kItemsDroppedInSteps);
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.

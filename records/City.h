@@ -121,6 +121,8 @@ public:
     int32_t statusTimer = 0;
     Troop* garrison[4] = {};
     City* capital = nullptr;
+    // The owner's five garrison settings: the campaign's musters and patrol capacity, which the
+    // orders read, and the kept-back soldiers; the kingdom's day and the status timer change them.
     uint8_t settings[5] = {}; // patrol, spread, guard passages, starting strength, kept back
     // The led troop.
     Troop* currentUnit = nullptr;
@@ -175,7 +177,6 @@ public:
     LinkList heldMapObjects;
     // The strength a campaign's troops are weighed against.
     int32_t comparisonValue = 0;
-    uint8_t muster[5] = {};
 
     // ---- Construction, development, training and upgrades; spawning, recruiting, repairs and
     // towers (CityConstruction.cpp, CityDevelopment.cpp, CityUpgrade.cpp, CitySpawning.cpp,

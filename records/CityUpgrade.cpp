@@ -7,6 +7,8 @@
 #include "troops/CastleGate.h"
 #include "troops/SoldierTypeColumns.h"
 #include "troops/Troop.h"
+#include "windows/city/Win18Window.h"
+#include "windows/city/Win98Window.h"
 #include "world/BattleMap.h"
 #include "world/FootprintPattern.h"
 #include "world/MapCell.h"
@@ -145,5 +147,9 @@ int32_t City::ApplyUpgrade() {
     if (view && areaBounds[0] < view->viewX + MapView::kViewColumns && view->viewX < areaBounds[2] &&
         areaBounds[1] < view->viewY + MapView::kViewRows && view->viewY < areaBounds[3])
         TheGameController->gameScreen->DrawObjects();
+    // Whoever raised the scale (the window, the code line, the city's own choice, a peer), the open
+    // building window offers what the new scale allows.
+    if (this == SelectedCity())
+        if (Win18Window* building = OpenBuildingWindow()) building->RefreshButtons();
     return 1;
 }

@@ -201,6 +201,10 @@ void Kingdom::BindToStage() {
             gate->strengthTotal += strength;
         }
         home->gates.Add(reinterpret_cast<uintptr_t>(gate));
+        // Off its cells until the first frame's update closes it or opens it: that change puts the
+        // pieces on their cells and stamps the gate's picture, which a gate still in the state it
+        // was built in would never do.
+        if (haveGrid) gate->SetOpen(3);
     }
 }
 

@@ -40,9 +40,8 @@ int32_t ReadGroups(StageReader& in, const UnitRecordSizes& sizes, int32_t owner,
         Troop* t = ReadUnitGroup(in, sizes, owner, {garrison, true});
         if (!t) return -1;
         t->garrison = garrison;
-        // The record has no place for the word, and every unit of a list has it set: without it
-        // the unit would stay listed when it went out and could never command a sub-castle.
-        t->ledUnit = 1;
+        // The group reader gave the led-unit word: as a save kept it (the people of a hideout or
+        // a cave lead none), else 1, as every unit a city sends out and takes back in has it.
         units.Add(uintptr_t(t));
     }
     return count;
@@ -64,7 +63,6 @@ bool ReadSubCastle(StageReader& in, const UnitRecordSizes& sizes, Kingdom& kingd
         Troop* t = ReadUnitGroup(in, sizes, owner, {kInSubCastle, true});
         if (!t) return false;
         t->garrison = kInSubCastle;
-        t->ledUnit = 1;
         // Inside, the sub-castle holds its leader and his escorts, as it holds its other units.
         sub.leader = t;
     }

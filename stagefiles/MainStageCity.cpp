@@ -83,7 +83,7 @@ void PackState(City& c, uint8_t* b, int32_t values, int32_t items, int32_t subs,
     PutWord(b, S::kRecruit, c.recruitCount);
     PutWord(b, S::kRecruit + 4, c.recruitKind);
     for (int i = 0; i < 5; ++i)
-        b[S::kMuster + uint32_t(i)] = c.muster[i];
+        b[S::kMuster + uint32_t(i)] = c.settings[i];
     const bool leaderInside = c.currentUnit && c.units.ContainsPtr(uintptr_t(c.currentUnit));
     PutWord(b, S::kLeader, leaderInside ? PersonOf(c.currentUnit) : 0);
     PutWord(b, S::kUnitList, c.units.GetCount());
@@ -134,7 +134,7 @@ void UnpackState(City& c, const uint8_t* b) {
     c.recruitCount = GetWord(b, S::kRecruit);
     c.recruitKind = GetWord(b, S::kRecruit + 4);
     for (int i = 0; i < 5; ++i)
-        c.muster[i] = b[S::kMuster + uint32_t(i)];
+        c.settings[i] = b[S::kMuster + uint32_t(i)];
     c.leaderPersonNumber = GetWord(b, S::kLeader);
     c.unitCount = GetWord(b, S::kUnitList);
     c.reserveTroopCount = GetWord(b, S::kStationed);

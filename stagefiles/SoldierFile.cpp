@@ -1,6 +1,7 @@
 #include "stagefiles/SoldierFile.h"
 
 #include "Program/GameController.h"
+#include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "records/City.h"
@@ -68,12 +69,31 @@ std::unordered_set<const Troop*> HeldInside(Zu_StageSet& stage) {
 
 // Marked as gone out, or fallen; or standing on the field as the head of its group however it came
 // there (a spawn, a script, a switch of sides), in no city or sub-castle and no post the stage
-// start builds again. Followers go with their leader.
-bool Written(const Troop& t, bool forSave, const std::unordered_set<const Troop*>& held) {
+// start builds again.
+bool Written(const Troop& t, bool forSave, const std::unordered_set<const Troop*>& held,
+             const std::unordered_set<const Troop*>& inBands = {}) {
     const bool alone = (!t.leader || t.leader == &t) && t.garrison == 0 && t.towerMarker == 0 &&
-                       !t.gatePiece && !held.count(&t);
+                       !t.gatePiece && !held.count(&t) && !inBands.count(&t);
     if (!t.outgoingMark && t.state != 13 && !alone) return false;
     return forSave || OfficerKind(t) != kStageFileOnlyKind;
+}
+
+// The followers and paired troops of the groups the file writes: they go with their head. A den
+// chief's escorts walk in his band without pointing back at him; written as groups of their own
+// too, they would come back twice.
+std::unordered_set<const Troop*> InBands(Zu_StageSet& stage, bool forSave,
+                                         const std::unordered_set<const Troop*>& held) {
+    std::unordered_set<const Troop*> members;
+    // A battle's groups are written without their followers.
+    if (TheScreenSettings && TheScreenSettings->battleStarted) return members;
+    for (Kingdom* k : Items<Kingdom>(stage.kingdoms))
+        for (Troop* t : Items<Troop>(&k->fieldUnits)) {
+            if (!Written(*t, forSave, held)) continue;
+            for (Troop* f : Items<Troop>(t->followers))
+                if (f != t) members.insert(f);
+            if (t->pairedTroop && t->pairedTroop != t) members.insert(t->pairedTroop);
+        }
+    return members;
 }
 
 // How a stored reference names a troop: by cell alone (the first on the cell), by cell and
@@ -283,10 +303,11 @@ void WriteSoldiers(StageWriter& out, Zu_StageSet& stage, bool forSave) {
     out.u32(UnitRecordSizes{}.unit);
     out.u32(UnitRecordSizes{}.order);
     const std::unordered_set<const Troop*> held = HeldInside(stage);
+    const std::unordered_set<const Troop*> inBands = InBands(stage, forSave, held);
     for (Kingdom* k : Items<Kingdom>(stage.kingdoms)) {
         std::vector<Troop*> troops;
         for (Troop* t : Items<Troop>(&k->fieldUnits))
-            if (Written(*t, forSave, held)) troops.push_back(t);
+            if (Written(*t, forSave, held, inBands)) troops.push_back(t);
         out.i32(int32_t(troops.size()));
         for (Troop* t : troops)
             WriteUnitGroup(out, *t);

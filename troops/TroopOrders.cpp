@@ -59,7 +59,7 @@ void Troop::RunOrder() {
                                    CountKingdomTroopsInOrder(owner, homeCity, 8, true);
         if (home->ownerSide != owner)
             s = 6;
-        else if (patrolling > home->muster[0])
+        else if (patrolling > home->settings[0])
             FollowCity(home);
         else if (platform::rand() % 5 == 4) {
             s = 4;
@@ -212,8 +212,8 @@ void Troop::OnOrderLegDone() {
         NetCmdHalt(this);
         return;
     }
-    const uint8_t* muster = home->muster;
-    const uint8_t closeIn = home->parent ? home->parent->muster[3] : muster[3];
+    const uint8_t* muster = home->settings;
+    const uint8_t closeIn = home->parent ? home->parent->settings[3] : muster[3];
     switch (order->orderState) {
     case 1:
         if (CountKingdomTroopsInOrder(owner, homeCity, 1, false) >= muster[2]) StartCloseIn();

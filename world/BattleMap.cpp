@@ -272,6 +272,15 @@ void BattleMap::AddObjectAt(int32_t x, int32_t y, uintptr_t id) {
     *link = new OccupancyNode{id, nullptr};
 }
 
+void BattleMap::ReserveOccupancy(size_t occupants) {
+    if (!occupancy) return;
+    size_t standing = 0;
+    for (int32_t i = 0; i < unitGridCount; ++i)
+        for (const OccupancyNode* n = occupancy[i]; n; n = n->next)
+            ++standing;
+    if (occupants > standing) SpareNodes<OccupancyNode>::Reserve(occupants - standing);
+}
+
 void BattleMap::RemoveObjectAt(int32_t x, int32_t y, uintptr_t id) {
     if (!occupancy || !InUnitGrid(x, y)) return;
     for (OccupancyNode** link = &occupancy[UnitCellIndex(x, y)]; *link; link = &(*link)->next) {

@@ -8,6 +8,7 @@
 #include "world/UnownedCities.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     void StampConstructionPattern(int32_t x, int32_t y, int32_t n);
     void StampArrowTowerPattern(int32_t x, int32_t y, int32_t kind, uint8_t owner);
     void StampPattern(int32_t x, int32_t y, const FootprintPattern* pattern);
+    // Each cell on the map that StampPattern(x, y, pattern) gives an overlay, with that overlay.
+    void ForEachPatternOverlay(int32_t x, int32_t y, const FootprintPattern* pattern,
+                               const std::function<void(const MapCell&, uint16_t)>& visit) const;
 
     // Unit grid.
     void AllocGrid();
@@ -88,6 +92,9 @@ public:
     void AddObjectAt(int32_t x, int32_t y, uintptr_t id);
     void RemoveObjectAt(int32_t x, int32_t y, uintptr_t id);
     uintptr_t FirstObjectAt(int32_t x, int32_t y);
+    // Makes the unit grid's spare chain nodes at a stage's start until `occupants` troops can stand
+    // on it at once: a troop put on a cell in a world step then asks the heap for nothing.
+    void ReserveOccupancy(size_t occupants);
     uintptr_t NextObjectAt();
     // Takes an occupant off every chain it is on (before the object goes).
     void RemoveObjectEverywhere(uintptr_t id);

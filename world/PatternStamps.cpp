@@ -143,3 +143,14 @@ void BattleMap::StampPattern(int32_t x, int32_t y, const FootprintPattern* p) {
                     if (const uint8_t* m = Entry(p->mask, size_t(pos))) cell->obstacle = *m;
                 });
 }
+
+void BattleMap::ForEachPatternOverlay(int32_t x, int32_t y, const FootprintPattern* p,
+                                      const std::function<void(const MapCell&, uint16_t)>& visit) const {
+    if (!p || p->outline.empty()) return;
+    size_t nextOutline = 0;
+    WalkDiamond(x, y, p->width, [&](int32_t cx, int32_t cy, int32_t, int32_t row, int32_t length, int32_t k) {
+        const MapCell* cell = CellAt(cx, cy);
+        if (!cell || !InLowerOutline(p->width, row, length, k)) return;
+        if (const uint16_t* o = Entry(p->outline, nextOutline++)) visit(*cell, *o);
+    });
+}

@@ -34,9 +34,13 @@ void Win206Window::SetScrollRanges(int rooms, int players) {
     const int positions[2] = {roomScroll, playerScroll};
     for (int k = 0; k < 2; ++k)
         if (auto* bar = dynamic_cast<VScrollBar*>(Control(0x300 + k))) {
-            bar->SetRange(std::max(kRows, counts[k]), kRows, 1);
+            // The lobby tells the counts every frame: only a new range makes a new thumb.
+            if (bar->page != kRows || bar->step != 1 || bar->maximum != std::max(0, counts[k] - kRows))
+                bar->SetRange(std::max(kRows, counts[k]), kRows, 1);
             bar->position = int16_t(positions[k]);
             bar->UpdateLayout();
+            // The thumb is drawn where the list stands, not where the range left it.
+            bar->Draw();
         }
 }
 

@@ -53,6 +53,8 @@ void Win210Window::OnControlClick(Widget* control, Point*) {
         if (auto* bar = dynamic_cast<VScrollBar*>(Control(0x300 + column))) {
             bar->position = int16_t(std::clamp(bar->position + step, 0, kRange - kVisible));
             bar->UpdateLayout();
+            // The thumb follows the arrow on the screen too, where the next grab will find it.
+            bar->Draw();
         }
         Refresh();
         return;

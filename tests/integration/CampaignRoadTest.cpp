@@ -48,6 +48,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,65 @@ TEST_F(CampaignRoadTest, TheGeneralsPagesInformationShowsOnTheScreen) {
             changed +=
                 before.pixels[size_t(y) * 800 + size_t(x)] != after.pixels[size_t(y) * 800 + size_t(x)];
     EXPECT_GT(changed, (r.right - r.left) * (r.bottom - r.top) / 2) << "the page is drawn where it lies";
+}
+
+// The generals page scrolled by its arrows draws its thumb where its rows stand. No camp of the demo
+// has more than six candidates, so five recruits of the demo's own table join the preparation's list
+// before the page is opened, as more generals of the player's kingdom would.
+TEST_F(CampaignRoadTest, TheGeneralsPagesThumbFollowsItsArrows) {
+    ASSERT_NO_FATAL_FAILURE(WalkToThePreparation());
+    LinkList& candidates = PreparationWindow()->candidates;
+    const int side = PlayerCamp()->ownerSide;
+    std::vector<std::unique_ptr<Troop>> recruits;
+    for (int i = 0; i < 5; ++i) {
+        auto* officer = new OfficerRecord(side, 415);
+        ASSERT_FALSE(officer->Name().empty());
+        recruits.push_back(std::make_unique<Troop>(officer->Get(OfficerLayout::kSoldierType), 10, 0, 0,
+                                                   int8_t(side), int16_t(PlayerCamp()->id), 100, officer));
+        candidates.Last();
+        candidates.Add(uintptr_t(recruits.back().get()));
+    }
+    const int count = candidates.GetCount();
+    ASSERT_EQ(count, 9);
+
+    // The page's bar: the track from (kListLeft + 294, kListTop + 38), 194 pixels high; the thumb is
+    // six ninths of it.
+    constexpr int kColumn = kListLeft + 296, kTrackTop = kListTop + 38, kTrackHeight = 194;
+    constexpr int kThumbHeight = kTrackHeight * 6 / 9;
+    constexpr uint16_t kThumb = 0x5CD4;
+    platform::PresentedFrame shown;
+    platform::SetPresentObserver([&](const platform::PresentedFrame& f) { shown = f; });
+    const auto thumbTop = [&] {
+        Frames(2);
+        if (shown.width != 800) return -2;
+        for (int y = kTrackTop; y < kTrackTop + kTrackHeight; ++y)
+            if (shown.pixels[size_t(y) * 800 + size_t(kColumn)] == kThumb) return y;
+        return -1;
+    };
+    Click(710, 78); // GENERALS
+    Win80_1Window* page = PreparationWindow()->choicePage;
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int x, y; // the arrow clicked, none for the page as it opens
+        int position;
+    } steps[] = {{0, 0, 0},
+                 {kListLeft + 301, kListTop + 245, 1},
+                 {kListLeft + 301, kListTop + 245, 2},
+                 {kListLeft + 301, kListTop + 25, 1}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.position);
+        if (s.x) Click(s.x, s.y);
+        EXPECT_EQ(page->rows[0], reinterpret_cast<Troop*>(candidates.GetAt(s.position)))
+            << "the rows did not follow the arrow";
+        EXPECT_EQ(thumbTop(), kTrackTop + s.position * (kTrackHeight - kThumbHeight) / (count - 6))
+            << "the thumb is not where the rows stand";
+    }
+    platform::SetPresentObserver(nullptr);
+
+    Click(710, 78); // GENERALS again closes the page, before the recruits go
+    ASSERT_EQ(PreparationWindow()->choicePage, nullptr);
+    for (const auto& t : recruits)
+        candidates.RemoveValue(uintptr_t(t.get()));
 }
 
 } // namespace

@@ -137,6 +137,17 @@ protected:
         const int w = t->frameGeometry[2] / 2 + 4, h = t->frameGeometry[3] / 2 + 4;
         Drag(x - w, y - h, x + w, y + h);
     }
+    // The player's first general brought into view and picked by a drag box around him, as a person
+    // begins each order he gives him; call through ASSERT_NO_FATAL_FAILURE.
+    void PickFirstGeneral(Troop** general) {
+        const std::vector<Troop*> generals = Generals(CurrentStageSet()->playerSide);
+        ASSERT_FALSE(generals.empty());
+        *general = generals.front();
+        TheGameController->CentreViewOnTroop(*general, false);
+        Frames(2);
+        BoxAround(*general);
+        ASSERT_EQ(Selected(), std::vector<Troop*>{*general});
+    }
     static std::vector<Troop*> Units(int side, bool generalsOnly) {
         std::vector<Troop*> out;
         Zu_StageSet* stage = CurrentStageSet();

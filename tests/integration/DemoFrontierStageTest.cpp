@@ -3,8 +3,8 @@
 // gives, and the world is read as it starts and as the days pass: the inns have keepers and
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
-// inns, a captain new to the field rises a level in the fight, and at the year's turn the castles'
-// garrisons harden.
+// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains call comrades
+// and their band into their fights, and at the year's turn the castles' garrisons harden.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,12 +192,150 @@ TEST_F(DemoFrontierStageTest, ACaptainNewToTheFieldRisesALevel) {
     EXPECT_EQ(risen->Get(L::kMaxHp), risen->Get(L::kStrength) + risen->Get(L::kPhysique) * 3 / 2);
 }
 
+// Cliff Fort's captains on the hills' campaign: those of them in the field now.
+static std::vector<Troop*> FortCaptainsOut() {
+    std::vector<Troop*> out;
+    Kingdom* k = TheBattleMap->FindKingdom(demofrontier::kDenSide);
+    for (Troop* t : k ? ListValues<Troop>(k->fieldUnits) : std::vector<Troop*>{})
+        for (const char* name : demofrontier::kFortCaptains)
+            if (t->officer && t->officer->Name() == name && t->order && t->homeCity == demofrontier::kFortId)
+                out.push_back(t);
+    return out;
+}
+
+// Cliff Fort builds its first barracks on its plots, rises a size with it and, with its ground now
+// its own, sends its captains out: they patrol out, then advance on the hills' target, and wait on the
+// road while fewer than the hills' advance muster march with them.
+TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance) {
+    City* fort = CityOf(demofrontier::kFortId);
+    ASSERT_NE(fort, nullptr);
+    const int32_t scale = fort->Scale();
+    ASSERT_EQ(fort->areaBounds[0], -1);
+    ASSERT_TRUE(PlayUntil([&] { return fort->Scale() > scale; }, 30));
+    EXPECT_NE(fort->areaBounds[0], -1);
+    size_t advancing = 0;
+    bool closedIn = false;
+    PlayUntil(
+        [&] {
+            size_t now = 0;
+            for (Troop* t : FortCaptainsOut()) {
+                now += t->order->orderState == 1 || t->order->orderState == 5;
+                closedIn = closedIn || t->order->orderState == 2;
+            }
+            advancing = std::max(advancing, now);
+            return false;
+        },
+        40);
+    EXPECT_GE(advancing, 2u);
+    EXPECT_LT(advancing, size_t(demofrontier::kAdvanceMuster));
+    EXPECT_FALSE(closedIn) << "fewer than the muster closed in";
+}
+
+// A captain of Cliff Fort's advance struck by archers of blue's watches, whom he cannot see, turns on
+// them and calls in a comrade waiting within reach: the comrade leaves his post to attack on the
+// campaign.
+TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
+    Troop* helper = nullptr;
+    Troop* caller = nullptr;
+    // Where each captain stood as the last frame began: a comrade called in marks his post there.
+    std::map<Troop*, std::pair<int16_t, int16_t>> stood, before;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            before = stood;
+            stood.clear();
+            for (Troop* t : FortCaptainsOut()) {
+                stood[t] = {t->cellX, t->cellY};
+                if (t->order->orderState == 11) helper = t;
+            }
+            if (!helper) return false;
+            for (Troop* t : FortCaptainsOut())
+                if (t != helper && t->targetTroop && t->targetTroop->owner == 1) caller = t;
+            return true;
+        },
+        60));
+    // Only a call answered puts a captain in that order, his post the cell he stood on.
+    ASSERT_EQ(before.count(helper), 1u) << "the comrade was out before the call";
+    EXPECT_EQ(helper->order->postX, before[helper].first);
+    EXPECT_EQ(helper->order->postY, before[helper].second);
+    EXPECT_EQ(helper->state, 1) << "the comrade attacks";
+    ASSERT_NE(caller, nullptr) << "the struck captain turned on blue's archers";
+    EXPECT_LE(std::abs(caller->cellX - helper->order->postX) + std::abs(caller->cellY - helper->order->postY),
+              15);
+}
+
+// Cliff Fort's captains ride out on their first rounds together. One on the north-west road is struck
+// by red's scout, whom he cannot see from there; he turns on the scout and sends the captains of his
+// band still on their rounds, three at the most, against him: each leaves his rounds to fight,
+// keeping the point of his rounds to come back to.
+TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenOnHisRoundsSendsHisBandAtTheStriker) {
+    Troop* scout = nullptr;
+    for (Troop* t : FieldTroops(2))
+        if (Name(t) == demofrontier::kScout) scout = t;
+    ASSERT_NE(scout, nullptr);
+    struct Seen {
+        int8_t orderState;
+        Troop* target;
+        int16_t x, y, goalX, goalY;
+    };
+    // Each captain out as the last frame began and as this one begins.
+    std::map<Troop*, Seen> before, now;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            before = now;
+            now.clear();
+            for (Troop* t : FortCaptainsOut())
+                now[t] = {t->order->orderState, t->targetTroop, t->cellX, t->cellY, t->goalX, t->goalY};
+            for (const auto& [t, seen] : now)
+                if (seen.target == scout && before.count(t) && before[t].target != scout) return true;
+            return false;
+        },
+        30));
+    auto farFromScout = [&](const Seen& seen) {
+        return std::abs(seen.x - scout->cellX) + std::abs(seen.y - scout->cellY) > 3;
+    };
+    // The scout struck him; he stood beyond his own look about him, and turned on the scout still on
+    // his rounds.
+    Troop* struck = scout->targetTroop;
+    ASSERT_EQ(now.count(struck), 1u) << "the scout struck a captain out";
+    ASSERT_EQ(before.count(struck), 1u);
+    EXPECT_EQ(now[struck].target, scout);
+    EXPECT_TRUE(farFromScout(before[struck]));
+    EXPECT_EQ(before[struck].orderState, 3);
+    EXPECT_EQ(now[struck].orderState, 3);
+    // In the same frame: every other captain that took the scout on was on his rounds and could not
+    // see him either.
+    std::vector<Troop*> sent, stayed;
+    for (const auto& [t, seen] : now) {
+        if (t == struck || !before.count(t)) continue;
+        const Seen& was = before.at(t);
+        if (seen.target == scout) {
+            sent.push_back(t);
+            SCOPED_TRACE(Name(t));
+            EXPECT_TRUE(was.orderState == 3 || was.orderState == 4);
+            EXPECT_TRUE(farFromScout(was));
+            EXPECT_EQ(seen.orderState, was.orderState + 4) << "engaged from his rounds";
+            EXPECT_EQ(t->state, 1) << "he attacks";
+            EXPECT_NE(t->order->pursue & 0x80, 0);
+            EXPECT_EQ(t->returnX, was.goalX);
+            EXPECT_EQ(t->returnY, was.goalY);
+        } else if (was.orderState == 3 || was.orderState == 4) {
+            stayed.push_back(t);
+        }
+    }
+    // Four were on their rounds: three go and the fourth keeps on.
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(stayed.size(), 1u);
+}
+
 // A sitting played through a whole year: at the turn of the year, after twelve counted months, every
 // castle's four garrison troops grow in attack and defence by the age table's entry; no day before
 // the turn grows them.
 TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
+    // A troop is known by its address and its general's serial: a garrison rebuilt (a castle
+    // grown, an enemy inside the walls) may take the fallen troops' very addresses.
     struct Held {
         Troop* troop;
+        uint32_t serial;
         int32_t attack, defence;
     };
     std::vector<Held> held;
@@ -204,13 +345,14 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
             if (City* c = CityOf(id))
                 for (Troop* t : c->garrison)
                     if (t && t->officer)
-                        held.push_back({t, t->officer->Get(L::kAttack), t->officer->Get(L::kDefence)});
+                        held.push_back({t, t->officer->serial, t->officer->Get(L::kAttack),
+                                        t->officer->Get(L::kDefence)});
     };
-    auto standing = [&](const Troop* t) {
+    auto standing = [&](const Held& h) {
         for (int id = 1; id <= 4; ++id)
             if (City* c = CityOf(id))
                 for (const Troop* g : c->garrison)
-                    if (g == t) return true;
+                    if (g == h.troop && g->officer && g->officer->serial == h.serial) return true;
         return false;
     };
     // Each gathered troop still in its garrison (one may fall, or be made anew, meanwhile) holds its
@@ -218,8 +360,9 @@ TEST_F(DemoFrontierStageTest, TheTurnOfTheYearHardensEveryGarrison) {
     auto expectGrown = [&](int32_t growth) {
         size_t seen = 0;
         for (const Held& h : held) {
-            if (!standing(h.troop)) continue;
+            if (!standing(h)) continue;
             ++seen;
+            SCOPED_TRACE(h.serial);
             EXPECT_EQ(h.troop->officer->Get(L::kAttack), h.attack + growth);
             EXPECT_EQ(h.troop->officer->Get(L::kDefence), h.defence + growth);
         }

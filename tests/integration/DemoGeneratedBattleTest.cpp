@@ -3,6 +3,7 @@
 // standing on the map with their kingdom's field troops. The stage load used to delete them right after the
 // cities posted them, so every kingdom had no strength and all were beaten at the first day's tally.
 #include "DemoBattleGame.h"
+#include "DemoGatePicture.h"
 
 #include "support/TempFolder.h"
 
@@ -243,15 +244,46 @@ TEST_F(DemoGeneratedBattleTest, EveryGateStandsAtItsCastleAndOpensAsTroopsComeBy
             EXPECT_NE(g->cellX, home->CellX()) << "the centre is a gateway cell";
         }
     ASSERT_GE(gates.size(), 4u);
-    PlayByComputer(1);
-    for (const CastleGate* g : gates)
-        EXPECT_EQ(g->openState, 0) << g->cellX << "," << g->cellY;
+    // Bound at the stage's start, a gate stands off its cells until the world's first update.
+    auto unset = [&] {
+        return std::all_of(gates.begin(), gates.end(), [](const CastleGate* g) { return g->openState == 3; });
+    };
+    EXPECT_TRUE(unset());
+    for (int frame = 0; frame < 50 && unset(); ++frame)
+        PlayByComputer(1);
+    // The gate shows on its gateway, the line of cells six steps out from its centre toward its
+    // side: the cell `along` it (0 .. 6) holds the demo's post or leaves of the gate's state.
+    auto shows = [](const CastleGate* g, int along) {
+        const int out = 6, u = g->direction == 0 ? out : along, w = g->direction == 0 ? along : out;
+        const int row = 2 * g->cellY + u + w, pixelX = g->cellX * 40 + 20 * (u - w);
+        const MapCell* cell = TheBattleMap->CellAt((pixelX - (row & 1) * 20) / 40, row);
+        return cell ? int(cell->overlayTile) : -1;
+    };
+    auto gateway = [&](const CastleGate* g, int state) {
+        for (int along = 0; along < demogatepicture::kPatternSize; ++along)
+            if (shows(g, along) != demogatepicture::GatewayOverlay(g->direction, state, along)) return false;
+        return true;
+    };
+    // From that update every gate stands shut: its pieces on their cells, its gateway drawn.
+    for (const CastleGate* g : gates) {
+        SCOPED_TRACE(std::to_string(g->cellX) + "," + std::to_string(g->cellY));
+        EXPECT_EQ(g->openState, 0);
+        EXPECT_TRUE(gateway(g, 0)) << "the middle of the gateway shows " << shows(g, 3);
+        for (int i = 0; i < CastleGate::kPieces; ++i)
+            EXPECT_EQ(TheBattleMap->FirstObjectAt(g->gateCells[i][0], g->gateCells[i][1]),
+                      uintptr_t(g->pieces[i]))
+                << "piece " << i;
+        TheBattleMap->occupancyCursor = nullptr;
+    }
     std::map<const CastleGate*, bool> opened;
     for (int frame = 0; frame < 6000 && opened.size() < gates.size(); ++frame) {
         PlayByComputer(1);
         ASSERT_TRUE(TheGameController);
         for (const CastleGate* g : gates)
-            if (g->openState == 1) opened[g] = true;
+            if (g->openState == 1 && !opened.count(g)) {
+                opened[g] = true;
+                EXPECT_TRUE(gateway(g, 1)) << g->cellX << "," << g->cellY;
+            }
     }
     EXPECT_FALSE(opened.empty()) << "no gate ever opened";
 }

@@ -19,16 +19,10 @@ using DemoTroopOrdersTest = DemoBattlePlay;
 // A drag box around the general's picture selects him; a right click on open ground some rows away
 // walks him there, cell by cell, over the following frames.
 TEST_F(DemoTroopOrdersTest, ABoxedGeneralWalksToTheGroundRightClicked) {
-    const int player = CurrentStageSet()->playerSide;
-    const std::vector<Troop*> generals = Generals(player);
-    ASSERT_FALSE(generals.empty());
-    Troop* general = generals.front();
-    TheGameController->CentreViewOnTroop(general, false);
-    Frames(2);
-    const auto [x, y] = OnScreen(general);
-    BoxAround(general);
-    ASSERT_EQ(Selected(), std::vector<Troop*>{general});
+    Troop* general = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickFirstGeneral(&general));
 
+    const auto [x, y] = OnScreen(general);
     const int startX = general->cellX, startY = general->cellY;
     const int goalY = startY - 8; // upward, away from the enemy bands
     Click(x, y - 8 * 20, WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -50,18 +44,13 @@ TEST_F(DemoTroopOrdersTest, ABoxedGeneralWalksToTheGroundRightClicked) {
 // are looked for frame by frame, on the general he fights, not against the clicked one's points.
 TEST_F(DemoTroopOrdersTest, ARightClickOnAnEnemySendsTheGeneralToAttack) {
     const int player = CurrentStageSet()->playerSide;
-    const std::vector<Troop*> generals = Generals(player);
-    ASSERT_FALSE(generals.empty());
-    Troop* general = generals.front();
     Troop* foe = nullptr;
     for (int side = 1; side <= 8 && !foe; ++side)
         if (side != player)
             if (std::vector<Troop*> g = Generals(side); !g.empty()) foe = g.front();
     ASSERT_NE(foe, nullptr);
-    TheGameController->CentreViewOnTroop(general, false);
-    Frames(2);
-    BoxAround(general);
-    ASSERT_EQ(Selected(), std::vector<Troop*>{general});
+    Troop* general = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickFirstGeneral(&general));
 
     const auto [fx, fy] = OnScreen(foe);
     Click(fx, fy, WM_RBUTTONDOWN, WM_RBUTTONUP);
@@ -82,14 +71,8 @@ TEST_F(DemoTroopOrdersTest, ARightClickOnAnEnemySendsTheGeneralToAttack) {
 // left edge, walks him there along his row in one straight line: the straightening tests the
 // steps of a line beside the edge one by one, and the open ground there blocks none of them.
 TEST_F(DemoTroopOrdersTest, AGeneralSentToTheMapEdgeWalksThereInOneStraightLine) {
-    const int player = CurrentStageSet()->playerSide;
-    const std::vector<Troop*> generals = Generals(player);
-    ASSERT_FALSE(generals.empty());
-    Troop* general = generals.front();
-    TheGameController->CentreViewOnTroop(general, false);
-    Frames(2);
-    BoxAround(general);
-    ASSERT_EQ(Selected(), std::vector<Troop*>{general});
+    Troop* general = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickFirstGeneral(&general));
     MapView* view = TheGameController->gameScreen;
     view->SetViewOrigin(0, view->viewY);
     Frames(2);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sys/wait.h>
 
@@ -12,7 +13,7 @@ namespace player {
 
 namespace fs = std::filesystem;
 
-int RunStation(const fs::path& root, int base, const Station& s, int seconds) {
+int RunStation(const fs::path& root, int base, const Station& s) {
     const fs::path folder = root / s.name, game = folder / "game";
     fs::create_directories(folder / "run");
     if (!testsupport::CopyDemoFolder(game)) return -1;
@@ -27,10 +28,17 @@ int RunStation(const fs::path& root, int base, const Station& s, int seconds) {
         " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
         " KARDOL_ROOM_PORT=" + std::to_string(base + 2) + " KARDOL_DUMP=" + (folder / "last.bmp").string() +
         " KARDOL_NET_REPORT=" + (folder / "report.txt").string() + " " + s.env + " KARDOL_INPUT='" +
-        s.script + "' timeout " + std::to_string(seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
+        s.script + "' timeout " + std::to_string(s.seconds) + " " + KARDOL_BINARY_DIR + "/Kardol > " +
         (folder / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::pair<int, int> RunSideBySide(const fs::path& root, int base, const Station& first,
+                                  const Station& second) {
+    auto firstRun = std::async(std::launch::async, [&] { return RunStation(root, base, first); });
+    const int secondExit = RunStation(root, base, second);
+    return {firstRun.get(), secondExit};
 }
 
 std::string StationFile(const fs::path& root, const std::string& name, const char* file) {

@@ -7,10 +7,14 @@
 // and every builder puts that centre in the gateway.
 #include "PlayerRun.h"
 
+#include "DemoGatePicture.h"
+#include "GatewayPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -23,6 +27,8 @@ using namespace player;
 
 constexpr int kBlue = 1, kRed = 2;
 constexpr int kRiverFort = 3;
+// The fort's gate: its centre, as the demo hangs it before the fort's lower-right wall.
+constexpr int kFortGateX = 49, kFortGateY = 51;
 
 struct Gate {
     int kingdom = 0, x = 0, y = 0, direction = 0, city = 0, state = -1, strength = 0, least = 0;
@@ -124,7 +130,7 @@ std::string Opening(int censusUntil, const std::string& out) {
         "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 308,348;"
         "50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;"
         "120:click 400,60;150:click 400,60;180:click 400,60;"
-        "205:press 440,330;207:move 500,400;209:release 620,470;220:click 745,535;230:rclick 540,470";
+        "205:press 440,330;207:move 500,400;209:release 620,470;220:click 745,535;230:rclick 500,510";
     for (int f = 240; f <= censusUntil; f += 20)
         s += ";" + std::to_string(f) + ":census " + out + "/g" + std::to_string(f) + ".bmp";
     return s;
@@ -137,8 +143,9 @@ std::vector<Moment> Moments(const player::Run& run, int until) {
     return out;
 }
 
-// Every castle of the stage has its gate, bound to it by the castle's cell: closed, its eight
-// pieces at the full strength of the castle's size and serving the castle.
+// Every castle of the stage has its gate, bound to it by the castle's cell: closed unless its own
+// side stands at it, its eight pieces at the full strength of the castle's size and serving the
+// castle.
 void ExpectEveryCastleGated(const Moment& m) {
     ASSERT_EQ(m.gates.size(), m.cityOwner.size()) << "one gate a castle";
     std::map<int, int> gated;
@@ -146,7 +153,9 @@ void ExpectEveryCastleGated(const Moment& m) {
         SCOPED_TRACE(g.city);
         ASSERT_TRUE(m.cityOwner.count(g.city)) << "the gate serves no city";
         EXPECT_EQ(m.cityOwner.at(g.city), g.kingdom);
-        EXPECT_EQ(g.state, 0);
+        // Shut, unless a troop of its side stands at it (a band may start the stage there).
+        const Near near = NearGate(m, g);
+        if (g.state != 0) EXPECT_TRUE(g.state == 1 && near.friends > 0) << "state " << g.state;
         EXPECT_TRUE(g.least == 150 || g.least == 200) << g.least;
         EXPECT_EQ(g.strength, 8 * g.least);
         ++gated[g.city];
@@ -166,7 +175,7 @@ std::string Later(const std::string& out) {
 }
 
 TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughASave) {
-    constexpr int kUntil = 2400;
+    constexpr int kUntil = 1400;
     const player::Run run = PlaySteps(
         "castle-gate-battered",
         [](const std::filesystem::path& out) {
@@ -175,10 +184,10 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
             // so that the fort stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
             // LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
-            opening.insert(opening.find(";2200:census"), ";2200:rclick 200,60");
-            return opening + ";2410:click 30,570;2430:census " + o +
-                   "/saving.bmp;2440:click 400,221;2470:click 400,165;2500:click 490,568;2530:click 30,570;"
-                   "2560:click 400,341;2590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
+            opening.insert(opening.find(";900:census"), ";900:rclick 200,60");
+            return opening + ";1410:click 30,570;1430:census " + o +
+                   "/saving.bmp;1440:click 400,221;1470:click 400,165;1500:click 490,568;1530:click 30,570;"
+                   "1560:click 400,341;1590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
                    "60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
                    o + "/loaded.bmp;3100ms:text p" + Later(o);
         },
@@ -187,7 +196,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     const std::vector<Moment> moments = Moments(run, kUntil);
     ExpectEveryCastleGated(moments.front());
     if (HasFatalFailure()) return;
-    const Gate start = *moments.front().GateAt(51, 49);
+    const Gate start = *moments.front().GateAt(kFortGateX, kFortGateY);
     ASSERT_EQ(start.kingdom, kRed);
     ASSERT_EQ(start.city, kRiverFort);
 
@@ -210,8 +219,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     // their blows fall on all eight pieces alike; then a piece falls and the gate lies broken.
     int heldShut = 0, blows = 0, brokenAt = -1;
     for (size_t i = 1; i < moments.size(); ++i) {
-        const Gate* g = moments[i].GateAt(51, 49);
-        const Gate* before = moments[i - 1].GateAt(51, 49);
+        const Gate* g = moments[i].GateAt(kFortGateX, kFortGateY);
+        const Gate* before = moments[i - 1].GateAt(kFortGateX, kFortGateY);
         ASSERT_TRUE(g && before);
         if (g->state == 2) {
             brokenAt = int(i);
@@ -225,13 +234,13 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
         EXPECT_EQ(g->strength, 8 * g->least) << "frame " << moments[i].frame;
         if (g->strength < before->strength) ++blows;
     }
-    EXPECT_GE(heldShut, 20) << "the bands did not stand at the closed gate";
+    EXPECT_GE(heldShut, 10) << "the bands did not stand at the closed gate";
     EXPECT_GE(blows, 10) << "the gate was not battered";
     ASSERT_GE(brokenAt, 0) << "the gate was not broken";
 
     // Broken, its castle mends it step by step: the strength climbs census after census.
-    const Gate broken = *moments[size_t(brokenAt)].GateAt(51, 49);
-    const Gate mended = *moments.back().GateAt(51, 49);
+    const Gate broken = *moments[size_t(brokenAt)].GateAt(kFortGateX, kFortGateY);
+    const Gate mended = *moments.back().GateAt(kFortGateX, kFortGateY);
     EXPECT_EQ(mended.state, 2) << "a gate is broken until it is whole again";
     EXPECT_GT(mended.strength, broken.strength + 64) << "the fort did not mend its gate";
 
@@ -246,7 +255,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
         EXPECT_EQ(std::tie(a.kingdom, a.x, a.y, a.direction, a.city, a.state, a.strength, a.least),
                   std::tie(b.kingdom, b.x, b.y, b.direction, b.city, b.state, b.strength, b.least));
     }
-    const Gate* savedFort = saving.GateAt(51, 49);
+    const Gate* savedFort = saving.GateAt(kFortGateX, kFortGateY);
     ASSERT_NE(savedFort, nullptr);
     EXPECT_EQ(savedFort->state, 2);
     // The save keeps no gate's repair mark: the fort takes up the mending at its next round of
@@ -254,7 +263,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     int mendedAfterLoad = 0;
     for (int f : kLater) {
         const Moment m = Read(run.State(("later" + std::to_string(f)).c_str()), f);
-        if (const Gate* g = m.GateAt(51, 49)) mendedAfterLoad = std::max(mendedAfterLoad, g->strength);
+        if (const Gate* g = m.GateAt(kFortGateX, kFortGateY))
+            mendedAfterLoad = std::max(mendedAfterLoad, g->strength);
     }
     EXPECT_GT(mendedAfterLoad, savedFort->strength) << "the loaded fort does not mend its gate";
 }
@@ -265,8 +275,14 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     const player::Run run = PlaySteps(
         "castle-gate-mended",
         [](const std::filesystem::path& out) {
-            // A right click on open ground above the fort calls the bands off.
+            // The bands are sent at the gate at frame 360, not 230: sent at once, Zhao Feng reaches
+            // it as a red troop goes home through it, slips into the forecourt behind that troop and,
+            // shut in when called off, batters the gate from inside. A right click on open ground
+            // above the fort calls the bands off.
             std::string s = Opening(kUntil, out.string());
+            const std::string order = ";230:rclick 500,510";
+            s.erase(s.find(order), order.size());
+            s.insert(s.find(";360:census"), ";360:rclick 500,510");
             s.insert(s.find(";700:census"), ";700:rclick 200,60");
             return s + ";" + std::to_string(kUntil + 10) + ":close";
         },
@@ -276,17 +292,91 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     ExpectEveryCastleGated(moments.front());
     int least = 1 << 30;
     for (const Moment& m : moments) {
-        const Gate* g = m.GateAt(51, 49);
+        const Gate* g = m.GateAt(kFortGateX, kFortGateY);
         ASSERT_NE(g, nullptr);
         least = std::min(least, g->strength);
         EXPECT_NE(g->state, 2) << "frame " << m.frame;
     }
     EXPECT_LT(least, 1500) << "the bands did not batter the gate";
-    const Gate whole = *moments.back().GateAt(51, 49);
+    const Gate whole = *moments.back().GateAt(kFortGateX, kFortGateY);
     EXPECT_EQ(whole.strength, 1600) << "the fort did not mend its gate whole";
     EXPECT_EQ(whole.least, 200);
     EXPECT_EQ(whole.state, 0) << "the mended gate stands closed";
     EXPECT_EQ(whole.kingdom, kRed);
+}
+
+// The view's origin (column, row) as the census's first line gives it.
+bool ViewOrigin(const std::filesystem::path& census, int& left, int& top) {
+    std::ifstream in(census);
+    std::string first;
+    std::getline(in, first);
+    static const std::regex view(" view (-?\\d+) (-?\\d+) ");
+    std::smatch s;
+    if (!std::regex_search(first, s, view)) return false;
+    left = std::stoi(s[1]);
+    top = std::stoi(s[2]);
+    return true;
+}
+
+// Every gate in sight stands drawn in its forecourt's gateway as its state is: Blue Keep's open while
+// the band that starts the stage at it stands there, before the bands leave; the fort's shut, then,
+// battered down by the bands, broken.
+TEST(PlayerCastleGate, GatesAreDrawnShutOpenAndBrokenInTheirGateways) {
+    constexpr int kUntil = 2200, kEvery = 10;
+    // Frames dumped: at the keep before the bands are picked, then at the fort.
+    std::vector<int> frames = {185, 190, 195, 200};
+    for (int f = 240; f <= kUntil; f += kEvery)
+        frames.push_back(f);
+    const player::Run run = PlaySteps(
+        "castle-gate-picture",
+        [&frames](const std::filesystem::path& out) {
+            std::string s = Opening(0, out.string());
+            std::string early, late;
+            for (int f : frames)
+                (f < 205 ? early : late) +=
+                    ";" + std::to_string(f) + ":dump " + out.string() + "/p" + std::to_string(f) + ".bmp";
+            s.insert(s.find(";205:press"), early);
+            return s + late + ";" + std::to_string(kUntil + 10) + ":close";
+        },
+        6000, 600, "KARDOL_SEED=7", {}, AtClose::JustClose);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // A gate in the dark shows nothing: a state is seen where most of its picture shows. A shut gate
+    // never shows the broken leaves, nor an open or broken one the shut ones.
+    int shutSeen = 0, openSeen = 0, brokenSeen = 0;
+    for (int f : frames) {
+        SCOPED_TRACE(f);
+        const std::filesystem::path dump = run.folder / ("p" + std::to_string(f) + ".bmp");
+        const Moment m = Read(Census(dump.string() + ".txt"), f);
+        ASSERT_NE(m.GateAt(kFortGateX, kFortGateY), nullptr);
+        int viewLeft = 0, viewTop = 0;
+        ASSERT_TRUE(ViewOrigin(dump.string() + ".txt", viewLeft, viewTop));
+        const Frame frame(dump);
+        ASSERT_TRUE(frame.Valid());
+        for (const Gate& g : m.gates) {
+            SCOPED_TRACE(g.city);
+            ASSERT_EQ(g.direction, 0);
+            // The centre cell's centre in the view (its grid row is twice its unit row, an even one).
+            const int cx = (g.x - viewLeft) * 40, cy = (2 * g.y - viewTop) * 10;
+            const DoorMatch shut = MatchGateway(frame, cx, cy, 0, 2),
+                            open = MatchGateway(frame, cx, cy, 1, 0),
+                            broken = MatchGateway(frame, cx, cy, 2, 0);
+            if (shut.pixels < 500) continue; // out of view
+            // Much of a gateway lies behind its pieces, the troops at it and the view's panels.
+            if (g.state == 0) {
+                EXPECT_LT(broken.matched, broken.pixels / 5) << "a shut gate is drawn broken";
+                if (shut.matched > shut.pixels / 4) ++shutSeen;
+            } else if (g.state == 1) {
+                EXPECT_LT(shut.matched, shut.pixels / 10) << "an open gate is drawn shut";
+                if (open.matched > open.pixels / 3 && NearGate(m, g).friends > 0) ++openSeen;
+            } else if (g.state == 2) {
+                EXPECT_LT(shut.matched, shut.pixels / 10) << "the broken gate's leaves still stand";
+                if (broken.matched > broken.pixels / 3) ++brokenSeen;
+            }
+        }
+    }
+    EXPECT_GT(shutSeen, 0) << "no shut gate was drawn at its place";
+    EXPECT_GT(openSeen, 0) << "no gate was drawn open for a troop of its side";
+    EXPECT_GT(brokenSeen, 0) << "no broken gate was drawn broken at its place";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // once it comes near, and when the band takes the fort the tower serves blue, in the same slot, through
 // a save and its load.
 #include "PlayerRun.h"
+#include "StageListSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,8 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
         "castle-tower",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // The fourth stage of the list; the opening's speeches clicked away; the box, the minimap
-            // and the right click on the fort's keep.
-            std::string s = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 240,348;"
-                            "30:click 738,38;50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;"
-                            "90:click 400,60;120:click 400,60;150:click 400,60;180:click 400,60;"
+            // The box, the minimap and the right click on the fort's keep.
+            std::string s = std::string(kIntoNorthernRaid) +
                             "205:press 430,350;207:move 500,400;209:release 595,445;220:click 746,530;"
                             "230:rclick 400,400";
             for (int f = kFirst; f <= kLast; f += kStep)

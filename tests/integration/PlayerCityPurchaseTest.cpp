@@ -2,6 +2,7 @@
 // windows from its command panel; the farm he picks follows the pointer over the map as a plot to
 // be placed. Each screen is checked by its
 // pixels, the keep by the census.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@ constexpr Box kPlotGround{100, 100, 200, 200};
 
 int Count(const Frame& f, const Box& b, Rgb colour) {
     return f.Count(b, colour);
-}
-
-int Changed(const Frame& a, const Frame& b, const Box& box) {
-    return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
 }
 
 TEST(PlayerCityPurchase, TheOwnKeepOpensByAClickAndItsPanelOpensRecruitingAndBuilding) {

@@ -2,12 +2,12 @@
 // briefing names blue's field army routed among its defeats, is lost the day its last field general
 // goes into such a place, though he and every other general lives and the season is young. One
 // field general left outside keeps the battle going.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,11 +49,6 @@ std::vector<int> RecordRow(const Census& c, int side) {
 }
 
 constexpr int kOfficersLost = 3;
-
-int Month(const Census& c) {
-    const size_t dash = c.date.find('-');
-    return dash == std::string::npos ? -1 : std::atoi(c.date.c_str() + dash + 1);
-}
 
 TEST(PlayerFieldArmyHoused, TheBattleIsLostWhenTheLastFieldGeneralGoesIntoAPost) {
     const player::Run run = Play("field_army_housed", 6000, 600);

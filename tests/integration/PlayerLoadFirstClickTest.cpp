@@ -2,6 +2,7 @@
 // opens the keep's panel. So also when the battle he loaded over had stopped taking clicks on the
 // map (a save made over the keep's BUILD window leaves it so): the loaded game is not. And so when
 // he pressed Ctrl+L over the game menu: the load closes the menu, which held the map while it stood.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,6 @@
 namespace {
 
 using namespace player;
-
-bool Shows(const Census& c, const char* window) {
-    for (const std::string& w : c.windows)
-        if (w == window) return true;
-    return false;
-}
 
 TEST(PlayerLoadFirstClick, TheFirstClickOnTheKeepAfterALoadOpensIt) {
     const player::Run run = Play("load_first_click", 1400, 400);

@@ -3,13 +3,14 @@
 // under his id, and the lines the server passes on from other players show on his chat page, a
 // whisper to him marked as such and a whisper to somebody else not at all. The players and rooms the
 // server tells of show in the lobby's lists.
+#include "ChatPage.h"
+#include "DumpReads.h"
 #include "PlayerRun.h"
 #include "support/DemoCopy.h"
 #include "tests/net/LobbyTestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -21,31 +22,23 @@ namespace {
 
 using namespace player;
 
-// The lobby's chat page: four rows of 18 pixels, white letters.
-constexpr int kLeft = 116, kRight = 414, kTop = 480, kRowHeight = 18, kRows = 4;
-
-int RowLetters(const Frame& f, int row) {
-    int n = 0;
-    for (int y = kTop + row * kRowHeight; y < kTop + (row + 1) * kRowHeight; ++y)
-        for (int x = kLeft; x < kRight; ++x) {
-            const Rgb p = f.At(x, y);
-            n += p.r > 190 && p.g > 190 && p.b > 190;
-        }
-    return n;
-}
-
-std::vector<bool> Rows(const Frame& f) {
-    std::vector<bool> rows;
-    for (int row = 0; row < kRows; ++row)
-        rows.push_back(RowLetters(f, row) > 60);
-    return rows;
-}
-
 std::vector<uint8_t> ChatFrom(const std::string& name, const std::string& text) {
     lobby::ChatRecord c;
     c.SetName(name);
     c.SetText(text);
     return {c.bytes.begin(), c.bytes.end()};
+}
+
+// The server got one login of that kind, which carries the id and the password KIM typed.
+void ExpectOneLoginOfKim(const LobbyTestServer& server, uint8_t kind) {
+    ASSERT_EQ(server.Count(kind), 1);
+    for (const LobbyTestServer::Got& g : server.received)
+        if (g.bytes[1] == kind) {
+            lobby::LoginDatagram login;
+            ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
+            EXPECT_EQ(login.PlayerId(), "KIM");
+            EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
+        }
 }
 
 TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
@@ -101,14 +94,7 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     // The login carried what was typed.
-    ASSERT_EQ(server.Count(lobby::KindLogin), 1);
-    for (const LobbyTestServer::Got& g : server.received)
-        if (g.bytes[1] == lobby::KindLogin) {
-            lobby::LoginDatagram login;
-            ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
-            EXPECT_EQ(login.PlayerId(), "KIM");
-            EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
-        }
+    ASSERT_NO_FATAL_FAILURE(ExpectOneLoginOfKim(server, lobby::KindLogin));
     // The lobby's line went to the server once, under the player's id.
     ASSERT_EQ(server.Count(lobby::KindChat), 1);
     for (const LobbyTestServer::Got& g : server.received)
@@ -128,9 +114,9 @@ TEST(PlayerLobbyLogin, TheLoginWindowLogsInAndTheLobbysChatGoesBothWays) {
     const Frame lobbyQuiet = r.Dump("lobby"), chat = r.Dump("chat");
     ASSERT_TRUE(lobbyQuiet.Valid());
     ASSERT_TRUE(chat.Valid());
-    EXPECT_EQ(Rows(lobbyQuiet), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(kLobbyChat.Lines(lobbyQuiet), (std::vector<bool>{false, false, false, false}));
     // KIM:HI LOBBY, PARK:HELLO KIM, [FROM]PARK:PSST; the whisper to LEE is not shown.
-    EXPECT_EQ(Rows(chat), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(kLobbyChat.Lines(chat), (std::vector<bool>{true, true, true, false}));
     // PARK's room in the first row of the rooms (its map), PARK in the first row of the players.
     EXPECT_GT(Changed(lobbyQuiet, chat, 100, 70, 210, 96), 20) << "the room's row";
     EXPECT_GT(Changed(lobbyQuiet, chat, 570, 70, 680, 96), 20) << "the player's row";
@@ -187,8 +173,7 @@ TEST(PlayerLobbyLogin, AWebLoginOpensThePageInTheRegisteredBrowser) {
             EXPECT_EQ(page, "");
             EXPECT_NE(after.scene, 0);
             ASSERT_FALSE(after.windows.empty());
-            EXPECT_NE(std::find(after.windows.begin(), after.windows.end(), "Win201Window"),
-                      after.windows.end());
+            EXPECT_TRUE(Shows(after, "Win201Window"));
         }
         EXPECT_EQ(server.Count(lobby::KindLogin), 0) << "no login from the game itself";
     }
@@ -231,24 +216,14 @@ TEST(PlayerLobbyLogin, ALauncherStartLogsInWithItsWordsAndOpensTheLobby) {
         ASSERT_EQ(WEXITSTATUS(status), 0);
 
         EXPECT_EQ(server.Count(lobby::KindLogin), 0) << "no login window's login";
-        ASSERT_EQ(server.Count(lobby::KindLaunchLogin), 1);
-        for (const LobbyTestServer::Got& g : server.received)
-            if (g.bytes[1] == lobby::KindLaunchLogin) {
-                lobby::LoginDatagram login;
-                ASSERT_TRUE(lobby::LoginDatagram::Decode(g.bytes.data(), g.bytes.size(), &login));
-                EXPECT_EQ(login.PlayerId(), "KIM");
-                EXPECT_EQ(lobby::GetText(g.bytes.data(), 104, 36), "SECRET");
-            }
+        ASSERT_NO_FATAL_FAILURE(ExpectOneLoginOfKim(server, lobby::KindLaunchLogin));
         const Census after(root / "after.bmp.txt");
-        const auto shows = [&after](const char* window) {
-            return std::find(after.windows.begin(), after.windows.end(), window) != after.windows.end();
-        };
-        EXPECT_FALSE(shows("Win201Window"));
+        EXPECT_FALSE(Shows(after, "Win201Window"));
         if (c.code == lobby::kLoginAccepted) {
-            EXPECT_TRUE(shows("Win206Window")) << "the lobby";
+            EXPECT_TRUE(Shows(after, "Win206Window")) << "the lobby";
         } else {
-            EXPECT_FALSE(shows("Win206Window"));
-            EXPECT_TRUE(shows("MainMenuScreen"));
+            EXPECT_FALSE(Shows(after, "Win206Window"));
+            EXPECT_TRUE(Shows(after, "MainMenuScreen"));
         }
     }
 }

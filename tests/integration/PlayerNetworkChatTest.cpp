@@ -5,19 +5,17 @@
 //
 // The room plays a generated map; its castles open guarded, so the battle goes on while both lines
 // are typed.
+#include "ChatPage.h"
+#include "LocalLobby.h"
+#include "LoopbackStation.h"
 #include "PlayerRun.h"
-#include "support/DemoCopy.h"
 #include "support/FactionColourNames.h"
-#include "support/KeptRunFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <future>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,44 +23,6 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-// The chat page above the status line: three rows of 18 pixels, the newest line at the bottom, each
-// row as wide as its label (a short piece of a long line stands at the row's left end).
-constexpr int kChatLeft = 116, kChatRight = 414, kFirstRowTop = 498, kRowHeight = 18, kRows = 3;
-
-bool Pale(Rgb p) {
-    return p.r > 190 && p.g > 190 && p.b > 190;
-}
-
-// The pale letters of a said line in one row (the game's own notices are blue).
-int SaidPixels(const Frame& f, int row) {
-    int n = 0;
-    const int top = kFirstRowTop + row * kRowHeight;
-    for (int y = top; y < top + kRowHeight; ++y)
-        for (int x = kChatLeft; x < kChatRight; ++x)
-            if (Pale(f.At(x, y))) ++n;
-    return n;
-}
-
-// Rows holding a said line, top to bottom.
-std::vector<bool> SaidRows(const Frame& f) {
-    std::vector<bool> rows;
-    for (int row = 0; row < kRows; ++row)
-        rows.push_back(SaidPixels(f, row) > 100);
-    return rows;
-}
-
-// Whether row `a` of one frame shows the same letters as row `b` of another.
-bool SameLine(const Frame& f, int a, const Frame& g, int b) {
-    for (int dy = 0; dy < kRowHeight; ++dy)
-        for (int x = kChatLeft; x < kChatRight; ++x)
-            if (Pale(f.At(x, kFirstRowTop + a * kRowHeight + dy)) !=
-                Pale(g.At(x, kFirstRowTop + b * kRowHeight + dy)))
-                return false;
-    return true;
-}
-
-// "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
-const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
 // The faction window's rows: the first faction's at y 126, the next 26 pixels below.
 std::string PickFaction(int row) {
     return "500ms:click 420," + std::to_string(126 + 26 * row);
@@ -70,7 +30,7 @@ std::string PickFaction(int row) {
 // The host: NEW ROOM with approval, CREATE, ACCEPT for the guest, the room's map and options, its
 // faction (the steps `pick` at the faction window), READY and, once both are ready, START.
 std::string HostIntoBattle(const std::string& pick) {
-    return kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
+    return NewRoom(kApproval) +
            ";await net=91;500ms:click 330,328;await net=33;500ms:click 590,166;1500ms:click 566,350" +
            ";2500ms:click 652,396;3500ms:click 275,61;await net=101;" + pick +
            ";await net=33;1000ms:click 608,460;await ready=2;1000ms:click 494,460;await net=102;await mode=1";
@@ -78,33 +38,17 @@ std::string HostIntoBattle(const std::string& pick) {
 const std::string kHostIntoBattle = HostIntoBattle(PickFaction(0));
 // The guest: the room's row, a faction once the host has his, READY.
 std::string GuestIntoBattle(const std::string& pick) {
-    return kFront + ";await rooms=1;500ms:click 18,83;await net=33;await ready=1;1000ms:click 275,85" +
-           ";await net=101;" + pick + ";await net=33;1000ms:click 608,460;await net=102;await mode=1";
+    return kJoinListedRoom + ";await net=33;await ready=1;1000ms:click 275,85" + ";await net=101;" + pick +
+           ";await net=33;1000ms:click 608,460;await net=102;await mode=1";
 }
 const std::string kGuestIntoBattle = GuestIntoBattle(PickFaction(1));
 
-// One station: its own folder, registry, lock folder and loopback address; at most 200 s. The run's
-// seed is pinned, so that the host's room generates the map it always did.
-int Station(const fs::path& root, const std::string& name, const std::string& address, int base,
-            const std::string& script) {
-    fs::create_directories(root / name / "game");
-    fs::create_directories(root / name / "run");
-    const fs::path game = root / name / "game";
-    if (!testsupport::CopyDemoFolder(game)) return -1;
-    testsupport::DropGameFolderIfPassed(game);
-    const std::string command =
-        "cd " + game.string() + " && XDG_RUNTIME_DIR=" + (root / name / "run").string() +
-        " KARDOL_REGISTRY=" + (root / name / "registry.ini").string() +
-        " KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KARDOL_LOOPBACK_ONLY=1 KARDOL_SEED=0"
-        " KARDOL_COMPUTER_NAME=" +
-        name + " KARDOL_BIND_ADDRESS=" + address +
-        " KARDOL_LAN_GROUP=127.0.0.1 KARDOL_LAN_PORT=" + std::to_string(base) +
-        " KARDOL_LAN_REPLY_PORT=" + std::to_string(base + 1) +
-        " KARDOL_ROOM_PORT=" + std::to_string(base + 2) +
-        " KARDOL_DUMP=" + (root / name / "last.bmp").string() + " KARDOL_INPUT='" + script +
-        "' timeout 200 " + KARDOL_BINARY_DIR + "/Kardol > " + (root / name / "out.txt").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The host and the guest side by side, each on its own loopback address; their exit statuses. The
+// runs' seed is pinned, so that the host's room generates the map it always did.
+std::pair<int, int> PlayRoom(const fs::path& root, int base, const std::string& host,
+                             const std::string& guest) {
+    return RunSideBySide(root, base, {"HOSTPC", "127.0.0.1", host, "KARDOL_SEED=0"},
+                         {"GUESTPC", "127.0.0.2", guest, "KARDOL_SEED=0"});
 }
 
 TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
@@ -130,10 +74,9 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
     guest += ";await said=1;5:dump " + out + "/guest-heard.bmp;await said=2;5:dump " + out + "/guest.bmp";
     guest += ";25:close";
 
-    auto guestRun =
-        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
-    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
 
     for (const char* name : {"host", "guest"}) {
         SCOPED_TRACE(name);
@@ -144,18 +87,18 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         ASSERT_TRUE(quiet.Valid());
         ASSERT_TRUE(heard.Valid());
         ASSERT_TRUE(said.Valid());
-        EXPECT_EQ(SaidRows(quiet), (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(kBattleChat.Lines(quiet), (std::vector<bool>{false, false, false}));
         // GUESTPC: GUEST SAYS YO, alone; then HOSTPC: HOST SAYS HI below it, the guest's line
         // moved up a row unchanged.
-        EXPECT_EQ(SaidRows(heard), (std::vector<bool>{false, false, true}));
-        EXPECT_EQ(SaidRows(said), (std::vector<bool>{false, true, true}));
-        EXPECT_TRUE(SameLine(heard, 2, said, 1)) << "the guest's line";
-        EXPECT_FALSE(SameLine(said, 1, said, 2)) << "the host's line differs from the guest's";
+        EXPECT_EQ(kBattleChat.Lines(heard), (std::vector<bool>{false, false, true}));
+        EXPECT_EQ(kBattleChat.Lines(said), (std::vector<bool>{false, true, true}));
+        EXPECT_TRUE(kBattleChat.SameRow(heard, 2, said, 1)) << "the guest's line";
+        EXPECT_FALSE(kBattleChat.SameRow(said, 1, said, 2)) << "the host's line differs from the guest's";
     }
     // Both screens show the same two lines.
     const Frame hostSaid(root / "host.bmp"), guestSaid(root / "guest.bmp");
-    for (int row = 0; row < kRows; ++row)
-        EXPECT_TRUE(SameLine(hostSaid, row, guestSaid, row)) << "row " << row;
+    for (int row = 0; row < kBattleChat.rows; ++row)
+        EXPECT_TRUE(kBattleChat.SameRow(hostSaid, row, guestSaid, row)) << "row " << row;
 }
 
 // The guest says three lines too long for a row of the page, each going on in the row below; the
@@ -182,10 +125,9 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
     guest += ";await said=2;20:click 400,570;25:text SECOND_LINE_ALSO_TAKES_TWO_ROWS!;30:key 13";
     guest += ";60:click 400,570;65:text THIRD_LINE_IS_JUST_AS_LONG_AGAIN!;70:key 13;await said=5;25:close";
 
-    auto guestRun =
-        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
-    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
 
     const Frame first(root / "first.bmp"), end(root / "end.bmp"), top(root / "top.bmp"),
         bottom(root / "bottom.bmp");
@@ -193,42 +135,15 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
         ASSERT_TRUE(f->Valid());
     EXPECT_EQ(Census(root / "top.bmp.txt").mode, 1) << "the battle goes on";
     // The first line alone: its head in the middle row, the rest below it.
-    ASSERT_EQ(SaidPixels(first, 0), 0);
-    ASSERT_GT(SaidPixels(first, 1), 100);
-    ASSERT_GT(SaidPixels(first, 2), 30);
-    EXPECT_TRUE(SameLine(first, 1, top, 0)) << "the first line's head in the top row";
-    EXPECT_TRUE(SameLine(first, 2, top, 1)) << "the rest of it below";
-    EXPECT_FALSE(SameLine(end, 0, top, 0)) << "the page moved";
-    for (int row = 0; row < kRows; ++row)
-        EXPECT_TRUE(SameLine(end, row, bottom, row)) << "row " << row << " back at the newest rows";
-}
-
-// The room's chat page: rows of 18 pixels from its top, white letters on the page.
-constexpr int kRoomChatLeft = 116, kRoomChatRight = 414, kRoomChatTop = 480, kRoomChatRows = 4;
-
-int RoomRowLetters(const Frame& f, int row) {
-    int n = 0;
-    const int top = kRoomChatTop + row * kRowHeight;
-    for (int y = top; y < top + kRowHeight; ++y)
-        for (int x = kRoomChatLeft; x < kRoomChatRight; ++x)
-            n += Pale(f.At(x, y));
-    return n;
-}
-
-std::vector<bool> RoomRows(const Frame& f) {
-    std::vector<bool> rows;
-    for (int row = 0; row < kRoomChatRows; ++row)
-        rows.push_back(RoomRowLetters(f, row) > 60);
-    return rows;
-}
-
-bool SameRoomRow(const Frame& f, int a, const Frame& g, int b) {
-    for (int dy = 0; dy < kRowHeight; ++dy)
-        for (int x = kRoomChatLeft; x < kRoomChatRight; ++x)
-            if (Pale(f.At(x, kRoomChatTop + a * kRowHeight + dy)) !=
-                Pale(g.At(x, kRoomChatTop + b * kRowHeight + dy)))
-                return false;
-    return true;
+    ASSERT_EQ(kBattleChat.Letters(first, 0), 0);
+    ASSERT_GT(kBattleChat.Letters(first, 1), 100);
+    ASSERT_GT(kBattleChat.Letters(first, 2), 30);
+    EXPECT_TRUE(kBattleChat.SameRow(first, 1, top, 0)) << "the first line's head in the top row";
+    EXPECT_TRUE(kBattleChat.SameRow(first, 2, top, 1)) << "the rest of it below";
+    EXPECT_FALSE(kBattleChat.SameRow(end, 0, top, 0)) << "the page moved";
+    for (int row = 0; row < kBattleChat.rows; ++row)
+        EXPECT_TRUE(kBattleChat.SameRow(end, row, bottom, row))
+            << "row " << row << " back at the newest rows";
 }
 
 // In the room, before the battle: the guest says a line, which shows on both room chat pages alike.
@@ -240,34 +155,32 @@ TEST(PlayerNetworkChat, TheRoomsChatCarriesLinesAndWhispersBetweenTheStations) {
     const std::string out = root.string();
     const int base = 31000 + int(getpid() % 33) * 3;
     // NEW ROOM with approval, CREATE, ACCEPT for the guest: both in the room.
-    std::string host = kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
-                       ";await net=91;500ms:click 330,328;await net=33";
+    std::string host = NewRoom(kApproval) + ";await net=91;500ms:click 330,328;await net=33";
     host += ";await roomsaid=1;10:dump " + out + "/host-heard.bmp;15:key 13;20:text /NOBODY SECRET;25:key 13";
     host += ";35:text /GUESTPC PSST;40:key 13;await roomsaid=4;10:dump " + out + "/host.bmp;20:close";
-    std::string guest = kFront + ";await rooms=1;500ms:click 18,83;await net=33";
+    std::string guest = kJoinListedRoom + ";await net=33";
     guest += ";30:dump " + out + "/guest-quiet.bmp;35:key 13;40:text HELLO ROOM;45:key 13";
     guest += ";await roomsaid=2;30:dump " + out + "/guest.bmp;35:text BYE;40:key 13;80:close";
 
-    auto guestRun =
-        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
-    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
 
     const Frame quiet(root / "guest-quiet.bmp"), heard(root / "host-heard.bmp"), hostEnd(root / "host.bmp"),
         guestEnd(root / "guest.bmp");
     for (const Frame* f : {&quiet, &heard, &hostEnd, &guestEnd})
         ASSERT_TRUE(f->Valid());
-    EXPECT_EQ(RoomRows(quiet), (std::vector<bool>{false, false, false, false}));
-    EXPECT_EQ(RoomRows(heard), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(kRoomChat.Lines(quiet), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(kRoomChat.Lines(heard), (std::vector<bool>{true, false, false, false}));
     // GUESTPC:HELLO ROOM, [TO]NOBODY:SECRET, [TO]GUESTPC:PSST, GUESTPC:BYE on the host's page.
-    EXPECT_EQ(RoomRows(hostEnd), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(kRoomChat.Lines(hostEnd), (std::vector<bool>{true, true, true, true}));
     // GUESTPC:HELLO ROOM, [FROM]HOSTPC:PSST on the guest's: the whisper to NOBODY is not kept.
-    EXPECT_EQ(RoomRows(guestEnd), (std::vector<bool>{true, true, false, false}));
-    EXPECT_TRUE(SameRoomRow(heard, 0, guestEnd, 0)) << "the guest's line alike on both pages";
-    EXPECT_TRUE(SameRoomRow(heard, 0, hostEnd, 0));
-    EXPECT_FALSE(SameRoomRow(hostEnd, 1, guestEnd, 1))
+    EXPECT_EQ(kRoomChat.Lines(guestEnd), (std::vector<bool>{true, true, false, false}));
+    EXPECT_TRUE(kRoomChat.SameRow(heard, 0, guestEnd, 0)) << "the guest's line alike on both pages";
+    EXPECT_TRUE(kRoomChat.SameRow(heard, 0, hostEnd, 0));
+    EXPECT_FALSE(kRoomChat.SameRow(hostEnd, 1, guestEnd, 1))
         << "the guest's second row is not the whisper to NOBODY";
-    EXPECT_FALSE(SameRoomRow(hostEnd, 2, guestEnd, 1)) << "sent and received whispers read otherwise";
+    EXPECT_FALSE(kRoomChat.SameRow(hostEnd, 2, guestEnd, 1)) << "sent and received whispers read otherwise";
 }
 
 // Pixels bright enough to be a tooltip's letters.
@@ -307,14 +220,13 @@ TEST(PlayerNetworkChat, TheMenuButtonsTooltipsLeaveTheChatLinesReadable) {
     const std::string guest =
         kGuestIntoBattle + ";60:click 400,570;65:text GUEST SAYS YO;70:key 13;await said=3;25:close";
 
-    auto guestRun =
-        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
-    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
 
     const Frame said(root / "said.bmp");
     ASSERT_TRUE(said.Valid());
-    ASSERT_EQ(SaidRows(said), (std::vector<bool>{false, true, true})) << "both lines on the page";
+    ASSERT_EQ(kBattleChat.Lines(said), (std::vector<bool>{false, true, true})) << "both lines on the page";
     // The strip's corner before the minimap, where the tooltips of two lines of 16 bytes stand.
     constexpr int kTipLeft = 462, kTipTop = 560, kTipRight = 600, kTipBottom = 600;
     EXPECT_EQ(Letters(said, kTipLeft, kTipTop, kTipRight, kTipBottom), 0) << "nothing written there";
@@ -324,8 +236,8 @@ TEST(PlayerNetworkChat, TheMenuButtonsTooltipsLeaveTheChatLinesReadable) {
         ASSERT_TRUE(tip.Valid());
         EXPECT_EQ(Census(root / (std::string(button) + ".bmp.txt")).mode, 1) << "the battle goes on";
         EXPECT_GT(Letters(tip, kTipLeft, kTipTop, kTipRight, kTipBottom), 150) << "the tooltip's two lines";
-        for (int row = 1; row < kRows; ++row)
-            EXPECT_TRUE(SameLine(said, row, tip, row)) << "chat row " << row;
+        for (int row = 1; row < kBattleChat.rows; ++row)
+            EXPECT_TRUE(kBattleChat.SameRow(said, row, tip, row)) << "chat row " << row;
     }
     const Frame menu(root / "menu.bmp"), list(root / "list.bmp");
     EXPECT_GT(Changed(menu, list, kTipLeft, kTipTop, kTipRight, kTipBottom), 100) << "LIST says other words";
@@ -354,10 +266,9 @@ TEST(PlayerNetworkChat, EachPlayerPlaysInTheColourOfTheSwatchHePicked) {
     const std::string guest =
         GuestIntoBattle(pick("guest", 1)) + ";40:dump " + out + "/guest-castle.bmp;60:close";
 
-    auto guestRun =
-        std::async(std::launch::async, [&] { return Station(root, "GUESTPC", "127.0.0.2", base, guest); });
-    EXPECT_EQ(Station(root, "HOSTPC", "127.0.0.1", base, host), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
 
     const Frame hostPicker(root / "host-picker.bmp"), guestPicker(root / "guest-picker.bmp");
     ASSERT_TRUE(hostPicker.Valid());

@@ -2,12 +2,12 @@
 // they fight by his castle, opens Zhao Feng's equipment and uses the potion on his belt with the
 // right button: his wounds close on the host's screen, and once on the guest's, which watches the
 // same general; without the potion Zhao Feng's strength only ever falls while he fights.
+#include "LocalLobby.h"
 #include "LoopbackStation.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,7 +17,6 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
 // The general of the picker's row, READY.
 std::string Pick(int row) {
     return "await net=32;1500ms:click 505," + std::to_string(384 + 32 * row) + ";2500ms:click 340,397";
@@ -44,25 +43,22 @@ TEST(PlayerNetworkItem, APotionUsedOnOneStationHealsTheGeneralOnBoth) {
         const int base = 32000 + int(getpid() % 300) * 3 + (used ? 0 : 1000);
         // The host: a battle room, the first general, START; in the battle a box around his two
         // generals, a right click on Zhao Feng's row for his equipment, the potion's slot.
-        std::string host =
-            kFront + ";300ms:click 520,565;await net=21;300ms:click 350,258;800ms:click 320,410;" + Pick(0) +
-            ";await ready=2;1000ms:click 286,397;await net=102;await mode=1;" + kSpeechAway +
-            ";200:press 440,340;203:move 520,400;206:move 590,470;209:release 590,470" +
-            ";220:rclick 49,413;230:dump " + out + "/host-before.bmp";
+        std::string host = NewRoom(kBattleRoom) + ";" + Pick(0) +
+                           ";await ready=2;1000ms:click 286,397;await net=102;await mode=1;" + kSpeechAway +
+                           ";200:press 440,340;203:move 520,400;206:move 590,470;209:release 590,470" +
+                           ";220:rclick 49,413;230:dump " + out + "/host-before.bmp";
         if (used) host += ";240:rclick 365,397";
         host += ";250:dump " + out + "/host-after.bmp;460:close";
         // The guest watches: a census every ten frames.
-        std::string guest = kFront + ";await rooms=1;500ms:click 18,83;" + Pick(1) +
-                            ";await net=102;await mode=1;" + kSpeechAway;
+        std::string guest = kJoinListedRoom + ";" + Pick(1) + ";await net=102;await mode=1;" + kSpeechAway;
         for (int frame = 200; frame <= 420; frame += 10)
             guest += ";" + std::to_string(frame) + ":census " + out + "/guest-" + std::to_string(frame);
         guest += ";440:close";
 
-        auto hostRun = std::async(std::launch::async, [&] {
-            return RunStation(root, base, {"HOSTPC", "127.0.0.1", host, ""});
-        });
-        EXPECT_EQ(RunStation(root, base, {"GUESTPC", "127.0.0.2", guest, ""}), 0);
-        EXPECT_EQ(hostRun.get(), 0);
+        const auto [hostExit, guestExit] =
+            RunSideBySide(root, base, {"HOSTPC", "127.0.0.1", host, ""}, {"GUESTPC", "127.0.0.2", guest, ""});
+        EXPECT_EQ(guestExit, 0);
+        EXPECT_EQ(hostExit, 0);
 
         const Census opened(root / "host-before.bmp.txt");
         ASSERT_FALSE(opened.windows.empty());

@@ -89,4 +89,56 @@ TEST(PlayerNewRoom, TheMapListScrollsAndARightPressClosesOnlyTheFactionWindow) {
     EXPECT_EQ(Changed(run.Dump("closed"), run.Dump("stays"), 440, 0, 800, 430), 0);
 }
 
+// In his new campaign room the host moves the generals' first column down by its lower arrow, twice,
+// and back up by its upper one: the names follow, and the column's thumb stands where the list does.
+TEST(PlayerNewRoom, TheGeneralsColumnsThumbFollowsItsArrows) {
+    const int base = 30500 + int(getpid() % 100) * 3;
+    const auto steps = [](const std::filesystem::path& out) {
+        const std::string o = out.string();
+        // NETWORK PLAY, LOCAL NETWORK, NEW ROOM, the campaign type, CREATE.
+        return "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11"
+               ";300ms:click 520,565;await net=21;500ms:click 354,258;800ms:click 320,410;await net=32;"
+               "500ms:move 700,580;800ms:dump " +
+               o + "/top.bmp;1000ms:click 579,579;1200ms:move 700,580;1500ms:dump " + o +
+               "/one.bmp;1700ms:click 579,579;1900ms:move 700,580;2200ms:dump " + o +
+               "/two.bmp;2400ms:click 579,349;2600ms:move 700,580;2900ms:dump " + o +
+               "/back.bmp;3100ms:close";
+    };
+    const player::Run run =
+        PlaySteps("new_room_generals", steps, 4000, 120, LoopbackLan(base), {}, AtClose::JustClose);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The first column's bar: a track of 200 pixels from y 364, its thumb six eighths of it.
+    constexpr int kColumn = 596, kTrackTop = 364, kTrackHeight = 200, kThumbHeight = 150;
+    constexpr Rgb kThumb{90, 154, 165};
+    const auto thumbTop = [&](const Frame& f) {
+        for (int y = kTrackTop; y < kTrackTop + kTrackHeight; ++y)
+            if (f.At(kColumn, y) == kThumb) return y;
+        return -1;
+    };
+    // A row's name, by the letters' pixels in its label.
+    const auto nameDifference = [](const Frame& a, int rowA, const Frame& b, int rowB) {
+        constexpr Rgb kLetter{255, 243, 165};
+        int n = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 460; x < 582; ++x)
+                n += (a.At(x, 372 + 32 * rowA + y) == kLetter) != (b.At(x, 372 + 32 * rowB + y) == kLetter);
+        return n;
+    };
+    const Frame top = run.Dump("top");
+    ASSERT_TRUE(top.Valid());
+    ASSERT_GT(nameDifference(top, 0, top, 1), 50) << "two different names at the head of the column";
+    const struct {
+        const char* dump;
+        int position;
+    } cases[] = {{"top", 0}, {"one", 1}, {"two", 2}, {"back", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump);
+        const Frame f = run.Dump(c.dump);
+        ASSERT_TRUE(f.Valid());
+        EXPECT_EQ(thumbTop(f), kTrackTop + c.position * (kTrackHeight - kThumbHeight) / 2)
+            << "the thumb is not where the column stands";
+        EXPECT_EQ(nameDifference(f, 0, top, c.position), 0) << "the column did not follow its arrow";
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // A convoy stands out of the fighting: its troop takes nothing dragged onto it. A drop it refuses
 // still ends the drag, so no page is left as the source of a drag that is over; the potion stays
 // with the general it was dragged from. The same drag onto a general's row gives it to him.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@ using namespace player;
 
 constexpr Box kZhaoFengsBelt{308, 418, 340, 448}, kLuMinsBelt{308, 386, 340, 416},
     kConvoysBelt{344, 346, 376, 376};
-
-int Changed(const Frame& a, const Frame& b, const Box& box) {
-    return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
-}
 
 TEST(PlayerRefusedDrop, ADropTheConvoyRefusesEndsTheDragAndLeavesThePotionWhereItWas) {
     const player::Run run = Play("refused_drop", 700, 300);

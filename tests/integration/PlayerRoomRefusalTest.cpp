@@ -1,13 +1,13 @@
 // A room whose host approves each guest, as a player meets it when the host says no: the guest is
 // told the host refused him and is back in the lobby, free to choose again; the host stays in his
 // room, which counts him alone.
+#include "DumpReads.h"
+#include "LocalLobby.h"
 #include "LoopbackStation.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -16,27 +16,6 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
-
-// The status line's words, in its panel over the middle of the screen.
-constexpr Box kStatusLine{200, 220, 585, 246};
-
-// How far the status line's white words reach, in pixels (0 without words).
-int StatusWidth(const Frame& f) {
-    int left = kStatusLine.x1, right = kStatusLine.x0;
-    for (int y = kStatusLine.y0; y < kStatusLine.y1; ++y)
-        for (int x = kStatusLine.x0; x < kStatusLine.x1; ++x)
-            if (const Rgb p = f.At(x, y); p.r == 255 && p.g == 255 && p.b == 255) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right >= left ? right - left + 1 : 0;
-}
-
-bool Shows(const Census& c, const char* window) {
-    return std::find(c.windows.begin(), c.windows.end(), window) != c.windows.end();
-}
-
 TEST(PlayerRoomRefusal, AGuestTheHostRefusesIsToldSoAndLeftInTheLobby) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_refusal";
     fs::remove_all(root);
@@ -44,18 +23,16 @@ TEST(PlayerRoomRefusal, AGuestTheHostRefusesIsToldSoAndLeftInTheLobby) {
     const int base = 38500 + int(getpid() % 300) * 3;
     // The host: NEW ROOM with approval, CREATE, then REFUSE for the guest who asks; his room once
     // the guest has gone.
-    const std::string host =
-        kFront + ";300ms:click 520,565;await net=21;300ms:click 538,308;800ms:click 320,410" +
-        ";await net=91;500ms:click 470,328;await net=33;2500ms:dump " + out + "/host.bmp;2800ms:close";
+    const std::string host = NewRoom(kApproval) +
+                             ";await net=91;500ms:click 470,328;await net=33;2500ms:dump " + out +
+                             "/host.bmp;2800ms:close";
     // The guest: the room's row, the answer, the lobby again.
-    const std::string guest = kFront + ";await rooms=1;500ms:click 18,83;await net=82;1:dump " + out +
-                              "/refused.bmp;2500ms:dump " + out + "/late.bmp;await net=11;500ms:dump " + out +
-                              "/lobby.bmp;800ms:close";
-    auto hostRun = std::async(std::launch::async, [&] {
-        return RunStation(root, base, {"HOSTPC", "127.0.0.1", host, ""}, 150);
-    });
-    EXPECT_EQ(RunStation(root, base, {"GUESTPC", "127.0.0.2", guest, ""}, 150), 0) << "the guest never heard";
-    EXPECT_EQ(hostRun.get(), 0) << "the host was never asked";
+    const std::string guest = kJoinListedRoom + ";await net=82;1:dump " + out + "/refused.bmp;2500ms:dump " +
+                              out + "/late.bmp;await net=11;500ms:dump " + out + "/lobby.bmp;800ms:close";
+    const auto [hostExit, guestExit] = RunSideBySide(root, base, {"HOSTPC", "127.0.0.1", host, "", 150},
+                                                     {"GUESTPC", "127.0.0.2", guest, "", 150});
+    EXPECT_EQ(guestExit, 0) << "the guest never heard";
+    EXPECT_EQ(hostExit, 0) << "the host was never asked";
 
     EXPECT_NE(StationFile(root, "GUESTPC", "game/Error.lst").find("Server Reject"), std::string::npos)
         << "the host's answer was a refusal";

@@ -1,6 +1,7 @@
 // The seed of a network room grows its generated map and the battle's shared random state. Each
 // fresh game that opens a room on the local network and starts it alone opens it on a seed of its
 // own, unless the run is given KARDOL_SEED, which pins it; a guest plays the seed of its host's room.
+#include "LocalLobby.h"
 #include "LoopbackStation.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,12 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-// "NETWORK PLAY", "LOCAL NETWORK"; each step waits for the screen or the session's state it needs.
-const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
 // NEW ROOM, CREATE (a generated map, no approval), the first faction, READY; START once `ready`
 // slots are; then the battle's first frames.
 std::string HostsAndStarts(int ready) {
-    return kFront + ";300ms:click 520,565;await net=21;800ms:click 320,410;await net=33" +
-           ";1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33;1000ms:click 608,460" +
+    return NewRoom() +
+           ";await net=33;1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33;1000ms:click "
+           "608,460" +
            ";await ready=" + std::to_string(ready) + ";1000ms:click 494,460;await mode=1;30:close";
 }
 
@@ -67,14 +67,13 @@ TEST(PlayerRoomSeed, TheGuestPlaysTheFreshSeedOfItsHostsRoom) {
     fs::remove_all(root);
     const int base = 36600 + int(getpid() % 300) * 3;
     // The guest: the room's row, the second faction, READY.
-    const std::string guest = kFront + ";await rooms=1;500ms:click 18,83;await net=33;1500ms:click 275,85" +
+    const std::string guest = kJoinListedRoom + ";await net=33;1500ms:click 275,85" +
                               ";await net=101;500ms:click 420,152;await net=33;1000ms:click 608,460" +
                               ";await mode=1;30:close";
-    auto guestRun = std::async(std::launch::async, [&] {
-        return RunStation(root, base, {"GUESTPC", "127.0.0.2", guest, ""});
-    });
-    EXPECT_EQ(RunStation(root, base, {"HOSTPC", "127.0.0.1", HostsAndStarts(2), ""}), 0);
-    EXPECT_EQ(guestRun.get(), 0);
+    const auto [hostExit, guestExit] = RunSideBySide(
+        root, base, {"HOSTPC", "127.0.0.1", HostsAndStarts(2), ""}, {"GUESTPC", "127.0.0.2", guest, ""});
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
     const std::string host = StartRandom(root, "HOSTPC");
     ASSERT_FALSE(host.empty()) << "the host started no battle";
     EXPECT_EQ(StartRandom(root, "GUESTPC"), host);

@@ -2,12 +2,13 @@
 // stands grey, and a click on it tells him the game is under way and leaves him in the lobby, with
 // no try to join it. Its host, before that, was told why START did not start his room before he was
 // ready.
+#include "DumpReads.h"
+#include "LocalLobby.h"
 #include "LoopbackStation.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -16,12 +17,8 @@ namespace {
 using namespace player;
 namespace fs = std::filesystem;
 
-const std::string kFront = "await scene=0;300ms:click 400,410;await net=71;300ms:click 400,340;await net=11";
-
 // The first row of the room list, its map, seats, level, mode and room name.
 constexpr Box kFirstRow{96, 72, 540, 92};
-// The status line's words, in its panel over the middle of the screen.
-constexpr Box kStatusLine{200, 220, 585, 246};
 
 bool Grey(Rgb p) {
     return p.r > 140 && p.r < 160 && p.g > 140 && p.g < 160 && p.b > 140 && p.b < 160;
@@ -37,20 +34,6 @@ int CountOf(const Frame& f, const Box& b, bool (*colour)(Rgb)) {
             n += colour(f.At(x, y));
     return n;
 }
-// How far the status line's white words reach, in pixels (0 without words).
-int StatusWidth(const Frame& f) {
-    int left = kStatusLine.x1, right = kStatusLine.x0;
-    for (int y = kStatusLine.y0; y < kStatusLine.y1; ++y)
-        for (int x = kStatusLine.x0; x < kStatusLine.x1; ++x)
-            if (const Rgb p = f.At(x, y); p.r == 255 && p.g == 255 && p.b == 255) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return right >= left ? right - left + 1 : 0;
-}
-bool Shows(const Census& c, const char* window) {
-    return std::find(c.windows.begin(), c.windows.end(), window) != c.windows.end();
-}
 
 TEST(PlayerRunningRoom, ARoomWhoseBattleRunsStandsGreyInTheLobbyAndAClickOnItSaysSo) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "running_room";
@@ -59,19 +42,17 @@ TEST(PlayerRunningRoom, ARoomWhoseBattleRunsStandsGreyInTheLobbyAndAClickOnItSay
     const int base = 37500 + int(getpid() % 300) * 3;
     // The host: NEW ROOM, CREATE, the first faction; START before READY, then READY and START. He
     // plays alone, on long enough for the lobby's player to have met his room.
-    const std::string host = kFront + ";300ms:click 520,565;await net=21;800ms:click 320,410;await net=33" +
-                             ";1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33" +
-                             ";1000ms:click 494,460;1300ms:dump " + out + "/early.bmp;1500ms:click 608,460" +
-                             ";await ready=1;1000ms:click 494,460;await mode=1;250:close";
+    const std::string host =
+        NewRoom() + ";await net=33;1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33" +
+        ";1000ms:click 494,460;1300ms:dump " + out + "/early.bmp;1500ms:click 608,460" +
+        ";await ready=1;1000ms:click 494,460;await mode=1;250:close";
     // The player in the lobby: once a started room is listed, its row, clicked.
-    const std::string player = kFront + ";await started=1;500ms:dump " + out + "/listed.bmp" +
+    const std::string player = kLocalLobby + ";await started=1;500ms:dump " + out + "/listed.bmp" +
                                ";600ms:click 18,83;900ms:dump " + out + "/clicked.bmp;1000ms:close";
-    auto hostRun = std::async(std::launch::async, [&] {
-        return RunStation(root, base, {"HOSTPC", "127.0.0.1", host, ""});
-    });
-    EXPECT_EQ(RunStation(root, base, {"WATCHER", "127.0.0.3", player, ""}, 150), 0)
-        << "the player never met a started room";
-    EXPECT_EQ(hostRun.get(), 0);
+    const auto [hostExit, playerExit] = RunSideBySide(root, base, {"HOSTPC", "127.0.0.1", host, ""},
+                                                      {"WATCHER", "127.0.0.3", player, "", 150});
+    EXPECT_EQ(playerExit, 0) << "the player never met a started room";
+    EXPECT_EQ(hostExit, 0);
 
     // The host's START before READY: he stays in his room, told to tick READY first.
     const Frame early(root / "early.bmp");

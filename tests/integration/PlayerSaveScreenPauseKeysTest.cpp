@@ -3,12 +3,11 @@
 // over a carried camp, Ctrl+S with no row chosen, F5, F7, Ctrl+S, Tab, 2 and Esc over a pause),
 // run under the sanitizer build to its end. The battle goes on past the day the defeat came, and it
 // ends lost only when its three months are out, told so by its speech first.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -17,16 +16,6 @@
 namespace {
 
 using namespace player;
-
-bool Shows(const Census& c, const char* window) {
-    return std::count(c.windows.begin(), c.windows.end(), window) > 0;
-}
-
-// The month of a census's "year-month-day" date.
-int Month(const Census& c) {
-    const size_t dash = c.date.find('-');
-    return dash == std::string::npos ? -1 : std::atoi(c.date.c_str() + dash + 1);
-}
 
 TEST(PlayerSaveScreenPauseKeys, TheBattleEndsOnlyByItsStagesRule) {
     const player::Run run = Play("save_screen_pause_keys", 9000, 900);

@@ -1,5 +1,6 @@
 // A person clicks a stage button of the stage list as soon as the list shows, then START: the list
 // shows that stage at once (its button pressed, its map) and START opens the stage it shows.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@ using namespace player;
 
 constexpr Box kPreview{10, 9, 410, 309};
 constexpr Box kFirstStage{12, 332, 68, 364}, kFourthStage{214, 332, 270, 364};
-
-int Changed(const Frame& a, const Frame& b, const Box& box) {
-    return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
-}
 
 TEST(PlayerStageListClick, AClickAsTheListShowsIsTakenAndStartOpensTheStageShown) {
     const player::Run run = Play("stage_list_click", 900, 180);

@@ -1,5 +1,6 @@
 // An item of the keep's stock dropped on a general's row button, rather than on one of his slots,
 // still goes where it fits; what it replaces goes back to the stock.
+#include "DumpReads.h"
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@ using namespace player;
 constexpr int kWenLi = 161;
 // The stock's first row: the sword, two spears and the bow.
 constexpr Box kFirstRow{186, 125, 320, 158};
-
-int Changed(const Frame& a, const Frame& b, const Box& box) {
-    return player::Changed(a, b, box.x0, box.y0, box.x1, box.y1);
-}
 
 // Pixels that differ between the stock's cell (column, row) of one frame and another cell of another.
 int CellsDiffer(const Frame& a, int columnA, int rowA, const Frame& b, int columnB, int rowB) {

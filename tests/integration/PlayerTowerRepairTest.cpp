@@ -1,12 +1,16 @@
 // A castle's tower wounded and mended, as a person meets it on the northern raid's stage. Xin Ru, the
 // archer general, is picked on his own (the keep's selection put away first) so that his troop panel
 // and its skills page open; the minimap takes the view to red's Red Fort and a right click on its yard
-// sends him there. Once he is near, the minimap is put away and a right click on the fort's tower walks
-// him beside it (a general walks to an enemy he is shown, he is never sent at it), and a click on his
-// skill casts it round his own cell: the blow strikes the tower. The fort notes that its tower needs
-// mending, its ruler's turn puts the mending to work, and day by day the fort pays for the tower to
-// regain its strength, a step at a time, until it is whole and the mending ends.
+// sends him there. Once he is near, the minimap is put away and a right click on open ground just
+// beyond the fort's tower walks him there, and a click on his skill casts it. The skill lands where
+// the most enemies stand about a cell in his sight: the eight pieces of the fort's shut gate would
+// draw it, but from there the gate lies beyond his sight, and the red general who comes at him
+// beside the tower draws the blow onto the tower. He is then walked off up the map, so that he does not
+// stay to empty the fort of its guards and take it. The fort notes that its tower needs mending, its
+// ruler's turn puts the mending to work, and day by day the fort pays for the tower to regain its
+// strength, a step at a time, until it is whole and the mending ends.
 #include "PlayerRun.h"
+#include "StageListSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +25,11 @@ using namespace player;
 constexpr int kRed = 2;
 constexpr int kTowerRepairBit = 0x100;
 constexpr int kRepairStep = 4;
-// Censuses every ten frames from the march until the mending is long over; the cast's click.
-constexpr int kFirst = 240, kLast = 1800, kStep = 10, kCastAt = 716;
+// Censuses every ten frames from the march until the mending is long over; the cast's click, whose blow
+// lands in the census's last frames before a new day, when the fort notes what needs mending (a census
+// in between would find the wound not yet noted); the right click that walks him off, up the map, once
+// the skill has struck.
+constexpr int kFirst = 240, kLast = 1800, kStep = 10, kCastAt = 776, kLeaveAt = 815;
 
 struct Moment {
     int frame = 0;
@@ -63,15 +70,15 @@ TEST(PlayerTowerRepair, ASkillWoundsTheFortsTowerAndTheFortMendsItStepByStep) {
         "tower-repair",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            std::string s = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 240,348;"
-                            "30:click 738,38;50:click 100,560;await mode=1;30:click 400,60;60:click 400,60;"
-                            "90:click 400,60;120:click 400,60;150:click 400,60;180:click 400,60;"
+            std::string s = std::string(kIntoNorthernRaid) +
                             "195:click 700,150;200:click 478,385;205:click 130,354;210:click 746,530;"
                             "220:rclick 400,320";
             for (int f = kFirst; f <= kLast; f += kStep) {
                 s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
-                if (f == 640) s += ";645:click 660,441;650:rclick 600,430";
+                if (f == 640) s += ";645:click 660,441";
+                if (f == 650) s += ";660:rclick 720,420";
                 if (f == kCastAt - 6) s += ";" + std::to_string(kCastAt) + ":click 320,361";
+                if (f == kLeaveAt - 5) s += ";" + std::to_string(kLeaveAt) + ":rclick 100,60";
             }
             return s + ";" + std::to_string(kLast + 10) + ":close";
         },

@@ -81,9 +81,11 @@ std::string Steps(const fs::path& out) {
         ";210:press 100,100;212:move 130,130;214:move 160,150;216:release 160,150;220:click @general;222:key "
         "ctrl+50" +
         census(225, "group-two");
-    s += ";230:key 49" + census(235, "digit-one") + ";240:key 9" + census(245, "tab");
+    // Tab once the other general has closed with the enemy and stands in his fight, so the census
+    // finds him on the cell the view was centred on.
+    s += ";230:key 49" + census(235, "digit-one") + ";280:key 9" + census(285, "tab");
     // The slowest speed, so that the battle's month lasts the rest of the sitting.
-    s += ";246:key 109;247:key 109;248:key 109;249:key 109;250:key 109";
+    s += ";286:key 109;287:key 109;288:key 109;289:key 109;290:key 109";
     s += ";if mode=1;" + Hold(799, 300) + ";200:move 400,300" + census(202, "away") +
          ";210:key 49;212:key 49" + census(214, "double-one");
     // A right click on the minimap sends the picked general there; H halts him, C sends him back to his

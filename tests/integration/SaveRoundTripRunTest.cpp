@@ -3,6 +3,8 @@
 #include "engine/LinkList.h"
 #include "events/EventFile.h"
 #include "events/EventRecord.h"
+#include "records/Kingdom.h"
+#include "stagefiles/MainStageLayout.h"
 #include "support/DemoCopy.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +21,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,170 @@ void LeaveOutReferencesToDeadTroops(std::string& first, const std::string& secon
     }
 }
 
+// A load gives every city of the stage's kingdoms its kingdom's five garrison settings anew, where
+// the kingdom's day and the city's status timer had changed its copy in play: those five bytes of a
+// city's state are left out where the second file holds its kingdom's settings and the first only
+// what play puts there. Each kingdom record is followed by its cities; a file whose records do not
+// line up so leaves nothing out.
+void LeaveOutMusters(std::string& first, const std::string& second) {
+    using M = MainStageLayout;
+    constexpr size_t kKingdomCount = 4 + 4 + M::kStageBlock + 4 + M::kGameBlock;
+    constexpr size_t kKingdomState = 4 + M::kKingdomBlock + 4,
+                     kKingdomRecord = kKingdomState + M::kKingdomState + 4;
+    constexpr size_t kCityState = 4 + M::kCityBlock + 4, kCityRecord = kCityState + M::kCityState;
+    if (first.size() != second.size()) return;
+    auto word = [](const std::string& s, size_t at) {
+        uint32_t u = 0;
+        for (size_t i = 0; i < 4 && at + i < s.size(); ++i)
+            u |= uint32_t(uint8_t(s[at + i])) << (8 * i);
+        return u;
+    };
+    auto both = [&](size_t at, uint32_t length, size_t then, uint32_t stateLength) {
+        return word(first, at) == length && word(second, at) == length &&
+               word(first, at + then) == stateLength && word(second, at + then) == stateLength;
+    };
+    // Every kingdom and city record of the file, in file order.
+    struct Record {
+        size_t at;
+        bool kingdom;
+    };
+    std::vector<Record> records;
+    for (size_t at = kKingdomCount + 4; at + kKingdomRecord <= second.size(); ++at)
+        if (both(at, M::kKingdomBlock, 4 + M::kKingdomBlock, M::kKingdomState))
+            records.push_back({at, true});
+        else if (at + kCityRecord <= second.size() &&
+                 both(at, M::kCityBlock, 4 + M::kCityBlock, M::kCityState))
+            records.push_back({at, false});
+    // The stage's own kingdoms: their cities, not those of the map's extra kingdoms, take the settings.
+    const uint32_t kingdoms = word(second, kKingdomCount);
+    size_t next = 0;
+    std::vector<std::pair<size_t, size_t>> cities; // city record, its kingdom's record
+    for (uint32_t k = 0; k < kingdoms; ++k) {
+        if (next >= records.size() || !records[next].kingdom ||
+            (k == 0 && records[next].at != kKingdomCount + 4))
+            return;
+        const size_t kingdom = records[next++].at;
+        const uint32_t count = word(second, kingdom + kKingdomState + 4 * KingdomStateWords::kCities);
+        if (word(second, kingdom + kKingdomRecord - 4) != count) return;
+        for (uint32_t c = 0; c < count; ++c, ++next) {
+            if (next >= records.size() || records[next].kingdom ||
+                (c == 0 && records[next].at != kingdom + kKingdomRecord))
+                return;
+            cities.emplace_back(records[next].at, kingdom);
+        }
+    }
+    if (next < records.size() && !records[next].kingdom) return;
+    // What play puts in each: the kingdom's day no patrol and one kept back, the status timer a
+    // starting strength of 1; the spread and guard settings only ever come from the kingdom.
+    constexpr int kInPlay[5] = {0, -1, -1, 1, 1};
+    for (const auto& [city, kingdom] : cities) {
+        const size_t muster = city + kCityState + CityStateOffsets::kMuster;
+        bool explained = true;
+        for (size_t i = 0; i < 5; ++i) {
+            const char loaded = second[kingdom + 4 + KingdomLayout::kPatrol + 4 * i];
+            explained = explained && second[muster + i] == loaded &&
+                        (first[muster + i] == loaded || uint8_t(first[muster + i]) == kInPlay[i]);
+        }
+        if (explained) first.replace(muster, 5, second, muster, 5);
+    }
+}
+
+// Where parts of the main file's city records lie, as both files lay them out: the word of each
+// sub-castle's record that counts its persons, and each stationed unit's record. A city record is
+// found by its two block lengths and walked from its state block through its officers, sub-castles,
+// sites, value links and items to its units; where the files part, its walk ends.
+struct CityParts {
+    std::vector<size_t> personCounts, stationedUnits;
+};
+
+CityParts WalkCities(const std::string& first, const std::string& second) {
+    using M = MainStageLayout;
+    using S = CityStateOffsets;
+    constexpr uint32_t kSubCastleBlock = 56;
+    constexpr size_t kPersonCount = 44, kPathCount = 332, kSearchCount = 336, kPathNode = 16,
+                     kSearchNode = 12;
+    CityParts parts;
+    if (first.size() != second.size()) return parts;
+    auto word = [](const std::string& s, size_t at) {
+        uint32_t u = 0;
+        for (size_t i = 0; i < 4; ++i)
+            u |= uint32_t(uint8_t(s[at + i])) << (8 * i);
+        return u;
+    };
+    // The word at `at` of both files; false when it runs past them or they differ.
+    auto same = [&](size_t at, uint32_t& value) {
+        if (at + 4 > second.size()) return false;
+        value = word(second, at);
+        return word(first, at) == value;
+    };
+    // Steps over n pieces of a length word and that many bytes.
+    auto skipSized = [&](size_t& p, uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) {
+            uint32_t length = 0;
+            if (!same(p, length)) return false;
+            p += 4 + size_t(length);
+        }
+        return true;
+    };
+    for (size_t at = 0; at + 8 + M::kCityBlock + M::kCityState <= second.size(); ++at) {
+        uint32_t length = 0, stateLength = 0;
+        if (!same(at, length) || length != M::kCityBlock || !same(at + 4 + M::kCityBlock, stateLength) ||
+            stateLength != M::kCityState)
+            continue;
+        const size_t state = at + 8 + M::kCityBlock;
+        uint32_t subs = 0, sites = 0, links = 0, items = 0, units = 0, officers = 0;
+        size_t p = state + M::kCityState;
+        if (!same(state + S::kSubCastles, subs) || !same(state + S::kSites, sites) ||
+            !same(state + S::kValueLinks, links) || !same(state + S::kItems, items) ||
+            !same(state + S::kUnits, units) || !same(p, officers) ||
+            !skipSized(p += 4, 2 * uint64_t(officers)))
+            continue;
+        bool whole = true;
+        for (uint32_t i = 0; whole && i < subs; ++i) {
+            uint32_t n = 0, generals = 0;
+            whole = same(p, n) && n == kSubCastleBlock && same(p + 4, generals);
+            if (whole) parts.personCounts.push_back(p + 8 + kPersonCount);
+            p += 8 + size_t(n);
+            whole = whole && skipSized(p, generals);
+        }
+        if (!whole || !skipSized(p, sites)) continue;
+        for (uint32_t count : {links, items}) {
+            uint32_t size = 0;
+            if (int32_t(count) <= 0) continue;
+            if (!(whole = same(p, size))) break;
+            p += 4 + size_t(size) * count;
+        }
+        uint32_t unitSize = 0, orderSize = 0;
+        if (!whole || int32_t(units) <= 0 || !same(p, unitSize) || !same(p + 4, orderSize)) continue;
+        p += 8;
+        for (uint32_t u = 0; u < units; ++u) {
+            uint32_t paths = 0, searches = 0;
+            if (!same(p + kPathCount, paths) || !same(p + kSearchCount, searches)) break;
+            parts.stationedUnits.push_back(p);
+            p += size_t(unitSize) + orderSize + kPathNode * paths + kSearchNode * searches;
+            if (!skipSized(p, 2)) break;
+        }
+    }
+    return parts;
+}
+
+// The persons staying at an inn (a sub-castle's second unit list) have no place in the garrison
+// file, so a load opens the inns empty, and the sub-castle's record, which counts them from the
+// list, then counts none. That word is left out where the second file holds 0.
+void LeaveOutInnPersons(std::string& first, const std::string& second, const CityParts& parts) {
+    for (size_t count : parts.personCounts)
+        if (second.compare(count, 4, std::string(4, '\0')) == 0) first.replace(count, 4, 4, '\0');
+}
+
+// The reader of a city's stationed units marks each as inside the city, where a recruit a post sent
+// to the city's reserve stood nowhere: that unit record's garrison byte is left out where it went
+// from 0 to 1.
+void LeaveOutStationedGarrisons(std::string& first, const std::string& second, const CityParts& parts) {
+    constexpr size_t kGarrison = 188;
+    for (size_t unit : parts.stationedUnits)
+        if (first[unit + kGarrison] == 0 && second[unit + kGarrison] == 1) first[unit + kGarrison] = 1;
+}
+
 // The census lines that begin with the pattern.
 int Lines(const std::string& census, const std::string& pattern) {
     const std::regex line("(^|\n)" + pattern);
@@ -155,6 +322,10 @@ struct RoundTrip {
     bool generalChangesSide = false;
     // The run's random seed: the battle it plays out.
     int seed = 7;
+    // The loaded game's frames: enough for the stage to end.
+    int loadFrames = 30000;
+    // Saved after the month's turn: the stage timer's event has fired too.
+    bool timerRung = false;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* out) {
@@ -204,11 +375,11 @@ protected:
             Play(root, Key(r) + "-save",
                  common + "KARDOL_SAVE_AT=" + std::to_string(r.saveFrame) + ":" + std::to_string(r.saveSlot) +
                      " KARDOL_CENSUS=" + (root / (Key(r) + "-saved.txt")).string());
-        played.loaded =
-            Play(root, Key(r) + "-load",
-                 common + "KARDOL_LOAD=" + std::to_string(r.saveSlot) +
-                     " KARDOL_LOAD_RESAVE=" + std::to_string(r.resaveSlot) +
-                     " KARDOL_FRAMES=30000 KARDOL_CENSUS=" + (root / (Key(r) + "-loaded.txt")).string());
+        played.loaded = Play(root, Key(r) + "-load",
+                             common + "KARDOL_LOAD=" + std::to_string(r.saveSlot) +
+                                 " KARDOL_LOAD_RESAVE=" + std::to_string(r.resaveSlot) +
+                                 " KARDOL_FRAMES=" + std::to_string(r.loadFrames) +
+                                 " KARDOL_CENSUS=" + (root / (Key(r) + "-loaded.txt")).string());
         return runs.emplace(Key(r), played).first->second;
     }
 
@@ -244,9 +415,10 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
     // items and events hold the same bytes: every value they store came back as it was, but for
-    // what a troop saved dead changes on loading. The main
-    // file's trailer names the cities the player had selected and the view had marked, which a
-    // load lets go of. The map files are left out: a loaded game's map starts covered again.
+    // what a troop saved dead changes on loading and the garrison settings a city takes from its
+    // kingdom. The main file's trailer names the cities the player had selected and the view had
+    // marked, which a load lets go of. The map files are left out: a loaded game's map starts
+    // covered again.
     constexpr size_t kTrailerBytes = 22 * 4, kSelectedCityWord = 5;
     for (const char* ending : {".age", ".spr", ".soldier", ".dead", ".gat", ".itm", ".evt", ".castle"}) {
         SCOPED_TRACE(ending);
@@ -254,6 +426,12 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
         std::string second = SlotFile(GetParam().resaveSlot, ending);
         ASSERT_FALSE(first.empty());
         if (std::string(ending) == ".age" && GetParam().generalChangesSide) continue;
+        if (std::string(ending) == ".age") {
+            LeaveOutMusters(first, second);
+            const CityParts parts = WalkCities(first, second);
+            LeaveOutInnPersons(first, second, parts);
+            LeaveOutStationedGarrisons(first, second, parts);
+        }
         if (std::string(ending) == ".age" && first.size() == second.size() && first.size() > kTrailerBytes) {
             const size_t words = first.size() - kTrailerBytes + kSelectedCityWord * 4;
             first.replace(words, 8, 8, '\0');
@@ -280,7 +458,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedGamePlaysOnToTheStagesEnd) {
 
 // The demo's clock events: once the opening has fired, one sets the stage timer to a month and the
 // tally to five days; by the save the tally has been reached and the events waiting on the clocks
-// and the tally have fired, while the month is not over and the timer's event still waits. The
+// and the tally have fired, while the timer's event still waits unless the month was over. The
 // stage file has them all waiting.
 TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
     const Runs& r = Played();
@@ -299,7 +477,8 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
         for (auto* e : ListValues<events::EventRecord>(events)) {
             if (e->Id() < kClocks || e->Id() > kClocks + 2) continue;
             ++found;
-            EXPECT_EQ(e->EndState() >= kFired, saved && e->Id() != kTimer) << e->Id();
+            EXPECT_EQ(e->EndState() >= kFired, saved && (e->Id() != kTimer || GetParam().timerRung))
+                << e->Id();
         }
         EXPECT_EQ(found, 3);
         DeleteEvents(events);
@@ -307,15 +486,30 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
     fs::current_path(back);
 }
 
+// The demo stage is saved once its tally's fifth day is reached and before blue takes River Fort
+// (near frame 2270) with red's general in it.
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 2300, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 2260, 2, 3, false},
                                            // Red's vanguard has taken blue's fort, its general
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
                                            // Later in the month, in the battle of another seed, raids
                                            // and storms have spent the castles' guards and both of
                                            // blue's castles have fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1}),
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1},
+                                           // The frontier in its second month: travellers stay at
+                                           // the inns, the hideout has its people and the cave its
+                                           // beasts, the post's recruits wait in Cliff Fort, and the
+                                           // den's chief is out with his escorts. It is held for a
+                                           // year.
+                                           RoundTrip{.stage = "stage06.stg",
+                                                     .saveFrame = 10400,
+                                                     .saveSlot = 0,
+                                                     .resaveSlot = 1,
+                                                     .mustWin = false,
+                                                     .guards = 20,
+                                                     .loadFrames = 150000,
+                                                     .timerRung = true}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);

@@ -270,14 +270,8 @@ TEST_P(ScaledWindowPointer, ClickAndBoxPickTheTroopsDrawnUnderThePointer) {
 // A right click on the ground walks the selected general there over the following frames; a
 // right click on an enemy sends him at that enemy.
 TEST_P(ScaledWindowPointer, RightClickMovesToTheGroundAndAttacksTheEnemyPointedAt) {
-    const int player = CurrentStageSet()->playerSide;
-    const std::vector<Troop*> generals = Generals(player);
-    ASSERT_FALSE(generals.empty());
-    Troop* general = generals.front();
-    TheGameController->CentreViewOnTroop(general, false);
-    Frames(2);
-    BoxAround(general);
-    ASSERT_EQ(Selected(), std::vector<Troop*>{general});
+    Troop* general = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickFirstGeneral(&general));
 
     const auto [x, y] = OnScreen(general);
     const int startY = general->cellY;
@@ -286,6 +280,7 @@ TEST_P(ScaledWindowPointer, RightClickMovesToTheGroundAndAttacksTheEnemyPointedA
         Frames(20);
     EXPECT_LE(general->cellY, startY - 3) << "the general did not walk up the map";
 
+    const int player = CurrentStageSet()->playerSide;
     Troop* foe = nullptr;
     for (int side = 1; side <= 8 && !foe; ++side)
         if (side != player)

@@ -236,10 +236,12 @@ TEST(KingdomTest, BindingToTheStageStartsCitiesAndBindsGatesToTheCityTheyName) {
     EXPECT_EQ(At<CastleGate>(ye->gates, 1), yeGateway);
     EXPECT_EQ(yeGateway->strengthTotal, 1600);
     EXPECT_EQ(yeGateway->pieces[3]->homeCity, ye->id);
-    EXPECT_TRUE(yeGateway->opened.empty());
+    // Bound, a gate stands off its cells until the first frame's update closes or opens it.
+    EXPECT_EQ(yeGateway->opened, std::vector<int32_t>{3});
     EXPECT_EQ(onYe->pieces[0]->officer->Get(OfficerLayout::kHp), 200);
     EXPECT_EQ(onYe->strengthTotal, 1600);
-    EXPECT_TRUE(onYe->opened.empty());
+    EXPECT_EQ(onYe->opened, std::vector<int32_t>{3});
+    EXPECT_EQ(onXu->opened, std::vector<int32_t>{3});
     EXPECT_EQ(nowhereStates, std::vector<int32_t>{3}); // on no city: removed from the map
     EXPECT_TRUE(offMapStates.empty());                 // off the map: only deleted
 }

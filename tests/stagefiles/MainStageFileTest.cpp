@@ -96,7 +96,7 @@ TEST(MainStageFile, SaveRestoreRewritesTheSameBytes) {
     }
     EXPECT_EQ(c1->buildings[0], 1002);
     EXPECT_EQ(c1->cycleCounter, 4);
-    EXPECT_EQ(c1->muster[2], 9);
+    EXPECT_EQ(c1->settings[2], 9);
     EXPECT_EQ(CityAt(kCity3)->Scale(), 0);
     EXPECT_EQ(TheScreenSettings->musicVolume, 3);
     EXPECT_EQ(TheScreenSettings->day, 21);

@@ -71,13 +71,15 @@ Troop* UnitInCity(MainWorld& w) {
 // However a troop came out (a city sent it, a city spawned it, a script posted an ambush), the
 // saved slot holds it, and only once.
 TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
-    enum class Way { PutOnMapByItsCity, SpawnedByItsCity, MarkedByHand };
+    enum class Way { PutOnMapByItsCity, SpawnedByItsCity, SpawnedWithEscorts, MarkedByHand };
     const struct {
         Way way;
         const char* name;
     } cases[] = {
         {Way::PutOnMapByItsCity, "a unit its city put on the map"},
         {Way::SpawnedByItsCity, "a troop its city spawned"},
+        // His escorts walk in his band without pointing back at him.
+        {Way::SpawnedWithEscorts, "a troop its city spawned with two escorts"},
         {Way::MarkedByHand, "a troop beside one read from a soldier file"},
     };
     int slot = 2;
@@ -95,9 +97,15 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
             w.city1->PutUnitOnMap(t);
             break;
         }
-        case Way::SpawnedByItsCity: {
+        case Way::SpawnedByItsCity:
+        case Way::SpawnedWithEscorts: {
             auto* general = new OfficerRecord(w.city1->ownerSide, 5);
             w.city1->generals.Add(uintptr_t(general));
+            // The spawn copies the city's first general.
+            auto* model = reinterpret_cast<OfficerRecord*>(w.city1->generals.First());
+            if (c.way == Way::SpawnedWithEscorts)
+                for (uint32_t i = 0; i < 2; ++i)
+                    model->Set(OfficerLayout::kEscorts + 4 * i, 5);
             w.city1->ApplySpawnTroop(900);
             break;
         }
@@ -108,7 +116,7 @@ TEST(SaveRoundTrip, TroopsThatCameOutDuringPlayComeBackOnce) {
         }
         Counts after;
         const Counts before = SaveAndLoad(w, slot++, after);
-        EXPECT_GE(before.field, 1);
+        EXPECT_GE(before.field, c.way == Way::SpawnedWithEscorts ? 3 : 1);
         EXPECT_EQ(after.field, before.field);
         EXPECT_EQ(after.inCities, before.inCities);
     }
@@ -158,6 +166,26 @@ TEST(SaveRoundTrip, UnitsOfACitysListAndASubCastlesCommanderStayUnitsOfTheirList
     EXPECT_FALSE(city->units.ContainsPtr(uintptr_t(out)));
     city->ApplyTroopEntry(out);
     EXPECT_TRUE(city->units.ContainsPtr(uintptr_t(out)));
+}
+
+// The people a city holds on its list lead no unit, as the stage start made them: a load leaves them
+// so, beside the units of the list, which lead one.
+TEST(SaveRoundTrip, PeopleOnACitysListComeBackLeadingNoUnit) {
+    MainWorld w;
+    Troop* unit = UnitInCity(w);
+    Troop* person = UnitInCity(w);
+    person->ledUnit = 0;
+    const uint32_t ids[2] = {unit->UnitId(), person->UnitId()};
+    Counts after;
+    SaveAndLoad(w, 9, after);
+    City* city = LoadedFirstCity();
+    ASSERT_NE(city, nullptr);
+    const std::vector<Troop*> units = ListValues<Troop>(city->units);
+    ASSERT_EQ(units.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(units[size_t(i)]->UnitId(), ids[i]);
+        EXPECT_EQ(units[size_t(i)]->ledUnit, i == 0 ? 1 : 0);
+    }
 }
 
 // Which field troops lead a unit comes back as it was saved: a general that does goes into a city

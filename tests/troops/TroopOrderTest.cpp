@@ -51,7 +51,7 @@ TEST(TroopOrders, StateTransitionsGiveCommandsAndNewStates) {
     };
     const Case cases[] = {
         {"patrol whose home was taken", 4, [](Campaign& c) { c.home->ownerSide = 2; }, 6, nullptr},
-        {"patrol over capacity goes home", 8, [](Campaign& c) { c.home->muster[0] = 0; }, 8,
+        {"patrol over capacity goes home", 8, [](Campaign& c) { c.home->settings[0] = 0; }, 8,
          [](Campaign& c) {
              EXPECT_EQ(c.troop->actionCode, 6);
              EXPECT_EQ(c.troop->targetCity, c.home);
@@ -205,8 +205,8 @@ TEST(TroopOrders, ArrivalHaltsAndEngagedStates) {
         c.troop->SetCell(int16_t(a.cellX), int16_t(a.cellY), 0);
         c.troop->SetGatherCell();
         // Musters nobody reaches: a halted troop waits.
-        c.home->muster[1] = c.home->muster[2] = 50;
-        c.home->muster[3] = 5;
+        c.home->settings[1] = c.home->settings[2] = 50;
+        c.home->settings[3] = 5;
         c.troop->state = 0;
         c.troop->order->orderState = a.orderState;
         c.troop->order->pursue = a.pursue;

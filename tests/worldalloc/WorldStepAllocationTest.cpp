@@ -350,9 +350,11 @@ TEST_F(WorldStepAllocationTest, ACastleTakenInSightIsDrawnInItsNewColoursWithout
     view.SetViewOrigin(std::max(0, castle->CellX() - 10), std::max(0, castle->CellY() - 28) & ~1);
     auto countedDrawing = [&view] {
         const uint64_t made = Allocations.load(std::memory_order_relaxed);
+        InMeasuredFrame = true; // a breakpoint on AllocationInFrame shows who asks
         view.DrawTerrain();
         TheResourceStore->DrawMapMarkers();
         view.DrawObjects();
+        InMeasuredFrame = false;
         return Allocations.load(std::memory_order_relaxed) - made;
     };
     // Its buildings in the view, by their owner's mark.

@@ -3,6 +3,7 @@
 #include "DemoBytes.h"
 #include "DemoCastle.h"
 #include "DemoConstruct.h"
+#include "DemoGatePicture.h"
 #include "DemoGround.h"
 #include "DemoPictures.h"
 #include "DemoPlots.h"
@@ -98,9 +99,10 @@ Bytes KingdomCells() {
     // The finished buildings after the castle's pieces.
     for (democonstruct::BuildingSprite& s : democonstruct::BuildingSprites())
         sprites.push_back({s.word0, s.word1, std::move(s.picture)});
+    demogatepicture::AddGateSprites(sprites);
     Put32(b, uint32_t(sprites.size()));
     for (size_t n = 0; n < sprites.size(); ++n) {
-        if (n == 0) {
+        if (n == 0 || sprites[n].picture.pixels.empty()) {
             Put32(b, 0);
             continue;
         }
@@ -171,6 +173,7 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
     return Put(root / "kingdom.cel", KingdomCells(), error) &&
            Put(root / "farm.code", demoplots::FarmCode(), error) &&
            Put(root / "ArrowTower.code", demotowers::ArrowTowerCode(), error) &&
+           Put(root / "door.code", demogatepicture::DoorCode(), error) &&
            Put(root / "construction.code", democonstruct::ConstructionCode(democastle::kSpriteCount),
                error) &&
            Put(root / "ani" / "001.anm", SoldierFrames(40, false), error) &&

@@ -1,5 +1,6 @@
 #include "DemoCampaign.h"
 #include "DemoActOpenings.h"
+#include "DemoBarredGate.h"
 #include "DemoBytes.h"
 
 #include "DemoPictures.h"
@@ -193,5 +194,6 @@ bool WriteDemoCampaign(const std::string& folder, std::string& error) {
             return false;
         }
     return WriteDemoStageAs(folder, "stage23", kCampaignStage, kChosenGeneral, error) &&
-           WriteDemoStageAs(folder, "stage24", kNextStage, kChosenGeneral, error);
+           WriteDemoStageAs(folder, "stage24", kNextStage, kChosenGeneral, error,
+                            demobarredgate::ReworkFerryAsBarred);
 }

@@ -15,10 +15,7 @@ namespace democastle {
 
 namespace {
 
-const uint16_t kStoneTop = Rgb565(196, 190, 172);
 const uint16_t kWalkway = Rgb565(150, 144, 128);
-const uint16_t kStoneLeft = Rgb565(112, 106, 96);
-const uint16_t kStoneRight = Rgb565(150, 142, 126);
 const uint16_t kPlasterLeft = Rgb565(176, 164, 140);
 const uint16_t kPlasterRight = Rgb565(222, 212, 188);
 // Roofs and the keep's pennant are painted in the marks of owner row 1: the game draws them in the
@@ -162,8 +159,56 @@ std::vector<Sprite> Sprites() {
     return sprites;
 }
 
-int CastleSide(int scale) {
-    return 6 + 2 * std::clamp(scale, 1, 3);
+int CastleSide(int) {
+    // A castle's walls follow its city's ground, a diamond of twelve whatever the city's size:
+    // the guards' posts and the way in lie where that ground puts them.
+    return 12;
+}
+
+void CastleCell(int x, int y, int u, int w, int& column, int& row) {
+    // A step down-right is 20 pixels right and a row down, one down-left 20 left; odd rows sit
+    // half a cell to the right.
+    row = y + u + w;
+    column = x + ((u - w) - ((u + w) & 1)) / 2;
+}
+
+std::vector<ForecourtCell> Forecourt(int direction) {
+    // Two cells deep before the wall (n - 1 steps out), from the fifth step along it to the bottom
+    // corner's line; the gate's posts stand on its outer line at either end. The forecourt's walls
+    // and the stretch of the castle's wall behind it stand in the way, so that the way in, which
+    // lies in the forecourt, is reached through the gate alone.
+    const int wall = CastleSide(0) - 1;
+    auto at = [direction](int out, int along, uint16_t sprite, bool paved, bool blocks) {
+        ForecourtCell c;
+        c.u = direction == 0 ? out : along;
+        c.w = direction == 0 ? along : out;
+        c.sprite = sprite;
+        c.paved = paved;
+        c.blocks = blocks;
+        return c;
+    };
+    std::vector<ForecourtCell> cells;
+    for (int along = kForecourtFirst; along <= kForecourtLast; ++along)
+        cells.push_back(at(wall, along, 0, false, true));
+    for (int out = wall + 1; out <= wall + 2; ++out)
+        for (int along = kForecourtFirst; along <= kForecourtLast; ++along) {
+            const bool side = along == kForecourtFirst || along == kForecourtLast;
+            if (out == wall + 2 && side) continue; // the gate's posts
+            cells.push_back(at(out, along, side ? kWallSprite : 0, !side, side));
+        }
+    return cells;
+}
+
+void LayForecourt(BattleMap& map, int x, int y, int direction) {
+    for (const ForecourtCell& f : Forecourt(direction)) {
+        int column = 0, row = 0;
+        CastleCell(x, y, f.u, f.w, column, row);
+        MapCell* cell = map.CellAt(column, row);
+        if (!cell) continue;
+        if (f.paved) cell->groundTile = kPavingGround;
+        if (f.sprite != 0) cell->overlayTile = f.sprite;
+        if (f.blocks) cell->obstacle = kBlocked;
+    }
 }
 
 void LayCastle(BattleMap& map, int x, int y, int scale, int side) {

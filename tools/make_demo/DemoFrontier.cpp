@@ -2,6 +2,7 @@
 
 #include "DemoBytes.h"
 #include "DemoGeneralStats.h"
+#include "DemoPlots.h"
 #include "DemoPortraits.h"
 #include "DemoTowns.h"
 #include "DemoUnitItems.h"
@@ -15,6 +16,7 @@
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
+#include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
 
 #include <algorithm>
@@ -26,7 +28,7 @@ namespace {
 using L = OfficerLayout;
 
 constexpr int kBlue = 1, kRed = 2, kJade = 3;
-constexpr int kSpearmen = 1;
+constexpr int kSpearmen = 1, kArchers = 2;
 constexpr int kSpearmanRow = 419; // the spearmen's follower row: the den's band takes two
 // "國家屬性": the people's kingdom, whose persons wander to the inns, and the stronghold kingdom.
 constexpr int kPeoplesKingdom = 2, kStrongholdKingdom = 3;
@@ -38,6 +40,12 @@ constexpr int kFirstPerson = 700;
 // Items of category 10 call up the beast of template row item + 151 to walk beside their bearer.
 constexpr int32_t kEscortCategory = 10;
 constexpr uint32_t kItemIcon = 24; // "圖對應"
+// An officer of the player's kingdom that keeps his own watch ("參照自己") looks about him as far as
+// his stored watch reaches, not as far as his kingdom's.
+constexpr uint32_t kOwnWatch = 136;
+constexpr uint32_t kWatch = 140; // "武將警戒"
+constexpr int32_t kArcherReach = 5;
+constexpr int32_t kScoutStrength = 10;
 
 int nextPerson = kFirstPerson;
 
@@ -74,6 +82,14 @@ City* AddCity(Kingdom& k, int id, const char* name, int index, int kind, int x, 
     return c;
 }
 
+// A general standing in the field for his kingdom from the battle's start.
+Troop* PlaceInField(Kingdom& k, OfficerRecord* o, int x, int y) {
+    auto* t = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k.nationIndex), 0, 0, o);
+    t->outgoingMark = 1;
+    k.fieldUnits.Add(uintptr_t(t));
+    return t;
+}
+
 // A captain fresh to the field, but a born fighter: his first fights raise his level.
 OfficerRecord* Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     OfficerRecord* o = General(k.nationIndex, name, type, kNewcomerLevel);
@@ -83,9 +99,7 @@ OfficerRecord* Newcomer(Kingdom& k, const char* name, int type, int x, int y) {
     o->Set(L::kMaxHp, 500);
     o->Set(L::kAttack, 120);
     o->Set(L::kDefence, 30);
-    auto* t = new Troop(0, 10, int16_t(x), int16_t(y), int8_t(k.nationIndex), 0, 0, o);
-    t->outgoingMark = 1;
-    k.fieldUnits.Add(uintptr_t(t));
+    PlaceInField(k, o, x, y);
     return o;
 }
 
@@ -165,8 +179,32 @@ void ReworkCampAsFrontier(LinkList& events) {
     Kingdom* caveFolk = AddKingdom(kCaveSide, "Cave Folk", kStrongholdKingdom);
     AddCity(*caveFolk, kCaveId, "Bat Cave", 45, kCaveKind, 4, 110);
 
+    // Cliff Fort has the people and the gold to grow: its first barracks rise on its plots, it rises
+    // a size, and its captains ride out on the hills' campaign. The hills' captains advance only six
+    // together, so those out first wait on the road for the rest.
+    fort->SetInt(CityLayout::kPopulation, 2500);
+    fort->SetInt(CityLayout::kGold, 1500);
+    demoplots::LayPlots(*fort);
+    for (const char* name : kFortCaptains)
+        fort->generals.Add(uintptr_t(General(kJade, name, kSpearmen, 3)));
+    jade->SetInt(KingdomLayout::kPatrol + 8, kAdvanceMuster); // "駐守通道"
+    // Blue's archer captain keeps watch by the hills' road: his bows reach farther than a marching
+    // captain looks about him.
+    PlaceInField(*blue, General(kBlue, kLookout, kArchers, 5), kLookoutX, kLookoutY);
     Newcomer(*blue, kNewcomers[0], kSpearmen, 30, 44)->Set(L::kCarried, kWhistle);
     Newcomer(*red, kNewcomers[1], kSpearmen, 33, 47);
+
+    // Blue's road watch keeps his own watch, as far as his bows reach, so he leaves Hill Post's walls
+    // alone and waits for the captains marching north from the south road.
+    OfficerRecord* roadWatch = General(kBlue, kRoadWatch, kArchers, 1);
+    roadWatch->Set(kOwnWatch, 1);
+    roadWatch->Set(kWatch, kArcherReach);
+    PlaceInField(*blue, roadWatch, kRoadWatchX, kRoadWatchY)->order->alert = int8_t(kArcherReach);
+    // Red's scout is as raw as red's other generals and lightly armed: the captains he shoots at
+    // soon bring him down, and those sent after him go back to their rounds.
+    OfficerRecord* scout = General(kRed, kScout, kArchers, 1);
+    scout->Set(L::kHp, kScoutStrength);
+    PlaceInField(*red, scout, kScoutX, kScoutY);
 }
 
 } // namespace demofrontier

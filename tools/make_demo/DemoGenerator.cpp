@@ -2,6 +2,7 @@
 
 #include "DemoBytes.h"
 #include "DemoCastle.h"
+#include "DemoGates.h"
 
 #include "engine/ByteReader.h"
 #include "world/DiamondWalk.h"
@@ -144,6 +145,15 @@ Bytes Castles() {
                                 democastle::CastleSprite(democastle::CastleSide(1 + t % 4), i, k))
                             g.at(x, y).overlay = sprite;
                     });
+        // A forecourt before each lower wall, where the castle's two gates stand.
+        for (int direction = 0; direction < 2; ++direction)
+            for (const democastle::ForecourtCell& f : democastle::Forecourt(direction)) {
+                int x = 0, y = 0;
+                democastle::CastleCell(fx + 40, fy + 90, f.u, f.w, x, y);
+                Cell& c = g.at(x, y);
+                if (f.sprite != 0) c.overlay = f.sprite;
+                if (f.blocks) c.obstacle = democastle::kBlocked;
+            }
     }
     for (int kind = 0; kind < 4; ++kind)
         for (int r = 0; r < 4; ++r)
@@ -205,11 +215,11 @@ Bytes TemplateGates() {
     out.u32(92);
     out.u32(16);
     for (int t = 0; t < 8; ++t) {
-        const int cx = 80 * (t % 4) + 40, cy = 180 * (t / 4) + 90, half = 22 + 2 * (t % 4);
+        const int cx = 80 * (t % 4) + 40, cy = 180 * (t / 4) + 90;
+        // One gate in each lower wall of the demo's castle drawn on the city's area.
         for (int side = 0; side < 2; ++side) {
             std::vector<int32_t> w(23, 0);
-            w[0] = cx + (side ? half : -half);
-            w[1] = (cy + 2 * half * (side ? 1 : -1)) / 2;
+            demogates::GateCentre(cx, cy, side, w[0], w[1]);
             w[2] = side;
             w[20] = cx;
             w[21] = cy;

@@ -6,10 +6,11 @@ namespace demoraid {
 
 // "stage04.stg" is the demo battle in which red strikes first: red's captain Ma Tai stands just
 // north of Blue Keep, watching far enough to see its ground, and storms it within seconds of the
-// start, so the player learns on the status line that his keep is under attack.
+// start, so the player learns on the status line that his keep is under attack. He is too strong
+// a captain for the keep's market to recruit: its command only marks him with the red cross.
 constexpr int kStageNumber = 4;
 
-// Reworks the demo battle being written: red's watch and Ma Tai's place.
+// Reworks the demo battle being written: red's watch, Ma Tai's place and his strength.
 void ReworkForRaid(LinkList& events);
 
 } // namespace demoraid

@@ -452,6 +452,7 @@ private:
         c->SetInt(CityLayout::kFood, 600 * scale);
         TheBattleMap->EnterCityById(c);
         democastle::LayCastle(*TheBattleMap, x, y, scale, k->nationIndex);
+        democastle::LayForecourt(*TheBattleMap, x, y, 0);
         demowalls::LayWallPosts(*TheBattleMap, x, y / 2);
         k->AddCity(c);
         demogates::HangGate(*k, *c);

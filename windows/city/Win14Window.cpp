@@ -57,8 +57,8 @@ int Scroll(Widget* barWidget, int count, int visible, int step, int position) {
     }
     if (bar) {
         bar->SetRange(RoundUp(count, step), visible, step);
-        bar->position = int16_t(position);
-        bar->UpdateLayout();
+        // The new range drew the thumb at the top: draw it again where the list stands.
+        bar->SetPosition(int16_t(position));
     }
     return position;
 }

@@ -112,8 +112,8 @@ void Win22Window::ShowHalf(LinkList* list, int position, int side) {
     }
     if (bar) {
         bar->SetRange(RoundUp(count, 4), 16, 4);
-        bar->position = int16_t(position);
-        bar->UpdateLayout();
+        // The new range drew the thumb at the top: draw it again where the half stands.
+        bar->SetPosition(int16_t(position));
     }
     int id = kSlot + 4 * side;
     for (int i = 0; i < 16; ++i) {

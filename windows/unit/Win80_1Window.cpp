@@ -87,6 +87,8 @@ void Win80_1Window::ShowList(LinkList* troops, int first) {
         bar->SetRange(walked, 6, 1);
         bar->position = int16_t(std::clamp<int>(firstRow, 0, std::max<int>(bar->maximum, 0)));
         bar->UpdateLayout();
+        // The new range drew the thumb at the top: draw it again where the list stands.
+        bar->Draw();
     }
 }
 

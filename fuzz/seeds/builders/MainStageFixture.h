@@ -76,7 +76,9 @@ public:
         city1->cycleCounter = 4;
         city1->rallyX = 6;
         city1->rallyY = 11;
-        city1->muster[2] = 9;
+        // A file the game writes holds each city's copy of its kingdom's garrison settings.
+        a->SetInt(KingdomLayout::kPatrol + 8, 9);
+        city1->settings[2] = city2->settings[2] = 9;
         city1->counters[16] = -2;
 
         auto* general = battle.Officer(kIndexA, 1, 1, 21);
