@@ -271,7 +271,7 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
 
 // Withdrawn before the gate breaks, the bands leave a battered gate that its castle mends whole.
 TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
-    constexpr int kUntil = 2200;
+    constexpr int kUntil = 2600;
     const player::Run run = PlaySteps(
         "castle-gate-mended",
         [](const std::filesystem::path& out) {

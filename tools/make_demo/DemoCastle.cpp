@@ -15,10 +15,7 @@ namespace democastle {
 
 namespace {
 
-const uint16_t kStoneTop = Rgb565(196, 190, 172);
 const uint16_t kWalkway = Rgb565(150, 144, 128);
-const uint16_t kStoneLeft = Rgb565(112, 106, 96);
-const uint16_t kStoneRight = Rgb565(150, 142, 126);
 const uint16_t kPlasterLeft = Rgb565(176, 164, 140);
 const uint16_t kPlasterRight = Rgb565(222, 212, 188);
 // Roofs and the keep's pennant are painted in the marks of owner row 1: the game draws them in the

@@ -10,6 +10,11 @@ class BattleMap;
 // The demo's castle: the pictures "kingdom.cel" carries for it and the map cells that show them.
 namespace democastle {
 
+// The castle's stone, lit from the top and the right; the gatehouse posts are of the same stone.
+inline const uint16_t kStoneTop = Rgb565(196, 190, 172);
+inline const uint16_t kStoneLeft = Rgb565(112, 106, 96);
+inline const uint16_t kStoneRight = Rgb565(150, 142, 126);
+
 // The courtyard's ground cell.
 constexpr uint16_t kPavingGround = 300;
 // Overlay sprites; entry 0 of the sprite table stays empty.

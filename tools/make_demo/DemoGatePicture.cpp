@@ -17,9 +17,9 @@ constexpr int kStates = 3;        // shut, open, broken
 constexpr uint16_t kFirstPost = kFirstGateSprite + 2 * kStates;
 constexpr uint16_t kLastSprite = kFirstPost + 1;
 
-const uint16_t kStoneLeft = Rgb565(112, 106, 96);
-const uint16_t kStoneRight = Rgb565(150, 142, 126);
-const uint16_t kStoneTop = Rgb565(196, 190, 172);
+using democastle::kStoneLeft;
+using democastle::kStoneRight;
+using democastle::kStoneTop;
 const uint16_t kPlank = Rgb565(150, 96, 46);
 const uint16_t kPlankSide = Rgb565(110, 70, 34);
 const uint16_t kPlankJoint = Rgb565(96, 58, 28);

@@ -31,37 +31,40 @@ std::vector<uint8_t> Work() {
     return gamefiles::AniFile(frames);
 }
 
-// A green tick over the unit a sub-castle's command was given on, that swells a little as it plays.
-std::vector<uint8_t> Tick() {
+// A mark over a unit that swells a little as it plays: each frame draws its strokes a pixel or two
+// thick.
+template <typename Strokes>
+std::vector<uint8_t> Mark(Strokes strokes) {
     std::vector<gamefiles::AniFrameSpec> frames;
-    const uint16_t green = Rgb565(kTickRed, kTickGreen, kTickBlue);
     for (int f = 0; f < kMarkFrames; ++f) {
         DemoPicture p(28, 28);
-        const int w = 2 + f % 2;
-        // The short stroke down to the foot, then the long one up to the right.
-        for (int i = 0; i < 7; ++i)
-            p.Fill(3 + i, 13 + i, 3 + i + w, 13 + i + w, green);
-        for (int i = 0; i < 15; ++i)
-            p.Fill(10 + i, 19 - i, 10 + i + w, 19 - i + w, green);
+        strokes(p, 2 + f % 2);
         frames.push_back(MaskedFrame(p));
     }
     return gamefiles::AniFile(frames);
 }
 
+// A green tick over the unit a sub-castle's command was given on.
+std::vector<uint8_t> Tick() {
+    const uint16_t green = Rgb565(kTickRed, kTickGreen, kTickBlue);
+    return Mark([green](DemoPicture& p, int w) {
+        // The short stroke down to the foot, then the long one up to the right.
+        for (int i = 0; i < 7; ++i)
+            p.Fill(3 + i, 13 + i, 3 + i + w, 13 + i + w, green);
+        for (int i = 0; i < 15; ++i)
+            p.Fill(10 + i, 19 - i, 10 + i + w, 19 - i + w, green);
+    });
+}
+
 // A red cross over a unit that refuses a sub-castle's command, in the tick's size and beat.
 std::vector<uint8_t> Cross() {
-    std::vector<gamefiles::AniFrameSpec> frames;
     const uint16_t red = Rgb565(kCrossRed, kCrossGreen, kCrossBlue);
-    for (int f = 0; f < kMarkFrames; ++f) {
-        DemoPicture p(28, 28);
-        const int w = 2 + f % 2;
+    return Mark([red](DemoPicture& p, int w) {
         for (int i = 0; i < 19; ++i) {
             p.Fill(4 + i, 4 + i, 4 + i + w, 4 + i + w, red);
             p.Fill(22 - i, 4 + i, 22 - i + w, 4 + i + w, red);
         }
-        frames.push_back(MaskedFrame(p));
-    }
-    return gamefiles::AniFile(frames);
+    });
 }
 
 } // namespace

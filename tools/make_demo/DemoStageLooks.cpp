@@ -65,21 +65,22 @@ const Look kMarkets = {
     {"Blue Banner", "Red River", "Jade Hills"},
     {{"Blue Keep", 25, kBlue}, {"Blue Mill", 26, kBlue}, {"River Fort", 27, kRed}, {"Jade Ferry", 28, kJade}},
     {"Zhao Feng", "Lu Min", "Tang Ke", "Sun Ye", "Ou Lin", "Pan Zhang", "Wei Yan", "Yu Lan"},
-    {{kJade, "Jiang Wei", false, 38, 94, 3},
-     {kJade, "He Qi", true, 30, 90, 2},
-     {kRed, "Han Ce", true, 46, 82, 3}},
+    {{kJade, "Jiang Wei", false, 38, 47, 3},
+     {kJade, "He Qi", true, 30, 45, 2},
+     {kRed, "Han Ce", true, 46, 41, 3}},
 };
 
 // The camp: blue's mill is a bandits' camp, the hills hold both castles south of the river and red
-// has only its bands in the field.
+// has only its bands in the field. The hills' own bands keep Hill Ferry's west side against red's,
+// clear of Cliff Fort's plots and of the roads its captains ride.
 const Look kCamp = {
     "Bandit Camp",
     {"Blue Banner", "Red River", "Jade Hills"},
     {{"Ash Keep", 33, kBlue}, {"Wolf Camp", 34, kBlue}, {"Cliff Fort", 35, kJade}, {"Hill Ferry", 36, kJade}},
     {"Xu Sheng", "Ling Tong", "Hua Xiong", "Li Su", "Bao Xin", "Zhang Ji", "Fan Chou", "Yu Lan"},
     {{kRed, "Lei Tong", false, 28, 62, 4},
-     {kJade, "Gan Ning", false, 50, 84, 3},
-     {kJade, "Lu Su", true, 44, 86, 2}},
+     {kJade, "Gan Ning", false, 26, 56, 3},
+     {kJade, "Lu Su", true, 24, 54, 2}},
 };
 
 } // namespace

@@ -24,6 +24,7 @@ struct ExtraBand {
     int side = 0; // 0: no band
     const char* name = nullptr;
     bool archers = false;
+    // A troop's cell: a column of the map and every second row of its cells, so half a castle's row.
     int x = 0, y = 0, level = 1;
 };
 

@@ -145,10 +145,10 @@ void Win05Window::ShowUnits(LinkList* troops, int focus, int first, int newMode,
     listedCount = count;
     if (auto* bar = dynamic_cast<VScrollBar*>(Find(kBar))) {
         bar->SetRange(count, 6, 1);
-        bar->position = int16_t(std::clamp<int>(firstRow, 0, std::max<int>(bar->maximum, 0)));
-        bar->UpdateLayout();
-        // The new range drew the thumb at the top: draw it again where the list stands.
-        bar->Draw();
+        // The new range drew the thumb at the top: draw it again where the list stands. The corps
+        // page pages by six up to the last troop, past the bar's maximum: the bar keeps that row so
+        // that paging back and the arrows step from the rows shown.
+        bar->SetPosition(int16_t(std::max<int>(firstRow, 0)));
     }
     if (mode == 1) {
         DisableButton(Find(kSkills));
@@ -314,8 +314,10 @@ void Win05Window::OnControlClick(Widget* control, Point*) {
     case kUp:
     case kDown:
         if (auto* bar = dynamic_cast<VScrollBar*>(Find(kBar))) {
-            bar->position = int16_t(
-                std::clamp<int>(bar->position + (id == kUp ? -1 : 1), 0, std::max<int>(bar->maximum, 0)));
+            if (id == kUp)
+                bar->StepBack();
+            else
+                bar->StepForward();
             ShowUnits(list, 0, bar->position, mode, 0);
         }
         return;

@@ -99,7 +99,8 @@ void Win29Window::Show(LinkList* shownList, int newView) {
         DisableButton(FindScreenControl(controls, kBack));
         DisableButton(FindScreenControl(controls, kForward));
     } else if (bar) {
-        if (bar->position >= bar->maximum) DisableButton(FindScreenControl(controls, kForward));
+        // Once the last troop is listed NEXT is greyed: a further page would list no troop.
+        if (bar->position + bar->page >= count) DisableButton(FindScreenControl(controls, kForward));
         if (bar->position == 0) DisableButton(FindScreenControl(controls, kBack));
     }
     int groups = 0;
@@ -215,8 +216,10 @@ void Win29Window::OnControlClick(Widget* control, Point*) {
     case kForward: {
         auto* bar = owner ? dynamic_cast<VScrollBar*>(FindScreenControl(owner->controls, 0x300)) : nullptr;
         if (!bar) return;
+        // A whole page, so the last one may list fewer than six troops, but never none.
+        const int count = list ? list->GetCount() : 0;
         const int moved = bar->position + (control->id == kBack ? -bar->page : bar->page);
-        bar->position = int16_t(std::clamp(moved, 0, std::max<int>(bar->maximum, 0)));
+        bar->position = int16_t(std::clamp(moved, 0, std::max(count - 1, 0)));
         owner->ShowUnits(owner->list, 0, bar->position, owner->mode, 0);
         Show(list, view);
         return;
