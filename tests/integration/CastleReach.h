@@ -67,4 +67,29 @@ inline std::set<Cell> Reached(City& city, bool gatesShut) {
     return seen;
 }
 
+// A troop whose detour search stops one cell short of its waypoint walks the last step straight,
+// over whatever wall or corner lies between: every cell around a reached one is in reach.
+inline std::set<Cell> InLastStep(const std::set<Cell>& reached) {
+    std::set<Cell> near;
+    for (const auto& [x, y] : reached)
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                near.emplace(x + dx, y + dy);
+    return near;
+}
+
+// The castle's cells that only its gates lead to: its entry cells and whatever else opening the
+// gates adds to the reach from outside (the forecourt), less the gates' own cells.
+inline std::set<Cell> BehindTheGates(City& city, const std::set<Cell>& shut) {
+    std::set<Cell> behind;
+    for (const Cell& c : EntryCells(city))
+        if (GetCellObstacle(c.first, 2 * c.second) < 1) behind.insert(c);
+    for (const Cell& c : Reached(city, false))
+        if (!shut.count(c)) behind.insert(c);
+    for (CastleGate* g : ListValues<CastleGate>(city.gates))
+        for (const auto& c : g->gateCells)
+            behind.erase({c[0], c[1]});
+    return behind;
+}
+
 } // namespace castlereach

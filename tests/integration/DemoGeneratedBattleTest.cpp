@@ -305,6 +305,11 @@ TEST_F(DemoGeneratedBattleTest, NoEntryCellIsReachedFromOutsideWhileTheGatesAreS
             << "the way in cannot be reached even through the gate";
         for (const castlereach::Cell& c : entry)
             EXPECT_FALSE(shut.count(c)) << "entry cell " << c.first << "," << c.second << " reached";
+        // Nor one step short of any cell behind the gate, from where a troop's last step cuts a corner.
+        const std::set<castlereach::Cell> step = castlereach::InLastStep(shut);
+        for (const castlereach::Cell& c : castlereach::BehindTheGates(*city, shut))
+            EXPECT_FALSE(step.count(c))
+                << "cell " << c.first << "," << c.second << " behind the gate is a step from outside";
     }
 }
 
