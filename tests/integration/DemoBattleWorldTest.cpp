@@ -156,8 +156,10 @@ TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
     // until a tower's missile lands on an enemy. Few of the battles bring an enemy into a tower's
     // reach and its missile onto him (in most, the keep's tower's one shot, led along a stormer's
     // heading, lands two rows ahead of him): the seeds whose battles do, a red stormer wounded in the
-    // keep's courtyard by its tower (or a blue one once red holds the keep), are played first.
-    for (uint32_t seed : {12u, 17u, 16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
+    // keep's courtyard by its tower (or a blue one once red holds the keep), are played first. Since
+    // the forecourts were sealed, seed 34 is one: red holds the keep, and its tower wounds a blue
+    // troop that storms it.
+    for (uint32_t seed : {34u, 12u, 17u, 16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
         if (wounds > 0) break;
         TearDown();
         Start(seed, "stage04.stg");

@@ -502,9 +502,10 @@ INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                                            // the inns, the hideout has its people and the cave its
                                            // beasts, the post's recruits wait in Cliff Fort, and the
                                            // den's chief is out with his escorts. It is held for a
-                                           // year.
+                                           // year. Saved while the guards of the worn fort in the
+                                           // north still stand (they fall near frame 10400).
                                            RoundTrip{.stage = "stage06.stg",
-                                                     .saveFrame = 10400,
+                                                     .saveFrame = 10000,
                                                      .saveSlot = 0,
                                                      .resaveSlot = 1,
                                                      .mustWin = false,
