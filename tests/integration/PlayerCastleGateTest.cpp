@@ -180,11 +180,12 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
         "castle-gate-battered",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // Once broken, the bands are called off by a right click on open ground above the fort,
-            // so that the fort stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
+            // As the gate gives (its last blows land by frame 1000), the bands are called off by a
+            // right click on open ground above the fort, so that none is left in the breach to take the
+            // fort and it stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
             // LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
-            opening.insert(opening.find(";900:census"), ";900:rclick 200,60");
+            opening.insert(opening.find(";980:census"), ";980:rclick 200,60");
             return opening + ";1410:click 30,570;1430:census " + o +
                    "/saving.bmp;1440:click 400,221;1470:click 400,165;1500:click 490,568;1530:click 30,570;"
                    "1560:click 400,341;1590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
