@@ -121,7 +121,7 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
 // keep's storm: each taking lets go of the pointer's hold, and the prices weighed again redraw the
 // buttons. GUILD stays lit and shows its tooltip again as the pointer rests.
 TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
-    const player::Run run = Play("stormed_rest", 800, 300);
+    const player::Run run = Play("stormed_rest", 1400, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr Box kGuildTop{328, 220, 396, 222};
     constexpr Rgb kWhite{255, 255, 255};
