@@ -73,7 +73,8 @@ TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
 }
 
 // A band of archers sent at a fort's keep stands by its back tower and shoots: its arrows wear
-// the fort's strength down until it is empty, and the band walks in at the gate and takes it.
+// the fort's strength down until it is empty; the band waits at the shut gate, walks in when the
+// gate opens for a red band and takes the fort.
 TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     constexpr int kRedFort = 3, kXinRu = 101;
     const player::Run run = Play("back_tower", 1200, 400);
@@ -90,6 +91,7 @@ TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     const Census storm = run.State("storm");
     EXPECT_EQ(storm.Troop(kXinRu).at("target"), std::to_string(kRedFort));
     EXPECT_LT(std::stoi(storm.City(kRedFort).at("strength")), guarded) << "the arrows strike the fort";
+    EXPECT_EQ(GateState(storm, kRedFort), 0) << "the fort's gate stands shut against the band";
 
     const Census taken = run.State("taken");
     EXPECT_EQ(taken.City(kRedFort).at("owner"), "1");
