@@ -72,21 +72,24 @@ Moment Read(const Census& c) {
 }
 
 // Censuses every ten frames from the march's start until the save, and after the load.
-constexpr int kFirst = 240, kSaveAt = 600, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 200;
+constexpr int kFirst = 240, kSend = 310, kSaveAt = 720, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 200;
 
 TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroughASave) {
     const player::Run run = PlaySteps(
         "castle-tower",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // The box, the minimap and the right click on the fort's keep.
+            // The box, a right click on open ground below the keep that walks the band clear of
+            // Hill Mill's walls, the minimap and the right click on the fort's keep.
             std::string s = std::string(kIntoNorthernRaid) +
-                            "205:press 430,350;207:move 500,400;209:release 595,445;220:click 746,530;"
-                            "230:rclick 400,400";
-            for (int f = kFirst; f <= kLast; f += kStep)
+                            "205:press 430,350;207:move 500,400;209:release 595,445;214:rclick 480,500;"
+                            "220:click 746,530";
+            for (int f = kFirst; f <= kLast; f += kStep) {
                 s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
-            // Before the band comes near: MENU, SAVE, the first slot, OK (the world waits while the
-            // save screen stands). The battle goes on to its end; OK on its record, then LOAD GAME, the
+                if (f == kSend) s += ";" + std::to_string(f) + ":rclick 400,400";
+            }
+            // As the band comes near, the fort emptied: MENU, SAVE, the first slot, OK (the world waits while
+            // the save screen stands). The battle goes on to its end; OK on its record, then LOAD GAME, the
             // first slot, OK; the loaded game resumed by P, a census every ten frames.
             s += ";" + std::to_string(kSaveAt) + ":click 30,570;" + std::to_string(kSaveAt + 30) +
                  ":click 400,221;" + std::to_string(kSaveAt + 60) + ":click 400,165;" +

@@ -495,9 +495,9 @@ INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
                                            // Later in the month, in the battle of another seed, raids
-                                           // and storms have spent the castles' guards and both of
-                                           // blue's castles have fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 3},
+                                           // and storms have spent castles' guards, and blue's generals
+                                           // wait shut in red's ferry.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 18},
                                            // The frontier in its second month: travellers stay at
                                            // the inns, the hideout has its people and the cave its
                                            // beasts, the post's recruits wait in Cliff Fort, and the
