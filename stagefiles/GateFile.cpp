@@ -67,7 +67,12 @@ void RestoreState(CastleGate& g, const int32_t* w) {
         if (!p || !p->officer) continue;
         p->officer->StatusWord() = w[kPieceStatus + i];
         p->officer->Set(OfficerLayout::kHp, w[kPieceStrength + i]);
-        if (state != 0 && TheBattleMap)
+        if (!TheBattleMap) continue;
+        // A gate is built with its pieces off their cells, and a gate already in its state never
+        // moves them: a gate saved shut bars its gateway again only if its pieces go back now.
+        if (state == 0)
+            TheBattleMap->AddObjectAt(g.gateCells[i][0], g.gateCells[i][1], uintptr_t(p));
+        else
             TheBattleMap->RemoveObjectAt(g.gateCells[i][0], g.gateCells[i][1], uintptr_t(p));
     }
 }
