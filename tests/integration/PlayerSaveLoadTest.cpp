@@ -135,7 +135,7 @@ TEST(PlayerSaveLoad, TheSlotSavedFromTheGameMenuLoadsFromTheMainMenuWithTheSameT
 // vanguard has taken red's fort: the battle has looked over far more land than at its start, and
 // the fort is blue's. The frame compared is taken a few frames after P, before the battle moves on.
 TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
-    const player::Run run = Play("save_load_minimap", 4700, 400);
+    const player::Run run = Play("save_load_minimap", 3000, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.State("saved").City(3)["owner"], "1") << "red's fort was not taken before the save";
     EXPECT_EQ(run.State("resumed").mode, 1);
