@@ -32,8 +32,7 @@ TEST(PlayerShutGateCapture, ACompanySentAtACastleWithItsGateShutDoesNotTakeIt) {
     const player::Run run = PlaySteps(
         "shut_gate_capture",
         [](const std::filesystem::path& out) {
-            std::string s = ReadScript("capture_city", out);
-            s.erase(s.find(";1000:dump"));
+            std::string s = ReadScript("shut_gate_capture", out);
             for (int f = kFirst; f <= kLast; f += kEvery)
                 s += ";" + std::to_string(f) + ":census " +
                      (out / ("c" + std::to_string(f) + ".bmp")).string();
