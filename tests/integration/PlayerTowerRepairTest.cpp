@@ -30,7 +30,7 @@ constexpr int kRepairStep = 4;
 // beyond the tower; the cast's click, whose blow lands in the census's last frames before a new day, when
 // the fort notes what needs mending (a census in between would find the wound not yet noted); the right
 // click that walks him off, up the map, as soon as the skill has struck, before the tower's shots fell him.
-constexpr int kFirst = 240, kLast = 1800, kStep = 10, kWalkAt = 670, kCastAt = 784, kLeaveAt = 797;
+constexpr int kFirst = 240, kLast = 1800, kStep = 10, kWalkAt = 670, kCastAt = 786, kLeaveAt = 799;
 
 struct Moment {
     int frame = 0;
