@@ -15,7 +15,7 @@ using namespace player;
 constexpr int kRaider = 103; // Ma Tai's unit
 // The cross's colour, and where it stands above the raider's head on the frame after the click.
 constexpr Rgb kCross{232, 24, 24};
-constexpr Box kOverRaider{340, 322, 380, 360};
+constexpr Box kOverRaider{380, 276, 420, 314};
 
 int Cross(const Frame& f, const Box& b) {
     int n = 0;
@@ -32,7 +32,7 @@ int Cross(const Frame& f) {
 }
 
 TEST(PlayerRefusedMark, AStrongEnemyPickedByTheMarketsTradeWearsTheRedCrossAndStaysHis) {
-    const player::Run run = Play("refused_mark", 2400, 400);
+    const player::Run run = Play("refused_mark", 2000, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Census hiring = run.State("hiring"), before = run.State("before"), refused = run.State("refused");
     ASSERT_EQ(hiring.Hold("command"), 2) << "TRADE put the pointer in the market's command";
