@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                                            // Later in the month, in the battle of another seed, raids
                                            // and storms have spent castles' guards, and blue's generals
                                            // wait shut in red's ferry.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 18},
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 223},
                                            // The frontier in its second month: travellers stay at
                                            // the inns, the hideout has its people and the cave its
                                            // beasts, the post's recruits wait in Cliff Fort, and the
