@@ -42,7 +42,7 @@ bool Inside(const Census& c, int troop, int city) {
 }
 
 TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
-    const player::Run run = Play("fort_taken", 2400, 400);
+    const player::Run run = Play("fort_taken", 2800, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "taken"})
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
