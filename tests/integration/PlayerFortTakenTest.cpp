@@ -42,7 +42,7 @@ bool Inside(const Census& c, int troop, int city) {
 }
 
 TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
-    const player::Run run = Play("fort_taken", 2400, 400);
+    const player::Run run = Play("fort_taken", 2800, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "taken"})
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
@@ -73,11 +73,11 @@ TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
 }
 
 // A band of archers sent at a fort's keep stands by its back tower and shoots: its arrows wear
-// the fort's strength down until it is empty; the band waits at the shut gate, walks in when the
-// gate opens for a red band and takes the fort.
+// the fort's strength down until it is empty; the gate still stands shut, so a right click turns
+// the band on it: it breaks the gate, walks in through it and takes the fort.
 TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     constexpr int kRedFort = 3, kXinRu = 101;
-    const player::Run run = Play("back_tower", 1200, 400);
+    const player::Run run = Play("back_tower", 1600, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "storm", "taken"})
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
@@ -94,6 +94,7 @@ TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     EXPECT_EQ(GateState(storm, kRedFort), 0) << "the fort's gate stands shut against the band";
 
     const Census taken = run.State("taken");
+    EXPECT_EQ(GateState(taken, kRedFort), 2) << "the band came in through the broken gate";
     EXPECT_EQ(taken.City(kRedFort).at("owner"), "1");
     EXPECT_EQ(Cities(taken, 2), Cities(box, 2) - 1);
     EXPECT_TRUE(Inside(taken, kXinRu, kRedFort));
