@@ -152,8 +152,9 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     EXPECT_LE(resumed.Count(kTakenFort, kPlayerMark), 24 + 9);
 }
 
-// Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band red's Marsh Ferry; the
-// battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
+// Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band, turned on Marsh
+// Ferry's shut gate, has broken it and taken the ferry; the battle is saved and loaded from the game
+// menu. Every castle's mark stands after the load as it
 // did before the save: the keep in red (the minimap has shown it since blue held it), blue's mill and
 // the ferry it took in blue. The same on a 5-5-5 display, which draws the marks in its own layout and
 // saves them in the files' 5-6-5 one.
@@ -166,7 +167,7 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         const player::Run run =
-            Play("keep_lost_load", 2600, 400, std::string("KARDOL_PIXEL_LAYOUT=") + l.layout);
+            Play("keep_lost_load", 3300, 400, std::string("KARDOL_PIXEL_LAYOUT=") + l.layout);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         constexpr int kPineKeep = 1, kMarshFerry = 4;
         const Census saved = run.State("saved");
