@@ -1,6 +1,8 @@
 // The raid battle ("stage04.stg") played by the computer on every side, in this process: when a
 // castle with a prison (Blue Mill's post) changes hands, the generals the taker holds there wait on
-// its standing order, halted in their cells.
+// its standing order, halted in their cells. On seed 58 the Mill's garrison is worn down by red's
+// Chen Dao waiting by its shut gate; blue's Cao Ren comes home, the gate opens for him (frame 8013)
+// and Chen Dao takes the Mill through the open gate at frame 8037, with Cao Ren inside.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kFrameBudget = 40000;
+constexpr uint32_t kSeed = 58;
 constexpr int32_t kPrisonerWord = 70; // the 32-bit word a prisoner of a captured castle carries
 constexpr int32_t kPrisonKind = 5;
 
@@ -40,7 +43,7 @@ protected:
 TEST_F(DemoPrisonerOrderTest, GeneralsTakenWithACastleWaitOnTheTakersStandingOrder) {
     std::string error;
     ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
-    StartStage("stage04.stg", 1);
+    StartStage("stage04.stg", kSeed);
     if (HasFatalFailure()) return;
     std::vector<Troop*> held;
     for (int frame = 0; frame < kFrameBudget && CurrentStageSet() && held.empty(); ++frame) {
