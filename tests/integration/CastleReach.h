@@ -11,6 +11,8 @@
 #include "world/Coordinates.h"
 #include "world/PathSearch.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -90,6 +92,21 @@ inline std::set<Cell> BehindTheGates(City& city, const std::set<Cell>& shut) {
         for (const auto& c : g->gateCells)
             behind.erase({c[0], c[1]});
     return behind;
+}
+
+// With its gates shut, no cell a troop goes into the city from is reached from outside, nor is any
+// cell behind the gates one step from a reached one; opened, they let a band reach the way in.
+inline void ExpectShutGatesHold(City& city) {
+    const std::set<Cell> shut = Reached(city, true);
+    const std::vector<Cell> entry = EntryCells(city);
+    EXPECT_TRUE(Reached(city, false).count(entry.front()))
+        << "the way in cannot be reached even through the gate";
+    for (const Cell& c : entry)
+        EXPECT_FALSE(shut.count(c)) << "entry cell " << c.first << "," << c.second << " reached";
+    const std::set<Cell> step = InLastStep(shut);
+    for (const Cell& c : BehindTheGates(city, shut))
+        EXPECT_FALSE(step.count(c)) << "cell " << c.first << "," << c.second
+                                    << " behind the gate is a step from outside";
 }
 
 } // namespace castlereach

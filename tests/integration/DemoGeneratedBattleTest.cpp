@@ -299,17 +299,7 @@ TEST_F(DemoGeneratedBattleTest, NoEntryCellIsReachedFromOutsideWhileTheGatesAreS
     for (City* city : castles) {
         SCOPED_TRACE(city->id);
         ASSERT_EQ(city->gates.GetCount(), 2);
-        const std::set<castlereach::Cell> shut = castlereach::Reached(*city, true);
-        const std::vector<castlereach::Cell> entry = castlereach::EntryCells(*city);
-        EXPECT_TRUE(castlereach::Reached(*city, false).count(entry.front()))
-            << "the way in cannot be reached even through the gate";
-        for (const castlereach::Cell& c : entry)
-            EXPECT_FALSE(shut.count(c)) << "entry cell " << c.first << "," << c.second << " reached";
-        // Nor one step short of any cell behind the gate, from where a troop's last step cuts a corner.
-        const std::set<castlereach::Cell> step = castlereach::InLastStep(shut);
-        for (const castlereach::Cell& c : castlereach::BehindTheGates(*city, shut))
-            EXPECT_FALSE(step.count(c))
-                << "cell " << c.first << "," << c.second << " behind the gate is a step from outside";
+        castlereach::ExpectShutGatesHold(*city);
     }
 }
 
