@@ -14,6 +14,7 @@
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
+#include "troops/CastleGate.h"
 #include "troops/FollowerList.h"
 #include "troops/MissileLaunch.h"
 #include "troops/SoldierTypeColumns.h"
@@ -60,15 +61,20 @@ bool BattleRunning() {
 
 // A shut gate's pieces stand on its cells and block them. A detour's new heading starts from where
 // the troop stands in its cell, so the step it takes can clip the corner of a piece's cell; it
-// waits instead, and the next frame's detour looks again.
+// waits instead, and the next frame's detour looks again. A troop the gate opens for steps on: there
+// the gate opens to it, where the corner of its way may lie outside the cells the gate watches.
 bool StepsOntoShutGate(const Troop& t) {
     if (!TheBattleMap) return false;
     const int32_t x = WorldToTileX(t.worldX + t.velX), y = WorldToTileY(t.worldY + t.velY);
     if (x == t.cellX && y == t.cellY) return false;
     bool piece = false;
     for (uintptr_t id = TheBattleMap->FirstObjectAt(x, y); id != 0 && !piece;
-         id = TheBattleMap->NextObjectAt())
-        piece = reinterpret_cast<const Troop*>(id)->OfficerKind() == 17;
+         id = TheBattleMap->NextObjectAt()) {
+        const auto* p = reinterpret_cast<const Troop*>(id);
+        if (p->OfficerKind() != 17) continue;
+        const CastleGate* gate = CastleGate::HoldingPiece(p);
+        piece = !gate || !gate->OpensFor(t);
+    }
     TheBattleMap->occupancyCursor = nullptr;
     return piece;
 }
