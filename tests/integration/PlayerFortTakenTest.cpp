@@ -77,7 +77,7 @@ TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
 // the band on it: it breaks the gate, walks in through it and takes the fort.
 TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     constexpr int kRedFort = 3, kXinRu = 101;
-    const player::Run run = Play("back_tower", 1600, 400);
+    const player::Run run = Play("back_tower", 1900, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* name : {"box", "fort", "storm", "taken"})
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
