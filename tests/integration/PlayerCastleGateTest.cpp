@@ -175,12 +175,12 @@ std::string Later(const std::string& out) {
 }
 
 TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughASave) {
-    constexpr int kUntil = 2200, kCallOff = 1780;
+    constexpr int kUntil = 2200, kCallOff = 980;
     const player::Run run = PlaySteps(
         "castle-gate-battered",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // As the gate gives (its last blows land by frame 1800), the bands are called off by a
+            // As the gate gives (its last blows land by frame 1000), the bands are called off by a
             // right click on open ground up the map and to the left of the fort, so that none is left in
             // the breach to take the fort and it stays red (called off above it, they meet the fort's
             // general there, then come back down into the fort and take it); then MENU, SAVE, the third
