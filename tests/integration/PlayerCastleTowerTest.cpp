@@ -3,7 +3,7 @@
 // sends them at it. Every castle with a tower has it in its tower slot from the stage's start, a troop
 // of its kingdom's field; Red Fort's tower lets the band pass while it is out of reach and shoots it
 // once it comes near, and when the band, turned on the fort's shut gate, breaks it and takes the fort
-// through it, the tower serves blue, in the same slot, through a save and its load.
+// through it, the tower serves blue, in the same slot, through a save and its load from the game menu.
 #include "PlayerRun.h"
 #include "StageListSteps.h"
 
@@ -76,10 +76,11 @@ Moment Read(const Census& c) {
 }
 
 // Censuses every ten frames from the march's start until the save, and after the load.
-constexpr int kFirst = 240, kSend = 310, kSaveAt = 720, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 640;
+constexpr int kFirst = 240, kSend = 310, kSaveAt = 720, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 1100;
 // Frames after the world runs again (the save closed, or the loaded game resumed) when, the tower's
-// arrows on the band, a right click turns it on the fort's shut gate.
-constexpr int kGateAt = 35;
+// arrows on the band, a right click turns it on the fort's shut gate; and after the save closed, when
+// the game menu loads the save (the fort has fallen by then).
+constexpr int kGateAt = 25, kLoadAt = 1000;
 
 TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroughASave) {
     const player::Run run = PlaySteps(
@@ -97,18 +98,21 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
             }
             // As the band comes near, the fort emptied: MENU, SAVE, the first slot, OK (the world waits while
             // the save screen stands). The band walks on under the tower's arrows, and the minimap and a
-            // right click on the gate's lower piece turn it on the shut gate; the battle goes on to its end.
-            // OK on its record, then LOAD GAME, the first slot, OK; the loaded game resumed by P, a census
-            // every ten frames, and the band turned on the gate again at the same frame.
+            // right click on the gate's lower piece turn it on the shut gate; it breaks the gate and takes
+            // the fort. Then MENU, LOAD, the first slot, OK; the loaded game resumed by P, a census every
+            // ten frames, and the band turned on the gate again at the same frame.
             s += ";" + std::to_string(kSaveAt) + ":click 30,570;" + std::to_string(kSaveAt + 30) +
                  ":click 400,221;" + std::to_string(kSaveAt + 60) + ":click 400,165;" +
                  std::to_string(kSaveAt + 80) + ":census " + o + "/saving.bmp;" +
                  std::to_string(kSaveAt + 90) + ":click 490,568;" +
                  std::to_string(kSaveAt + 90 + kGateAt - 5) + ":click 745,535;" +
-                 std::to_string(kSaveAt + 90 + kGateAt) + ":rclick 500,510;" +
-                 "await result=1;await mode=0;30:click 400,560;await scene=0;20:click "
-                 "400,460;60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
-                 o + "/loaded.bmp;3100ms:text p;await paused=0";
+                 std::to_string(kSaveAt + 90 + kGateAt) + ":rclick 500,510;";
+            const int load = kSaveAt + 90 + kLoadAt;
+            s += std::to_string(load) + ":click 30,570;" + std::to_string(load + 30) + ":click 400,261;" +
+                 std::to_string(load + 60) + ":click 400,165;" + std::to_string(load + 120) +
+                 ":move 490,568;" + std::to_string(load + 150) + ":click 490,568;" +
+                 std::to_string(load + 370) + ":census " + o + "/loaded.bmp;" + std::to_string(load + 390) +
+                 ":text p;await paused=0";
             for (int f = kStep; f <= kAfterLoad; f += kStep) {
                 if (f == kGateAt + 5)
                     s += ";" + std::to_string(kGateAt - 5) + ":click 745,535;" + std::to_string(kGateAt) +
