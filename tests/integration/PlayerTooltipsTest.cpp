@@ -117,9 +117,11 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
     EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
 }
 
-// One rest on GUILD across the frames where cities change hands and the status line turns to the
-// keep's storm: each taking lets go of the pointer's hold, and the prices weighed again redraw the
-// buttons. GUILD stays lit and shows its tooltip again as the pointer rests.
+// One rest on GUILD across the frames where the status line turns to the keep's storm and cities
+// change hands through open gates: red's Cao Ren walks into blue's Marsh Ferry as its gate opens for a
+// blue troop, then blue's Chen Dao into red's Hill Mill as its gate opens for red's Xin Ru. Each
+// taking lets go of the pointer's hold, and the prices weighed again redraw the buttons. GUILD stays
+// lit and shows its tooltip again as the pointer rests.
 TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
     const player::Run run = Play("stormed_rest", 1400, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
