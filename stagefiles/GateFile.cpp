@@ -67,7 +67,12 @@ void RestoreState(CastleGate& g, const int32_t* w) {
         if (!p || !p->officer) continue;
         p->officer->StatusWord() = w[kPieceStatus + i];
         p->officer->Set(OfficerLayout::kHp, w[kPieceStrength + i]);
-        if (state != 0 && TheBattleMap)
+        if (!TheBattleMap) continue;
+        // A gate is built off its cells; shut, its pieces stand on them and bar the way, as closing
+        // it puts them there. A shut gate loaded with its cells empty let every troop walk in.
+        if (state == 0)
+            TheBattleMap->AddObjectAt(g.gateCells[i][0], g.gateCells[i][1], uintptr_t(p));
+        else
             TheBattleMap->RemoveObjectAt(g.gateCells[i][0], g.gateCells[i][1], uintptr_t(p));
     }
 }

@@ -163,18 +163,20 @@ int32_t CastleGate::UpdateOpenState() {
     for (const auto& offset : kApproachOffsets[d]) {
         const Troop* t = FirstTroopAt(cellX + offset[0], cellY + offset[1]);
         if (!t || t->OfficerKind() == 17) continue;
-        const int32_t kind = t->OfficerKind();
-        const int32_t policy = t->OfficerValue(L::kPolicy);
-        const bool friendly =
-            kind == 10 || kind == 12 || (t->owner == ownerSide && (policy == 0 || policy == ownerSide)) ||
-            (t->owner != ownerSide && policy == ownerSide) || KingdomRelation(ownerSide, t->owner) == 1;
-        if (friendly) {
+        if (OpensFor(*t)) {
             SetOpen(1);
             return 1;
         }
     }
     SetOpen(0);
     return 0;
+}
+
+bool CastleGate::OpensFor(const Troop& t) const {
+    const int32_t kind = t.OfficerKind();
+    const int32_t policy = t.OfficerValue(L::kPolicy);
+    return kind == 10 || kind == 12 || (t.owner == ownerSide && (policy == 0 || policy == ownerSide)) ||
+           (t.owner != ownerSide && policy == ownerSide) || KingdomRelation(ownerSide, t.owner) == 1;
 }
 
 void CastleGate::SetOpen(int32_t state) {

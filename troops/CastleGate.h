@@ -29,6 +29,8 @@ public:
 
     // Per frame: 1 open, 0 closed.
     virtual int32_t UpdateOpenState();
+    // The troop is one the gate opens for when it comes near.
+    bool OpensFor(const Troop& t) const;
     // 0 closed, 1 open, 2 broken, 3 broken (silent).
     virtual void SetOpen(int32_t state);
     int32_t OnPieceDamaged();

@@ -14,6 +14,7 @@
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
 #include "records/SubCastle.h"
+#include "troops/CastleGate.h"
 #include "troops/FollowerList.h"
 #include "troops/MissileLaunch.h"
 #include "troops/SoldierTypeColumns.h"
@@ -56,6 +57,26 @@ bool IsLandTile(uint16_t tile) {
 
 bool BattleRunning() {
     return !TheScreenSettings || !TheScreenSettings->battleEnded;
+}
+
+// A shut gate's pieces stand on its cells and block them. A detour's new heading starts from where
+// the troop stands in its cell, so the step it takes can clip the corner of a piece's cell; it
+// waits instead, and the next frame's detour looks again. A troop the gate opens for steps on: there
+// the gate opens to it, where the corner of its way may lie outside the cells the gate watches.
+bool StepsOntoShutGate(const Troop& t) {
+    if (!TheBattleMap) return false;
+    const int32_t x = WorldToTileX(t.worldX + t.velX), y = WorldToTileY(t.worldY + t.velY);
+    if (x == t.cellX && y == t.cellY) return false;
+    bool piece = false;
+    for (uintptr_t id = TheBattleMap->FirstObjectAt(x, y); id != 0 && !piece;
+         id = TheBattleMap->NextObjectAt()) {
+        const auto* p = reinterpret_cast<const Troop*>(id);
+        if (p->OfficerKind() != 17) continue;
+        const CastleGate* gate = CastleGate::HoldingPiece(p);
+        piece = !gate || !gate->OpensFor(t);
+    }
+    TheBattleMap->occupancyCursor = nullptr;
+    return piece;
 }
 
 // The map cell lies in the controller's view (cells, rows halved).
@@ -148,7 +169,7 @@ void Troop::MoveStep() {
     // The settings' hold word, the one after the windowed flag: the editor holds every troop still.
     if (!BattleRunning() || IsGone() || (TheScreenSettings && TheScreenSettings->editorKeys != 0)) return;
     if (!formationFollow || !leader || blocked) {
-        if (held == 0 && DetourAroundOccupant(this) > 0 && moving) {
+        if (held == 0 && DetourAroundOccupant(this) > 0 && moving && !StepsOntoShutGate(*this)) {
             worldX += velX;
             worldY += velY;
             SyncPixelPosition();
@@ -157,7 +178,7 @@ void Troop::MoveStep() {
     } else if (IsLineObstructed(worldX, worldY, velX, velY)) {
         blocked = 1;
         nextDirection = 0;
-    } else if (held == 0 && DetourAroundOccupant(this) > 0) {
+    } else if (held == 0 && DetourAroundOccupant(this) > 0 && !StepsOntoShutGate(*this)) {
         worldX += velX;
         worldY += velY;
         SyncPixelPosition();

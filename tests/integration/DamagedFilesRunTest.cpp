@@ -35,6 +35,12 @@ const std::string kSaveWithCtrlS = "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KA
                                    "KARDOL_INPUT=\"100:key ctrl+83;110:" +
                                    std::string(kFirstSlot) + ";120:" + kOk + "\"";
 
+// Ctrl+L of the first slot in seed 1's battle, which goes on to its end: red's field army is
+// beaten within the run's 9000 frames once the load screen has stood from frame 80.
+const std::string kLoadInBattle = "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 "
+                                  "KARDOL_INPUT=\"80:key ctrl+76;90:" +
+                                  std::string(kFirstSlot) + ";100:" + kOk + "\"";
+
 struct GameRun {
     int exitCode = -1;
     std::string out, err, errorList;
@@ -91,10 +97,7 @@ TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
     fs::resize_file(shortTroops / "Save" / "dynasty1.spr", 13);
     auto loaded = std::async(std::launch::async, [&] { return Play(whole, fromMenu); });
     const GameRun missing = Play(noMap, fromMenu);
-    const GameRun inBattle = Play(
-        shortTroops,
-        "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
-            std::string(kFirstSlot) + ";80:" + kOk + "\"");
+    const GameRun inBattle = Play(shortTroops, kLoadInBattle);
     const GameRun ok = loaded.get();
 
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
@@ -148,10 +151,7 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
         return Play(unlabelled, "KARDOL_FRAMES=400 KARDOL_INPUT=\"60:" + std::string(kLoadGame) +
                                     ";75:dump listed.bmp;80:" + kFirstSlot + ";100:" + kOk + "\"");
     });
-    const GameRun inBattle = Play(
-        cutInBattle,
-        "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 KARDOL_INPUT=\"60:key ctrl+76;70:" +
-            std::string(kFirstSlot) + ";80:" + kOk + "\"");
+    const GameRun inBattle = Play(cutInBattle, kLoadInBattle);
     const GameRun ok = loaded.get();
     const GameRun okWithSums = loadedWithSums.get();
     const GameRun damaged = listed.get();

@@ -93,12 +93,13 @@ protected:
 };
 
 // 2500 frames in, the opening speech closed, the battle is under way below the player's capital, by its
-// forecourt's gate, open for the band before it: its owner-coloured roofs, pennants and walls, troops of both
-// sides with their names, the item lying in the grass beside the keep, the tilled plots where buildings may
-// stand, the map's river, its left edge shaded toward black, the panels and the minimap, fogged in its
-// corners where the player's troops and cities have not looked. The drawing may get faster, never different:
-// the pixels are those the per-pixel drawing made. A change meant to alter what the battle shows pins the new
-// picture here after looking at it.
+// forecourt's gate, open for the band before it, the buttress beside its first post and the blocks that
+// guard the forecourt's corners: its owner-coloured roofs, pennants and walls, troops of both sides with
+// their names, the item lying in the grass beside the keep, the tilled plots where buildings may stand, the
+// map's river, its left edge shaded toward black, the panels and the minimap, fogged in its corners where
+// the player's troops and cities have not looked. The drawing may get faster, never different: the pixels
+// are those the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
+// here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     Play(2500);
     Frame frame;
@@ -110,7 +111,7 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     // The player's soldiers below it are drawn from his nation's ramp: their heads in its entry 12.
     EXPECT_GT(frame.Count(0, 0, 800, 430, {132, 158, 247}), 300) << "the player's soldiers in his colours";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x8ee50d12362a278cull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x9a80a854369855d4ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the player's capital's

@@ -154,10 +154,13 @@ TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
     int shots = 0, wounds = 0;
     // Where the storms pass a tower is the battle's chance: it is played again from other seeds
     // until a tower's missile lands on an enemy. Few of the battles bring an enemy into a tower's
-    // reach and its missile onto him (in most, the keep's tower's one shot, led along a stormer's
-    // heading, lands two rows ahead of him): the seeds whose battles do, a red stormer wounded in the
-    // keep's courtyard by its tower, are played first.
-    for (uint32_t seed : {16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
+    // reach and its missile onto him (in most, the keep's tower's one shot is at a red troop
+    // passing below the keep, who has walked on four cells by the time it lands): the seeds whose
+    // battles do are played first. Since no step enters a shut gate's cell, seed 58 is one: blue
+    // stormers climb red's castle's wall by its shut gate, and its tower wounds them. Seed 96 is
+    // another: red goes in at Blue Keep's open gate, and the keep's tower, now red's, wounds a blue
+    // troop in its courtyard.
+    for (uint32_t seed : {58u, 96u, 34u, 12u, 17u, 16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
         if (wounds > 0) break;
         TearDown();
         Start(seed, "stage04.stg");

@@ -205,9 +205,10 @@ TEST_F(DemoRefusedMarkTest, AStrongEnemyPickedByTheMarketsCommandWearsTheRedCros
     if (HasFatalFailure()) return;
 
     // The raider clicked where he stands, once he is in the player's sight and the pointer picks
-    // him (not the keep's tower beside him).
+    // him (not the keep's tower beside him). He storms the keep's wall beside its tower until the
+    // keep stands empty (some 3750 frames after the market hires), then stops beside it.
     std::pair<int, int> at{-1, -1};
-    for (int i = 0; i < 3000 && at.first < 0; i += 3) {
+    for (int i = 0; i < 6000 && at.first < 0; i += 3) {
         Frames(1);
         if (!InSight(raider)) continue;
         TheGameController->CentreViewOnTroop(raider, false);

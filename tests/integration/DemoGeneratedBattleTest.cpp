@@ -2,6 +2,7 @@
 // stands on the map with pictures to draw and opens with its guards posted in front of its gate,
 // standing on the map with their kingdom's field troops. The stage load used to delete them right after the
 // cities posted them, so every kingdom had no strength and all were beaten at the first day's tally.
+#include "CastleReach.h"
 #include "DemoBattleGame.h"
 #include "DemoGatePicture.h"
 
@@ -286,6 +287,20 @@ TEST_F(DemoGeneratedBattleTest, EveryGateStandsAtItsCastleAndOpensAsTroopsComeBy
             }
     }
     EXPECT_FALSE(opened.empty()) << "no gate ever opened";
+}
+
+// A generated castle, laid from the castle templates with a gate before each lower wall: with
+// both shut, no cell a troop goes into the castle from is reached on foot from outside.
+TEST_F(DemoGeneratedBattleTest, NoEntryCellIsReachedFromOutsideWhileTheGatesAreShut) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    const std::vector<City*> castles = Castles();
+    ASSERT_GE(castles.size(), 2u);
+    for (City* city : castles) {
+        SCOPED_TRACE(city->id);
+        ASSERT_EQ(city->gates.GetCount(), 2);
+        castlereach::ExpectShutGatesHold(*city);
+    }
 }
 
 } // namespace

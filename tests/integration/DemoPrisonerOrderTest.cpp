@@ -1,8 +1,14 @@
-// The raid battle ("stage04.stg") played by the computer on every side, in this process: when a
-// castle with a prison (Blue Mill's post) changes hands, the generals the taker holds there wait on
-// its standing order, halted in their cells.
+// The raid battle ("stage04.stg") played by the computer on every side, in this process, with Blue
+// Keep's captain Wen Li waiting in Blue Mill (the demo writer's raid on the Mill): when a castle with
+// a prison (the Mill's post) changes hands, the generals the taker holds there wait on its standing
+// order, halted in their cells. On seed 24 the Mill's garrison is worn down while red's Chen Dao
+// waits beside its shut gate, and Wen Li, beaten to no strength, stays inside; at frame 12021 the
+// gate opens for blue's Gao Lan halted by it, Chen Dao steps onto the open gate's cells that frame
+// and at frame 12045 takes the Mill at its entry, the gate still open, with Wen Li inside: he is the
+// general held in the post.
 #include "DemoAutoplayStage.h"
-#include "DemoExtraStages.h"
+#include "DemoRaid.h"
+#include "DemoStage.h"
 
 #include "Program/StageSet.h"
 #include "records/City.h"
@@ -18,6 +24,7 @@
 namespace {
 
 constexpr int kFrameBudget = 40000;
+constexpr uint32_t kSeed = 24;
 constexpr int32_t kPrisonerWord = 70; // the 32-bit word a prisoner of a captured castle carries
 constexpr int32_t kPrisonKind = 5;
 
@@ -39,8 +46,10 @@ protected:
 
 TEST_F(DemoPrisonerOrderTest, GeneralsTakenWithACastleWaitOnTheTakersStandingOrder) {
     std::string error;
-    ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
-    StartStage("stage04.stg", 1);
+    ASSERT_TRUE(WriteDemoStageAs(folder.path().string(), "stage04", demoraid::kStageNumber, nullptr, error,
+                                 demoraid::ReworkForRaidOnTheMill))
+        << error;
+    StartStage("stage04.stg", kSeed);
     if (HasFatalFailure()) return;
     std::vector<Troop*> held;
     for (int frame = 0; frame < kFrameBudget && CurrentStageSet() && held.empty(); ++frame) {

@@ -100,8 +100,8 @@ TEST(PlayerBattleEndWindows, ABattleWonOrReplacedByALoadLeavesNoneOfItsWindows) 
         // F5, then SOUND: the menu hidden under its sound settings.
         {"sound-won", "280:key 116;300:click 400,301", kWin, "Win40Window"},
         {"overview-loaded", "280:key 118", kLoad, "Win37Window"},
-        // Lu Min below the keep, his row's equipment page.
-        {"equipment-loaded", "280:click 478,385;300:rclick 50,383", kLoad, "Win07Window"},
+        // Q, then a right click on the first row of the keep's troops: Wen Li's equipment page.
+        {"equipment-loaded", "280:text q;300:rclick 49,381", kLoad, "Win07Window"},
     };
     std::vector<std::future<player::Run>> runs;
     for (const Case& c : cases)

@@ -1,7 +1,7 @@
 // A person takes a city: from the main menu into a battle of the stage list, the view moved over
 // the river by the minimap, a company picked where it is drawn and sent at the enemy's keep with a
-// right click; the census beside each dump shows the city change hands, and the keep's roofs take
-// the colours of the new owner.
+// right click once the keep's gate stands open; the census beside each dump shows the city change
+// hands, and the keep's roofs take the colours of the new owner.
 #include "PlayerRun.h"
 
 #include "DemoNationRamps.h"

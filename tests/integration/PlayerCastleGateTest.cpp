@@ -175,19 +175,25 @@ std::string Later(const std::string& out) {
 }
 
 TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughASave) {
-    constexpr int kUntil = 1400;
+    constexpr int kUntil = 2200, kCallOff = 980;
     const player::Run run = PlaySteps(
         "castle-gate-battered",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // Once broken, the bands are called off by a right click on open ground above the fort,
-            // so that the fort stays red; then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
-            // LOAD GAME, the third slot, OK; the loaded game resumed by P.
+            // As the gate gives (its last blows land by frame 1000), the bands are called off by a
+            // right click on open ground up the map and to the left of the fort, so that none is left in
+            // the breach to take the fort and it stays red (called off above it, they meet the fort's
+            // general there, then come back down into the fort and take it); then MENU, SAVE, the third
+            // slot, OK; MENU, LEAVE GAME, YES; LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
-            opening.insert(opening.find(";900:census"), ";900:rclick 200,60");
-            return opening + ";1410:click 30,570;1430:census " + o +
-                   "/saving.bmp;1440:click 400,221;1470:click 400,165;1500:click 490,568;1530:click 30,570;"
-                   "1560:click 400,341;1590:click 325,346;await mode=0;await scene=0;20:click 400,460;"
+            const std::string callOff = ";" + std::to_string(kCallOff);
+            opening.insert(opening.find(callOff + ":census"), callOff + ":rclick 60,60");
+            // The save's clicks, by their frames after the last census.
+            const auto at = [](int after) { return ";" + std::to_string(kUntil + after) + ":"; };
+            return opening + at(10) + "click 30,570" + at(30) + "census " + o + "/saving.bmp" + at(40) +
+                   "click 400,221" + at(70) + "click 400,165" + at(100) + "click 490,568" + at(130) +
+                   "click 30,570" + at(160) + "click 400,341" + at(190) +
+                   "click 325,346;await mode=0;await scene=0;20:click 400,460;"
                    "60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
                    o + "/loaded.bmp;3100ms:text p" + Later(o);
         },

@@ -2,8 +2,8 @@
 // archers below Blue Keep, the minimap takes the view to red's Red Fort and a right click on its keep
 // sends them at it. Every castle with a tower has it in its tower slot from the stage's start, a troop
 // of its kingdom's field; Red Fort's tower lets the band pass while it is out of reach and shoots it
-// once it comes near, and when the band takes the fort the tower serves blue, in the same slot, through
-// a save and its load.
+// once it comes near, and when the band, turned on the fort's shut gate, breaks it and takes the fort
+// through it, the tower serves blue, in the same slot, through a save and its load from the game menu.
 #include "PlayerRun.h"
 #include "StageListSteps.h"
 
@@ -36,6 +36,7 @@ struct Moment {
     std::map<int, Field> field;   // by troop
     std::map<int, int> cityOwner; // by city
     std::map<int, int> cityCount; // by kingdom
+    std::map<int, int> gateState; // by city: 0 shut, 1 open, 2 broken
     const Tower* Of(int city) const {
         for (const Tower& t : towers)
             if (t.city == city) return &t;
@@ -52,6 +53,7 @@ Moment Read(const Census& c) {
         "state \\d+ hp (-?\\d+)");
     static const std::regex city("city (\\d+) owner (\\d+) ");
     static const std::regex kingdom("kingdom (\\d+) cities (\\d+) ");
+    static const std::regex gate("gate of \\d+ at \\d+,\\d+ direction \\d+ city (\\d+) state (\\d+)");
     Moment m;
     std::smatch s;
     for (const std::string& line : c.lines) {
@@ -66,37 +68,57 @@ Moment Read(const Census& c) {
             m.cityOwner[std::stoi(s[1])] = std::stoi(s[2]);
         } else if (std::regex_search(line, s, kingdom) && s.position(0) == 0) {
             m.cityCount[std::stoi(s[1])] = std::stoi(s[2]);
+        } else if (std::regex_search(line, s, gate) && s.position(0) == 0) {
+            m.gateState[std::stoi(s[1])] = std::stoi(s[2]);
         }
     }
     return m;
 }
 
 // Censuses every ten frames from the march's start until the save, and after the load.
-constexpr int kFirst = 240, kSaveAt = 600, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 200;
+constexpr int kFirst = 240, kSend = 310, kSaveAt = 720, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 1100;
+// Frames after the world runs again (the save closed, or the loaded game resumed) when, the tower's
+// arrows on the band, a right click turns it on the fort's shut gate; and after the save closed, when
+// the game menu loads the save (the fort has fallen by then).
+constexpr int kGateAt = 25, kLoadAt = 1000;
 
 TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroughASave) {
     const player::Run run = PlaySteps(
         "castle-tower",
         [](const std::filesystem::path& out) {
             const std::string o = out.string();
-            // The box, the minimap and the right click on the fort's keep.
+            // The box, a right click on open ground below the keep that walks the band clear of
+            // Hill Mill's walls, the minimap and the right click on the fort's keep.
             std::string s = std::string(kIntoNorthernRaid) +
-                            "205:press 430,350;207:move 500,400;209:release 595,445;220:click 746,530;"
-                            "230:rclick 400,400";
-            for (int f = kFirst; f <= kLast; f += kStep)
+                            "205:press 430,350;207:move 500,400;209:release 595,445;214:rclick 480,500;"
+                            "220:click 746,530";
+            for (int f = kFirst; f <= kLast; f += kStep) {
                 s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
-            // Before the band comes near: MENU, SAVE, the first slot, OK (the world waits while the
-            // save screen stands). The battle goes on to its end; OK on its record, then LOAD GAME, the
-            // first slot, OK; the loaded game resumed by P, a census every ten frames.
+                if (f == kSend) s += ";" + std::to_string(f) + ":rclick 400,400";
+            }
+            // As the band comes near, the fort emptied: MENU, SAVE, the first slot, OK (the world waits while
+            // the save screen stands). The band walks on under the tower's arrows, and the minimap and a
+            // right click on the gate's lower piece turn it on the shut gate; it breaks the gate and takes
+            // the fort. Then MENU, LOAD, the first slot, OK; the loaded game resumed by P, a census every
+            // ten frames, and the band turned on the gate again at the same frame.
             s += ";" + std::to_string(kSaveAt) + ":click 30,570;" + std::to_string(kSaveAt + 30) +
                  ":click 400,221;" + std::to_string(kSaveAt + 60) + ":click 400,165;" +
                  std::to_string(kSaveAt + 80) + ":census " + o + "/saving.bmp;" +
-                 std::to_string(kSaveAt + 90) +
-                 ":click 490,568;await result=1;await mode=0;30:click 400,560;await scene=0;20:click "
-                 "400,460;60:click 400,165;90:click 490,568;await mode=1;3000ms:census " +
-                 o + "/loaded.bmp;3100ms:text p;await paused=0";
-            for (int f = kStep; f <= kAfterLoad; f += kStep)
+                 std::to_string(kSaveAt + 90) + ":click 490,568;" +
+                 std::to_string(kSaveAt + 90 + kGateAt - 5) + ":click 745,535;" +
+                 std::to_string(kSaveAt + 90 + kGateAt) + ":rclick 500,510;";
+            const int load = kSaveAt + 90 + kLoadAt;
+            s += std::to_string(load) + ":click 30,570;" + std::to_string(load + 30) + ":click 400,261;" +
+                 std::to_string(load + 60) + ":click 400,165;" + std::to_string(load + 120) +
+                 ":move 490,568;" + std::to_string(load + 150) + ":click 490,568;" +
+                 std::to_string(load + 370) + ":census " + o + "/loaded.bmp;" + std::to_string(load + 390) +
+                 ":text p;await paused=0";
+            for (int f = kStep; f <= kAfterLoad; f += kStep) {
+                if (f == kGateAt + 5)
+                    s += ";" + std::to_string(kGateAt - 5) + ":click 745,535;" + std::to_string(kGateAt) +
+                         ":rclick 500,510";
                 s += ";" + std::to_string(f) + ":census " + o + "/l" + std::to_string(f) + ".bmp";
+            }
             return s + ";" + std::to_string(kAfterLoad + 10) + ":close";
         },
         20000, 400, "", {}, AtClose::JustClose);
@@ -186,6 +208,8 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
     // blue's field, at peace with its new side.
     ASSERT_GE(loadedShots.takenAt, 0) << "the fort was not taken";
     const Moment& taken = after[size_t(loadedShots.takenAt)];
+    EXPECT_EQ(saving.gateState.at(kRedFort), 0) << "the fort's gate stands shut at the save";
+    EXPECT_EQ(taken.gateState.at(kRedFort), 2) << "the band came in through the broken gate";
     EXPECT_EQ(taken.cityCount.at(kBlue), start.cityCount.at(kBlue) + 1);
     const Tower* served = taken.Of(kRedFort);
     ASSERT_NE(served, nullptr) << "the tower fell with its fort";

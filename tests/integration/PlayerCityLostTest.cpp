@@ -35,7 +35,7 @@ int Framed(const Frame& f, const Box& b) {
 
 class PlayerCityLost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { run = new player::Run(Play("city_lost", 2100, 400)); }
+    static void SetUpTestSuite() { run = new player::Run(Play("city_lost", 2600, 400)); }
     static void TearDownTestSuite() {
         delete run;
         run = nullptr;

@@ -42,7 +42,7 @@ TEST(PlayerEditorTools, LRaisesThePickedGeneralAndFSevenWritesTheWholeMap) {
             return "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;50:click "
                    "100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;120:click "
                    "400,60;150:"
-                   "click 400,60;180:click 400,60;185:click 478,380;187:census " +
+                   "click 400,60;180:click 400,60;183:click 582,425;187:census " +
                    (out / "picked.bmp").string() + ";188:text l;192:census " + (out / "raised.bmp").string() +
                    ";195:move 400,300;200:dump " + (out / "view.bmp").string() + ";210:key 118;300:close";
         },
@@ -92,7 +92,7 @@ TEST(PlayerEditorTools, JStepsThePickedGeneralOnToTheNextKingdomAndXLosesTheBatt
             std::string s =
                 "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click 107,348;50:"
                 "click 100,560;await mode=1;30:click 400,60;60:click 400,60;90:click 400,60;120:click "
-                "400,60;150:click 400,60;180:click 400,60;185:click 478,380";
+                "400,60;150:click 400,60;180:click 400,60;183:click 582,425";
             for (int i = 1; i <= kPresses; ++i)
                 s += ";" + std::to_string(188 + 2 * i) + ":text j;" + std::to_string(189 + 2 * i) +
                      ":census " + (out / ("j" + std::to_string(i) + ".bmp")).string();

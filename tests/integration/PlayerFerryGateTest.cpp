@@ -100,7 +100,7 @@ TEST(PlayerFerryGate, BlueBeforeTheBarredGateUnbarsItAndWalksInThroughIt) {
 
     // Sent into the forecourt, he walks in through the gateway.
     int inForecourt = 0;
-    for (int frame = 920; frame <= 1040; frame += 10) {
+    for (int frame = 920; frame <= 1200; frame += 10) {
         const Census c = run.State(("in" + std::to_string(frame)).c_str());
         const auto troop = c.Troop(kZhaoFeng);
         ASSERT_FALSE(troop.empty()) << frame;

@@ -15,7 +15,7 @@ using namespace player;
 constexpr int kRaider = 103; // Ma Tai's unit
 // The cross's colour, and where it stands above the raider's head on the frame after the click.
 constexpr Rgb kCross{232, 24, 24};
-constexpr Box kOverRaider{276, 222, 316, 260};
+constexpr Box kOverRaider{380, 276, 420, 314};
 
 int Cross(const Frame& f, const Box& b) {
     int n = 0;

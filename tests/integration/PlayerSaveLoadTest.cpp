@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -35,6 +38,28 @@ int FogMoved(const Frame& a, const Frame& b) {
         for (int x = kMinimap.x0; x < kMinimap.x1; ++x)
             if ((a.At(x, y) == kFog) != (b.At(x, y) == kFog)) ++n;
     return n;
+}
+
+// Blue's troops in the field by id, each with its cell ("x,y").
+std::map<int, std::string> BlueCells(const Census& census) {
+    std::map<int, std::string> cells;
+    for (const std::string& line : census.lines) {
+        int id = 0;
+        if (std::sscanf(line.c_str(), "field of 1 troop %d ", &id) == 1) cells[id] = census.Troop(id)["cell"];
+    }
+    return cells;
+}
+
+// Within two cells of a piece of Pine Keep's gate (its centre at unit cell 11,21): a blue soldier
+// there sees over the keep.
+bool BesideTheKeepsGate(const std::string& cell) {
+    int x = 0, y = 0;
+    if (std::sscanf(cell.c_str(), "%d,%d", &x, &y) != 2) return false;
+    constexpr int kGatePieces[8][2] = {{14, 24}, {14, 25}, {13, 25}, {13, 26},
+                                       {12, 26}, {12, 27}, {11, 27}, {11, 28}};
+    for (const auto& p : kGatePieces)
+        if (std::abs(x - p[0]) <= 2 && std::abs(y - p[1]) <= 2) return true;
+    return false;
 }
 
 // The minimap of the battle before a save and after its load: the grey bands beside this wide map's
@@ -127,8 +152,9 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
     EXPECT_LE(resumed.Count(kTakenFort, kPlayerMark), 24 + 9);
 }
 
-// Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band red's Marsh Ferry; the
-// battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
+// Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band, turned on Marsh
+// Ferry's shut gate, has broken it and taken the ferry; the battle is saved and loaded from the game
+// menu. Every castle's mark stands after the load as it
 // did before the save: the keep in red (the minimap has shown it since blue held it), blue's mill and
 // the ferry it took in blue. The same on a 5-5-5 display, which draws the marks in its own layout and
 // saves them in the files' 5-6-5 one.
@@ -141,7 +167,7 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.layout);
         const player::Run run =
-            Play("keep_lost_load", 2600, 400, std::string("KARDOL_PIXEL_LAYOUT=") + l.layout);
+            Play("keep_lost_load", 3300, 400, std::string("KARDOL_PIXEL_LAYOUT=") + l.layout);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         constexpr int kPineKeep = 1, kMarshFerry = 4;
         const Census saved = run.State("saved");
@@ -168,15 +194,16 @@ TEST(PlayerSaveLoad, CastlesThatChangedHandsKeepTheirMarksThroughALoad) {
     }
 }
 
-// The fourth battle again, saved once red holds Pine Keep: loaded with Ctrl+L and played five weeks
-// at the top speed, then loaded from the main menu's LOAD GAME and played five weeks more. Each time a
-// blue general left in the keep walks out beside it, and his sight reaches the keep. The keep's mark
-// stands through it all, and the minimap right after each load is the one saved: the land in sight
-// in its colours, as after the load, not grey.
+// The fourth battle again, saved once red holds Pine Keep: loaded with Ctrl+L and played three weeks
+// at the top speed, then loaded from the main menu's LOAD GAME and played three weeks more, while
+// blue's band batters the keep's gate (it takes the keep back a few days later). Each time blue's
+// soldiers shift about before the gate, their sight moving over the keep. The keep's mark stands
+// through it all, and the minimap right after each load is the one saved: the land in sight in its
+// colours, as after the load, not grey.
 TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAndWeeksOfPlay) {
     const player::Run run = Play("keep_lost_loads", 5000, 500);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    constexpr int kPineKeep = 1, kWalker = 127;
+    constexpr int kPineKeep = 1;
     constexpr Box kKeepMark{630, 491, 641, 502};
     constexpr Rgb kRedMark{231, 40, 24}, kSeenGrey{115, 117, 115};
     ASSERT_EQ(run.State("saved").City(kPineKeep)["owner"], "2")
@@ -201,17 +228,23 @@ TEST(PlayerSaveLoad, TheKeepsMarkAndTheLandInSightStayAsSavedThroughEitherLoadAn
         ASSERT_TRUE(resumed.Valid());
         EXPECT_LT(Changed(saved, resumed, kMinimap.x0, kMinimap.y0, kMinimap.x1, kMinimap.y1), 100)
             << "the minimap after the load is not the one saved";
-        bool walkedOut = false;
+        bool movedBeside = false;
+        std::map<int, std::string> cells = BlueCells(run.State(l.resumed));
         for (const char* dump : l.later) {
             SCOPED_TRACE(dump);
             const Census census = run.State(dump);
             ASSERT_EQ(census.mode, 1) << "the battle goes on";
             EXPECT_EQ(census.City(kPineKeep)["owner"], "2");
-            walkedOut = walkedOut || census.Troop(kWalker)["cell"] != "0,0";
+            const std::map<int, std::string> now = BlueCells(census);
+            for (const auto& [id, cell] : now)
+                movedBeside =
+                    movedBeside || (cells.count(id) && cells[id] != cell && BesideTheKeepsGate(cell));
+            cells = now;
             // A troop's dot of the same colour may stand on the mark.
             EXPECT_GE(run.Dump(dump).Count(kKeepMark, kRedMark), 24) << "no mark on the keep";
         }
-        EXPECT_TRUE(walkedOut) << "no one walked out of the keep: its mark was never put to the test";
+        EXPECT_TRUE(movedBeside)
+            << "no blue soldier moved beside the keep: its mark was never put to the test";
     }
 }
 

@@ -90,10 +90,11 @@ TEST(PlayerTooltips, AJumpFromOneMenuButtonStraightOntoAnotherLightsItAndShowsIt
 }
 
 // The storm costs the keep men and the city's values change day by day, which weighs the building
-// window's prices again; meanwhile blue takes Hill Mill, and a city changing hands lets go of the
-// pointer's hold. Neither may leave GUILD unlit or without its tooltip when the pointer comes back.
+// window's prices again; meanwhile blue takes Hill Mill through its gate, opened for red's Xin Ru, and
+// a city changing hands lets go of the pointer's hold. Neither may leave GUILD unlit or without its tooltip
+// when the pointer comes back.
 TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsItsTooltip) {
-    const player::Run run = Play("stormed_build", 1600, 300);
+    const player::Run run = Play("stormed_build", 2100, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // GUILD's top edge, above the pointer: white only in its hover picture.
     constexpr Box kGuildTop{328, 220, 396, 222};
@@ -116,11 +117,13 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
     EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
 }
 
-// One rest on GUILD across the frames where cities change hands and the status line turns to the
-// keep's storm: each taking lets go of the pointer's hold, and the prices weighed again redraw the
-// buttons. GUILD stays lit and shows its tooltip again as the pointer rests.
+// One rest on GUILD across the frames where the status line turns to the keep's storm and cities
+// change hands through open gates: red's Cao Ren walks into blue's Marsh Ferry as its gate opens for a
+// blue troop, then blue's Chen Dao into red's Hill Mill as its gate opens for red's Xin Ru. Each
+// taking lets go of the pointer's hold, and the prices weighed again redraw the buttons. GUILD stays
+// lit and shows its tooltip again as the pointer rests.
 TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
-    const player::Run run = Play("stormed_rest", 800, 300);
+    const player::Run run = Play("stormed_rest", 1400, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr Box kGuildTop{328, 220, 396, 222};
     constexpr Rgb kWhite{255, 255, 255};

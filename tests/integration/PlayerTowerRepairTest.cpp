@@ -1,14 +1,15 @@
 // A castle's tower wounded and mended, as a person meets it on the northern raid's stage. Xin Ru, the
 // archer general, is picked on his own (the keep's selection put away first) so that his troop panel
-// and its skills page open; the minimap takes the view to red's Red Fort and a right click on its yard
-// sends him there. Once he is near, the minimap is put away and a right click on open ground just
-// beyond the fort's tower walks him there, and a click on his skill casts it. The skill lands where
-// the most enemies stand about a cell in his sight: the eight pieces of the fort's shut gate would
-// draw it, but from there the gate lies beyond his sight, and the red general who comes at him
-// beside the tower draws the blow onto the tower. He is then walked off up the map, so that he does not
-// stay to empty the fort of its guards and take it. The fort notes that its tower needs mending, its
-// ruler's turn puts the mending to work, and day by day the fort pays for the tower to regain its
-// strength, a step at a time, until it is whole and the mending ends.
+// and its skills page open; the minimap takes the view to red's Red Fort and a right click just short of
+// its yard sends him before its walls (sent into the yard, his followers fight a red band within the
+// tower's reach and wound the tower before the skill). Once he is near, the minimap is put away and a right
+// click on open ground just beyond the fort's tower walks him there, and a click on his skill casts it. The
+// skill lands where the most enemies stand about a cell in his sight: the eight pieces of the fort's shut
+// gate would draw it, but from there the gate lies beyond his sight, and the red general who comes at him
+// beside the tower draws the blow onto the tower. He is then walked off up the map, so that he does not stay
+// to empty the fort of its guards and take it. The fort notes that its tower needs mending, its ruler's turn
+// puts the mending to work, and day by day the fort pays for the tower to regain its strength, a step at a
+// time, until it is whole and the mending ends.
 #include "PlayerRun.h"
 #include "StageListSteps.h"
 
@@ -25,11 +26,11 @@ using namespace player;
 constexpr int kRed = 2;
 constexpr int kTowerRepairBit = 0x100;
 constexpr int kRepairStep = 4;
-// Censuses every ten frames from the march until the mending is long over; the cast's click, whose blow
-// lands in the census's last frames before a new day, when the fort notes what needs mending (a census
-// in between would find the wound not yet noted); the right click that walks him off, up the map, once
-// the skill has struck.
-constexpr int kFirst = 240, kLast = 1800, kStep = 10, kCastAt = 776, kLeaveAt = 815;
+// Censuses every ten frames from the march until the mending is long over; the right click that walks him
+// beyond the tower; the cast's click, whose blow lands in the census's last frames before a new day, when
+// the fort notes what needs mending (a census in between would find the wound not yet noted); the right
+// click that walks him off, up the map, as soon as the skill has struck, before the tower's shots fell him.
+constexpr int kFirst = 240, kLast = 1800, kStep = 10, kWalkAt = 670, kCastAt = 786, kLeaveAt = 799;
 
 struct Moment {
     int frame = 0;
@@ -72,13 +73,13 @@ TEST(PlayerTowerRepair, ASkillWoundsTheFortsTowerAndTheFortMendsItStepByStep) {
             const std::string o = out.string();
             std::string s = std::string(kIntoNorthernRaid) +
                             "195:click 700,150;200:click 478,385;205:click 130,354;210:click 746,530;"
-                            "220:rclick 400,320";
+                            "220:rclick 340,320";
             for (int f = kFirst; f <= kLast; f += kStep) {
                 s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
                 if (f == 640) s += ";645:click 660,441";
-                if (f == 650) s += ";660:rclick 720,420";
-                if (f == kCastAt - 6) s += ";" + std::to_string(kCastAt) + ":click 320,361";
-                if (f == kLeaveAt - 5) s += ";" + std::to_string(kLeaveAt) + ":rclick 100,60";
+                if (f == kWalkAt - kStep) s += ";" + std::to_string(kWalkAt) + ":rclick 720,420";
+                if (f == kCastAt / kStep * kStep) s += ";" + std::to_string(kCastAt) + ":click 320,361";
+                if (f == kLeaveAt / kStep * kStep) s += ";" + std::to_string(kLeaveAt) + ":rclick 100,60";
             }
             return s + ";" + std::to_string(kLast + 10) + ":close";
         },

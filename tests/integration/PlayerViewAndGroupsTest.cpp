@@ -24,7 +24,7 @@ constexpr int kLastLeft = kMapColumns - kViewColumns - 1, kLastTop = kMapRows - 
 
 constexpr int kGeneral = 101;      // the general a click at kGeneralPoint picks
 constexpr int kOtherGeneral = 100; // the one "@general" picks once nothing is picked
-constexpr const char* kGeneralPoint = "478,380";
+constexpr const char* kGeneralPoint = "582,425";
 
 // The stage list's second battle, its opening speeches clicked away.
 constexpr const char* kToBattle = "await scene=0;10:click 400,360;40:click 400,282;await scene=3;20:click "
@@ -76,21 +76,22 @@ std::string Steps(const fs::path& out) {
     std::string s = kToBattle;
     // The groups: the clicked general into 1; a box over bare ground lets him go, the other general is
     // picked and put into 2; then 1, Tab, and 1 twice quickly once the view is far from him.
-    s += ";200:click " + std::string(kGeneralPoint) + ";201:key ctrl+49" + census(205, "group-one");
+    s += ";183:click " + std::string(kGeneralPoint) + ";184:key ctrl+49" + census(188, "group-one");
     s +=
-        ";210:press 100,100;212:move 130,130;214:move 160,150;216:release 160,150;220:click @general;222:key "
+        ";210:press 100,100;212:move 130,130;214:move 160,150;216:release 160,150;290:click @general;292:key "
         "ctrl+50" +
-        census(225, "group-two");
-    // Tab once the other general has closed with the enemy and stands in his fight, so the census
-    // finds him on the cell the view was centred on.
-    s += ";230:key 49" + census(235, "digit-one") + ";280:key 9" + census(285, "tab");
+        census(295, "group-two");
+    // The other general is picked once he has come into view, clear of the minimap, and Tab once he
+    // stands at his post, so the census finds him on the cell the view was centred on.
+    s += ";300:key 49" + census(305, "digit-one") + ";310:key 9" + census(315, "tab");
     // The slowest speed, so that the battle's month lasts the rest of the sitting.
-    s += ";286:key 109;287:key 109;288:key 109;289:key 109;290:key 109";
+    s += ";316:key 109;317:key 109;318:key 109;319:key 109;320:key 109";
     s += ";if mode=1;" + Hold(799, 300) + ";200:move 400,300" + census(202, "away") +
          ";210:key 49;212:key 49" + census(214, "double-one");
-    // A right click on the minimap sends the picked general there; H halts him, C sends him back to his
-    // side's keep.
-    s += ";220:rclick 760,540" + census(222, "sent") + census(320, "walked");
+    // A right click on the minimap sends the picked general there, up the map, clear of the enemy
+    // general he was making for, whose fight would not let a halt hold; H halts him, C sends him back
+    // to his side's keep.
+    s += ";220:rclick 760,490" + census(222, "sent") + census(320, "walked");
     s += ";322:text h" + census(330, "halted") + census(360, "still") + ";362:text c" +
          census(460, "called-back");
     // The scroll keys, one step each.
@@ -150,7 +151,7 @@ TEST(PlayerViewAndGroups, GroupsKeysAndTheScreensEdgesMoveTheViewWithinTheMap) {
     EXPECT_EQ(twice.selected, general);
     ExpectCentredOn(twice, kGeneral, "after 1 pressed twice");
 
-    // Sent by the minimap towards its lower right: he walks there, and stays picked.
+    // Sent by the minimap towards its upper right: he walks there, and stays picked.
     const auto from = run.State("sent").Troop(kGeneral), to = run.State("walked").Troop(kGeneral);
     ASSERT_TRUE(from.count("cell") && to.count("cell"));
     const int fromX = std::atoi(from.at("cell").c_str()), toX = std::atoi(to.at("cell").c_str());

@@ -50,8 +50,8 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
     EXPECT_EQ(run.State("battle").mode, 1);
 
     // The record screen: the battle is over and won, and the star of the best score stands by one
-    // kingdom alone, red, whose four held cities outscore blue's eight destroyed troops of red's
-    // (432 to 16); OK leads to the main menu.
+    // kingdom alone, red, whose four held cities outscore blue's two destroyed troops of red's
+    // (438 to 4); OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");

@@ -487,23 +487,25 @@ TEST_P(SaveRoundTripRunTest, TheStagesClockAndTallyEventsHaveFiredByTheSave) {
 }
 
 // The demo stage is saved once its tally's fifth day is reached and before blue takes River Fort
-// (near frame 2270) with red's general in it.
+// with red's general in it: in seed 3's battle after frame 2400 (seed 7's battle is over before the
+// fifth day).
 INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
-                         ::testing::Values(RoundTrip{"stage01.stg", 2260, 2, 3, false},
+                         ::testing::Values(RoundTrip{"stage01.stg", 2260, 2, 3, false, 12, false, false, 3},
                                            // Red's vanguard has taken blue's fort, its general
                                            // held inside.
                                            RoundTrip{"stage02.stg", 3000, 5, 6, true, 12, false, true},
                                            // Later in the month, in the battle of another seed, raids
-                                           // and storms have spent the castles' guards and both of
-                                           // blue's castles have fallen.
-                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 1},
+                                           // and storms have spent castles' guards, and blue's generals
+                                           // wait shut in red's ferry.
+                                           RoundTrip{"stage02.stg", 4500, 7, 8, true, 4, true, true, 223},
                                            // The frontier in its second month: travellers stay at
                                            // the inns, the hideout has its people and the cave its
                                            // beasts, the post's recruits wait in Cliff Fort, and the
                                            // den's chief is out with his escorts. It is held for a
-                                           // year.
+                                           // year. Saved while the guards of the worn fort in the
+                                           // north still stand (they fall near frame 10400).
                                            RoundTrip{.stage = "stage06.stg",
-                                                     .saveFrame = 10400,
+                                                     .saveFrame = 10000,
                                                      .saveSlot = 0,
                                                      .resaveSlot = 1,
                                                      .mustWin = false,

@@ -114,6 +114,9 @@ TEST_F(GateFileTest, SavedGameGatesComeBackAsTheyWere) {
     EXPECT_EQ(shut->openState, 0);
     EXPECT_EQ(shut->direction, 1);
     EXPECT_EQ(shut->pieces[3]->officer->Get(OfficerLayout::kHp), 70);
+    // Shut, its pieces stand on its cells and bar the way in.
+    for (int i = 0; i < CastleGate::kPieces; ++i)
+        EXPECT_TRUE(battle.OnCell(shut->pieces[i], shut->gateCells[i][0], shut->gateCells[i][1])) << i;
     EXPECT_EQ(Write(GateFileKind::Gate), file);
 }
 

@@ -28,6 +28,17 @@ namespace {
 
 constexpr int kStatusLine = 0x600;
 
+// The two sessions in this one process share the named net mutex, and the host's handlers take the
+// globals inside it: the test's own steps take both in the same order, or each side waits on the other.
+class Held {
+public:
+    Held() : net_(ProgramNetSession()), guard_(nettest::GlobalsLock()) {}
+
+private:
+    NetSession::Lock net_;
+    std::lock_guard<std::recursive_mutex> guard_;
+};
+
 class TwoStationPanel : public DemoBattleFixture {
 protected:
     // The demo battle becomes the client of the host's room; its main panel is made again as a
@@ -57,6 +68,7 @@ protected:
     }
     void TearDown() override {
         {
+            // Not under the net mutex: closing joins the receive thread, which takes it.
             std::lock_guard guard(nettest::GlobalsLock());
             ProgramNetSession().CloseTcpSession();
         }
@@ -76,7 +88,7 @@ protected:
             GameCommandRule rule = *found;
             auto inner = rule.handler;
             rule.handler = [this, inner](GameCommandContext& c) {
-                std::lock_guard guard(nettest::GlobalsLock());
+                Held held;
                 std::vector<uint8_t> entry{c.code};
                 entry.insert(entry.end(), c.payload, c.payload + c.size);
                 arrived.push_back(entry);
@@ -102,7 +114,7 @@ protected:
     bool Until(const std::function<bool()>& done) {
         return nettest::RunUntil({host.get()}, [&] {
             {
-                std::lock_guard guard(nettest::GlobalsLock());
+                Held held;
                 Pump();
             }
             return done();
@@ -111,7 +123,7 @@ protected:
 
     // A line typed into the panel's chat: a click on its line, the keys, Enter.
     static void Say(const std::string& text) {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         Win01Window* panel = MainPanel();
         ClickControl(Control(panel->controls[1], kStatusLine));
         Zu_Tools::Global().FeedChars(text.data(), int(text.size()));
@@ -134,12 +146,12 @@ protected:
         return n;
     }
     void Forget() {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         arrived.clear();
     }
     // The codes that arrived at the host, in order.
     std::vector<int> ArrivedCodes() {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         std::vector<int> codes;
         for (const auto& entry : arrived)
             codes.push_back(entry[0]);
@@ -161,7 +173,7 @@ TEST_F(TwoStationPanel, AChatLineTypedInThePanelArrivesAtTheHostAsCommand28AndIs
     EXPECT_EQ(HostChat(), std::vector<std::string>{line});
     EXPECT_EQ(PanelLines(line), 1); // shown once: when the host's copy comes back
 
-    std::lock_guard guard(nettest::GlobalsLock());
+    Held held;
     ASSERT_EQ(arrived.size(), 1u);
     ASSERT_EQ(arrived[0][0], kChatCommand);
     const auto sent = UnpackChatLine(std::span<const uint8_t>(arrived[0].data() + 1, arrived[0].size() - 1));
@@ -181,7 +193,7 @@ TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyS
     const int attitude = red->goodwill[jade->nationIndex];
     Forget();
     {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         // The overview: a column sorted, a row picked; the view jumps.
         ClickControl(MenuButton(0x102));
         Win37Window* overview = MainPanel()->overview;
@@ -219,7 +231,7 @@ TEST_F(TwoStationPanel, TheOverviewAndTheDiplomacyListSendNothingAndTheListOnlyS
     Say("done");
     ASSERT_TRUE(Until([&] { return PanelLines("Bo: done") == 1; }));
     EXPECT_EQ(ArrivedCodes(), std::vector<int>{kChatCommand});
-    std::lock_guard guard(nettest::GlobalsLock());
+    Held held;
     EXPECT_EQ(red->relations[jade->nationIndex], before);
     EXPECT_EQ(jade->relations[red->nationIndex], before);
     EXPECT_EQ(red->goodwill[jade->nationIndex], attitude);
@@ -233,12 +245,12 @@ TEST_F(TwoStationPanel, OrderKeysOfAClientArriveAtTheHostAndPauseIsRefused) {
     ASSERT_TRUE(red && red->mainCity && zhao);
     ActiveFlag = 1;
     auto type = [](char ch) {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         MainWndProc(AppWindow.window, platform::WM_CHAR, uint8_t(ch), 0);
         FlushDeferredDeletes();
     };
     {
-        std::lock_guard guard(nettest::GlobalsLock());
+        Held held;
         TheGameController->gameScreen->SelectUnit(zhao);
     }
     Forget();
@@ -264,7 +276,7 @@ TEST_F(TwoStationPanel, OrderKeysOfAClientArriveAtTheHostAndPauseIsRefused) {
 // (TearDownProgram, as the window's close request runs it), and the sanitizer's scan at this
 // program's exit finds nothing left of the window, its layout or its panel.
 TEST_F(TwoStationPanel, ClosingTheProgramWithTheChatSettingsOpenLeavesNothingBehind) {
-    std::lock_guard guard(nettest::GlobalsLock());
+    Held held;
     Win01Window* panel = MainPanel();
     Widget* channel = Control(panel->controls[1], 0x500);
     ASSERT_NE(channel, nullptr);

@@ -187,6 +187,10 @@ std::vector<ForecourtCell> Forecourt(int direction) {
         c.blocks = blocks;
         return c;
     };
+    const int kSideButtress[3][2] = {
+        {wall + 1, kForecourtFirst - 1}, {wall + 2, kForecourtFirst - 1}, {wall + 2, kForecourtFirst - 2}};
+    const int kLastStepGuard[3][2] = {
+        {wall - 1, kForecourtFirst + 1}, {wall - 1, kForecourtFirst + 3}, {wall + 1, kForecourtLast - 1}};
     std::vector<ForecourtCell> cells;
     for (int along = kForecourtFirst; along <= kForecourtLast; ++along)
         cells.push_back(at(wall, along, 0, false, true));
@@ -196,6 +200,17 @@ std::vector<ForecourtCell> Forecourt(int direction) {
             if (out == wall + 2 && side) continue; // the gate's posts
             cells.push_back(at(out, along, side ? kWallSprite : 0, !side, side));
         }
+    // A troop goes into the city from the way in or a cell around it, and two of those cells lie
+    // beyond the forecourt's first side: a buttress there, against the side and its gate post,
+    // keeps them from being stood on.
+    for (const auto& [out, along] : kSideButtress)
+        cells.push_back(at(out, along, kWallSprite, false, true));
+    // A troop whose detour stops a cell short of its waypoint walks the last step straight, over a
+    // wall one cell thick. Blocks inside the castle behind the way in and the cell after it, and
+    // the forecourt's far end (beside the wall walks), leave no cell behind the gate a step from
+    // outside.
+    for (const auto& [out, along] : kLastStepGuard)
+        cells.push_back(at(out, along, kWallSprite, false, true));
     return cells;
 }
 

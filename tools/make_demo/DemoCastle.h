@@ -54,7 +54,9 @@ void CastleCell(int x, int y, int u, int w, int& column, int& row);
 // yard two cells deep from the doorway to the bottom corner, whose far side carries the other lower
 // wall on and whose outer line the gate closes. The city's way in lies in it, and its walls and the
 // castle's wall behind it stand in the way (the castle's other walls stay passable, as the demo's
-// storms climb them), so that the way in is reached through the gate alone. The castle's guard
+// storms climb them), so that the way in is reached through the gate alone; a troop enters from
+// the cells around the way in too, and a buttress outside the forecourt's first side covers those
+// of them that lie beyond it. The castle's guard
 // posts, its side towers and the market before its right corner stay clear of the gate.
 // The forecourt's side walls, in steps along its castle wall from the wall's top end.
 constexpr int kForecourtFirst = 5, kForecourtLast = 11;

@@ -63,6 +63,10 @@ uint16_t Rgb(int r, int g, int b) {
 
 // Ground ids: 90..98 bare earth, 100 + 15 strip + piece the terrain pieces, 300 + t castle ground,
 // 4432.. the small places; layer 200.. woods; objects 0x3000 walls.
+// A generated map takes a cell's obstacle from its tiles' attributes, not from the drawing's own
+// byte, and lets troops stand on the wall objects 0x3000..0x3003: the forecourts' walls carry this
+// one, which blocks.
+constexpr uint16_t kForecourtWallObject = 0x3004;
 Bytes Attributes() {
     Bytes out;
     out.text("Attrib  Data", 12);
@@ -97,7 +101,7 @@ Bytes Attributes() {
     table(210, [](uint32_t id, int& obstacle, uint16_t& colour) {
         if (id >= 200) obstacle = 2, colour = Rgb(20, 90, 30);
     });
-    table(0x3004, [](uint32_t id, int& obstacle, uint16_t& colour) {
+    table(kForecourtWallObject + 1, [](uint32_t id, int& obstacle, uint16_t& colour) {
         if (id >= 0x3000) obstacle = 1, colour = Rgb(90, 90, 90);
     });
     return out;
@@ -152,7 +156,10 @@ Bytes Castles() {
                 democastle::CastleCell(fx + 40, fy + 90, f.u, f.w, x, y);
                 Cell& c = g.at(x, y);
                 if (f.sprite != 0) c.overlay = f.sprite;
-                if (f.blocks) c.obstacle = democastle::kBlocked;
+                if (f.blocks) {
+                    c.obstacle = democastle::kBlocked;
+                    c.object = kForecourtWallObject;
+                }
             }
     }
     for (int kind = 0; kind < 4; ++kind)

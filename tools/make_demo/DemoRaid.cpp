@@ -1,6 +1,7 @@
 #include "DemoRaid.h"
 
 #include "engine/LinkList.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
@@ -16,6 +17,7 @@ constexpr int32_t kAlert = 10;             // cells a standing captain watches: 
 constexpr int16_t kRaidX = 10, kRaidY = 6; // north of the keep, out of sight of blue's bands south of it
 // A raider of old: too strong-willed for a market's recruiting to win him over.
 constexpr int32_t kRaiderStrength = 88;
+constexpr int kBlueKeep = 1, kBlueMill = 2; // the city ids the demo stage gives them
 } // namespace
 
 void ReworkForRaid(LinkList&) {
@@ -27,6 +29,19 @@ void ReworkForRaid(LinkList&) {
         if (t->officer && t->officer->Name() == std::string_view("Ma Tai")) {
             t->SetCell(kRaidX, kRaidY, t->garrison);
             t->officer->Set(OfficerLayout::kStrength, kRaiderStrength);
+        }
+}
+
+void ReworkForRaidOnTheMill(LinkList& events) {
+    ReworkForRaid(events);
+    City* keep = TheBattleMap ? TheBattleMap->CityById(kBlueKeep) : nullptr;
+    City* mill = TheBattleMap ? TheBattleMap->CityById(kBlueMill) : nullptr;
+    if (!keep || !mill) return;
+    for (auto* o : ListValues<OfficerRecord>(keep->generals))
+        if (o->Name() == std::string_view("Wen Li")) {
+            keep->generals.RemoveValue(uintptr_t(o));
+            mill->generals.Add(uintptr_t(o));
+            return;
         }
 }
 

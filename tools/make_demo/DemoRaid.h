@@ -13,4 +13,8 @@ constexpr int kStageNumber = 4;
 // Reworks the demo battle being written: red's watch, Ma Tai's place and his strength.
 void ReworkForRaid(LinkList& events);
 
+// The raid battle with Blue Keep's captain Wen Li waiting in Blue Mill instead: the castle with a
+// prison then holds a general of its own side when red storms it.
+void ReworkForRaidOnTheMill(LinkList& events);
+
 } // namespace demoraid
