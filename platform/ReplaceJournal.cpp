@@ -112,17 +112,6 @@ bool RealFoldersOnTheWay(const fs::path& folder, const Journal& j) {
     return true;
 }
 
-// A file the put-back would take out as one the set added holds the bytes the set wrote there.
-bool AddedStillTheSets(const Journal& j) {
-    if (j.phase != Phase::Replacing) return true;
-    for (const Entry& e : j.entries) {
-        struct stat st;
-        if (e.hadOld || !e.written || ::lstat(e.target.c_str(), &st) != 0) continue;
-        if (WrittenNow(e.target) != e.written) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 fs::path BesideName(const fs::path& target, std::string_view set, std::string_view ending) {
@@ -247,7 +236,8 @@ std::optional<Journal> ParseJournal(const fs::path& folder, Kind kind, std::stri
         j.newValue = *v;
     }
     if (auto w = words("scratch", 3)) {
-        if (w->empty()) return std::nullopt;
+        // Only a slot's and a stage's writers write into folders of their own.
+        if (w->empty() || kind == Kind::Installer) return std::nullopt;
         const auto s = path((*w)[1]), k = path((*w)[2]);
         // The set's own folders, and no others.
         if (!s || !k || *s != ScratchFolder(folder, set) || *k != KeepFolder(folder, set))
@@ -271,11 +261,12 @@ std::optional<Journal> ParseJournal(const fs::path& folder, Kind kind, std::stri
         if (w->size() == 7 && !(written = ParseWritten((*w)[5], (*w)[6]))) return std::nullopt;
         // An earlier installer wrote no sums: only the files Update carries may be taken out again.
         if (added && kind == Kind::Installer && !written && !InstallerCarries(relative)) return std::nullopt;
-        // Its new and old bytes under the names the set gives them, beside it or in its folders.
+        // Its new and old bytes under the names the set gives them: the installer's beside it, a
+        // slot's and a stage's in the set's folders, as each kind's writer makes them.
         const bool beside = *s == BesideName(*t, set, ".update") && *k == BesideName(*t, set, ".old");
         const bool inScratch = !j.scratch.empty() && t->parent_path() == (folder / "x").parent_path() &&
                                *s == j.scratch / t->filename() && *k == j.keep / t->filename();
-        if (!beside && !inScratch) return std::nullopt;
+        if (kind == Kind::Installer ? !beside : !inScratch) return std::nullopt;
         Entry e;
         e.target = *t;
         e.staged = *s;
@@ -367,8 +358,7 @@ Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal
     ::close(fd);
     if (!read) return Found::Damaged;
     auto parsed = ParseJournal(folder, KindOf(PlaceOf(folder), set), set, text);
-    if (!parsed || !RealFoldersOnTheWay(folder, *parsed) || !AddedStillTheSets(*parsed))
-        return Found::Damaged;
+    if (!parsed || !RealFoldersOnTheWay(folder, *parsed)) return Found::Damaged;
     journal = std::move(*parsed);
     return Found::Whole;
 }

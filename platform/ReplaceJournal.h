@@ -27,9 +27,19 @@ struct Entry {
     bool hadOld = false;
     bool program = false; // not journalled: only for the staged file's mode
     // The new bytes' size and sum, where the writer had them: a target the set added is taken out
-    // again only while it holds them.
+    // again only while it holds them (TakesOut).
     std::optional<Written> written;
 };
+
+// Whether the put-back takes out a target the set added, as `holds` finds it: only while it holds
+// what the set wrote there, by the size and sum of its line. A line without them (an earlier form,
+// or damage) never takes one out: the file stays, and the set waits on it by name. A journal forged
+// with the true size and sum of a file the player holds speaks no louder than the player deleting
+// that file: whoever can write the journal can delete the file, so no more is asked of it.
+template <class Holds>
+bool TakesOut(const Entry& e, Holds&& holds) {
+    return !e.hadOld && e.written && holds(*e.written);
+}
 
 struct Journal {
     Phase phase = Phase::Staging;
@@ -74,9 +84,9 @@ bool WriteJournal(const fs::path& folder, std::string_view set, const Journal& j
 enum class Found { Missing, Damaged, Whole };
 // A journal is a leftover like any file: read only as a regular file, through no link and within
 // a size bound; anything else at its name (a link, a pipe, a folder) is a damaged journal. So is one
-// of a set no writer makes in that folder, one whose names pass through a link or anything but a
-// folder, and one whose put-back would take out a file that no longer holds what the set added:
-// its files are left as they are.
+// of a set no writer makes in that folder, or in another form than its writer's, and one whose
+// names pass through a link or anything but a folder: its files are left as they are. The files it
+// names are not read here: the put-back looks at those it would take out (TakesOut).
 Found ReadJournal(const fs::path& folder, std::string_view set, Journal& journal);
 
 } // namespace platform::replacing

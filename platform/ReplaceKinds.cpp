@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,7 @@ const char kGameKey[] = "Software\\VelmoraII";
 const char kVersionName[] = "GameVersion";
 // Versions are a few letters; a longer value is not one the installer wrote.
 constexpr size_t kLongestVersion = 32;
-// A file an update adds is read whole to be checked, up to the bound the game reads any file to.
+// A set's own file is read to be summed up to the bound the game reads any file to.
 constexpr off_t kLargestAdded = off_t(1) << 30;
 
 // The files Update carries, in the game folder's root.
@@ -146,27 +148,109 @@ Written WrittenOf(const uint8_t* data, size_t size) {
     return {uint64_t(size), hash};
 }
 
+namespace {
+
+// The bytes of an open plain file of that size in pieces: memory stays small whatever it holds.
+std::optional<Written> WrittenOfOpen(int fd, uint64_t size) {
+    // FNV-1a as WrittenOf gives it, a piece at a time.
+    uint64_t hash = 14695981039346656037ull, got = 0;
+    std::array<uint8_t, 1 << 16> piece;
+    while (true) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += uint64_t(n);
+        // A file that grows meanwhile is not the one that was sized.
+        if (got > size) return std::nullopt;
+        for (ssize_t i = 0; i < n; ++i) {
+            hash ^= piece[size_t(i)];
+            hash *= 1099511628211ull;
+        }
+    }
+    if (got != size) return std::nullopt;
+    return Written{size, hash};
+}
+
+uint64_t& LeftoverBytesRead() {
+    static uint64_t read = 0;
+    return read;
+}
+
+// A file read once is not read again while nothing has written to it: known by its place, size and
+// times. Only one whose times were settled when it was read is kept, since a write within the
+// clock's step would leave them as they were.
+using FileState = std::array<int64_t, 7>;
+FileState StateOf(const struct stat& st) {
+    return {int64_t(st.st_dev),         int64_t(st.st_ino),          int64_t(st.st_size),
+            int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
+            int64_t(st.st_ctim.tv_nsec)};
+}
+
+std::map<FileState, Written>& SettledFiles() {
+    static std::map<FileState, Written> files;
+    return files;
+}
+
+constexpr size_t kMostSettled = 4096;
+
+bool Settled(const struct stat& st) {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
+}
+
+} // namespace
+
 std::optional<Written> WrittenNow(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st;
     std::optional<Written> out;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestAdded) {
-        std::string bytes(size_t(st.st_size) + 1, '\0');
-        size_t got = 0;
-        bool failed = false;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            failed = n < 0;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (!failed && got == size_t(st.st_size))
-            out = WrittenOf(reinterpret_cast<const uint8_t*>(bytes.data()), got);
-    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestAdded)
+        out = WrittenOfOpen(fd, uint64_t(st.st_size));
     ::close(fd);
     return out;
+}
+
+std::optional<Written> LeftoverLook::Read(int fd, const struct stat& st) {
+    const uint64_t device = uint64_t(st.st_dev), file = uint64_t(st.st_ino), size = uint64_t(st.st_size);
+    const auto seen = std::find_if(seen_.begin(), seen_.end(),
+                                   [&](const Seen& s) { return s.device == device && s.file == file; });
+    if (seen != seen_.end()) return seen->now;
+    const FileState state = StateOf(st);
+    if (const auto settled = SettledFiles().find(state); settled != SettledFiles().end()) {
+        seen_.push_back({device, file, settled->second});
+        return settled->second;
+    }
+    if (size > kLeftoverBytes - LeftoverBytesRead()) return std::nullopt;
+    LeftoverBytesRead() += size;
+    const std::optional<Written> now = WrittenOfOpen(fd, size);
+    seen_.push_back({device, file, now});
+    if (now && Settled(st) && SettledFiles().size() < kMostSettled) SettledFiles()[state] = *now;
+    return now;
+}
+
+bool LeftoverLook::Holds(const fs::path& path, const Written& written) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    std::optional<Written> now;
+    // A file of another size is not read at all.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == written.size)
+        now = Read(fd, st);
+    ::close(fd);
+    return now == written;
+}
+
+std::optional<Written> LeftoverLook::Now(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::optional<Written> now;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) now = Read(fd, st);
+    ::close(fd);
+    return now;
 }
 
 } // namespace platform::replacing

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+struct stat;
 
 // The kinds of set the game's programs replace files by (ReplaceSet.h), each known by where it
 // lives and what it holds, so that a journal is obeyed only as its own kind's writer writes it.
@@ -41,7 +44,32 @@ struct Written {
     bool operator==(const Written&) const = default;
 };
 Written WrittenOf(const uint8_t* data, size_t size);
-// The file's size and sum as it is now; none when it is no plain file or cannot be read.
+// The file's size and sum as it is now, read in pieces; none when it is no plain file, cannot be
+// read, or is larger than any file the game reads.
 std::optional<Written> WrittenNow(const fs::path& path);
+
+// One look at the files of leftover journals: whether a file still holds what its set wrote there.
+// A start must not be held by a journal naming huge or sparse files under many names, so a file is
+// read only where its size is the set's, once in a look whatever names it has (and once in the
+// program while it is not written to), and a program reads no more than kLeftoverBytes of such files
+// in all: a file past that is not shown to be the set's.
+class LeftoverLook {
+public:
+    static constexpr uint64_t kLeftoverBytes = uint64_t(64) << 20;
+    // False as well when it is no plain file, cannot be read, or lies past the bound.
+    bool Holds(const fs::path& path, const Written& written);
+    // The file's size and sum; none when it is no plain file, cannot be read, or lies past the bound.
+    std::optional<Written> Now(const fs::path& path);
+
+private:
+    // Of the open plain file that `st` tells.
+    std::optional<Written> Read(int fd, const struct stat& st);
+
+    struct Seen {
+        uint64_t device, file;
+        std::optional<Written> now;
+    };
+    std::vector<Seen> seen_;
+};
 
 } // namespace platform::replacing

@@ -82,7 +82,7 @@ ReplaceSet::ReplaceSet(fs::path folder, std::string name) : folder_(Plain(folder
 ReplaceSet::~ReplaceSet() {
     if (open_ && journalled_ && !committed_) {
         journal_.phase = Phase::Staging;
-        Finish(folder_, name_, journal_);
+        Finish(folder_, name_, journal_, Whose::Own);
     }
     if (lock_ >= 0) ::close(lock_);
 }
@@ -99,7 +99,9 @@ bool ReplaceSet::WriteOwnJournal(Phase phase) {
 }
 
 bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size, bool program) {
-    if (!open_ || committed_) return false;
+    // Only the installer's set writes its files beside their targets: a journal of another kind in
+    // that form is not obeyed.
+    if (!open_ || committed_ || kind_ != Kind::Installer) return false;
     const fs::path relative = target.lexically_normal().lexically_relative(folder_);
     if (!OwnTarget(kind_, name_, relative, false) || !RealFoldersDownTo(folder_, relative))
         return Fail(target);
@@ -123,7 +125,8 @@ bool ReplaceSet::Stage(const fs::path& target, const uint8_t* data, size_t size,
 }
 
 std::optional<fs::path> ReplaceSet::OpenScratch() {
-    if (!open_ || committed_) return std::nullopt;
+    // The installer's set writes beside its targets, never into folders of its own.
+    if (!open_ || committed_ || kind_ == Kind::Installer) return std::nullopt;
     const fs::path scratch = ScratchFolder(folder_, name_);
     if (journal_.scratch.empty()) {
         journal_.scratch = scratch;
@@ -237,7 +240,7 @@ bool ReplaceSet::Commit(const VersionRecord* record) {
         failed_ = folder_;
     if (!failed_.empty() || !WriteOwnJournal(Phase::Done)) return FinishAsTheDiskSays(true);
     // A tidying that fails leaves the kept copies to the next recovery: the set is made.
-    Finish(folder_, name_, j);
+    Finish(folder_, name_, j, Whose::Own);
     return true;
 }
 
@@ -254,20 +257,20 @@ bool ReplaceSet::FinishAsTheDiskSays(bool renamed) {
     }
     // A done journal the disk reported failed is the commit point all the same.
     if (found == Found::Whole && disk.phase == Phase::Done) {
-        Finish(folder_, name_, disk);
+        Finish(folder_, name_, disk, Whose::Own);
         failed_.clear();
         return true;
     }
     Outcome o;
     if (found == Found::Whole) {
-        o = Finish(folder_, name_, disk);
+        o = Finish(folder_, name_, disk, Whose::Own);
     } else if (!renamed) {
         journal_.phase = Phase::Staging;
-        o = Finish(folder_, name_, journal_);
+        o = Finish(folder_, name_, journal_, Whose::Own);
     } else {
         // The disk no longer says: the put-back is journalled afresh before it begins.
         journal_.phase = Phase::Replacing;
-        if (WriteJournal(folder_, name_, journal_)) o = Finish(folder_, name_, journal_);
+        if (WriteJournal(folder_, name_, journal_)) o = Finish(folder_, name_, journal_, Whose::Own);
     }
     if (failed_.empty()) failed_ = o.blocker;
     return false;
@@ -291,16 +294,8 @@ fs::path ReplaceSetStuckAt(const fs::path& folder, std::string_view name) {
     replacing::Journal journal;
     if (ReadJournal(Plain(folder), name, journal) != Found::Whole || journal.phase != Phase::Replacing)
         return {};
-    auto regular = [](const fs::path& path) {
-        struct stat st;
-        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    };
-    for (const Entry& e : journal.entries) {
-        if (e.hadOld ? Exists(e.kept) && !regular(e.kept)
-                     : !Exists(e.staged) && Exists(e.target) && !regular(e.target))
-            return e.target;
-    }
-    return {};
+    LeftoverLook look;
+    return NeverFinished(journal, look);
 }
 
 } // namespace platform

@@ -48,12 +48,14 @@ public:
     // scratch to go (Failed names what stops it).
     bool IsOpen() const { return open_; }
 
-    // Writes the new bytes of one target (a path inside the folder) beside it; a program stays
-    // runnable. False when they could not be written whole; nothing in the folder has changed.
+    // The installer's set: writes the new bytes of one target (a path inside the folder) beside it;
+    // a program stays runnable. False when they could not be written whole, or the set is of
+    // another kind; nothing in the folder has changed.
     bool Stage(const std::filesystem::path& target, const uint8_t* data, size_t size, bool program);
 
-    // An empty folder of the set's own inside its folder, where the caller writes the new files
-    // itself under the names they are to have in the set's folder; none when it cannot be made.
+    // A slot's or a stage's set: an empty folder of the set's own inside its folder, where the
+    // caller writes the new files itself under the names they are to have in the set's folder; none
+    // when it cannot be made, or the set is the installer's.
     std::optional<std::filesystem::path> OpenScratch();
     // Takes every file the caller wrote into the scratch folder into the set, in the order of their
     // names with `last` after all others (the one a load checks the others by, so that a set whose
@@ -101,9 +103,11 @@ void SetReplaceRenameHook(void (*hook)(int number));
 // back, so that its files are not to be read as a whole yet; other sets of the folder are not.
 bool ReplaceSetWaiting(const std::filesystem::path& folder, std::string_view name);
 
-// The first file of that set's waiting put-back that can never come back, whatever the disk allows:
-// what stands at its kept copy, or at a file the set added, is no file the set made. Only removing
-// the set's journal by hand lets its folder be used; empty when no such file waits.
+// The first name of that set's waiting put-back that can never be cleared, whatever the disk
+// allows: what stands at its kept copy is no file the set kept, what stands at a file it added is
+// not shown to hold what it wrote (its line carries no sums, or the file holds other bytes, or lies
+// past what a start reads), or one of its own folders holds what is not a file. Only removing the
+// set's journal by hand lets its folder be used; empty when nothing such waits.
 std::filesystem::path ReplaceSetStuckAt(const std::filesystem::path& folder, std::string_view name);
 
 } // namespace platform

@@ -148,12 +148,23 @@ Outcome Discard(const fs::path& folder, const std::string& set, const Journal& j
     return o;
 }
 
+// Whether a target the set added holds what the set wrote: a writer's own is read whole, a
+// leftover's within the look's bound.
+bool HoldsWritten(const fs::path& target, const Written& written, Whose whose, LeftoverLook& look) {
+    return whose == Whose::Own ? WrittenNow(target) == written : look.Holds(target, written);
+}
+
 // Every old file and the old record back. A kept copy goes only once it is back over its target
 // (or the target never changed); one that cannot be put back stays, with the journal, for the next
-// try. Files the set added go.
-Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j) {
+// try. A file the set added goes while it holds what the set wrote; any other stays, and so does
+// the journal, naming it.
+Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j, Whose whose) {
     Outcome o;
     bool back = true, tidy = true;
+    LeftoverLook look;
+    const auto holds = [&](const fs::path& target) {
+        return [&, target](const Written& w) { return HoldsWritten(target, w, whose, look); };
+    };
     for (auto e = j.entries.rbegin(); e != j.entries.rend(); ++e) {
         if (e->hadOld) {
             // Never moved in, the target is still the old file. Else the old file goes back, also
@@ -164,8 +175,9 @@ Outcome Undo(const fs::path& folder, const std::string& set, const Journal& j) {
                 back = false;
                 o.blocker = e->target;
             }
-        } else if (!Exists(e->staged) && !GoneIfTheSets(e->target)) {
-            back = false; // put there by this set
+        } else if (!Exists(e->staged) && Exists(e->target) &&
+                   !(IsRegular(e->target) && TakesOut(*e, holds(e->target)) && Gone(e->target))) {
+            back = false; // put there by this set, or not shown to be
             o.blocker = e->target;
         }
         Drop(e->staged, tidy, o);
@@ -219,8 +231,28 @@ void SayDamaged(const fs::path& journal, const std::string& set) {
         std::fprintf(
             stderr,
             "The journal \"%s\" of files replaced together is damaged; the files it names are left as "
-            "they are\n",
+            "they are, and no files of its folder are replaced together while it lies there: remove it "
+            "to go on with them as they are\n",
             journal.c_str());
+}
+
+// A set that can never be finished is named with the way on: its journal removed by hand, its
+// files stay as they are.
+void SayStuck(const fs::path& folder, const std::string& set, const fs::path& stuck) {
+    if (set == kInstallerSet)
+        std::fprintf(stderr,
+                     "An interrupted update in \"%s\" could not be finished: \"%s\" can never be put back "
+                     "or taken out, for nothing shows that what stands there is what the update kept or "
+                     "wrote. The game's files are left as they are: remove the hidden file \"%s\", then "
+                     "install the update again\n",
+                     folder.c_str(), stuck.c_str(), JournalPath(folder, set).c_str());
+    else
+        std::fprintf(stderr,
+                     "Files replaced together in \"%s\" (\"%s\") could not be put back: \"%s\" can never "
+                     "be put back or taken out, for nothing shows that what stands there is what the set "
+                     "kept or wrote. They are left as they are: remove the hidden file \"%s\" to go on "
+                     "with them\n",
+                     folder.c_str(), set.c_str(), stuck.c_str(), JournalPath(folder, set).c_str());
 }
 
 void SayUnfinished(const fs::path& folder, const std::string& set) {
@@ -357,16 +389,40 @@ std::optional<std::string> ReadRecord(HKEY root, const std::string& key, const s
     return value;
 }
 
-Outcome Finish(const fs::path& folder, const std::string& set, const Journal& journal) {
+Outcome Finish(const fs::path& folder, const std::string& set, const Journal& journal, Whose whose) {
     switch (journal.phase) {
     case Phase::Done:
         return Tidy(folder, set, journal);
     case Phase::Replacing:
-        return Undo(folder, set, journal);
+        return Undo(folder, set, journal, whose);
     case Phase::Staging:
         break;
     }
     return Discard(folder, set, journal);
+}
+
+fs::path NeverFinished(const Journal& journal, LeftoverLook& look) {
+    if (journal.phase == Phase::Replacing)
+        for (const Entry& e : journal.entries) {
+            const auto holds = [&](const Written& w) { return look.Holds(e.target, w); };
+            if (e.hadOld ? Exists(e.kept) && !IsRegular(e.kept)
+                         : !Exists(e.staged) && Exists(e.target) && !TakesOut(e, holds))
+                return e.target;
+        }
+    // A folder of the set holding a folder, a link or a device is not the set's alone: it stays.
+    for (const fs::path& own : {journal.scratch, journal.keep}) {
+        if (own.empty()) continue;
+        DIR* d = ::opendir(own.c_str());
+        if (!d) continue;
+        bool plain = true;
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") plain = plain && IsRegular(own / name);
+        }
+        ::closedir(d);
+        if (!plain) return own;
+    }
+    return {};
 }
 
 int LockFolder(const fs::path& folder) {
@@ -381,6 +437,7 @@ int LockFolder(const fs::path& folder) {
 
 std::map<std::string, Outcome> RecoverLocked(const fs::path& folder) {
     std::map<std::string, Outcome> outcomes;
+    LeftoverLook look;
     SweepAtomicTemps(folder.string());
     for (const std::string& set : JournalledSets(folder)) {
         Journal journal;
@@ -392,11 +449,19 @@ std::map<std::string, Outcome> RecoverLocked(const fs::path& folder) {
         std::set<std::string> folders;
         for (const auto& e : journal.entries)
             folders.insert(e.target.parent_path().string());
-        const Outcome outcome = Finish(folder, set, journal);
+        const Outcome outcome = Finish(folder, set, journal, Whose::Leftover);
         outcomes[set] = outcome;
         for (const auto& f : folders)
             SweepAtomicTemps(f);
-        if (!outcome.finished) SayUnfinished(folder, set);
+        if (outcome.finished) continue;
+        // What the journal says now: a try that can never succeed is named with the way on.
+        Journal left;
+        const fs::path stuck =
+            ReadJournal(folder, set, left) == Found::Whole ? NeverFinished(left, look) : fs::path();
+        if (stuck.empty())
+            SayUnfinished(folder, set);
+        else
+            SayStuck(folder, set, stuck);
     }
     return outcomes;
 }

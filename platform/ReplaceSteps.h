@@ -45,10 +45,19 @@ struct Outcome {
     bool finished = false;
     fs::path blocker; // what stopped it: a file that could not be put back or removed
 };
+// Whose journal is finished: a writer's own, whose files it has just written, or a leftover found
+// on the disk, whose files are looked at within LeftoverLook's bound.
+enum class Whose { Own, Leftover };
 // Ends the set as its journal says: staging drops what was staged and kept, replacing puts every old
-// file and the old record back, done drops the kept copies; the journal goes last. A set whose old
-// files are back but whose scratch could not all go is journalled as staging again.
-Outcome Finish(const fs::path& folder, const std::string& set, const Journal& journal);
+// file and the old record back and takes out what the set added (TakesOut), done drops the kept
+// copies; the journal goes last. A set whose old files are back but whose scratch could not all go
+// is journalled as staging again.
+Outcome Finish(const fs::path& folder, const std::string& set, const Journal& journal, Whose whose);
+
+// The first name of the set that its finishing can never clear, whatever the disk allows: while it
+// puts back, a kept copy that is no file the set kept, or a file it added that is not shown to hold
+// what it wrote; in any phase, one of its own folders holding what is not a file. Empty when none.
+fs::path NeverFinished(const Journal& journal, LeftoverLook& look);
 
 // The folder locked against another program's set or recovery; -1 when it is missing or held.
 int LockFolder(const fs::path& folder);

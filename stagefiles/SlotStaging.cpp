@@ -86,6 +86,9 @@ StagedFault WaitingFile(int slot) {
     if (r::ReadJournal(save, SlotLeafBase(slot), journal) != r::Found::Whole)
         return {GameName(r::JournalPath(save, SlotLeafBase(slot))), true};
     if (const std::string stray = StrayName(journal); !stray.empty()) return {stray, false};
+    // A put-back that can never end is named by its journal, the one thing the player can remove.
+    if (!platform::ReplaceSetStuckAt(save, SlotLeafBase(slot)).empty())
+        return {GameName(r::JournalPath(save, SlotLeafBase(slot))), false};
     for (const r::Entry& e : journal.entries)
         if (e.hadOld ? r::Exists(e.kept) && !r::SameFile(e.kept, e.target)
                      : r::Exists(e.target) && !r::Exists(e.staged))
@@ -114,9 +117,24 @@ std::string SlotLeftoverAdvice(const std::string& file) {
     if (file.size() > list.size() && file.compare(file.size() - list.size(), list.size(), list) == 0)
         return "It is the list of files of an earlier version's save that was cut off, and it is damaged: "
                "remove it, and the files kept beside it decide which game the slot holds.";
-    if (const auto path = platform::ResolvePath(file.c_str()); path && Stray(*path))
+    const auto path = platform::ResolvePath(file.c_str());
+    if (path && Stray(*path))
         return "It is not a file a save wrote (a link, a pipe or a folder) and it stops the slot's saves: "
                "remove it, and the slot is saved and loaded again.";
+    namespace r = platform::replacing;
+    const auto set = path ? r::SetOfJournal(fs::path(*path).filename().string()) : std::nullopt;
+    if (!set) return {};
+    const fs::path folder = fs::path(*path).parent_path();
+    r::Journal journal;
+    if (r::ReadJournal(folder, *set, journal) == r::Found::Damaged)
+        return "It is the record of a save that was cut off, and it is damaged, so no slot is saved while it "
+               "lies there (the files it names are left as they are): remove it, and the slots are saved "
+               "again.";
+    if (const fs::path stuck = platform::ReplaceSetStuckAt(folder, *set); !stuck.empty())
+        return "It is the record of a save that was cut off, but nothing shows that what stands at " +
+               GameName(stuck) +
+               " is what that save kept or wrote, so the slot's old game can never be put back: remove it, "
+               "and the slot is saved and loaded again with its files as they are.";
     return {};
 }
 
@@ -163,11 +181,16 @@ SlotSaveSet::SlotSaveSet(int slot) : slot_(slot) {
     const auto scratch = set_->IsOpen() ? set_->OpenScratch() : std::nullopt;
     if (!scratch) {
         failed_ = GameName(set_->Failed());
-        // A set kept waiting by a stray name is named by it, as its start and loads name it.
+        // A set kept waiting by a stray name is named by it, as its start and loads name it; one
+        // whose put-back can never end, by its journal.
         namespace r = platform::replacing;
         r::Journal journal;
-        if (r::ReadJournal(SaveFolder(), SlotLeafBase(slot), journal) == r::Found::Whole)
-            if (const std::string stray = StrayName(journal); !stray.empty()) failed_ = stray;
+        if (r::ReadJournal(SaveFolder(), SlotLeafBase(slot), journal) == r::Found::Whole) {
+            if (const std::string stray = StrayName(journal); !stray.empty())
+                failed_ = stray;
+            else if (!platform::ReplaceSetStuckAt(SaveFolder(), SlotLeafBase(slot)).empty())
+                failed_ = GameName(r::JournalPath(SaveFolder(), SlotLeafBase(slot)));
+        }
         return;
     }
     scratch_ = kSaveFolder + scratch->filename().string();

@@ -38,7 +38,8 @@ bool SaveKeepStands(int slot);
 void FinishInterruptedSaves();
 
 // What the player can do about a leftover a save or load of a slot was refused by: remove it, where
-// it is a damaged list of an earlier version or something no save wrote; empty for any other file.
+// it is a damaged list of an earlier version, something no save wrote, a damaged journal, or the
+// journal of a put-back that can never end; empty for any other file.
 std::string SlotLeftoverAdvice(const std::string& file);
 
 // The label the next commit of the slot carries in its set; empty bytes carry no label.

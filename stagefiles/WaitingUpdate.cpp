@@ -54,7 +54,8 @@ std::string WaitingUpdateMessage(const WaitingUpdate& waiting) {
     // be installed again over the files as they are.
     if (!waiting.journal.empty())
         return "An update of the game's files could not be finished: " + waiting.file +
-               " can never be put back, for what stands at its kept copy is not the file the update kept. "
+               " can never be put back or taken out, for nothing shows that what stands there is what the "
+               "update kept or wrote. "
                "Remove the hidden file " +
                waiting.journal +
                " from the game's folder (its files stay as they are now), then install the update again.";

@@ -1,8 +1,11 @@
 // The journal reader's seeds: journals as the sets write them, a slot's (its scratch and keep
-// folders) and the installer's (files beside their targets, one in a subfolder, and a record).
+// folders) and the installer's (files beside their targets, one in a subfolder, and a record), an
+// earlier installer's without sums, and lines of one target that the fuzz target writes itself.
 #include "SeedCorpus.h"
 
 #include "platform/ReplaceJournal.h"
+
+#include <string>
 
 namespace r = platform::replacing;
 namespace fs = std::filesystem;
@@ -36,6 +39,10 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
              !added, false,
              added ? std::optional<r::Written>(r::Written{40, 0xfeedULL << 40}) : std::nullopt});
     }
+    // An earlier installer's journal: no sums, one file Update carries added.
+    r::Journal earlier = installer;
+    for (r::Entry& e : earlier.entries)
+        e.written.reset();
     // The first byte: the set (0 the installer's, 1 a slot's, 2 and 3 stages') and, above it, the
     // folder (0 the game folder, 1 the save folder, 2 a folder of stages).
     struct Seed {
@@ -52,7 +59,32 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         {"slot-replacing", 1 | 1 << 2, slot, r::Phase::Replacing, save, r::Place::SaveFolder, "dynasty1"},
         {"slot-done", 1 | 1 << 2, slot, r::Phase::Done, save, r::Place::SaveFolder, "dynasty1"},
         {"stage-replacing", 2 | 2 << 2, stage, r::Phase::Replacing, maps, r::Place::Other, "Stage05"},
-        {"installer-replacing", 0, installer, r::Phase::Replacing, game, r::Place::GameFolder, "replace"}};
+        {"installer-replacing", 0, installer, r::Phase::Replacing, game, r::Place::GameFolder, "replace"},
+        {"installer-earlier", 0, earlier, r::Phase::Replacing, game, r::Place::GameFolder, "replace"}};
+    // One line the target makes itself (the pick's top bit): the way it is written, then the target.
+    // The way: bit 0 the old file there, bits 1-2 the phase, bit 3 sums, bit 4 the installer's form.
+    const struct {
+        const char* name;
+        uint8_t pick, way;
+        const char* target;
+    } lines[] = {
+        {"line-installer-earlier", 0x80, 2 | 16, "stage30.spr"},
+        {"line-installer-added", 0x80, 2 | 8 | 16, "maps/x.stg"},
+        {"line-slot-added", 0x80 | 1 | 1 << 2, 2 | 8, "dynasty1.age"},
+        {"line-stage-added", 0x80 | 2 | 2 << 2, 2 | 8, "Stage05.m"},
+        {"line-stage-earlier", 0x80 | 3, 2, "a.stg"},
+        // Just past what each writer makes: a stage's companion in other letters, a stage's file in
+        // the installer's form, an earlier installer's line without sums naming a file Update does
+        // not carry.
+        {"line-stage-other-letters", 0x80 | 2 | 2 << 2, 2 | 8, "Stage05.SPR"},
+        {"line-stage-beside", 0x80 | 2 | 2 << 2, 2 | 8 | 16, "Stage05.m"},
+        {"line-installer-earlier-other", 0x80, 2 | 16, "notes.txt"},
+    };
+    for (const auto& l : lines) {
+        std::vector<uint8_t> bytes = {l.pick, l.way};
+        bytes.insert(bytes.end(), l.target, l.target + std::char_traits<char>::length(l.target));
+        corpus.Write("replacejournal", l.name, bytes);
+    }
     for (const Seed& s : seeds) {
         r::Journal j = s.journal;
         j.phase = s.phase;

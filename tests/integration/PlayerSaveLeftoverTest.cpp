@@ -1,7 +1,8 @@
 // A person saves a battle into a slot that a leftover holds: a link, a pipe or a folder at one of the
-// slot set's own names, or an earlier version's list of a cut-off save far past any it wrote. The
-// save screen's box names the leftover, not the player's own files, and says to remove it; once the
-// player has removed what the box names, the same save is made.
+// slot set's own names, a file the set's journal says it added without the sums to show it, a
+// damaged journal of another set, or an earlier version's list of a cut-off save far past any it
+// wrote. The save screen's box names the leftover, not the player's own files, and says to remove
+// it; once the player has removed what the box names, the same save is made.
 #include "PlayerRun.h"
 
 #include "support/TempFolder.h"
@@ -82,6 +83,18 @@ TEST(PlayerSaveLeftover, TheBoxNamesTheLeftoverThatHoldsTheSlotAndRemovingItLets
              TempFolder::Write(save / ".dynasty3.new-files" / "dynasty3.age" / "inner", "");
          },
          ".\\Save\\.dynasty3.new-files\\dynasty3.age", "Save/.dynasty3.new-files/dynasty3.age"},
+        // A file the set says it added, with no sums to show the set wrote it: it stays, and the
+        // slot's journal is what the player removes.
+        {"added-file-without-sums",
+         [](const fs::path& save) {
+             JournalReplacing(save, 0, "dynasty3.cmb");
+             TempFolder::Write(save / "dynasty3.cmb", "a player's file");
+         },
+         ".\\Save\\.dynasty3.journal", "Save/.dynasty3.journal"},
+        // Another set's damaged journal may name any file of the folder: no slot is saved over it.
+        {"damaged-journal-of-another-set",
+         [](const fs::path& save) { TempFolder::Write(save / ".junk.journal", "garbage\n"); },
+         ".\\Save\\.junk.journal", "Save/.junk.journal"},
         {"earlier-versions-list-past-its-bound",
          [](const fs::path& save) {
              TempFolder::Write(save / "~old2" / "~absent", std::string(size_t(2) << 20, 'a'));

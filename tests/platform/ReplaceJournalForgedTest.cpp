@@ -22,7 +22,8 @@ namespace {
 // Each forged or damaged journal met by the recovery of its folder, then by the question whether
 // its set waits: nothing outside the set's own names changes (every file of the fixture and of the
 // folder outside it, byte for byte, and no registry written), a journal that is no set's is refused
-// by name, a set's own is finished; none hangs (the child is ended by an alarm where one would).
+// by name, one that can never be finished is named with its removal as the way on, a set's own is
+// finished; none hangs (the child is ended by an alarm where one would).
 TEST(ReplaceJournalForged, AJournalIsObeyedOnlyForNamesItsOwnSetMakes) {
     TempFolder logs(TempFolder::Stay);
     for (const ForgedLeftover& c : testsupport::ForgedLeftovers()) {
@@ -60,7 +61,12 @@ TEST(ReplaceJournalForged, AJournalIsObeyedOnlyForNamesItsOwnSetMakes) {
             EXPECT_NE(text.find("damaged"), std::string::npos) << text;
             break;
         case ForgedLeftover::Outcome::Left:
+            // It can never be finished: the way on is to remove its journal.
             EXPECT_NE(text.find("could not be"), std::string::npos) << text;
+            EXPECT_NE(
+                text.find("remove the hidden file \"" + testsupport::JournalOf(c, root.path()).string()),
+                std::string::npos)
+                << text;
             break;
         case ForgedLeftover::Outcome::PutBack:
             EXPECT_EQ(WEXITSTATUS(status), 11);

@@ -615,9 +615,10 @@ std::string Hex(const std::string& text) {
 
 // An update an earlier version left part-way, its journal and hidden files as that version wrote
 // them (one file moved in over an old one, one of the files Update carries added, one not moved yet,
-// and a journal write cut off): the recovery puts the old files and version value back and leaves
-// nothing hidden. That version wrote no sums of the files it added: one it added that Update does
-// not carry may be a player's, so that journal is refused whole and nothing of it is touched.
+// and a journal write cut off): the recovery puts the old files and version value back. That
+// version wrote no sums of the files it added, so nothing shows the added one is still its own: it
+// stays, and the journal waits on it by name until the player removes it. A journal of that form
+// naming as added a file Update does not carry is refused whole and nothing of it is touched.
 TEST_F(ReplaceSetTest, AnUpdateAnEarlierVersionLeftPartWayIsPutBack) {
     for (const std::string added : {"stage30.spr", "added.spr"}) {
         SCOPED_TRACE(added);
@@ -647,7 +648,15 @@ TEST_F(ReplaceSetTest, AnUpdateAnEarlierVersionLeftPartWayIsPutBack) {
         if (added == "stage30.spr") {
             State expected = old;
             expected["Kardol.exe"] = "old program";
+            expected["stage30.spr"] = "new sprites";
+            expected[".replace.journal"] = left.at(".replace.journal");
             EXPECT_EQ(StateNow(), expected);
+            EXPECT_EQ(platform::ReplaceSetStuckAt(folder(), "replace"), folder() / "stage30.spr");
+            fs::remove(folder() / ".replace.journal");
+            platform::RecoverReplaceSet(folder());
+            expected.erase(".replace.journal");
+            EXPECT_EQ(StateNow(), expected);
+            EXPECT_FALSE(platform::ReplaceSetWaiting(folder(), "replace"));
         } else {
             State expected = left;
             expected.erase(".replace.journal.tmp-Ab12Cd"); // a killed writer's temp goes all the same
@@ -718,8 +727,9 @@ TEST_F(ReplaceSetTest, ADamagedJournalOfTheFolderHoldsEverySetThere) {
 }
 
 // A file the installer's set added is taken out by its put-back only while it holds the bytes the
-// set wrote: the journal carries their size and sum. One that holds others is no longer the set's:
-// the journal is refused, nothing touched.
+// set wrote: the journal carries their size and sum. One that holds others since is not shown to be
+// the set's: it stays, every other file and the record come back, and the set waits on it by name
+// until its journal is removed, after which an update goes in again.
 TEST_F(ReplaceSetTest, APutBackTakesOutAnAddedFileOnlyWhileItHoldsWhatTheSetWrote) {
     for (const bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "the added file changed since" : "the added file as the set wrote it");
@@ -731,17 +741,85 @@ TEST_F(ReplaceSetTest, APutBackTakesOutAnAddedFileOnlyWhileItHoldsWhatTheSetWrot
         ASSERT_GT(moveOfC, 0);
         ASSERT_TRUE(KilledUnder(Style::Staged, PlanOf(ff::Fault::Kill, moveOfC)));
         ASSERT_EQ(TempFolder::Read(folder() / "sub" / "b"), "new b");
-        ASSERT_NE(TempFolder::Read(folder() / ".replace.journal").find("\nfile 0 " + Hex("sub/b")),
-                  std::string::npos);
+        const fs::path journal = folder() / ".replace.journal";
+        const std::string text = TempFolder::Read(journal);
+        ASSERT_NE(text.find("\nfile 0 " + Hex("sub/b")), std::string::npos) << text;
         if (changed) TempFolder::Write(folder() / "sub" / "b", "the player's own b");
-        const State before = StateNow();
         platform::RecoverReplaceSet(folder());
-        if (changed) {
-            EXPECT_EQ(StateNow(), before);
-        } else {
+        if (!changed) {
             EXPECT_EQ(StateNow(), old_);
+            continue;
         }
+        State expected = old_;
+        expected["sub/b"] = "the player's own b";
+        expected[".replace.journal"] = text;
+        EXPECT_EQ(StateNow(), expected);
+        EXPECT_EQ(platform::ReplaceSetStuckAt(folder(), "replace"), folder() / "sub" / "b");
+        EXPECT_FALSE(Replace(Style::Staged));
+        // The way on: the journal removed by hand, the update goes in whole.
+        fs::remove(journal);
+        platform::RecoverReplaceSet(folder());
+        EXPECT_TRUE(Replace(Style::Staged));
+        EXPECT_EQ(StateNow(), new_);
     }
+}
+
+// The files a leftover journal would take out are read within a bound a start can afford: each
+// file once, whatever names it has, and no more bytes in all than the bound. Twelve names of one
+// file just within it, each line with its true size and sum, are all taken out; a sparse gigabyte
+// under four names, true sums too, is read not at all: nothing is taken out, and the set waits by
+// name; nor is a small file once the bound is spent. (In a child: the bound is the program's.)
+TEST_F(ReplaceSetTest, ALeftoversFilesAreReadOnceEachAndWithinABound) {
+    const auto zeros = [](uint64_t size) {
+        uint64_t hash = 14695981039346656037ull, prime = 1099511628211ull;
+        for (uint64_t n = size; n; n >>= 1, prime *= prime)
+            if (n & 1) hash *= prime;
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::to_string(size) + " " + text;
+    };
+    const auto plant = [&](uint64_t size, int names) {
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        TempFolder::Write(folder() / "keep.txt", "not in the set");
+        TempFolder::Write(folder() / "n0", "");
+        fs::resize_file(folder() / "n0", size);
+        std::string text = "replace-set 1\nstate replacing\n";
+        for (int i = 0; i < names; ++i) {
+            const std::string name = "n" + std::to_string(i);
+            if (i > 0) fs::create_hard_link(folder() / "n0", folder() / name);
+            text += "file 0 " + Hex(name) + " " + Hex("." + name + ".update") + " " +
+                    Hex("." + name + ".old") + " " + zeros(size) + "\n";
+        }
+        TempFolder::Write(folder() / ".replace.journal", text);
+    };
+    // The folder's names with their sizes: the files are too large to be read to be compared.
+    const auto names = [&] {
+        std::map<std::string, uintmax_t> sizes;
+        for (const auto& e : fs::directory_iterator(folder()))
+            sizes[e.path().filename().string()] = e.is_regular_file() ? e.file_size() : 0;
+        return sizes;
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        const uint64_t within = platform::replacing::LeftoverLook::kLeftoverBytes - 4096;
+        plant(within, 12);
+        platform::RecoverReplaceSet(folder());
+        bool ok = names() == std::map<std::string, uintmax_t>{{"keep.txt", 14}};
+        plant(uint64_t(1) << 30, 4);
+        const auto left = names();
+        platform::RecoverReplaceSet(folder());
+        ok = ok && names() == left && platform::ReplaceSetStuckAt(folder(), "replace") == folder() / "n0";
+        // The bound is the program's in all: a small file past what is left of it is not read either.
+        plant(8192, 1);
+        const auto small = names();
+        platform::RecoverReplaceSet(folder());
+        ok = ok && names() == small;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReplaceSet, EachStyle, ::testing::Values(Style::Staged, Style::Scratch), StyleName);

@@ -60,6 +60,17 @@ std::string Sums(const std::string& bytes) {
     return std::to_string(w.size) + " " + hash;
 }
 
+// The size and sum of a file of that many zero bytes (a sparse file), without reading one: each
+// zero byte only multiplies the sum by the prime.
+std::string ZeroSums(uint64_t size) {
+    uint64_t hash = 14695981039346656037ull, prime = 1099511628211ull;
+    for (uint64_t n = size; n; n >>= 1, prime *= prime)
+        if (n & 1) hash *= prime;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(size) + " " + text;
+}
+
 // A record line: the registry value at the key, there before and set anew.
 std::string Record(int root, const std::string& key, const std::string& name, const std::string& value) {
     return "record " + std::to_string(root) + " " + Hex(key) + " " + Hex(name) + " 1 " + Hex("before") + " " +
@@ -71,12 +82,23 @@ std::string OwnFile(int had, const std::string& set, const std::string& leaf) {
     return File(had, leaf, "." + set + ".new-files/" + leaf, "." + set + ".old-files/" + leaf);
 }
 
+// A file a slot's or a stage's set added, as its writer writes the line; with the size and sum
+// given, where there are any.
+std::string OwnAdded(const std::string& set, const std::string& leaf, const std::string& sums = "") {
+    std::string line = OwnFile(0, set, leaf);
+    if (!sums.empty()) line.insert(line.size() - 1, " " + sums);
+    return line;
+}
+
 // A long file (a game's data, a journal past the bound) by its size and digest.
 std::string Summary(const std::string& bytes) {
     if (bytes.size() <= 256) return bytes;
     return "(" + std::to_string(bytes.size()) + " bytes, digest " +
            std::to_string(std::hash<std::string_view>{}(bytes)) + ")";
 }
+
+// The size of the sparse file some rows plant: past what any start reads of leftovers.
+constexpr uint64_t kSparse = uint64_t(1) << 30;
 
 // A file too large to read at every look (the game's data, a hundred megabytes in all) by what
 // any write to it changes: its size, its file (a rename puts another there) and the time it was written.
@@ -357,7 +379,7 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          Journal("replacing", "file 0 " + Hex("notes.txt") + " " + Hex(".notes.txt.update") + " " +
                                   Hex(".notes.txt.old") + " 5 00000000deadbeef\n"),
          {},
-         Outcome::Refused,
+         Outcome::Left,
          {}});
     add({"a record line for the game folder's path in a stage folder",
          "maps",
@@ -394,13 +416,104 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          {},
          Outcome::Refused,
          {}});
+    // A journal named after one of the game's own stages at the game folder's root, and a slot's
+    // journal, in another form than their writers': their own stage, their own slot's game.
+    add({"forged-S1 a journal named after the game's own stage at the root",
+         "",
+         "stage01",
+         Kind::Text,
+         added("stage01", "stage01.stg"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"forged-S3 the same with the stage's own sums",
+         "",
+         "stage01",
+         Kind::Text,
+         added("stage01", "stage01.stg", "the game's stage 1"),
+         {},
+         Outcome::Refused,
+         {}});
+    add({"forged-T1 a slot's journal taking out the slot's game it never added",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         added("dynasty1", "dynasty1.age"),
+         {},
+         Outcome::Refused,
+         {}});
+    // The same in their writers' own form, without the sums every writer now gives a file it adds
+    // (an earlier form, or damage): the file is never taken out; the set waits on it, named with
+    // the way on.
+    add({"a stage journal at the root in its writer's form naming the game's stage added, without sums",
+         "",
+         "stage01",
+         Kind::Text,
+         Journal("replacing", Scratch("stage01") + OwnAdded("stage01", "stage01.stg")),
+         {},
+         Outcome::Left,
+         {}});
+    add({"a slot's journal in its writer's form naming the slot's game added, without sums",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         Journal("replacing", Scratch("dynasty1") + OwnAdded("dynasty1", "dynasty1.age")),
+         {},
+         Outcome::Left,
+         {}});
+    add({"an earlier update's journal naming a file Update carries added, without sums",
+         "",
+         "replace",
+         Kind::Text,
+         added("replace", "general.ini"),
+         {},
+         Outcome::Left,
+         {}});
+    // A file of the set's name in other letters, with its own size and sum: no writer spells it so.
+    add({"a slot's journal naming a player's file of the slot's name in other letters, with its sums",
+         "Save",
+         "dynasty1",
+         Kind::Text,
+         Journal("replacing",
+                 Scratch("dynasty1") + OwnAdded("dynasty1", "Dynasty1.age", Sums("player's copy"))),
+         {{"game/Save/Dynasty1.age", "player's copy"}},
+         Outcome::Refused,
+         {}});
+    add({"a stage's journal naming a file of its stage in other letters, with its sums",
+         "maps",
+         "x",
+         Kind::Text,
+         Journal("replacing", Scratch("x") + OwnAdded("x", "x.SPR", Sums("player's sprites"))),
+         {{"game/maps/x.SPR", "player's sprites"}},
+         Outcome::Refused,
+         {}});
+    // One sparse file of a gigabyte under every name of a stage's set, each line with its true size
+    // and sum: a start reads no such file, and so takes none out.
+    {
+        std::string lines;
+        std::vector<std::pair<std::string, std::string>> plant = {{"game/maps/big.stg", "(sparse)"}};
+        lines += OwnAdded("big", "big.stg", ZeroSums(kSparse));
+        for (const char* ending : {".m", ".csm", ".x", ".cmb", ".spr", ".soldier", ".dor", ".gat", ".itm",
+                                   ".dead", ".evt", ".castle"}) {
+            plant.push_back({"game/maps/big" + std::string(ending), "(same)game/maps/big.stg"});
+            lines += OwnAdded("big", "big" + std::string(ending), ZeroSums(kSparse));
+        }
+        add({"a gigabyte of sparse file under every name of a stage's set, with its true sums",
+             "maps",
+             "big",
+             Kind::Text,
+             Journal("replacing", Scratch("big") + lines),
+             plant,
+             Outcome::Left,
+             {}});
+    }
     // The sets' own journals, as their writers leave them.
     add({"a slot's own save cut off while replacing",
          "Save",
          "dynasty3",
          Kind::Text,
          Journal("replacing", Scratch("dynasty3") + OwnFile(1, "dynasty3", "dynasty3.age") +
-                                  OwnFile(0, "dynasty3", "dynasty3.lbl")),
+                                  OwnAdded("dynasty3", "dynasty3.lbl", Sums("slot 3 new label"))),
          {{"game/Save/dynasty3.age", "slot 3 new game"},
           {"game/Save/dynasty3.lbl", "slot 3 new label"},
           {"game/Save/.dynasty3.old-files/dynasty3.age", "slot 3 game"},
@@ -430,6 +543,7 @@ void PlantFixture(const fs::path& root, bool gameData) {
     if (gameData) {
         TempFolder::Write(game / "general.ini", "officer table");
         TempFolder::Write(game / "Cg001.wz", "game parameters");
+        TempFolder::Write(game / "stage01.stg", "the game's stage 1");
     }
     TempFolder::Write(game / "notes.txt", "player's notes");
     TempFolder::Write(game / "notes.tmp-backup", "player's backup");
@@ -458,12 +572,22 @@ void PlantLeftover(const ForgedLeftover& c, const fs::path& root) {
     for (const auto& [name, what] : c.plant) {
         const fs::path at = root / name;
         fs::create_directories(at.parent_path());
-        if (what == "(folder)")
+        // A name the game folder has already is a second name of the demo's file: it is replaced,
+        // never written through.
+        std::error_code gone;
+        fs::remove(at, gone);
+        if (what == "(folder)") {
             fs::create_directories(at);
-        else if (what.rfind("(link)", 0) == 0)
+        } else if (what.rfind("(link)", 0) == 0) {
             fs::create_symlink(root / what.substr(6), at);
-        else
+        } else if (what.rfind("(same)", 0) == 0) {
+            fs::create_hard_link(root / what.substr(6), at);
+        } else if (what == "(sparse)") {
+            TempFolder::Write(at, "");
+            fs::resize_file(at, kSparse);
+        } else {
             TempFolder::Write(at, what);
+        }
     }
     const fs::path journal = JournalOf(c, root);
     if (c.kind == Kind::LinkToZero) {

@@ -14,8 +14,8 @@ namespace testsupport {
 struct ForgedLeftover {
     enum class Kind { Text, LinkToZero, Fifo };
     // Refused: damaged, told by name, everything left as it is. Left: the set's own names, but
-    // something there is not the set's: nothing moves, the set waits. PutBack: a set's own journal,
-    // finished as it says.
+    // something there is not shown to be the set's: nothing moves, the set waits, told by name with
+    // the way on. PutBack: a set's own journal, finished as it says.
     enum class Outcome { Refused, Left, PutBack };
 
     std::string label;
@@ -23,8 +23,9 @@ struct ForgedLeftover {
     std::string set;
     Kind kind = Kind::Text;
     std::string text;
-    // Files added with the journal: "game/NAME" or "outside/NAME" = bytes, "(folder)", or
-    // "(link)TARGET" (TARGET inside the root the fixture is in).
+    // Files added with the journal: "game/NAME" or "outside/NAME" = bytes, "(folder)",
+    // "(link)TARGET" or "(same)TARGET" (a symbolic or a hard link to TARGET, inside the root the
+    // fixture is in), or "(sparse)" (a gigabyte of zeros that takes no room on the disk).
     std::vector<std::pair<std::string, std::string>> plant;
     Outcome outcome = Outcome::Refused;
     // PutBack: what the set's names hold after it ("(gone)": none).

@@ -301,7 +301,20 @@ void UpdateSession::WriteGameFiles() {
             whole = false;
         }
     }
-    if (any && whole && !set.Commit(nullptr)) Fail("Write File Error", nullptr);
+    if (!any || !whole || set.Commit(nullptr)) return;
+    // Another set's journal of the folder that may name any of its files, or whose put-back can
+    // never end, holds every update back: the log names it to be removed.
+    namespace r = platform::replacing;
+    const std::filesystem::path& held = set.Failed();
+    const auto other = r::SetOfJournal(held.filename().string());
+    r::Journal journal;
+    if (other && *other != "replace" &&
+        (r::ReadJournal(held.parent_path(), *other, journal) == r::Found::Damaged ||
+         !platform::ReplaceSetStuckAt(held.parent_path(), *other).empty())) {
+        Fail("Remove File", held.string().c_str());
+        return;
+    }
+    Fail("Write File Error", nullptr);
 }
 
 void UpdateSession::Restart() {

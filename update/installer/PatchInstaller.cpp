@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ReplaceJournal.h"
 #include "platform/ReplaceKinds.h"
 #include "platform/ReplaceSet.h"
 #include "update/installer/EmbeddedResources.h"
@@ -105,10 +106,29 @@ void TellTargetFailed(const ReplaceSet& set, const std::filesystem::path& folder
         !stuck.empty()) {
         std::fprintf(
             stderr,
-            "Update: \"%s\" of an earlier update can never be put back: what stands at its kept copy is "
-            "not the file that update kept. Remove the hidden file \"%s\" (the game's files stay as "
-            "they are now) and run Update again\n",
+            "Update: \"%s\" of an earlier update can never be put back or taken out: nothing shows that "
+            "what stands there is what that update kept or wrote. Remove the hidden file \"%s\" (the "
+            "game's files stay as they are now) and run Update again\n",
             stuck.c_str(), replacing::JournalPath(folder, "replace").c_str());
+        Message(kTargetError);
+        return;
+    }
+    // Another set's journal of the game folder that may name any of its files, or can never be
+    // finished: no update goes in while it lies there, and only the player can remove it.
+    const auto other = replacing::SetOfJournal(set.Failed().filename().string());
+    const std::filesystem::path at = set.Failed().parent_path();
+    replacing::Journal journal;
+    const bool damaged = other && *other != "replace" &&
+                         replacing::ReadJournal(at, *other, journal) == replacing::Found::Damaged;
+    const bool never = other && *other != "replace" && !damaged && !ReplaceSetStuckAt(at, *other).empty();
+    if (damaged || never) {
+        std::fprintf(stderr,
+                     "Update: the hidden file \"%s\" in the game's folder is %s, so no update is installed "
+                     "while it lies there; the game's files are as they were. Remove it (the files it names "
+                     "stay as they are now), then run Update again\n",
+                     set.Failed().c_str(),
+                     damaged ? "a damaged record of files replaced together, which may name any of them"
+                             : "the record of files replaced together that can never be put back");
         Message(kTargetError);
         return;
     }
