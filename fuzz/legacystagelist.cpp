@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the reader of the stage list an earlier editor left in "~stagekeep":
-// what it takes names only a folder inside the game folder and plain names of that folder, each a
-// file of one stage's set by the endings the stage writer gives them.
+// what it takes names only a folder inside the game folder, outside its save folder, and plain names
+// of that folder, each a file of one stage's set by the endings the stage writer gives them.
 #include "stagefiles/LegacyStageSave.h"
 
 #include <algorithm>
@@ -49,10 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!folder.empty() &&
         (folder.front() == '/' || folder.front() == '\\' || (folder.back() != '/' && folder.back() != '\\')))
         std::abort();
+    // Never the save folder, by its name in any letters, nor a folder in it.
+    bool first = true;
     for (size_t at = 0; at < folder.size();) {
         const size_t end = folder.find_first_of("/\\", at);
         const std::string name = folder.substr(at, end - at);
         if (name != "." && !PlainName(name)) std::abort();
+        if (first && name != "." && Lower(name) == "save") std::abort();
+        first = first && name == ".";
         at = end + 1;
     }
     std::vector<std::string> stems;

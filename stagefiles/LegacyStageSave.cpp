@@ -28,13 +28,23 @@ bool PlainLeaf(std::string_view leaf) {
            leaf != ".." && std::none_of(leaf.begin(), leaf.end(), [](char c) { return uint8_t(c) < 0x20; });
 }
 
-// "", or folder names each followed by a separator: a folder inside the game folder.
+bool SaveFolderName(std::string_view name) {
+    return name.size() == 4 && std::equal(name.begin(), name.end(), "save", [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// "", or folder names each followed by a separator: a folder inside the game folder, outside the
+// save folder (the game finds it by its name in any letters), where the editor never saved a stage.
 bool PlainFolderLine(std::string_view line) {
+    bool first = true;
     while (!line.empty()) {
         const size_t end = line.find_first_of("\\/");
         if (end == std::string_view::npos) return false;
         const std::string_view name = line.substr(0, end);
         if (name != "." && !PlainLeaf(name)) return false;
+        if (name != "." && first && SaveFolderName(name)) return false;
+        first = first && name == ".";
         line.remove_prefix(end + 1);
     }
     return true;
@@ -87,6 +97,18 @@ fs::path Plain(const fs::path& folder) {
     return plain.empty() ? fs::path(".") : plain;
 }
 
+// A file the list says its save added, standing in the folder while its staged copy is gone: moved
+// in by that save, or put there by anyone since. Nothing in the list shows which (it has no sums), so
+// it is never taken out; a file whose staged copy still waits was never the save's.
+std::string AddedLeft(const LegacyStageList& list) {
+    for (const std::string& leaf : list.absent) {
+        const std::string file = list.folder + leaf;
+        if (platform::FileExists(file.c_str()) && !PlainFile((std::string(kStaging) + "\\" + leaf).c_str()))
+            return file;
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<LegacyStageList> ParseLegacyStageList(std::span<const uint8_t> bytes) {
@@ -120,11 +142,17 @@ bool FinishLegacyStageSave() {
         return false;
     }
     if (state == ListState::Read) {
-        bool back = true;
-        for (const std::string& leaf : list.absent) {
-            const std::string file = list.folder + leaf;
-            if (platform::FileExists(file.c_str()) && !platform::DeleteFile(file.c_str())) back = false;
-        }
+        // The files it kept come back; one it added stays, and so does the list, naming it, until the
+        // player removes the list.
+        const std::string added = AddedLeft(list);
+        bool back = added.empty();
+        if (!back)
+            std::fprintf(stderr,
+                         "The list \"~stagekeep/~set\" an earlier version's stage save left names \"%s\" as "
+                         "a file that save added, but nothing shows the save wrote it: it stays, and that "
+                         "stage is not opened while the list lies there. Remove the list (and the file, "
+                         "unless it is yours) to go on\n",
+                         added.c_str());
         for (const std::string& leaf : list.kept) {
             const std::string kept = std::string(kKeep) + "\\" + leaf;
             const std::string file = list.folder + leaf;
@@ -141,6 +169,11 @@ bool FinishLegacyStageSave() {
     RemoveFolderFiles(kStaging);
     RemoveFolderFiles(kKeep);
     return true;
+}
+
+std::string LegacyStageSaveAddedLeft() {
+    LegacyStageList list;
+    return ReadList(list) == ListState::Read ? AddedLeft(list) : std::string();
 }
 
 bool LegacyStageSaveHolds(const fs::path& folder, const std::string& set) {

@@ -93,17 +93,21 @@ StageSetHold StageSetHeldBy(const char* path) {
     const auto place = StageSetPlaceOf(path);
     // A name the game refuses is refused by the reader itself.
     if (!place) return {};
-    if (LegacyStageSaveHolds(place->folder, place->set)) return {"~stagekeep/~set", false};
+    if (LegacyStageSaveHolds(place->folder, place->set)) {
+        const std::string added = LegacyStageSaveAddedLeft();
+        return {"~stagekeep/~set", false, !added.empty(), added};
+    }
     platform::RecoverReplaceSet(place->folder);
     if (platform::ReplaceSetWaiting(place->folder, place->set)) {
         r::Journal journal;
         const fs::path own = r::JournalPath(place->folder, place->set);
+        const fs::path stuck = platform::ReplaceSetStuckAt(place->folder, place->set);
         return {GameName(own), r::ReadJournal(place->folder, place->set, journal) != r::Found::Whole,
-                !platform::ReplaceSetStuckAt(place->folder, place->set).empty()};
+                !stuck.empty(), stuck.empty() ? std::string() : GameName(stuck)};
     }
     bool damaged = false;
     if (const fs::path above = WaitingSetAbove(*place, &damaged); !above.empty())
-        return {GameName(above), damaged, false};
+        return {GameName(above), damaged, false, {}};
     return {};
 }
 
@@ -113,12 +117,18 @@ std::string StageSetHoldAdvice(const StageSetHold& hold) {
     if (hold.damaged)
         return "The hidden file " + hold.leftover +
                " left by a save that was cut off is damaged: remove it to open the stage as its files are.";
+    // An earlier version's list names the files its save added, but nothing shows it wrote them.
+    if (hold.stuck && hold.leftover == "~stagekeep/~set")
+        return "The list " + hold.leftover + " of an earlier version's save that was cut off names " +
+               hold.file +
+               " as a file that save added, but nothing shows the save wrote it, so it stays: remove the "
+               "list (and " +
+               hold.file + ", unless it is yours) to open the stage as its files are.";
     if (hold.stuck)
-        return "The hidden file " + hold.leftover +
-               " holds the old files of a save that was cut off, but what stands at one of their copies is "
-               "not "
-               "the file the save kept, so they can never be put back: remove it to open the stage as its "
-               "files are.";
+        return "The hidden file " + hold.leftover + " holds the old files of a save that was cut off, but " +
+               "nothing shows that what stands at " + hold.file +
+               " is what that save kept or wrote, so they can never be put back: remove it to open the "
+               "stage as its files are.";
     return "The hidden file " + hold.leftover +
            " holds the old files of a save that was cut off: they are put back at the next start once the "
            "disk lets them be written.";

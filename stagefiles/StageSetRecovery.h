@@ -16,7 +16,8 @@
 struct StageSetHold {
     std::string leftover;
     bool damaged = false;
-    bool stuck = false; // a file of its set can never be put back: only removing the journal helps
+    bool stuck = false; // a file of its set can never be put back: only removing the leftover helps
+    std::string file;   // that file, by its path in the game folder
 };
 StageSetHold StageSetHeldBy(const char* path);
 // What the stage maker is told of it, a line naming the leftover and what can be done; and the

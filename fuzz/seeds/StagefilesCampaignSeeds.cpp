@@ -90,6 +90,14 @@ void LegacyListSeeds(SeedCorpus& corpus) {
     const auto list = ParseLegacyStageList(stageBytes);
     corpus.Check(list && list->folder == "maps/" && list->kept.size() == 2 && list->absent.size() == 1,
                  "legacystagelist", "folder", "the list is not read");
+    // A folder whose name is one letter past the save folder's, where a list may name a stage's
+    // files, and the save folder itself in other letters, where none may.
+    const std::string near = "Saves\\\n+dynasty1.m\n-dynasty1.x\n", save = "./sAVE/\n+dynasty1.m\n";
+    const std::vector<uint8_t> nearBytes(near.begin(), near.end()), saveBytes(save.begin(), save.end());
+    corpus.Write("legacystagelist", "near-save", nearBytes);
+    corpus.Write("legacystagelist", "save", saveBytes);
+    corpus.Check(ParseLegacyStageList(nearBytes).has_value() && !ParseLegacyStageList(saveBytes),
+                 "legacystagelist", "near-save", "the list is not read as its folder says");
     const std::string absent = "dynasty1.lbl\ndynasty1.sum\n";
     const std::vector<uint8_t> absentBytes(absent.begin(), absent.end());
     corpus.Write("legacyabsentlist", "two", absentBytes);

@@ -1,8 +1,9 @@
 // What earlier versions left part-way, forged or damaged, met by the game's real start on a copy of
 // the demo folder: a list whose folder is a link out of the game folder, a keep that is such a link,
-// a pipe or a device where a list goes, a list far larger than any those versions wrote. Each start
-// ends by itself in time; nothing outside the game folder is touched, and the game's files are the
-// ones it had, the leftover waiting as it was or gone.
+// a pipe or a device where a list goes, a list far larger than any those versions wrote, a list
+// taking out the game's own stage or a save's files. Each start ends by itself in time; nothing
+// outside the game folder is touched, and the game's files are the ones it had, the leftover
+// waiting as it was or gone.
 #include "support/DemoFolderSuite.h"
 #include "support/TempFolder.h"
 
@@ -75,6 +76,7 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
         std::function<void(const fs::path& g, const fs::path& o)> plant;
         bool left;                           // the leftover waits as it was; else it goes
         std::vector<std::string> stays = {}; // the player's files planted beside it, which stay
+        const char* told = nullptr;          // what the start says of it, where it holds a stage back
     } kForged[] = {
         {"the stage list's folder a link out",
          [](const fs::path& g, const fs::path& o) {
@@ -135,6 +137,24 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
          },
          true,
          {"Save/dynasty1.age", "Save/dynasty1.sum"}},
+        // A list never takes out a file it says its save added: nothing in it shows the save wrote
+        // it. The list then holds that stage, by name.
+        {"forged-LG1 the stage list taking out the game's own stage",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "~stagekeep/~set", "\n-stage01.stg\n-stage01.m\n-stage01.evt\n");
+         },
+         true,
+         {},
+         "names \"stage01.stg\" as a file that save added"},
+        {"forged-LG2 the stage list taking out a save's stage files",
+         [](const fs::path& g, const fs::path&) {
+             for (const char* leaf : {"dynasty1.m", "dynasty1.x", "dynasty1.spr", "dynasty1.evt"})
+                 TempFolder::Write(g / "Save" / leaf, std::string("player's ") + leaf);
+             TempFolder::Write(g / "~stagekeep/~set",
+                               "Save\\\n-dynasty1.m\n-dynasty1.x\n-dynasty1.spr\n-dynasty1.evt\n");
+         },
+         true,
+         {"Save/dynasty1.m", "Save/dynasty1.x", "Save/dynasty1.spr", "Save/dynasty1.evt"}},
         {"the stage list naming two stages",
          [](const fs::path& g, const fs::path&) {
              TempFolder::Write(g / "maps/mine.stg", "player's stage");
@@ -175,6 +195,7 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
         EXPECT_EQ(Start(said), 0) << said;
         EXPECT_EQ(Under(outside()), outsideBefore);
         EXPECT_EQ(Under(game()), expected) << said;
+        if (forged.told) EXPECT_NE(said.find(forged.told), std::string::npos) << said;
     }
 }
 

@@ -95,8 +95,10 @@ protected:
     TemplateTables tables;
 };
 
-// Each state the earlier save could be cut off in, found by each reader: the old set comes back
-// whole (a file the set did not have goes), both folders go, and another stage is never touched.
+// Each state the earlier save could be cut off in, found by each reader: the old set's files come
+// back, both folders go, and another stage is never touched. A file the list says the save added
+// ("edit.evt") is never taken out once it stands in the folder (nothing shows the save wrote it):
+// the list then waits, holding the stage and naming the file, until the stage maker removes it.
 TEST_F(LegacyStageSave, EveryStateAnEarlierSaveWasCutOffInIsPutBack) {
     const struct {
         const char* name;
@@ -117,7 +119,8 @@ TEST_F(LegacyStageSave, EveryStateAnEarlierSaveWasCutOffInIsPutBack) {
         const char* name;
         std::function<bool(const char* path)> read;
     } kReaders[] = {
-        {"the next start", [](const char*) { return FinishInterruptedStageSaves(), true; }},
+        {"the next start",
+         [](const char*) { return FinishInterruptedStageSaves(), !fs::exists("~stagekeep/~set"); }},
         {"Open or Read data", [](const char* path) { return StageSetHeldBy(path).leftover.empty(); }},
     };
     for (const auto& state : kStates)
@@ -127,14 +130,36 @@ TEST_F(LegacyStageSave, EveryStateAnEarlierSaveWasCutOffInIsPutBack) {
             const Files before = Everything();
             CutOff(state.folder, state.listFolder, state.moved, state.kept, state.listed);
             const std::string path = (fs::path(state.folder) / "edit.stg").lexically_normal().string();
+            // The staged files move in the order "edit.stg", "edit.evt", ...
+            const bool added = state.listed && state.moved >= 2;
+            EXPECT_EQ(reader.read(path.c_str()), !added);
+            if (!added) {
+                EXPECT_EQ(Everything(), before);
+                continue;
+            }
+            const fs::path evt = fs::path(state.folder) / "edit.evt";
+            for (const char* leaf : kKept)
+                EXPECT_EQ(Read(fs::path(state.folder) / leaf), std::string("old ") + leaf);
+            EXPECT_EQ(Read(evt), "new edit.evt");
+            const StageSetHold hold = StageSetHeldBy(path.c_str());
+            EXPECT_EQ(hold.leftover, "~stagekeep/~set");
+            EXPECT_NE(hold.file.find("edit.evt"), std::string::npos) << hold.file;
+            EXPECT_NE(StageSetHoldAdvice(hold).find("remove the list"), std::string::npos)
+                << StageSetHoldAdvice(hold);
+            // The way on: the list removed, the stage opens with the old files and the one left.
+            fs::remove("~stagekeep/~set");
             EXPECT_TRUE(reader.read(path.c_str()));
-            EXPECT_EQ(Everything(), before);
+            Files expected = before;
+            expected[evt.lexically_normal().generic_string()] = "new edit.evt";
+            EXPECT_EQ(Everything(), expected);
         }
 
     // A Save of the stage puts it back first, then saves it whole; no name of the earlier version
-    // is written again.
+    // is written again. While the list holds the file it says it added, the stage is not saved.
     OldFolder(".");
     CutOff(".", "", 3, true, true);
+    EXPECT_FALSE(SaveStageWhole(tables, "edit.stg"));
+    fs::remove("~stagekeep/~set");
     EXPECT_TRUE(SaveStageWhole(tables, "edit.stg"));
     EXPECT_FALSE(fs::exists("~stagekeep"));
     EXPECT_FALSE(fs::exists("~stageset"));
@@ -229,6 +254,24 @@ TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
              Write("Save/dynasty1.sum", "player's sums");
              Write("~stagekeep/~set", "Save/\n-dynasty1.age\n-dynasty1.sum\n");
          }},
+        {"forged-LG1 the game's own stage taken out",
+         [&] {
+             Write("stage05.stg", "the game's stage 5");
+             Write("stage05.m", "the game's map 5");
+             Write("~stagekeep/~set", "\n-stage05.stg\n-stage05.m\n");
+         }},
+        {"forged-LG2 a save's stage files taken out",
+         [&] {
+             Write("Save/dynasty1.m", "slot 1 map");
+             Write("Save/dynasty1.spr", "slot 1 soldiers");
+             Write("~stagekeep/~set", "Save/\n-dynasty1.m\n-dynasty1.spr\n");
+         }},
+        {"a save's stage files put back through the save folder in other letters",
+         [&] {
+             Write("Save/dynasty1.m", "slot 1 map");
+             Write("~stagekeep/dynasty1.m", "planted");
+             Write("~stagekeep/~set", "./sAVE\\\n+dynasty1.m\n");
+         }},
         {"two stages", [&] { Write("~stagekeep/~set", "\n+edit.stg\n-two.stg\n"); }},
         {"a stage file in other letters taken out",
          [&] { Write("~stagekeep/~set", "\n-edit.stg\n-EDIT.spr\n"); }},
@@ -252,10 +295,11 @@ TEST_F(LegacyStageSave, AForgedListIsObeyedInNothing) {
 }
 
 // A put-back whose folder cannot be flushed leaves the list for the next try, which finishes it.
+// (One file moved in: a file the save added, moved in too, would hold the list by itself.)
 TEST_F(LegacyStageSave, APutBackNotOnTheDiskWaitsForTheNextTry) {
     OldFolder(".");
     const Files before = Everything();
-    CutOff(".", "", 3, true, true);
+    CutOff(".", "", 1, true, true);
     ff::Plan flush;
     flush.fault = ff::Fault::FailFrom;
     flush.step = 1;
@@ -275,7 +319,7 @@ TEST_F(LegacyStageSave, APutBackNotOnTheDiskWaitsForTheNextTry) {
 TEST_F(LegacyStageSave, APutBackRefusedHoldsOnlyItsOwnStage) {
     OldFolder(".");
     const Files before = Everything();
-    CutOff(".", "", 3, true, true);
+    CutOff(".", "", 1, true, true);
     ff::Plan refused;
     refused.fault = ff::Fault::FailFrom;
     refused.step = 1;
