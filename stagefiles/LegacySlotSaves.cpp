@@ -17,11 +17,9 @@ namespace {
 const char kSaveFolder[] = ".\\Save\\";
 const char kAbsentList[] = "~absent";
 const char kUndoMark[] = "~undo";
-// Those versions listed at most the set's few files; the bound keeps a damaged list from being read
-// whole.
+// Those versions listed at most the set's few files, and summed as few; the bound keeps a damaged
+// list or sums file from being read whole.
 constexpr size_t kListBound = size_t(1) << 20;
-// A file of a slot is read up to the bound the game reads any file to.
-constexpr size_t kFileBound = size_t(1) << 30;
 // The files a slot's set can hold, by their endings: only these are ever taken out of a slot.
 const char* const kSetEndings[] = {".age", ".m",   ".csm",  ".x",   ".cmb",    ".soldier", ".spr",
                                    ".gat", ".itm", ".dead", ".evt", ".castle", ".lbl",     ".sum"};
@@ -68,9 +66,9 @@ std::vector<std::string> KeptLeaves(int slot) {
     return leaves;
 }
 
-// A file the keep or the slot holds, read as a leftover: never through a link, nor from a pipe.
+// A sums file the keep or the slot holds, read as a leftover: never through a link, nor from a pipe.
 std::optional<std::vector<uint8_t>> Bytes(const std::string& name) {
-    LeftoverBytes file = ReadLeftover(name.c_str(), kFileBound);
+    LeftoverBytes file = ReadLeftover(name.c_str(), kListBound);
     if (file.kind != Leftover::Read) return std::nullopt;
     return std::move(file.bytes);
 }
@@ -102,17 +100,21 @@ bool SaveMade(int slot, const std::optional<std::vector<std::string>>& absent) {
     return slotSums || (absent && !Contains(*absent, sumsLeaf));
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+// The same file, or the same bytes by their size and sum, read within the bound a start reads
+// leftovers to (past it they are not taken for the same, and the kept one goes back over the slot's).
+bool SameFile(const std::string& a, const std::string& b, platform::replacing::LeftoverLook& look) {
     const auto pa = platform::ResolvePath(a.c_str()), pb = platform::ResolvePath(b.c_str());
-    if (pa && pb && platform::replacing::SameFile(*pa, *pb)) return true;
-    const auto bytes = Bytes(a);
-    return bytes && bytes == Bytes(b);
+    if (!pa || !pb) return false;
+    if (platform::replacing::SameFile(*pa, *pb)) return true;
+    const auto sa = look.Now(*pa);
+    return sa && sa == look.Now(*pb);
 }
 
 // Whether the slot still holds every file the keep holds: a keep cut off before any move began.
 bool NothingMovedIn(int slot) {
+    platform::replacing::LeftoverLook look;
     for (const std::string& leaf : KeptLeaves(slot))
-        if (!SameFile(In(KeptFolder(slot), leaf), SlotFile(leaf))) return false;
+        if (!SameFile(In(KeptFolder(slot), leaf), SlotFile(leaf), look)) return false;
     return true;
 }
 
