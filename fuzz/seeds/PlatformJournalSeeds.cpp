@@ -73,10 +73,11 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         {"line-slot-added", 0x80 | 1 | 1 << 2, 2 | 8, "dynasty1.age"},
         {"line-stage-added", 0x80 | 2 | 2 << 2, 2 | 8, "Stage05.m"},
         {"line-stage-earlier", 0x80 | 3, 2, "a.stg"},
-        // Just past what each writer makes: a stage's companion in other letters, a stage's file in
-        // the installer's form, an earlier installer's line without sums naming a file Update does
-        // not carry.
+        // Just past what each writer makes: a stage's companion or its name in other letters, a
+        // stage's file in the installer's form, an earlier installer's line without sums naming a file
+        // Update does not carry.
         {"line-stage-other-letters", 0x80 | 2 | 2 << 2, 2 | 8, "Stage05.SPR"},
+        {"line-stage-name-other-letters", 0x80 | 2 | 2 << 2, 2 | 8, "stage05.m"},
         {"line-stage-beside", 0x80 | 2 | 2 << 2, 2 | 8 | 16, "Stage05.m"},
         {"line-installer-earlier-other", 0x80, 2 | 16, "notes.txt"},
     };
