@@ -82,8 +82,11 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         {"line-installer-earlier-other", 0x80, 2 | 16, "notes.txt"},
     };
     for (const auto& l : lines) {
-        std::vector<uint8_t> bytes = {l.pick, l.way};
-        bytes.insert(bytes.end(), l.target, l.target + std::char_traits<char>::length(l.target));
+        // Sized first, as below: g++ 12 misjudges an insert after a two-byte start.
+        const size_t length = std::char_traits<char>::length(l.target);
+        std::vector<uint8_t> bytes(length + 2, l.pick);
+        bytes[1] = l.way;
+        std::copy(l.target, l.target + length, bytes.begin() + 2);
         corpus.Write("replacejournal", l.name, bytes);
     }
     for (const Seed& s : seeds) {
