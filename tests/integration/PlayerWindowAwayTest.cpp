@@ -30,6 +30,11 @@ std::string Pick(int row) {
            ";await net=32;60:click 340,397";
 }
 
+// NEW ROOM, the battle room type and CREATE: the room takes one choice a frame, and on a loaded
+// machine the type and CREATE clicked a second apart can reach it in one, the type then lost.
+const std::string kNewBattleRoom =
+    kLocalLobby + ";300ms:click 520,565;await net=21;300ms:click 350,258;await net=21;60:click 320,410";
+
 // In the battle the station's window goes behind another and comes back; its census before, while
 // behind, and its frame once back.
 std::string AwayInTheBattle(const fs::path& out) {
@@ -76,11 +81,11 @@ TEST(PlayerWindowAway, AStationBehindAnotherWindowKeepsOneBattle) {
     std::future<std::pair<int, int>> runs[2];
     for (int i = 0; i < 2; ++i) {
         const fs::path root = top / cases[i].away;
-        const int base = 40500 + int(getpid() % 16) * 6 + 3 * i;
+        const int base = 40500 + int(getpid() % 11) * 9 + 3 * i;
         // The host makes the battle room, takes the first general and starts once both are ready; the
         // guest takes the room's row and the second general. The host that goes away in the battle
         // also stands behind the guest's window from its own READY until the guest's.
-        std::string host = NewRoom(kBattleRoom) + ";" + Pick(0);
+        std::string host = kNewBattleRoom + ";" + Pick(0);
         host += cases[i].host ? ";90:focus 0;await ready=2;0:focus 1" : ";await ready=2";
         host += ";1000ms:click 286,397;await net=102";
         std::string guest = kJoinListedRoom + ";" + Pick(1) + ";await net=102";
@@ -125,6 +130,51 @@ TEST(PlayerWindowAway, AStationBehindAnotherWindowKeepsOneBattle) {
             SCOPED_TRACE(head);
             EXPECT_NE(ReportLine(hostOut, head), "");
             EXPECT_EQ(ReportLine(hostOut, head), ReportLine(guestOut, head));
+        }
+    }
+}
+
+// Three stations share one desktop, where only one window is in front at a time: each comes in front
+// only to click. The host stands behind while both guests find its room, join and get ready; the
+// guests stand behind from their READY to the battle's end, the host in front. All three play one
+// battle to one end: no host watch, no player gone, one day and the same owners.
+TEST(PlayerWindowAway, ThreeStationsShareOneDesktop) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "one_desktop";
+    fs::remove_all(root);
+    const std::string env = "KARDOL_SEED=0 KARDOL_NET_AUTOPLAY=1 KARDOL_NET_AUTOPLAY_DAYS=4";
+    // The ports after those of the two rooms above.
+    const int base = 40500 + int(getpid() % 11) * 9 + 6;
+    const std::string host = kNewBattleRoom + ";" + Pick(0) +
+                             ";90:focus 0;await ready=3;0:focus 1;1000ms:click 286,397;await net=102";
+    // A guest's lobby waits behind the other windows until the room is listed; guest B comes some
+    // seconds after A, so that the two rarely stand in front together.
+    const auto guest = [](int row, const char* later) {
+        return kLocalLobby + ";0:focus 0;await rooms=1;" + later + ":focus 1;10:click 18,83;" + Pick(row) +
+               ";90:focus 0;await net=102";
+    };
+    const Station stations[] = {{"HOSTPC", "127.0.0.1", host, env, 840},
+                                {"GUESTA", "127.0.0.2", guest(1, "500ms"), env, 840},
+                                {"GUESTB", "127.0.0.3", guest(2, "6000ms"), env, 840}};
+    std::future<int> runs[3];
+    for (int i = 0; i < 3; ++i)
+        runs[i] = std::async(std::launch::async, [&, i] { return RunStation(root, base, stations[i]); });
+    std::string outs[3];
+    for (int i = 0; i < 3; ++i) {
+        const int exit = runs[i].get();
+        outs[i] = StationFile(root, stations[i].name, "out.txt");
+        EXPECT_EQ(exit, 0) << stations[i].name << "\n" << outs[i];
+    }
+    EXPECT_EQ(ReportLine(outs[0], "stage result:").find("none"), std::string::npos) << outs[0];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(stations[i].name);
+        EXPECT_EQ(outs[i].find("host watch:"), std::string::npos) << outs[i];
+        const Frame end(root / stations[i].name / "last.bmp");
+        ASSERT_TRUE(end.Valid());
+        EXPECT_EQ(NoticePixels(end, kBattleChat.rows - 1), 0) << "no player gone";
+        for (const char* head : {"stage result:", "date:", "city owners:", "city generals:"}) {
+            SCOPED_TRACE(head);
+            EXPECT_NE(ReportLine(outs[i], head), "");
+            EXPECT_EQ(ReportLine(outs[i], head), ReportLine(outs[0], head));
         }
     }
 }
