@@ -187,7 +187,10 @@ GameController::~GameController() {
 }
 
 void GameController::Frame(uint32_t message) {
-    if (!ActiveFlag || !AutoplayFrame(*this)) return;
+    // Behind another window single play stands still; a network game does not wait for one
+    // station's window, as its stations play one world: a host whose frames stood would go silent,
+    // be voted out and come back to a battle split in two, a guest would be dropped.
+    if ((!ActiveFlag && !networked) || !AutoplayFrame(*this)) return;
     // Windows closed during the frame are deleted when it is over.
     DeferredDeleteScope scope;
     HearRestingPointer();

@@ -4,6 +4,7 @@
 #include "Program/GameController.h"
 #include "Program/HeldOfficers.h"
 #include "Program/MainWindow.h"
+#include "Program/ScreenSettings.h"
 #include "Program/StageSet.h"
 #include "Program/WorldDigest.h"
 #include "net/RoomSessionLink.h"
@@ -130,6 +131,10 @@ void PrintCities() {
     std::printf("own side: %d result %d teams:%s\n", stage ? stage->playerSide : 0, stage ? stage->result : 0,
                 teams.c_str());
     std::printf("city owners:%s\n", cities.c_str());
+    // The day the battle stands at: the stations of one game keep one calendar.
+    if (TheScreenSettings)
+        std::printf("date: %d-%d-%d\n", TheScreenSettings->year, TheScreenSettings->month,
+                    TheScreenSettings->day);
     std::printf("city generals:%s\n", generals.c_str());
     std::printf("city stock:%s\n", stock.c_str());
     std::printf("field generals:%s\n", FieldGenerals().c_str());

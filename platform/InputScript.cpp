@@ -93,6 +93,11 @@ bool ReadStep(const std::string& text, InputStep& step) {
         step.text = args;
         return !args.empty();
     }
+    if (action == "focus") {
+        step.kind = InputStep::Focus;
+        step.key = args == "1" ? 1 : 0;
+        return args == "0" || args == "1";
+    }
     if (action == "text") {
         step.kind = InputStep::Text;
         step.text = args;

@@ -20,9 +20,26 @@ namespace platform {
 // button pressed or released at (x, y) after the pointer moved there, so that the moves between them drag.
 // An `If` runs the steps up to its `EndIf` only while the mark `text` has the value `key`, and skips them
 // otherwise; the steps after either count from then, as after an await. A pointer step whose `text` names
-// a point ("@name") takes its place from the game when it runs (platform/ScriptMarks.h).
+// a point ("@name") takes its place from the game when it runs (platform/ScriptMarks.h). A `Focus`
+// step takes the focus from the window (`key` 0), as another window brought in front does, or gives
+// it back (`key` 1).
 struct InputStep {
-    enum Kind { Move, Click, RightClick, Key, Text, Close, Await, Dump, Press, Release, If, EndIf, Census };
+    enum Kind {
+        Move,
+        Click,
+        RightClick,
+        Key,
+        Text,
+        Close,
+        Await,
+        Dump,
+        Press,
+        Release,
+        If,
+        EndIf,
+        Census,
+        Focus
+    };
     enum Modifier { Ctrl = 1, Shift = 2, Alt = 4 };
     Kind kind = Move;
     uint64_t after = 0;
@@ -37,11 +54,11 @@ struct InputStep {
 // Reads a script of steps separated by ";", each "N:move x,y", "N:click x,y", "N:rclick x,y",
 // "N:press x,y", "N:release x,y",
 // "N:key vk" (or "N:key ctrl+vk", with any of "ctrl+", "shift+" and "alt+" before the code),
-// "N:text word", "N:close", "N:dump file.bmp", "N:census file.bmp", "N:await name=value", "N:if name=value"
-// or "N:endif" ("N:" may be left out of an await, an if or an endif), N being a number of frames or, written
-// "Nms", of milliseconds; a pointer's "x,y" may be "@name" instead. Steps run in their order, each once its
-// own N is reached, and N never decreases within a unit between two awaits, ifs or endifs; every if has its
-// endif after it. Nothing when the text is not of that form.
+// "N:text word", "N:close", "N:dump file.bmp", "N:census file.bmp", "N:focus 0" or "N:focus 1",
+// "N:await name=value", "N:if name=value" or "N:endif" ("N:" may be left out of an await, an if or an endif),
+// N being a number of frames or, written "Nms", of milliseconds; a pointer's "x,y" may be "@name" instead.
+// Steps run in their order, each once its own N is reached, and N never decreases within a unit between two
+// awaits, ifs or endifs; every if has its endif after it. Nothing when the text is not of that form.
 std::optional<std::vector<InputStep>> ReadInputScript(const char* text);
 
 // The step after the endif of the if that stands just before `next`: where a script goes on when the

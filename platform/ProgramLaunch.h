@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,8 @@ namespace platform {
 // folder) and returns at once; false when it could not be started.
 bool LaunchProgram(const std::string& path, const std::vector<std::string>& arguments,
                    const std::string& folder = std::string());
+
+// The folder that holds the running program's own executable; empty when it cannot be told.
+std::filesystem::path RunningProgramFolder();
 
 } // namespace platform

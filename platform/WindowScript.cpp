@@ -91,6 +91,11 @@ void RunInputStep(HWND main, const InputStep& given) {
         e.kind = RawInputEvent::Close;
         HandleRawInput(main, e);
         break;
+    case InputStep::Focus:
+        // As the desktop tells the window that another one came in front, or that it is in front again.
+        e.kind = step.key ? RawInputEvent::FocusGained : RawInputEvent::FocusLost;
+        HandleRawInput(main, e);
+        break;
     case InputStep::Await:
     case InputStep::If:
     case InputStep::EndIf:

@@ -125,6 +125,22 @@ TEST_F(GameControllerTest, NothingHappensWhileTheApplicationIsInactive) {
     EXPECT_EQ(c->battlePhase, 0);
 }
 
+// Behind another window a network game plays on, from its lobby into its battle: its stations play
+// one world, and one whose frames stood would be left behind, or voted out as host.
+TEST_F(GameControllerTest, ANetworkGamePlaysOnWhileTheApplicationIsInactive) {
+    ActiveFlag = 0;
+    c->networked = 1;
+    c->scene = static_cast<int8_t>(200); // the lobby's scene
+    const uint64_t before = PresentCount();
+    c->Frame(FrameMessage);
+    EXPECT_EQ(PresentCount(), before + 1) << "the lobby is drawn";
+    c->requestedMode = 1;
+    c->Frame(FrameMessage);
+    EXPECT_EQ(c->mode, 1);
+    c->Frame(FrameMessage);
+    EXPECT_EQ(c->battlePhase, 1);
+}
+
 TEST_F(GameControllerTest, TheBattleEndWaitsForTheSpeechBoxAndTheEndCountdown) {
     c->mode = c->requestedMode = 1;
     TheScreenSettings->endCountdown = 3;

@@ -155,6 +155,45 @@ TEST(InputScript, PressMovesAndReleaseDragWithTheLeftButtonHeld) {
     platform::ResetMessageQueue();
 }
 
+// A focus step takes the focus from the window as another window in front does, and gives it back:
+// the same messages, a held button let go first.
+TEST(InputScript, AFocusStepLosesAndRegainsTheFocusAsTheDesktopTellsIt) {
+    const auto steps = platform::ReadInputScript("10:press 10,20;12:focus 0;3000ms:focus 1");
+    ASSERT_TRUE(steps.has_value());
+    ASSERT_EQ(steps->size(), 3u);
+    EXPECT_EQ((*steps)[1].kind, platform::InputStep::Focus);
+    EXPECT_EQ((*steps)[1].key, 0);
+    EXPECT_EQ((*steps)[2].kind, platform::InputStep::Focus);
+    EXPECT_EQ((*steps)[2].key, 1);
+    for (const char* bad :
+         {"10:focus", "10:focus ", "10:focus 2", "10:focus on", "10:focus 01", "10:focus 1,2"})
+        EXPECT_FALSE(platform::ReadInputScript(bad).has_value()) << bad;
+
+    platform::ResetMessageQueue();
+    platform::HWND w = platform::AllocateWindowHandle();
+    for (const platform::InputStep& step : *steps)
+        platform::RunInputStep(w, step);
+    const struct {
+        platform::UINT message;
+        platform::WPARAM wParam;
+    } expected[] = {{platform::WM_MOUSEMOVE, 0},
+                    {platform::WM_LBUTTONDOWN, 0},
+                    {platform::WM_LBUTTONUP, 0},
+                    {platform::WM_ACTIVATEAPP, 0},
+                    {platform::WM_ACTIVATE, platform::WA_INACTIVE},
+                    {platform::WM_ACTIVATEAPP, 1},
+                    {platform::WM_ACTIVATE, platform::WA_ACTIVE}};
+    for (const auto& m : expected) {
+        platform::MSG msg;
+        ASSERT_TRUE(platform::PeekMessage(&msg, w, 0, 0, platform::PM_REMOVE));
+        EXPECT_EQ(msg.message, m.message);
+        EXPECT_EQ(msg.wParam, m.wParam) << msg.message;
+    }
+    platform::MSG rest;
+    EXPECT_FALSE(platform::PeekMessage(&rest, w, 0, 0, platform::PM_REMOVE));
+    platform::ResetMessageQueue();
+}
+
 // An if runs its steps only while its mark has the value, and the script goes on after its endif
 // either way; ifs nest, and every if needs its endif.
 TEST(InputScript, AnIfRunsItsStepsOnlyWhileItsMarkHasTheValue) {

@@ -321,10 +321,10 @@ void UpdateSession::Restart() {
     std::error_code ec;
     if (!gameFolder.empty()) std::filesystem::current_path(gameFolder, ec);
     if (!shell_.restart) return;
-    std::filesystem::path program = std::filesystem::path(gameFolder) / "Kardol.exe";
-    if (folder_) {
-        if (const auto found = folder_->Resolve("Kardol.exe")) program = *found;
-    }
+    // Here the game folder holds the game's data and no program: the programs are built and
+    // installed side by side, so the game is the Kardol program beside this one, started in the
+    // game folder as before.
+    const std::filesystem::path program = RunningProgramFolder() / "Kardol";
     const std::vector<std::string> words{shell_.words[0], shell_.words[1], shell_.words[2]};
     if (!LaunchProgram(program.string(), words, gameFolder)) Fail("Restart Error", program.string().c_str());
 }
