@@ -101,6 +101,58 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         EXPECT_TRUE(kBattleChat.SameRow(hostSaid, row, guestSaid, row)) << "row " << row;
 }
 
+// The host whispers to the guest, then sends the same again with the history key: the guest gets
+// both as whispers and no public line. Then the host whispers to a name nobody has and recalls that
+// too: the notice that came back each time stays with the host and never goes out to the guest.
+TEST(PlayerNetworkChat, AWhisperRecalledFromTheHistoryIsWhisperedAgain) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_recall";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 44000 + int(getpid() % 300) * 3;
+    // A click on the status line starts a line, Up brings back the last line sent, Enter sends it.
+    // The line takes its keys at its redraw, every ten frames: the keys come farther apart.
+    const std::string recall = ";40:click 400,570;55:key 38;75:key 13";
+    // The guest's line tells the host that the guest's chat page stands.
+    std::string host =
+        kHostIntoBattle + ";await said=1;10:click 400,570;15:text /GUESTPC PSST;20:key 13" + recall;
+    host += ";await said=3;5:dump " + out + "/host-whispers.bmp";
+    host += ";10:click 400,570;15:text /NOBODY HI;20:key 13" + recall + ";await said=5;5:dump " + out +
+            "/host-notices.bmp";
+    host += ";10:click 400,570;15:text OK;20:key 13;await said=6;100:close";
+    // READY, the two whispers and OK.
+    const std::string guest = kGuestIntoBattle +
+                              ";60:click 400,570;65:text READY;70:key 13;await said=4;5:dump " + out +
+                              "/guest.bmp;25:close";
+
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
+
+    const Frame whispers(root / "host-whispers.bmp"), notices(root / "host-notices.bmp"),
+        heard(root / "guest.bmp");
+    for (const Frame* f : {&whispers, &notices, &heard})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(Census(root / "guest.bmp.txt").mode, 1) << "the battle goes on";
+    // The host: GUESTPC: READY, then [TO] GUESTPC: PSST twice.
+    EXPECT_GT(kBattleChat.Letters(whispers, 0), kBattleChat.lineLetters) << "the guest's line";
+    for (int row : {1, 2})
+        EXPECT_TRUE(kBattleChat.Whisper(whispers, row)) << "host row " << row << ": a whisper sent";
+    EXPECT_TRUE(kBattleChat.SameRow(whispers, 1, whispers, 2, ChatPage::Yellow)) << "the same whisper again";
+    // [TO] HOSTPC: and the notice that NOBODY is no player, twice, on the host alone.
+    for (int row : {1, 2})
+        EXPECT_TRUE(kBattleChat.Whisper(notices, row)) << "host row " << row << ": the notice";
+    EXPECT_TRUE(kBattleChat.SameRow(notices, 1, notices, 2, ChatPage::Yellow));
+    EXPECT_FALSE(kBattleChat.SameRow(notices, 2, whispers, 2, ChatPage::Yellow)) << "the notice, not PSST";
+    // The guest: [FROM] HOSTPC: PSST twice, then HOSTPC: OK; neither the whisper nor a notice
+    // came as a public line.
+    for (int row : {0, 1})
+        EXPECT_TRUE(kBattleChat.Whisper(heard, row)) << "guest row " << row << ": a whisper received";
+    EXPECT_TRUE(kBattleChat.SameRow(heard, 0, heard, 1, ChatPage::Yellow));
+    EXPECT_FALSE(kBattleChat.SameRow(heard, 1, whispers, 2, ChatPage::Yellow)) << "as received, not as sent";
+    EXPECT_GT(kBattleChat.Letters(heard, 2), kBattleChat.lineLetters) << "the host's OK";
+    EXPECT_EQ(kBattleChat.Letters(heard, 2, ChatPage::Yellow), 0);
+}
+
 // The guest says three lines too long for a row of the page, each going on in the row below; the
 // host answers once after the first. With seven rows of lines in a page of three, the host presses
 // the page's back button until it stops: the top rows then show the head and the rest of the
