@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -196,6 +197,50 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
     for (int row = 0; row < kBattleChat.rows; ++row)
         EXPECT_TRUE(kBattleChat.SameRow(end, row, bottom, row))
             << "row " << row << " back at the newest rows";
+}
+
+// Alone in a network battle, the player opens the chat settings by the channel button, then the
+// rows chooser by ROWS, and presses on the map outside it: the chooser goes and the settings window
+// stands again as it stood, and still answers: ROWS opens the chooser once more.
+TEST(PlayerNetworkChat, APressOutsideTheRowsChooserReturnsToTheChatSettings) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_settings";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 45000 + int(getpid() % 300) * 3;
+    // NEW ROOM, CREATE (a generated map), the first faction, READY and START alone.
+    std::string host = NewRoom() + ";await net=33;1500ms:click 275,61;await net=101;" + PickFaction(0) +
+                       ";await net=33;1000ms:click 608,460;await ready=1;1000ms:click 494,460;await mode=1";
+    const std::string channel = "click 268,590", rows = "click 480,536";
+    host +=
+        ";20:" + channel + ";35:dump " + out + "/settings.bmp;40:" + rows + ";55:dump " + out + "/rows.bmp";
+    host += ";60:click 150,150;75:dump " + out + "/back.bmp;80:" + rows + ";95:dump " + out +
+            "/again.bmp;100:close";
+    EXPECT_EQ(RunStation(root, base, {"HOSTPC", "127.0.0.1", host, "KARDOL_SEED=0"}), 0);
+
+    const auto windows = [&](const char* name) {
+        const Census census(root / (std::string(name) + ".bmp.txt"));
+        EXPECT_EQ(census.mode, 1) << name << ": the battle goes on";
+        return census.windows;
+    };
+    const auto stands = [](const std::vector<std::string>& list, const std::string& window) {
+        return std::find(list.begin(), list.end(), window) != list.end();
+    };
+    const std::vector<std::string> settings = windows("settings"), chooser = windows("rows"),
+                                   back = windows("back"), again = windows("again");
+    ASSERT_TRUE(stands(settings, "Win35Window"));
+    ASSERT_TRUE(stands(chooser, "Win36Window"));
+    EXPECT_TRUE(stands(chooser, "~Win35Window")) << "the settings hidden behind the chooser";
+    EXPECT_TRUE(stands(back, "Win35Window")) << "the settings window stays";
+    EXPECT_FALSE(stands(back, "Win36Window")) << "the chooser went";
+    EXPECT_FALSE(stands(back, "~Win35Window"));
+    EXPECT_TRUE(stands(again, "Win36Window")) << "ROWS answers again";
+    // The settings window's place: as it was before the chooser, which looks otherwise.
+    const Frame before(root / "settings.bmp"), over(root / "rows.bmp"), after(root / "back.bmp");
+    for (const Frame* f : {&before, &over, &after})
+        ASSERT_TRUE(f->Valid());
+    constexpr Box kSettings{360, 464, 600, 556};
+    EXPECT_GT(Changed(before, over, kSettings.x0, kSettings.y0, kSettings.x1, kSettings.y1), 100);
+    EXPECT_EQ(Changed(before, after, kSettings.x0, kSettings.y0, kSettings.x1, kSettings.y1), 0);
 }
 
 // In the room, before the battle: the guest says a line, which shows on both room chat pages alike.

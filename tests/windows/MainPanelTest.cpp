@@ -608,6 +608,16 @@ TEST_F(MainPanel, TheChatSettingsChooseTheChannelAndTheRowsOfThePage) {
     ASSERT_NE(panel->chatSettings, nullptr);
     EXPECT_EQ(panel->chatSettings->panel->visible, 1);
     EXPECT_EQ(panel->chatRows, 3);
+    // The same by a press on the map, which no window takes: the settings window hidden behind
+    // the chooser when the press came stays.
+    ClickControl(panel->chatSettings->Control(0x102));
+    ASSERT_NE(panel->chatSettings->rowsWindow, nullptr);
+    Click(150, 150);
+    FlushDeferredDeletes();
+    ASSERT_NE(panel->chatSettings, nullptr);
+    EXPECT_EQ(panel->chatSettings->rowsWindow, nullptr);
+    EXPECT_EQ(panel->chatSettings->panel->visible, 1);
+    EXPECT_EQ(panel->chatRows, 3);
     for (int button : {0x100, 0x105}) {
         if (!panel->chatSettings) ClickControl(Chat(0x500));
         ClickControl(panel->chatSettings->Control(0x102));
