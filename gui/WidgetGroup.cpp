@@ -113,11 +113,13 @@ void WidgetGroup::OnMouse(GuiMessage* message) {
         break;
     case GuiMessage::kLeftDown:
         if (IsRoot()) {
-            // Only reached when no window took the press: every top-level panel hears of it.
-            // A listener may close its window meanwhile, so walk a copy of the list.
+            // Only reached when no window took the press: every top-level panel shown at the
+            // press hears of it. A listener may close its window or show another one meanwhile
+            // (a chooser cancelled shows the window behind it again), so walk a copy of the list
+            // taken before the first listener runs.
             std::vector<uintptr_t> panels;
             for (uintptr_t v = children->First(); v != 0; v = children->Next())
-                panels.push_back(v);
+                if (reinterpret_cast<Widget*>(v)->visible) panels.push_back(v);
             for (uintptr_t v : panels) {
                 if (!children->ContainsPtr(v)) continue;
                 auto* panel = dynamic_cast<GuiPanel*>(reinterpret_cast<Widget*>(v));

@@ -107,6 +107,10 @@ TEST_F(RoutingTable, MessagesReachTheFrontMostEnabledWidgetInItsParentsCoordinat
          [](T* t) {
              return std::vector<Heard>{Heard{"PanelIdle", t->la}, Heard{"PanelIdle", t->lb}};
          }},
+        {"unclaimed press: a hidden panel is not told", [](T* t) { t->b->visible = 0; }, 2, 700, 50,
+         [](T* t) {
+             return std::vector<Heard>{Heard{"PanelIdle", t->la}};
+         }},
         {"unclaimed move reaches nobody", nullptr, 1, 700, 50, [](T*) { return std::vector<Heard>{}; }},
         {"hover on a panel", nullptr, 1, 250, 150,
          [](T* t) { return std::vector<Heard>{At("Hover", t->a, 150, 50)}; }},
@@ -135,8 +139,35 @@ TEST_F(RoutingTable, MessagesReachTheFrontMostEnabledWidgetInItsParentsCoordinat
         c1->enabled = 1;
         a->enabled = 1;
         a->clearUntil = 0;
+        b->visible = 1;
         Run(c);
     }
+}
+
+// The front panel's listener shows the panel behind it again when it hears of a press that no
+// window took, as a cancelled chooser shows the window it stood over: that panel was hidden when
+// the press came, and is not told of it.
+TEST_F(RoutingTest, APanelHiddenWhenAnUnclaimedPressComesIsNotToldOfItWhenShownMeanwhile) {
+    struct ShowsBehind : RecordingWindow {
+        using RecordingWindow::RecordingWindow;
+        Widget* behind = nullptr;
+        void OnPanelIdle() override {
+            RecordingWindow::OnPanelIdle();
+            behind->visible = 1;
+        }
+    };
+    ShowsBehind front(&log);
+    front.behind = b;
+    a->listener = &front;
+    b->visible = 0;
+    Route(2, 700, 50);
+    EXPECT_EQ(log, (std::vector<Heard>{Heard{"PanelIdle", &front}}));
+    EXPECT_EQ(b->visible, 1);
+    // The next press finds both shown.
+    log.clear();
+    Route(2, 700, 50);
+    EXPECT_EQ(log, (std::vector<Heard>{Heard{"PanelIdle", &front}, Heard{"PanelIdle", lb}}));
+    a->listener = la;
 }
 
 TEST_F(RoutingTest, DisabledGroupStillHearsItselfButPassesNothingDown) {

@@ -1,6 +1,6 @@
 // A chat page of the network screens as the tests read it off a frame dump: rows of 18 pixels from
-// its top, the newest line at the bottom, a said line's letters pale (the game's own notices are
-// blue).
+// its top, the newest line at the bottom, a said line's letters pale, a whisper's yellow (the game's
+// own notices are blue).
 #pragma once
 
 #include "PlayerRun.h"
@@ -15,15 +15,22 @@ struct ChatPage {
     int lineLetters; // pale pixels that make a row hold a line
 
     static bool Pale(Rgb p) { return p.r > 190 && p.g > 190 && p.b > 190; }
+    // A whisper's letters, sent or received, are yellow.
+    static bool Yellow(Rgb p) { return p.r > 190 && p.g > 190 && p.b > 60 && p.b < 150; }
 
-    // The pale pixels of one row.
-    int Letters(const Frame& f, int row) const {
+    // The pale pixels of one row, or those `lit` tells.
+    int Letters(const Frame& f, int row, bool (*lit)(Rgb) = Pale) const {
         int n = 0;
         const int y0 = top + row * kRowHeight;
         for (int y = y0; y < y0 + kRowHeight; ++y)
             for (int x = left; x < right; ++x)
-                n += Pale(f.At(x, y));
+                n += lit(f.At(x, y));
         return n;
+    }
+
+    // Whether a row holds a whisper: yellow letters and no pale ones.
+    bool Whisper(const Frame& f, int row) const {
+        return Letters(f, row, Yellow) > lineLetters && Letters(f, row) == 0;
     }
 
     // Rows holding a line, top to bottom.
@@ -35,10 +42,10 @@ struct ChatPage {
     }
 
     // Whether row `a` of one frame shows the same letters as row `b` of another.
-    bool SameRow(const Frame& f, int a, const Frame& g, int b) const {
+    bool SameRow(const Frame& f, int a, const Frame& g, int b, bool (*lit)(Rgb) = Pale) const {
         for (int dy = 0; dy < kRowHeight; ++dy)
             for (int x = left; x < right; ++x)
-                if (Pale(f.At(x, top + a * kRowHeight + dy)) != Pale(g.At(x, top + b * kRowHeight + dy)))
+                if (lit(f.At(x, top + a * kRowHeight + dy)) != lit(g.At(x, top + b * kRowHeight + dy)))
                     return false;
         return true;
     }

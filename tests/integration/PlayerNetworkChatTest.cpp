@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -101,6 +102,58 @@ TEST(PlayerNetworkChat, TheLinesBothPlayersTypeInTheBattleShowOnBothScreens) {
         EXPECT_TRUE(kBattleChat.SameRow(hostSaid, row, guestSaid, row)) << "row " << row;
 }
 
+// The host whispers to the guest, then sends the same again with the history key: the guest gets
+// both as whispers and no public line. Then the host whispers to a name nobody has and recalls that
+// too: the notice that came back each time stays with the host and never goes out to the guest.
+TEST(PlayerNetworkChat, AWhisperRecalledFromTheHistoryIsWhisperedAgain) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_recall";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 44000 + int(getpid() % 300) * 3;
+    // A click on the status line starts a line, Up brings back the last line sent, Enter sends it.
+    // The line takes its keys at its redraw, every ten frames: the keys come farther apart.
+    const std::string recall = ";40:click 400,570;55:key 38;75:key 13";
+    // The guest's line tells the host that the guest's chat page stands.
+    std::string host =
+        kHostIntoBattle + ";await said=1;10:click 400,570;15:text /GUESTPC PSST;20:key 13" + recall;
+    host += ";await said=3;5:dump " + out + "/host-whispers.bmp";
+    host += ";10:click 400,570;15:text /NOBODY HI;20:key 13" + recall + ";await said=5;5:dump " + out +
+            "/host-notices.bmp";
+    host += ";10:click 400,570;15:text OK;20:key 13;await said=6;100:close";
+    // READY, the two whispers and OK.
+    const std::string guest = kGuestIntoBattle +
+                              ";60:click 400,570;65:text READY;70:key 13;await said=4;5:dump " + out +
+                              "/guest.bmp;25:close";
+
+    const auto [hostExit, guestExit] = PlayRoom(root, base, host, guest);
+    EXPECT_EQ(hostExit, 0);
+    EXPECT_EQ(guestExit, 0);
+
+    const Frame whispers(root / "host-whispers.bmp"), notices(root / "host-notices.bmp"),
+        heard(root / "guest.bmp");
+    for (const Frame* f : {&whispers, &notices, &heard})
+        ASSERT_TRUE(f->Valid());
+    EXPECT_EQ(Census(root / "guest.bmp.txt").mode, 1) << "the battle goes on";
+    // The host: GUESTPC: READY, then [TO] GUESTPC: PSST twice.
+    EXPECT_GT(kBattleChat.Letters(whispers, 0), kBattleChat.lineLetters) << "the guest's line";
+    for (int row : {1, 2})
+        EXPECT_TRUE(kBattleChat.Whisper(whispers, row)) << "host row " << row << ": a whisper sent";
+    EXPECT_TRUE(kBattleChat.SameRow(whispers, 1, whispers, 2, ChatPage::Yellow)) << "the same whisper again";
+    // [TO] HOSTPC: and the notice that NOBODY is no player, twice, on the host alone.
+    for (int row : {1, 2})
+        EXPECT_TRUE(kBattleChat.Whisper(notices, row)) << "host row " << row << ": the notice";
+    EXPECT_TRUE(kBattleChat.SameRow(notices, 1, notices, 2, ChatPage::Yellow));
+    EXPECT_FALSE(kBattleChat.SameRow(notices, 2, whispers, 2, ChatPage::Yellow)) << "the notice, not PSST";
+    // The guest: [FROM] HOSTPC: PSST twice, then HOSTPC: OK; neither the whisper nor a notice
+    // came as a public line.
+    for (int row : {0, 1})
+        EXPECT_TRUE(kBattleChat.Whisper(heard, row)) << "guest row " << row << ": a whisper received";
+    EXPECT_TRUE(kBattleChat.SameRow(heard, 0, heard, 1, ChatPage::Yellow));
+    EXPECT_FALSE(kBattleChat.SameRow(heard, 1, whispers, 2, ChatPage::Yellow)) << "as received, not as sent";
+    EXPECT_GT(kBattleChat.Letters(heard, 2), kBattleChat.lineLetters) << "the host's OK";
+    EXPECT_EQ(kBattleChat.Letters(heard, 2, ChatPage::Yellow), 0);
+}
+
 // The guest says three lines too long for a row of the page, each going on in the row below; the
 // host answers once after the first. With seven rows of lines in a page of three, the host presses
 // the page's back button until it stops: the top rows then show the head and the rest of the
@@ -144,6 +197,50 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
     for (int row = 0; row < kBattleChat.rows; ++row)
         EXPECT_TRUE(kBattleChat.SameRow(end, row, bottom, row))
             << "row " << row << " back at the newest rows";
+}
+
+// Alone in a network battle, the player opens the chat settings by the channel button, then the
+// rows chooser by ROWS, and presses on the map outside it: the chooser goes and the settings window
+// stands again as it stood, and still answers: ROWS opens the chooser once more.
+TEST(PlayerNetworkChat, APressOutsideTheRowsChooserReturnsToTheChatSettings) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "network_chat_settings";
+    fs::remove_all(root);
+    const std::string out = root.string();
+    const int base = 45000 + int(getpid() % 300) * 3;
+    // NEW ROOM, CREATE (a generated map), the first faction, READY and START alone.
+    std::string host = NewRoom() + ";await net=33;1500ms:click 275,61;await net=101;" + PickFaction(0) +
+                       ";await net=33;1000ms:click 608,460;await ready=1;1000ms:click 494,460;await mode=1";
+    const std::string channel = "click 268,590", rows = "click 480,536";
+    host +=
+        ";20:" + channel + ";35:dump " + out + "/settings.bmp;40:" + rows + ";55:dump " + out + "/rows.bmp";
+    host += ";60:click 150,150;75:dump " + out + "/back.bmp;80:" + rows + ";95:dump " + out +
+            "/again.bmp;100:close";
+    EXPECT_EQ(RunStation(root, base, {"HOSTPC", "127.0.0.1", host, "KARDOL_SEED=0"}), 0);
+
+    const auto windows = [&](const char* name) {
+        const Census census(root / (std::string(name) + ".bmp.txt"));
+        EXPECT_EQ(census.mode, 1) << name << ": the battle goes on";
+        return census.windows;
+    };
+    const auto stands = [](const std::vector<std::string>& list, const std::string& window) {
+        return std::find(list.begin(), list.end(), window) != list.end();
+    };
+    const std::vector<std::string> settings = windows("settings"), chooser = windows("rows"),
+                                   back = windows("back"), again = windows("again");
+    ASSERT_TRUE(stands(settings, "Win35Window"));
+    ASSERT_TRUE(stands(chooser, "Win36Window"));
+    EXPECT_TRUE(stands(chooser, "~Win35Window")) << "the settings hidden behind the chooser";
+    EXPECT_TRUE(stands(back, "Win35Window")) << "the settings window stays";
+    EXPECT_FALSE(stands(back, "Win36Window")) << "the chooser went";
+    EXPECT_FALSE(stands(back, "~Win35Window"));
+    EXPECT_TRUE(stands(again, "Win36Window")) << "ROWS answers again";
+    // The settings window's place: as it was before the chooser, which looks otherwise.
+    const Frame before(root / "settings.bmp"), over(root / "rows.bmp"), after(root / "back.bmp");
+    for (const Frame* f : {&before, &over, &after})
+        ASSERT_TRUE(f->Valid());
+    constexpr Box kSettings{360, 464, 600, 556};
+    EXPECT_GT(Changed(before, over, kSettings.x0, kSettings.y0, kSettings.x1, kSettings.y1), 100);
+    EXPECT_EQ(Changed(before, after, kSettings.x0, kSettings.y0, kSettings.x1, kSettings.y1), 0);
 }
 
 // In the room, before the battle: the guest says a line, which shows on both room chat pages alike.

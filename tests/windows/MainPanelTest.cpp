@@ -460,6 +460,48 @@ TEST_F(MainPanel, AWhisperToNobodyComesBackToTheSender) {
     EXPECT_EQ(line->whisperPeer, 1u); // to the sender itself
 }
 
+// The history keeps a line as it was typed: a whisper, or a line that came back as a notice,
+// recalled and sent again goes where it went the first time and says the same, never to every player.
+TEST_F(MainPanel, ALineRecalledFromTheHistoryGoesWhereItWentBefore) {
+    Win01Window* panel = Open(true);
+    const auto unpack = [](const std::vector<uint8_t>& command) {
+        return UnpackChatLine(std::span<const uint8_t>(command.data() + 1, command.size() - 1));
+    };
+    // Without a session every whisper comes back to the sender, who shows it at once; a public
+    // line shows when the host sends it back.
+    struct Case {
+        std::string typed;
+        bool shownAtOnce;
+    };
+    for (const Case& k : {Case{"/Nobody hi", true}, Case{"/Nobody", true}, Case{"hello all", false}}) {
+        const std::string& typed = k.typed;
+        SCOPED_TRACE(typed);
+        Sent.clear();
+        const int logged = panel->logCount;
+        ClickControl(Chat(0x600));
+        Type(typed);
+        Type("\r");
+        Refresh();
+        ClickControl(Chat(0x600));
+        Zu_Tools::Global().FeedArrowKey(Zu_Tools::kKeyUp);
+        Refresh();
+        EXPECT_EQ(std::string(panel->lineText), typed) << "as typed";
+        Type("\r");
+        Refresh();
+        ASSERT_EQ(Sent.size(), 2u);
+        const auto first = unpack(Sent[0]), again = unpack(Sent[1]);
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->text, first->text);
+        EXPECT_EQ(again->whisperPeer, first->whisperPeer);
+        EXPECT_EQ(again->alliance, first->alliance);
+        ASSERT_EQ(panel->logCount, logged + (k.shownAtOnce ? 2 : 0));
+        if (!k.shownAtOnce) continue;
+        EXPECT_EQ(std::string(panel->chatLog[logged + 1]), panel->chatLog[logged]);
+        EXPECT_EQ(panel->chatColour[logged + 1], 2) << "a whisper";
+    }
+}
+
 // The page's rows are narrower than the longest lines the game writes (the notice that another
 // player now hosts, a whisper from a long name): such a line goes on in the row below its start, each
 // row holding what fits it by the label's own measure, so that nothing is cut at the page's edge. A
@@ -564,6 +606,16 @@ TEST_F(MainPanel, TheChatSettingsChooseTheChannelAndTheRowsOfThePage) {
     panel->chatSettings->rowsWindow->OnPanelIdle();
     FlushDeferredDeletes();
     ASSERT_NE(panel->chatSettings, nullptr);
+    EXPECT_EQ(panel->chatSettings->panel->visible, 1);
+    EXPECT_EQ(panel->chatRows, 3);
+    // The same by a press on the map, which no window takes: the settings window hidden behind
+    // the chooser when the press came stays.
+    ClickControl(panel->chatSettings->Control(0x102));
+    ASSERT_NE(panel->chatSettings->rowsWindow, nullptr);
+    Click(150, 150);
+    FlushDeferredDeletes();
+    ASSERT_NE(panel->chatSettings, nullptr);
+    EXPECT_EQ(panel->chatSettings->rowsWindow, nullptr);
     EXPECT_EQ(panel->chatSettings->panel->visible, 1);
     EXPECT_EQ(panel->chatRows, 3);
     for (int button : {0x100, 0x105}) {

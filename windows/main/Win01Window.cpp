@@ -473,6 +473,10 @@ void Win01Window::SendChatLine() {
     historyCursor = 0;
     if (!lineText[0]) return;
     DropCursorMark();
+    // The history keeps the line as typed: a whisper recalled keeps its "/name " and goes to that
+    // player again, and a notice that replaced a line is never recalled and sent to every player.
+    char typed[kLineBytes];
+    std::memcpy(typed, lineText, kLineBytes);
     NetSession* session = TheNetSession;
     char first[kLogBytes] = {};
     char second[kLogBytes] = {};
@@ -510,7 +514,7 @@ void Win01Window::SendChatLine() {
         std::memmove(history[0], history[1], sizeof history - sizeof history[0]);
         historyCount = kLogLines - 1;
     }
-    std::memcpy(history[historyCount], lineText, kLineBytes);
+    std::memcpy(history[historyCount], typed, kLineBytes);
     ++historyCount;
     std::memset(lineText, 0, sizeof lineText);
     RedrawStatusLine();
