@@ -5,6 +5,7 @@
 // it; once the player has removed what the box names, the same save is made.
 #include "PlayerRun.h"
 
+#include "support/ForgedLeftovers.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,9 @@
 namespace {
 
 using namespace player;
+using testsupport::Hex;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
-
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "x";
-    for (const unsigned char c : text)
-        out += std::string{digits[c >> 4], digits[c & 15]};
-    return out;
-}
 
 // Slot 2's journal as its save writes it while it moves the files over the slot: one file, added
 // (0) or replacing an old one (1).

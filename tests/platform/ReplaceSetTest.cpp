@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/ReplaceKinds.h"
 #include "support/FileFaults.h"
+#include "support/ForgedLeftovers.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 
 namespace fs = std::filesystem;
 namespace ff = testsupport::filefaults;
+using testsupport::Hex;
 using testsupport::TempFolder;
 
 namespace {
@@ -605,14 +607,6 @@ TEST_F(ReplaceSetTest, ASetWaitingToBePutBackHoldsOnlyItsOwnFiles) {
     EXPECT_EQ(StateNow(), expected);
 }
 
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "x";
-    for (const unsigned char c : text)
-        out += std::string{digits[c >> 4], digits[c & 15]};
-    return out;
-}
-
 // An update an earlier version left part-way, its journal and hidden files as that version wrote
 // them (one file moved in over an old one, one of the files Update carries added, one not moved yet,
 // and a journal write cut off): the recovery puts the old files and version value back. That
@@ -770,14 +764,7 @@ TEST_F(ReplaceSetTest, APutBackTakesOutAnAddedFileOnlyWhileItHoldsWhatTheSetWrot
 // under four names, true sums too, is read not at all: nothing is taken out, and the set waits by
 // name; nor is a small file once the bound is spent. (In a child: the bound is the program's.)
 TEST_F(ReplaceSetTest, ALeftoversFilesAreReadOnceEachAndWithinABound) {
-    const auto zeros = [](uint64_t size) {
-        uint64_t hash = 14695981039346656037ull, prime = 1099511628211ull;
-        for (uint64_t n = size; n; n >>= 1, prime *= prime)
-            if (n & 1) hash *= prime;
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-        return std::to_string(size) + " " + text;
-    };
+    const auto zeros = testsupport::ZeroSums;
     const auto plant = [&](uint64_t size, int names) {
         fs::remove_all(folder());
         fs::create_directories(folder());

@@ -19,14 +19,6 @@ namespace {
 using Kind = ForgedLeftover::Kind;
 using Outcome = ForgedLeftover::Outcome;
 
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "x";
-    for (const unsigned char c : text)
-        out += std::string{digits[c >> 4], digits[c & 15]};
-    return out;
-}
-
 std::string Journal(const std::string& state, const std::string& body) {
     return "replace-set 1\nstate " + state + "\n" + body;
 }
@@ -58,17 +50,6 @@ std::string Sums(const std::string& bytes) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(w.hash));
     return std::to_string(w.size) + " " + hash;
-}
-
-// The size and sum of a file of that many zero bytes (a sparse file), without reading one: each
-// zero byte only multiplies the sum by the prime.
-std::string ZeroSums(uint64_t size) {
-    uint64_t hash = 14695981039346656037ull, prime = 1099511628211ull;
-    for (uint64_t n = size; n; n >>= 1, prime *= prime)
-        if (n & 1) hash *= prime;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return std::to_string(size) + " " + text;
 }
 
 // A record line: the registry value at the key, there before and set anew.
@@ -111,6 +92,23 @@ std::string Identity(const fs::path& file) {
 }
 
 } // namespace
+
+std::string Hex(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "x";
+    for (const unsigned char c : text)
+        out += std::string{digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
+std::string ZeroSums(uint64_t size) {
+    uint64_t hash = 14695981039346656037ull, prime = 1099511628211ull;
+    for (uint64_t n = size; n; n >>= 1, prime *= prime)
+        if (n & 1) hash *= prime;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(size) + " " + text;
+}
 
 std::vector<ForgedLeftover> ForgedLeftovers() {
     std::vector<ForgedLeftover> t;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -33,6 +34,12 @@ struct ForgedLeftover {
 };
 
 std::vector<ForgedLeftover> ForgedLeftovers();
+
+// A journal's way of writing a name: "x" and the bytes in hex.
+std::string Hex(const std::string& text);
+// The size and sum a journal keeps of a file of that many zero bytes (a sparse file), without
+// reading one.
+std::string ZeroSums(uint64_t size);
 
 // The player's files, the links out and the outside folder under root ("game/", "outside/"); with
 // gameData, stand-ins for the game's data files too (a real game folder has its own).
