@@ -129,6 +129,8 @@ void Kingdom::TakeCity(Troop* taker, City* q) {
         old->RemoveCity(q);
         old->goldTotal -= gold;
     }
+    // A city no kingdom held was the map's to delete; from here on it is the taker's alone.
+    if (TheBattleMap) TheBattleMap->unownedCities.cities.RemoveValue(reinterpret_cast<uintptr_t>(q));
     q->ReassignCellOwner(static_cast<uint16_t>(oldSide + 100), static_cast<uint16_t>(nationIndex + 100));
     TransferGatesInArea(oldSide, nationIndex, q->id);
     q->ownerSide = nationIndex;

@@ -259,6 +259,24 @@ TEST(CityCapture, AFollowingTroopTakesAnEmptiedCityAtItsGate) {
     }
 }
 
+// A castle whose kingdom was wiped out stays on the map, which owns it; the troop that takes it at
+// its gate gives it to his kingdom, and the map lets go of it, or both would delete it.
+TEST(CityCapture, ACastleNoKingdomHoldsIsTheTakersAloneOnceTaken) {
+    Stage s;
+    City* city = s.City(s.foe, 20, 40, 0);
+    s.foe->RemoveCity(city);
+    TheBattleMap->unownedCities.Add(city);
+    city->emptyFlag = 1;
+    Troop* taker = s.Field(s.own, 23, 29);
+    ASSERT_TRUE(taker->ApplyFollow(city, city, 0));
+
+    TheBattleMap->CheckCityEntry(taker);
+
+    EXPECT_EQ(city->ownerSide, 1);
+    EXPECT_TRUE(Stage::Holds(s.own->cities, city));
+    EXPECT_FALSE(TheBattleMap->unownedCities.Holds(city));
+}
+
 // A castle the player's side takes shows on the minimap in its colour, though the player had never
 // seen it: taken, it is his.
 TEST(CityCapture, ACastleThePlayerTakesIsMarkedOnTheMinimap) {
