@@ -1,6 +1,7 @@
 // The seed of a network room grows its generated map and the battle's shared random state. Each
 // fresh game that opens a room on the local network and starts it alone opens it on a seed of its
-// own, unless the run is given KARDOL_SEED, which pins it; a guest plays the seed of its host's room.
+// own, unless the run is given KARDOL_SEED, which pins it whatever its value and however long the
+// player took; a guest plays the seed of its host's room.
 #include "LocalLobby.h"
 #include "LoopbackStation.h"
 
@@ -60,6 +61,48 @@ TEST(PlayerRoomSeed, FreshGamesOpenTheirFirstRoomsOnSeedsOfTheirOwnAndAGivenSeed
     }
     EXPECT_NE(random[0], random[1]) << "two fresh games";
     EXPECT_EQ(random[2], random[3]) << "two games given the same seed";
+}
+
+// A given seed, 0 as any other, pins the room a game opens: a player who stays on the main menu a
+// few seconds longer, in a run whose clock is the wall's, opens it on the same seed; another seed
+// opens another room.
+TEST(PlayerRoomSeed, AGivenSeedPinsTheRoomHoweverLongThePlayerTookToOpenIt) {
+    const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_seed_pinned";
+    fs::remove_all(root);
+    const int base = 42000 + int(getpid() % 300) * 12;
+    const std::string linger = "await scene=0;3000ms:move 20,20;";
+    struct Case {
+        const char* name;
+        const char* seed;
+        bool lingers;
+    };
+    const Case cases[4] = {{"ZEROA", "KARDOL_SEED=0", false},
+                           {"ZEROB", "KARDOL_SEED=0", true},
+                           {"SEVENA", "KARDOL_SEED=7", false},
+                           {"SEVENB", "KARDOL_SEED=7", true}};
+    std::vector<std::future<int>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return RunStation(root, base + 3 * i,
+                              {cases[i].name, "127.0.0.1",
+                               (cases[i].lingers ? linger : std::string()) + HostsAndStarts(1),
+                               cases[i].seed});
+        }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runs[size_t(i)].get(), 0) << cases[i].name;
+    std::string random[4];
+    for (int i = 0; i < 4; ++i) {
+        random[i] = StartRandom(root, cases[i].name);
+        ASSERT_FALSE(random[i].empty()) << cases[i].name << " started no battle";
+    }
+    EXPECT_EQ(random[0], random[1]) << "seed 0";
+    EXPECT_EQ(random[2], random[3]) << "seed 7";
+    EXPECT_NE(random[0], random[2]) << "two seeds";
+    // The map the room generated, alike to the byte.
+    const std::string map = StationFile(root, "ZEROA", "game/Virtual.m");
+    EXPECT_FALSE(map.empty());
+    EXPECT_EQ(StationFile(root, "ZEROB", "game/Virtual.m"), map);
+    EXPECT_NE(StationFile(root, "SEVENA", "game/Virtual.m"), map);
 }
 
 TEST(PlayerRoomSeed, TheGuestPlaysTheFreshSeedOfItsHostsRoom) {
