@@ -22,12 +22,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 bool reported = false;
+// Each general's highest level seen in the battle, by serial: one who rose and then fell (or rode
+// home) still shows his rise at the end.
+std::map<uint32_t, int32_t> peakLevels;
 
 // The host's last records (the winner) reach the other stations before this one closes: a close
 // at once would leave them watching a battle nobody ends. Bounded, as a room's close is.
@@ -50,6 +54,7 @@ std::string GeneralFigures();
 void NetworkAutoplayStarted(GameController& c) {
     if (!NetworkAutoplayArmed() || !c.networked || !TheBattleMap) return;
     reported = false;
+    peakLevels.clear();
     std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
     // What each station starts with: every city's owner, generals, units and strength.
     std::string cities;
@@ -107,6 +112,23 @@ std::string GeneralFigures() {
     return out;
 }
 
+void NotePeakLevels() {
+    auto note = [](const OfficerRecord* o) {
+        if (!o || o->Get(OfficerLayout::kAttribute) != 1) return;
+        int32_t& peak = peakLevels.try_emplace(o->serial, 0).first->second;
+        peak = std::max(peak, int32_t(o->Get(OfficerLayout::kLevel)));
+    };
+    for (int32_t side = 0; TheBattleMap && side <= BattleMap::kSides; ++side)
+        if (Kingdom* k = TheBattleMap->FindKingdom(side))
+            for (uintptr_t v = k->fieldUnits.First(); v != 0; v = k->fieldUnits.Next())
+                note(reinterpret_cast<Troop*>(v)->officer);
+    if (TheBattleMap)
+        for (City* city : TheBattleMap->cities)
+            if (city)
+                for (uintptr_t v = city->generals.First(); v != 0; v = city->generals.Next())
+                    note(reinterpret_cast<OfficerRecord*>(v));
+}
+
 void PrintCities() {
     Zu_StageSet* stage = CurrentStageSet();
     std::string cities, generals, stock;
@@ -139,6 +161,10 @@ void PrintCities() {
     std::printf("city stock:%s\n", stock.c_str());
     std::printf("field generals:%s\n", FieldGenerals().c_str());
     std::printf("general figures:%s\n", GeneralFigures().c_str());
+    std::string peaks;
+    for (const auto& [serial, level] : peakLevels)
+        peaks += ' ' + std::to_string(serial) + ':' + std::to_string(level);
+    std::printf("highest levels:%s\n", peaks.c_str());
     // The record's officer units held, as its screen counts them: "side:count" for each kingdom.
     std::string held;
     if (stage && stage->kingdoms) {
@@ -159,6 +185,7 @@ void NetworkAutoplayFrame(GameController& c) {
         const char* v = std::getenv("KARDOL_NET_AUTOPLAY_DAYS");
         return v ? std::strtol(v, nullptr, 10) : 0L;
     }();
+    if (NetworkAutoplayArmed() && c.networked && c.mode == 1 && !reported) NotePeakLevels();
     if (days <= 0 || !NetworkAutoplayArmed() || !c.networked || !c.isHost || c.mode != 1) return;
     Zu_StageSet* stage = CurrentStageSet();
     if (stage && stage->daysElapsed >= days && stage->Column(StageBlockLayout::kEndMonth) != 0)

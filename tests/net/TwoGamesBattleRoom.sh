@@ -43,17 +43,20 @@ for line in "battle start:" "start figures:" "stage result:" "city owners:" "cit
     same "$line" "the stations do not play the battle alike" HOSTPC GUEST
 done
 check_ended HOSTPC
-# A general rose a level in the battle: the host's end figures give him a higher level than he
-# started with, and the guest's (the same line, above) grew the same figures from the host's draws.
+# A general rose a level in the battle: each station's highest level seen of him (in the field or
+# back in a city, before he fell if he did) is above the level he started with; the guest's figures
+# (the same lines, above) grew from the host's draws.
 risen() { # station
-    grep -e '^start figures:' -e '^general figures:' "$dir/$1/out.txt" | awk '
+    grep -e '^start figures:' -e '^highest levels:' "$dir/$1/out.txt" | awk '
         { for (i = 3; i <= NF; i++) { split($i, f, "[:,]"); if (NR == 1) start[f[1]] = f[2]; else if (f[1] in start && f[2] > start[f[1]]) n++ } }
         END { print n + 0 }'
 }
-if [ "$(risen HOSTPC)" -lt 1 ]; then
-    echo "no general rose a level in the battle"
-    exit 1
-fi
+for who in HOSTPC GUEST; do
+    if [ "$(risen $who)" -lt 1 ]; then
+        echo "$who: no general rose a level in the battle"
+        exit 1
+    fi
+done
 # Each station is told the end of its own kingdom, and both agree on every kingdom's end.
 check_own_outcome HOSTPC 1
 check_own_outcome GUEST 2
