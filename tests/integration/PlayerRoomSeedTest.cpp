@@ -33,6 +33,19 @@ std::string StartRandom(const fs::path& root, const std::string& name) {
     return at == std::string::npos ? std::string() : report.substr(at, report.find(' ', at) - at);
 }
 
+// Waits for the four stations' games and gives the shared random state each battle started with.
+std::vector<std::string> FourStarts(std::vector<std::future<int>>& runs, const fs::path& root,
+                                    const std::vector<std::string>& names) {
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].get(), 0) << names[i];
+    std::vector<std::string> random;
+    for (const std::string& name : names) {
+        random.push_back(StartRandom(root, name));
+        EXPECT_FALSE(random.back().empty()) << name << " started no battle";
+    }
+    return random;
+}
+
 TEST(PlayerRoomSeed, FreshGamesOpenTheirFirstRoomsOnSeedsOfTheirOwnAndAGivenSeedPinsThem) {
     const fs::path root = fs::path(KARDOL_BINARY_DIR) / "player" / "room_seed";
     fs::remove_all(root);
@@ -52,13 +65,9 @@ TEST(PlayerRoomSeed, FreshGamesOpenTheirFirstRoomsOnSeedsOfTheirOwnAndAGivenSeed
                               {cases[i].name, "127.0.0.1", HostsAndStarts(1),
                                std::string("KARDOL_PACED=1 ") + cases[i].seed});
         }));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(runs[size_t(i)].get(), 0) << cases[i].name;
-    std::string random[4];
-    for (int i = 0; i < 4; ++i) {
-        random[i] = StartRandom(root, cases[i].name);
-        ASSERT_FALSE(random[i].empty()) << cases[i].name << " started no battle";
-    }
+    const std::vector<std::string> random =
+        FourStarts(runs, root, {cases[0].name, cases[1].name, cases[2].name, cases[3].name});
+    if (HasFailure()) return;
     EXPECT_NE(random[0], random[1]) << "two fresh games";
     EXPECT_EQ(random[2], random[3]) << "two games given the same seed";
 }
@@ -88,13 +97,9 @@ TEST(PlayerRoomSeed, AGivenSeedPinsTheRoomHoweverLongThePlayerTookToOpenIt) {
                                (cases[i].lingers ? linger : std::string()) + HostsAndStarts(1),
                                cases[i].seed});
         }));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(runs[size_t(i)].get(), 0) << cases[i].name;
-    std::string random[4];
-    for (int i = 0; i < 4; ++i) {
-        random[i] = StartRandom(root, cases[i].name);
-        ASSERT_FALSE(random[i].empty()) << cases[i].name << " started no battle";
-    }
+    const std::vector<std::string> random =
+        FourStarts(runs, root, {cases[0].name, cases[1].name, cases[2].name, cases[3].name});
+    if (HasFailure()) return;
     EXPECT_EQ(random[0], random[1]) << "seed 0";
     EXPECT_EQ(random[2], random[3]) << "seed 7";
     EXPECT_NE(random[0], random[2]) << "two seeds";
