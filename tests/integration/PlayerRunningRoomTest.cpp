@@ -46,9 +46,11 @@ TEST(PlayerRunningRoom, ARoomWhoseBattleRunsStandsGreyInTheLobbyAndAClickOnItSay
         NewRoom() + ";await net=33;1500ms:click 275,61;await net=101;500ms:click 420,126;await net=33" +
         ";1000ms:click 494,460;1300ms:dump " + out + "/early.bmp;1500ms:click 608,460" +
         ";await ready=1;1000ms:click 494,460;await mode=1;250:close";
-    // The player in the lobby: once a started room is listed, its row, clicked.
-    const std::string player = kLocalLobby + ";await started=1;500ms:dump " + out + "/listed.bmp" +
-                               ";600ms:click 18,83;900ms:dump " + out + "/clicked.bmp;1000ms:close";
+    // The player in the lobby: once a started room is listed, its row, clicked. His steps go by his
+    // frames: by the clock, a busy machine's long frame took the click and the dump after it together,
+    // and the picture showed the lobby before the click was answered.
+    const std::string player = kLocalLobby + ";await started=1;10:dump " + out + "/listed.bmp" +
+                               ";15:click 18,83;45:dump " + out + "/clicked.bmp;55:close";
     const auto [hostExit, playerExit] = RunSideBySide(root, base, {"HOSTPC", "127.0.0.1", host, ""},
                                                       {"WATCHER", "127.0.0.3", player, "", 150});
     EXPECT_EQ(playerExit, 0) << "the player never met a started room";
