@@ -60,9 +60,9 @@ int Figure(const Frame& f, const Box& b) {
 }
 
 // The chosen generals stand in formation over the preparation's picture: Zhao Feng, whom the stage
-// brings, in the first place, Lu Min in the second once his > is pressed. The battle's main panel
-// strip and minimap, kept off the preparation, leave its lower right corner its own: each row there
-// one colour.
+// brings, in the first place, Lu Min in the second once his > is pressed, both clear of the help
+// text. The battle's main panel strip and minimap, kept off the preparation, leave its lower right
+// corner its own: each row there one colour.
 TEST(PlayerCampaignRoad, ThePreparationShowsTheChosenGeneralsInFormationAndNoBattlePanel) {
     const player::Run run = Play("preparation_formation", 1500, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -76,6 +76,13 @@ TEST(PlayerCampaignRoad, ThePreparationShowsTheChosenGeneralsInFormationAndNoBat
     EXPECT_EQ(Figure(opened, second), 0);
     EXPECT_GT(Figure(chosen, first), 300);
     EXPECT_GT(Figure(chosen, second), 300) << "Lu Min in the second place";
+
+    // The help text stands above the formation: its three lines of ink show whole, no figure on them.
+    const Box help{16, 146, 420, 212};
+    for (const Frame* f : {&opened, &chosen}) {
+        EXPECT_GT(f->Count(help, kCaption), 600) << "the help text";
+        EXPECT_EQ(Figure(*f, help), 0) << "a figure on the help text";
+    }
 
     // Right of the unit panel and below READY: the minimap stood at 600..800 x 430..600, the main
     // panel's strip at 236..600 x 560..600.

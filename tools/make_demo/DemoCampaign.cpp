@@ -89,9 +89,10 @@ Bytes PreparationLayout() {
     back.Text(640, 250, "BRIEFING", 1, kGold);
     back.Text(640, 364, "CHOSEN  CAMP", 1, kGold);
     // How a general is taken along: the row buttons of the troop panel below say nothing of it.
-    back.Text(16, 250, "TO TAKE A GENERAL INTO BATTLE", 2, kInk);
-    back.Text(16, 270, "CLICK THE > BESIDE HIS NAME BELOW", 2, kInk);
-    back.Text(16, 290, "A FLAG MARKS EACH ONE CHOSEN", 2, kInk);
+    // Above the chosen generals' formation, which stands from y 250 down to the troop panel.
+    back.Text(16, 150, "TO TAKE A GENERAL INTO BATTLE", 2, kInk);
+    back.Text(16, 170, "CLICK THE > BESIDE HIS NAME BELOW", 2, kInk);
+    back.Text(16, 190, "A FLAG MARKS EACH ONE CHOSEN", 2, kInk);
     const std::vector<Button> buttons = {{Box(630, 60, 160, 36), "GENERALS"},
                                          {Box(630, 110, 160, 36), "STOCK"},
                                          {Box(630, 160, 160, 36), "ITEMS"},
