@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -184,8 +185,18 @@ TEST(PlayerNetworkChat, ScrollingBackShowsTheHeadOfTheOldestLongLine) {
 
     const Frame first(root / "first.bmp"), end(root / "end.bmp"), top(root / "top.bmp"),
         bottom(root / "bottom.bmp");
+    // The host takes its pictures in the order of its steps, and each step waits for the one before:
+    // a picture missing beside later ones is one the host could not write (once, a disk filled by
+    // another run), and the host's own output says so.
+    const auto unwritten = [&] {
+        std::istringstream lines(StationFile(root, "HOSTPC", "out.txt"));
+        std::string said, line;
+        while (std::getline(lines, line))
+            if (line.find("could not be written") != std::string::npos) said += line + "\n";
+        return said;
+    };
     for (const Frame* f : {&first, &end, &top, &bottom})
-        ASSERT_TRUE(f->Valid());
+        ASSERT_TRUE(f->Valid()) << unwritten();
     EXPECT_EQ(Census(root / "top.bmp.txt").mode, 1) << "the battle goes on";
     // The first line alone: its head in the middle row, the rest below it.
     ASSERT_EQ(kBattleChat.Letters(first, 0), 0);
