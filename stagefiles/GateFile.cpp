@@ -72,11 +72,13 @@ void RestoreState(CastleGate& g, const int32_t* w) {
     for (int i = 0; i < CastleGate::kPieces; ++i) {
         Troop* p = g.pieces[i];
         if (!p || !p->officer) continue;
-        // Bounded as the game keeps them: a piece stronger than its maximum overflows the gate's
-        // summed strength at the first blow, and a status the game does not know is a standing piece.
+        // Bounded as the game keeps them: a piece never grows past its maximum or the strength it
+        // was built with, and one stronger overflows the gate's summed strength at the first blow.
+        // A status the game does not know is a standing piece.
         const int32_t status = w[kPieceStatus + i];
         p->officer->StatusWord() = status >= 0 && status <= kPieceStatusDead ? status : 0;
-        const int32_t top = std::max(p->officer->Get(OfficerLayout::kMaxHp), 0);
+        const int32_t top =
+            std::max({p->officer->Get(OfficerLayout::kMaxHp), p->officer->Get(OfficerLayout::kHp), 0});
         p->officer->Set(OfficerLayout::kHp, std::clamp(w[kPieceStrength + i], 0, top));
         if (!TheBattleMap) continue;
         // A gate is built off its cells; shut, its pieces stand on them and bar the way, as closing

@@ -2,6 +2,7 @@
 #include "engine/LinkList.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/StageReader.h"
 #include "stagefiles/StageWriter.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 using testsupport::StageBytes;
@@ -21,6 +24,15 @@ namespace {
 class GateFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The pieces' template: built at 100 of a maximum of 120.
+        pieceTemplate.fill(0);
+        const int32_t built = 100;
+        std::memcpy(&pieceTemplate[OfficerLayout::kHp], &built, 4);
+        std::memcpy(&pieceTemplate[OfficerLayout::kMaxHp], &kPieceMax, 4);
+        oldTemplate = GeneralTemplateTable[kPieceTemplate];
+        oldTemplateCount = GeneralTemplateCount;
+        GeneralTemplateTable[kPieceTemplate] = pieceTemplate.data();
+        GeneralTemplateCount = std::max(GeneralTemplateCount, kPieceTemplate + 1);
         a = battle.AddKingdom(1, true);
         b = battle.AddKingdom(2);
         c = battle.AddKingdom(3); // without gates
@@ -36,6 +48,11 @@ protected:
         // Under repair: the pieces mended last time and the days counted toward the next mend.
         closed->repairFlag = 8;
         closed->counter = 3;
+    }
+    void TearDown() override {
+        DropGates();
+        GeneralTemplateTable[kPieceTemplate] = oldTemplate;
+        GeneralTemplateCount = oldTemplateCount;
     }
     CastleGate* Gate(Kingdom* k, int x, int y, int direction, int style, int cityX, int cityY) {
         auto* g = new CastleGate(x, y, direction, k->nationIndex, style, cityX, cityY);
@@ -65,6 +82,11 @@ protected:
         return ReadGates(in, *battle.stage, kind);
     }
 
+    static constexpr int kPieceTemplate = 459;
+    static constexpr int32_t kPieceMax = 120;
+    std::array<uint8_t, OfficerLayout::kSize> pieceTemplate{};
+    uint8_t* oldTemplate = nullptr;
+    int32_t oldTemplateCount = 0;
     trooptest::Battle battle;
     Kingdom* a = nullptr;
     Kingdom* b = nullptr;
@@ -128,7 +150,8 @@ TEST_F(GateFileTest, SavedGameGatesComeBackAsTheyWere) {
     // Shut, its pieces stand on its cells and bar the way in.
     for (int i = 0; i < CastleGate::kPieces; ++i)
         EXPECT_TRUE(battle.OnCell(shut->pieces[i], shut->gateCells[i][0], shut->gateCells[i][1])) << i;
-    EXPECT_EQ(std::tie(g->repairFlag, g->counter), std::tie(open->repairFlag, open->counter));
+    EXPECT_EQ(g->repairFlag, 0);
+    EXPECT_EQ(g->counter, 0);
     EXPECT_EQ(shut->repairFlag, 8);
     EXPECT_EQ(shut->counter, 3);
     EXPECT_EQ(Write(GateFileKind::Gate), file);
@@ -173,8 +196,7 @@ TEST_F(GateFileTest, RepairsBehindTheBlocksAreReadOnlyWhenTheyMatchTheGates) {
 // A piece's strength and status come back within what the game gives them: a wild strength would
 // overflow the gate's summed strength at the first blow.
 TEST_F(GateFileTest, PieceStrengthsAndStatusesReadFromASaveAreBounded) {
-    const int32_t top = open->pieces[0]->officer->Get(OfficerLayout::kMaxHp);
-    ASSERT_GT(top, 60);
+    const int32_t top = kPieceMax;
     struct Case {
         const char* name;
         uint32_t strength, status;
