@@ -1,5 +1,4 @@
 // A whole stage file set of a small world, written and read back in the loader's order.
-#include "records/RecordTables.h"
 #include "stagefiles/MainStageLayout.h"
 #include "support/StageBytes.h"
 #include "support/TempFolder.h"
@@ -10,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -100,42 +97,13 @@ FileSet WriteSet() {
 
 // The files of the set in the loader's order for the mode: the main file, the soldier file, the
 // garrisons and the gates of a saved game or the doors of a stage, the items.
-// The gate pieces' template, built whole at 40: a battered piece is one below it. A main file
-// read builds the template table anew from its scenario: the template is put back after it.
-class GatePieceTemplate {
-public:
-    GatePieceTemplate() : old_(GeneralTemplateTable[kRow]), oldCount_(GeneralTemplateCount) {
-        const int32_t strength = 40;
-        std::memcpy(&block_[OfficerLayout::kHp], &strength, 4);
-        std::memcpy(&block_[OfficerLayout::kMaxHp], &strength, 4);
-        Install();
-    }
-    void Install() {
-        GeneralTemplateTable[kRow] = block_.data();
-        GeneralTemplateCount = std::max(GeneralTemplateCount, kRow + 1);
-    }
-    ~GatePieceTemplate() {
-        GeneralTemplateTable[kRow] = old_;
-        GeneralTemplateCount = oldCount_;
-    }
-    GatePieceTemplate(const GatePieceTemplate&) = delete;
-    GatePieceTemplate& operator=(const GatePieceTemplate&) = delete;
-
-private:
-    static constexpr int32_t kRow = 459;
-    std::array<uint8_t, OfficerLayout::kSize> block_{};
-    uint8_t* old_;
-    int32_t oldCount_;
-};
-
-void ReadSet(const FileSet& set, bool fresh, GatePieceTemplate* pieces = nullptr) {
+void ReadSet(const FileSet& set, bool fresh) {
     for (const auto& [name, bytes] : set)
         testsupport::TempFolder::Write(
             name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     TheGameController->freshStage = fresh ? 1 : 0;
     TemplateTables tables;
     ASSERT_EQ(tables.ReadMainFile("w.stg"), 1);
-    if (pieces) pieces->Install();
     ASSERT_EQ(tables.ReadSoldierFile("w.spr"), 1);
     if (!fresh) tables.ReadGarrisonFile("w.soldier");
     ASSERT_EQ(fresh ? tables.LoadDoorFile("w.dor") : tables.LoadGateFile("w.gat"), 1);
@@ -173,11 +141,10 @@ void ClearControllerLists() {
 } // namespace
 
 TEST(MainStageWorld, SavedGameRewritesEveryFileByteForByte) {
-    GatePieceTemplate pieces;
     const FileSet written = WrittenSet();
     trooptest::Battle battle;
     FillItemTable();
-    ReadSet(written, false, &pieces);
+    ReadSet(written, false);
 
     Zu_StageSet* stage = TheBattleMap->stageSet;
     const auto kingdoms = ListValues<Kingdom>(*stage->kingdoms);
