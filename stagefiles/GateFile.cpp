@@ -1,5 +1,6 @@
 #include "stagefiles/GateFile.h"
 
+#include "Program/GameParameters.h"
 #include "Program/StageSet.h"
 #include "engine/ByteReader.h"
 #include "engine/LinkList.h"
@@ -15,6 +16,7 @@
 #include "world/GateRecord.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +66,15 @@ int32_t PictureFor(int32_t direction, int32_t state) {
     return direction + (state == 1 ? 2 : state >= 2 ? 4 : 0);
 }
 
+// The largest maximum a castle of any scale gives each piece of its gates (the first four rows of
+// the site table are the castle scales).
+int32_t PieceStrengthBound() {
+    int32_t top = 0;
+    for (int scale = 0; scale < 4; ++scale)
+        top = std::max(top, GameParams().siteRows[scale][1]);
+    return top;
+}
+
 void RestoreState(CastleGate& g, const int32_t* w) {
     // A state the gate does not know leaves it closed.
     const int32_t state = w[3] >= 0 && w[3] <= 3 ? w[3] : 0;
@@ -72,13 +83,16 @@ void RestoreState(CastleGate& g, const int32_t* w) {
     for (int i = 0; i < CastleGate::kPieces; ++i) {
         Troop* p = g.pieces[i];
         if (!p || !p->officer) continue;
-        // Bounded as the game keeps them: a piece never grows past its maximum or the strength it
-        // was built with, and one stronger overflows the gate's summed strength at the first blow.
-        // A status the game does not know is a standing piece.
+        // Bounded as the game keeps them: a piece never grows past its maximum, which its castle
+        // gives it only once the stage is bound, so here the largest any castle can give. One far
+        // stronger overflowed the gate's summed strength at the first blow. A status the game does
+        // not know is a standing piece.
         const int32_t status = w[kPieceStatus + i];
         p->officer->StatusWord() = status >= 0 && status <= kPieceStatusDead ? status : 0;
-        const int32_t top =
-            std::max({p->officer->Get(OfficerLayout::kMaxHp), p->officer->Get(OfficerLayout::kHp), 0});
+        // Eight of them sum within the int range.
+        const int32_t top = std::min(std::max({PieceStrengthBound(), p->officer->Get(OfficerLayout::kMaxHp),
+                                               p->officer->Get(OfficerLayout::kHp)}),
+                                     INT32_MAX / CastleGate::kPieces);
         p->officer->Set(OfficerLayout::kHp, std::clamp(w[kPieceStrength + i], 0, top));
         if (!TheBattleMap) continue;
         // A gate is built off its cells; shut, its pieces stand on them and bar the way, as closing

@@ -1,4 +1,5 @@
 #include "stagefiles/GateFile.h"
+#include "Program/GameParameters.h"
 #include "engine/LinkList.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -196,7 +197,13 @@ TEST_F(GateFileTest, RepairsBehindTheBlocksAreReadOnlyWhenTheyMatchTheGates) {
 // A piece's strength and status come back within what the game gives them: a wild strength would
 // overflow the gate's summed strength at the first blow.
 TEST_F(GateFileTest, PieceStrengthsAndStatusesReadFromASaveAreBounded) {
-    const int32_t top = kPieceMax;
+    // The castles' gate strengths by scale: the largest, not the piece's template, bounds it.
+    int32_t(&rows)[14][8] = GameParams().siteRows;
+    const int32_t kept[4] = {rows[0][1], rows[1][1], rows[2][1], rows[3][1]};
+    const int32_t scales[4] = {60, 90, 150, 110};
+    for (int r = 0; r < 4; ++r)
+        rows[r][1] = scales[r];
+    const int32_t top = 150;
     struct Case {
         const char* name;
         uint32_t strength, status;
@@ -232,6 +239,8 @@ TEST_F(GateFileTest, PieceStrengthsAndStatusesReadFromASaveAreBounded) {
         g->OnPieceDamaged();
         EXPECT_EQ(g->strengthTotal, 8 * ((t.strengthRead + 7 * 40) / 8));
     }
+    for (int r = 0; r < 4; ++r)
+        rows[r][1] = kept[r];
 }
 
 TEST_F(GateFileTest, DoorFilesPlaceGatesClosed) {
