@@ -85,8 +85,8 @@ void Troops(std::vector<std::string>& out, const char* where, int32_t place, Lin
         out.push_back(TroopLine(where, place, t, played));
 }
 
-// A castle gate: its centre and direction, the city its pieces serve, open state, and the pieces'
-// strength summed and their least.
+// A castle gate: its centre and direction, the city its pieces serve, open state, the pieces'
+// strength summed and their least, and its repair mark with the days counted toward the next mend.
 std::string GateLine(int32_t kingdom, const CastleGate& g) {
     int32_t sum = 0, least = INT32_MAX;
     for (const Troop* p : g.pieces) {
@@ -94,10 +94,11 @@ std::string GateLine(int32_t kingdom, const CastleGate& g) {
         sum += hp;
         least = std::min(least, hp);
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "gate of %d at %d,%d direction %d city %d state %d strength %d least %d",
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "gate of %d at %d,%d direction %d city %d state %d strength %d least %d repair %d/%d",
                   kingdom, g.cellX, g.cellY, g.direction, g.pieces[0] ? int(g.pieces[0]->homeCity) : 0,
-                  g.openState, sum, least);
+                  g.openState, sum, least, g.repairFlag, g.counter);
     return line;
 }
 
@@ -209,6 +210,7 @@ std::string WorldCensus(bool played) {
                 if (c->garrison[i]) lines.push_back(TroopLine("guard of", c->id, c->garrison[i], played));
             for (SubCastle* s : ListValues<SubCastle>(c->subCastles)) {
                 Troops(lines, "sub-castle of", c->id, s->units, played);
+                Troops(lines, "person of", c->id, s->secondUnits, played);
                 if (s->leader) lines.push_back(TroopLine("keeper of", c->id, s->leader, played));
             }
         }

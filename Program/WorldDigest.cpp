@@ -6,6 +6,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/SubCastle.h"
+#include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
@@ -93,6 +94,17 @@ private:
         for (void* item : carried)
             Word(static_cast<int64_t>(reinterpret_cast<uintptr_t>(item)));
     }
+    // A gate's pieces stand off the field lists; their strength and status are the gate's.
+    void Gate(const CastleGate& g) {
+        for (int64_t v : {int64_t(g.ownerSide), int64_t(g.cellX), int64_t(g.cellY), int64_t(g.openState),
+                          int64_t(g.strengthTotal), int64_t(g.repairFlag), int64_t(g.counter)})
+            Word(v);
+        for (const Troop* p : g.pieces) {
+            Word(p ? p->state : -1);
+            Word(p ? p->OfficerValue(OfficerLayout::kHp) : 0);
+            Word(p && p->officer ? p->officer->StatusWord() : 0);
+        }
+    }
     void World() {
         if (!TheBattleMap || !TheBattleMap->stageSet) return;
         Zu_StageSet& stage = *TheBattleMap->stageSet;
@@ -112,6 +124,10 @@ private:
             Word(static_cast<int64_t>(generals.size()));
             for (OfficerRecord* o : generals)
                 Officer(o);
+            const auto gates = Items<CastleGate>(&k->gates);
+            Word(static_cast<int64_t>(gates.size()));
+            for (CastleGate* g : gates)
+                Gate(*g);
         }
         Word(stage.result);
         for (int32_t i = 0; i < TheBattleMap->cityCount; ++i) {
@@ -126,6 +142,11 @@ private:
             for (OfficerRecord* o : generals)
                 Officer(o);
             for (Troop* t : Items<Troop>(&c->units))
+                Unit(t);
+            // By slot: a tower or guard in another slot is another city.
+            for (Troop* t : c->towers)
+                Unit(t);
+            for (Troop* t : c->garrison)
                 Unit(t);
             for (SubCastle* s : Items<SubCastle>(&c->subCastles)) {
                 for (Troop* t : Items<Troop>(&s->units))

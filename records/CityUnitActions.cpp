@@ -154,6 +154,8 @@ int City::ApplyUnitAction(int16_t operation, Troop* troop) {
             return 1;
         }
         troop->homeCity = static_cast<int16_t>(keepCity->id);
+        // Kept in the inn's person list as its people are: a save gives it back there, not on a cell.
+        troop->garrison = 2;
         AddOnce(keep->secondUnits, troop);
         ShowSubCastleUnits(keep);
         return 1;

@@ -12,11 +12,17 @@
 #include "troops/Troop.h"
 #include "world/BattleMap.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr char kTag[] = "Soldier2Data";
+// Behind the cities' blocks: each sub-castle's person list (the people staying at an inn, units
+// taken in there), sub-castle by sub-castle in the blocks' order. Older saves end before it and
+// open their inns empty, as they always did.
+constexpr char kPersonsTag[] = "Persons Data";
+constexpr size_t kTagBytes = 12;
 constexpr int16_t kInCity = 1;
 constexpr int16_t kInSubCastle = 2;
 
@@ -78,6 +84,35 @@ bool ReadSubCastle(StageReader& in, const UnitRecordSizes& sizes, Kingdom& kingd
     return true;
 }
 
+std::vector<SubCastle*> SubCastlesOf(Zu_StageSet& stage) {
+    std::vector<SubCastle*> out;
+    if (!stage.kingdoms) return out;
+    for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            for (SubCastle* sub : ListValues<SubCastle>(city->subCastles))
+                out.push_back(sub);
+    return out;
+}
+
+// The persons read into each sub-castle's person list, kept where a sub-castle keeps its troops.
+bool ReadPersons(StageReader& in, const UnitRecordSizes& sizes, Zu_StageSet& stage) {
+    if (in.remaining() == 0) return true;
+    char tag[kTagBytes];
+    // A tail of another kind was never read: it stays unread.
+    if (in.remaining() < kTagBytes || !in.Bytes(tag, kTagBytes) ||
+        std::memcmp(tag, kPersonsTag, kTagBytes) != 0)
+        return true;
+    if (!stage.kingdoms) return true;
+    for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms))
+        for (City* city : ListValues<City>(k->cities))
+            for (SubCastle* sub : ListValues<SubCastle>(city->subCastles)) {
+                const int32_t count = ReadGroups(in, sizes, k->nationIndex, kInSubCastle, sub->secondUnits);
+                if (count < 0) return false;
+                sub->SetInt(SubCastleLayout::kSecondCount, sub->secondUnits.GetCount());
+            }
+    return true;
+}
+
 bool ReadCity(StageReader& in, const UnitRecordSizes& sizes, Kingdom& kingdom, City& city) {
     const int32_t owner = kingdom.nationIndex;
     const int32_t groups = ReadGroups(in, sizes, owner, kInCity, city.units);
@@ -117,6 +152,9 @@ void WriteGarrisons(StageWriter& out, Zu_StageSet& stage) {
             }
         }
     }
+    out.Bytes(kPersonsTag, kTagBytes);
+    for (SubCastle* sub : SubCastlesOf(stage))
+        WriteGroups(out, sub->secondUnits);
 }
 
 bool ReadGarrisons(StageReader& in, Zu_StageSet& stage) {
@@ -131,7 +169,7 @@ bool ReadGarrisons(StageReader& in, Zu_StageSet& stage) {
     for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms))
         for (City* city : ListValues<City>(k->cities))
             if (!ReadCity(in, sizes, *k, *city)) return false;
-    return true;
+    return ReadPersons(in, sizes, stage);
 }
 
 int TemplateTables::WriteGarrisonFile(const char* name) {

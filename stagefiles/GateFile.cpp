@@ -1,5 +1,6 @@
 #include "stagefiles/GateFile.h"
 
+#include "Program/GameParameters.h"
 #include "Program/StageSet.h"
 #include "engine/ByteReader.h"
 #include "engine/LinkList.h"
@@ -14,11 +15,19 @@
 #include "world/FootprintPattern.h"
 #include "world/GateRecord.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr char kTag[] = "Door    Data";
+// Behind the kingdoms' blocks of a gate file: each gate's repair order and the days counted toward
+// its next mend, gate by gate in the blocks' order. Older saves end before it and read as before.
+constexpr char kRepairTag[] = "Repair  Data";
+constexpr size_t kTagBytes = 12;
+constexpr int32_t kPieceStatusDead = 2;
 // A record must reach at least the direction word to place a gate.
 constexpr uint32_t kMinRecordSize = 12;
 constexpr int kPieceStatus = 4;    // eight words from record word 4
@@ -57,6 +66,15 @@ int32_t PictureFor(int32_t direction, int32_t state) {
     return direction + (state == 1 ? 2 : state >= 2 ? 4 : 0);
 }
 
+// The largest maximum a castle of any scale gives each piece of its gates (the first four rows of
+// the site table are the castle scales).
+int32_t PieceStrengthBound() {
+    int32_t top = 0;
+    for (int scale = 0; scale < 4; ++scale)
+        top = std::max(top, GameParams().siteRows[scale][1]);
+    return top;
+}
+
 void RestoreState(CastleGate& g, const int32_t* w) {
     // A state the gate does not know leaves it closed.
     const int32_t state = w[3] >= 0 && w[3] <= 3 ? w[3] : 0;
@@ -65,8 +83,17 @@ void RestoreState(CastleGate& g, const int32_t* w) {
     for (int i = 0; i < CastleGate::kPieces; ++i) {
         Troop* p = g.pieces[i];
         if (!p || !p->officer) continue;
-        p->officer->StatusWord() = w[kPieceStatus + i];
-        p->officer->Set(OfficerLayout::kHp, w[kPieceStrength + i]);
+        // Bounded as the game keeps them: a piece never grows past its maximum, which its castle
+        // gives it only once the stage is bound, so here the largest any castle can give. One far
+        // stronger overflowed the gate's summed strength at the first blow. A status the game does
+        // not know is a standing piece.
+        const int32_t status = w[kPieceStatus + i];
+        p->officer->StatusWord() = status >= 0 && status <= kPieceStatusDead ? status : 0;
+        // Eight of them sum within the int range.
+        const int32_t top = std::min(std::max({PieceStrengthBound(), p->officer->Get(OfficerLayout::kMaxHp),
+                                               p->officer->Get(OfficerLayout::kHp)}),
+                                     INT32_MAX / CastleGate::kPieces);
+        p->officer->Set(OfficerLayout::kHp, std::clamp(w[kPieceStrength + i], 0, top));
         if (!TheBattleMap) continue;
         // A gate is built off its cells; shut, its pieces stand on them and bar the way, as closing
         // it puts them there. A shut gate loaded with its cells empty let every troop walk in.
@@ -77,18 +104,43 @@ void RestoreState(CastleGate& g, const int32_t* w) {
     }
 }
 
+// The repairs behind the blocks, when the file has them. A record skipped above leaves the pairs
+// out of step with the gates: then no gate takes a repair it may not have had.
+void ReadRepairs(StageReader& in, const std::vector<CastleGate*>& gates) {
+    char tag[kTagBytes];
+    if (in.remaining() < kTagBytes + 8 * gates.size()) return;
+    if (!in.Bytes(tag, kTagBytes) || std::memcmp(tag, kRepairTag, kTagBytes) != 0) return;
+    if (in.remaining() != 8 * gates.size()) return;
+    for (CastleGate* g : gates) {
+        const int32_t flag = in.i32();
+        const int32_t counter = in.i32();
+        // A repair mark is the number of pieces mended last, at most the gate's eight.
+        g->repairFlag = std::clamp(flag, 0, int32_t(CastleGate::kPieces));
+        g->counter = std::max(counter, 0);
+    }
+}
+
 } // namespace
 
 void WriteGates(StageWriter& out, Zu_StageSet& stage, GateFileKind kind) {
-    out.Bytes(kTag, 12);
+    out.Bytes(kTag, kTagBytes);
     out.u32(GateRecord::kSize);
     if (!stage.kingdoms) return;
-    for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms)) {
+    const auto kingdoms = ListValues<Kingdom>(*stage.kingdoms);
+    for (Kingdom* k : kingdoms) {
         const auto gates = ListValues<CastleGate>(k->gates);
         out.i32(int32_t(gates.size()));
         for (const CastleGate* g : gates)
             WriteGate(out, *g, kind);
     }
+    // A stage's doors stand unordered; only a saved game has repairs under way.
+    if (kind != GateFileKind::Gate) return;
+    out.Bytes(kRepairTag, kTagBytes);
+    for (Kingdom* k : kingdoms)
+        for (const CastleGate* g : ListValues<CastleGate>(k->gates)) {
+            out.i32(g->repairFlag);
+            out.i32(g->counter);
+        }
 }
 
 bool ReadGates(StageReader& in, Zu_StageSet& stage, GateFileKind kind) {
@@ -100,6 +152,7 @@ bool ReadGates(StageReader& in, Zu_StageSet& stage, GateFileKind kind) {
         return false;
     }
     if (!stage.kingdoms) return true;
+    std::vector<CastleGate*> read; // in file order, for the repairs behind the blocks
     for (Kingdom* k : ListValues<Kingdom>(*stage.kingdoms)) {
         int32_t count = 0;
         if (!in.Count(count, size)) return false;
@@ -130,8 +183,10 @@ bool ReadGates(StageReader& in, Zu_StageSet& stage, GateFileKind kind) {
             if (!gate) continue;
             if (kind == GateFileKind::Gate) RestoreState(*gate, w);
             k->gates.Add(uintptr_t(gate));
+            read.push_back(gate);
         }
     }
+    if (kind == GateFileKind::Gate) ReadRepairs(in, read);
     return true;
 }
 

@@ -64,6 +64,8 @@ void GarrisonSeeds(SeedCorpus& corpus) {
     cities[0]->units.Add(uintptr_t(lead));
     subs[2]->units.Add(uintptr_t(inside(b, 8, 2)));
     subs[2]->keeper = inside(b, 9, 2);
+    // A traveller staying at the second city's inn.
+    subs[1]->secondUnits.Add(uintptr_t(inside(b, 10, 2)));
     StageWriter out;
     WriteGarrisons(out, *battle.stage);
     WriteModeSeed(corpus, "garrisonfile", "garrisons-restore", 0, out.bytes());

@@ -54,6 +54,9 @@ void GateFileSeeds(SeedCorpus& corpus) {
     open->pieces[3]->officer->Set(OfficerLayout::kHp, 40);
     a->gates.Add(uintptr_t(open));
     b->gates.Add(uintptr_t(new CastleGate(20, 12, 1, 2, 2, 18, 6)));
+    // Under repair: its pieces mended once, the days counting toward the next mend.
+    open->repairFlag = 1;
+    open->counter = 2;
     StageWriter gat, dor;
     WriteGates(gat, *battle.stage, GateFileKind::Gate);
     WriteGates(dor, *battle.stage, GateFileKind::Door);

@@ -32,6 +32,8 @@ constexpr int kFortGateX = 49, kFortGateY = 51;
 
 struct Gate {
     int kingdom = 0, x = 0, y = 0, direction = 0, city = 0, state = -1, strength = 0, least = 0;
+    // The repair mark and the days counted toward the next mend.
+    int repair = 0, days = 0;
 };
 
 struct Unit {
@@ -62,7 +64,7 @@ Moment Read(const Census& c, int frame) {
     Moment m;
     m.frame = frame;
     static const std::regex gate("gate of (\\d+) at (\\d+),(\\d+) direction (\\d+) city (\\d+) state (\\d+) "
-                                 "strength (\\d+) least (-?\\d+)");
+                                 "strength (\\d+) least (-?\\d+) repair (\\d+)/(\\d+)");
     static const std::regex troop(
         "field of \\d+ troop (\\d+) person \\d+ owner (\\d+) .* cell (\\d+),(\\d+) state (\\d+)");
     static const std::regex kingdom("kingdom (\\d+) .* relations ([0-9,]+)");
@@ -71,7 +73,8 @@ Moment Read(const Census& c, int frame) {
     for (const std::string& line : c.lines) {
         if (std::regex_search(line, s, gate) && s.position(0) == 0) {
             m.gates.push_back({std::stoi(s[1]), std::stoi(s[2]), std::stoi(s[3]), std::stoi(s[4]),
-                               std::stoi(s[5]), std::stoi(s[6]), std::stoi(s[7]), std::stoi(s[8])});
+                               std::stoi(s[5]), std::stoi(s[6]), std::stoi(s[7]), std::stoi(s[8]),
+                               std::stoi(s[9]), std::stoi(s[10])});
         } else if (std::regex_search(line, s, troop) && s.position(0) == 0) {
             if (std::stoi(s[5]) != 13)
                 m.field.push_back({std::stoi(s[1]), std::stoi(s[2]), std::stoi(s[3]), std::stoi(s[4])});
@@ -258,14 +261,16 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     for (size_t i = 0; i < saving.gates.size(); ++i) {
         const Gate &a = saving.gates[i], &b = loaded.gates[i];
         SCOPED_TRACE(a.city);
-        EXPECT_EQ(std::tie(a.kingdom, a.x, a.y, a.direction, a.city, a.state, a.strength, a.least),
-                  std::tie(b.kingdom, b.x, b.y, b.direction, b.city, b.state, b.strength, b.least));
+        EXPECT_EQ(std::tie(a.kingdom, a.x, a.y, a.direction, a.city, a.state, a.strength, a.least, a.repair,
+                           a.days),
+                  std::tie(b.kingdom, b.x, b.y, b.direction, b.city, b.state, b.strength, b.least, b.repair,
+                           b.days));
     }
     const Gate* savedFort = saving.GateAt(kFortGateX, kFortGateY);
     ASSERT_NE(savedFort, nullptr);
     EXPECT_EQ(savedFort->state, 2);
-    // The save keeps no gate's repair mark: the fort takes up the mending at its next round of
-    // city business, some days on.
+    // Saved under repair: the loaded fort keeps the order and goes on mending.
+    EXPECT_GT(savedFort->repair, 0) << "the fort's gate was not under repair at the save";
     int mendedAfterLoad = 0;
     for (int f : kLater) {
         const Moment m = Read(run.State(("later" + std::to_string(f)).c_str()), f);

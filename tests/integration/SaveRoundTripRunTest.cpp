@@ -179,20 +179,19 @@ void LeaveOutMusters(std::string& first, const std::string& second) {
     }
 }
 
-// Where parts of the main file's city records lie, as both files lay them out: the word of each
-// sub-castle's record that counts its persons, and each stationed unit's record. A city record is
+// Where parts of the main file's city records lie, as both files lay them out: each stationed
+// unit's record. A city record is
 // found by its two block lengths and walked from its state block through its officers, sub-castles,
 // sites, value links and items to its units; where the files part, its walk ends.
 struct CityParts {
-    std::vector<size_t> personCounts, stationedUnits;
+    std::vector<size_t> stationedUnits;
 };
 
 CityParts WalkCities(const std::string& first, const std::string& second) {
     using M = MainStageLayout;
     using S = CityStateOffsets;
     constexpr uint32_t kSubCastleBlock = 56;
-    constexpr size_t kPersonCount = 44, kPathCount = 332, kSearchCount = 336, kPathNode = 16,
-                     kSearchNode = 12;
+    constexpr size_t kPathCount = 332, kSearchCount = 336, kPathNode = 16, kSearchNode = 12;
     CityParts parts;
     if (first.size() != second.size()) return parts;
     auto word = [](const std::string& s, size_t at) {
@@ -233,7 +232,6 @@ CityParts WalkCities(const std::string& first, const std::string& second) {
         for (uint32_t i = 0; whole && i < subs; ++i) {
             uint32_t n = 0, generals = 0;
             whole = same(p, n) && n == kSubCastleBlock && same(p + 4, generals);
-            if (whole) parts.personCounts.push_back(p + 8 + kPersonCount);
             p += 8 + size_t(n);
             whole = whole && skipSized(p, generals);
         }
@@ -256,14 +254,6 @@ CityParts WalkCities(const std::string& first, const std::string& second) {
         }
     }
     return parts;
-}
-
-// The persons staying at an inn (a sub-castle's second unit list) have no place in the garrison
-// file, so a load opens the inns empty, and the sub-castle's record, which counts them from the
-// list, then counts none. That word is left out where the second file holds 0.
-void LeaveOutInnPersons(std::string& first, const std::string& second, const CityParts& parts) {
-    for (size_t count : parts.personCounts)
-        if (second.compare(count, 4, std::string(4, '\0')) == 0) first.replace(count, 4, 4, '\0');
 }
 
 // The reader of a city's stationed units marks each as inside the city, where a recruit a post sent
@@ -326,6 +316,8 @@ struct RoundTrip {
     int loadFrames = 30000;
     // Saved after the month's turn: the stage timer's event has fired too.
     bool timerRung = false;
+    // Travellers stay at the inns: sub-castles' persons are saved and come back.
+    bool personsAtInns = false;
 };
 
 void PrintTo(const RoundTrip& r, std::ostream* out) {
@@ -411,6 +403,7 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
     EXPECT_EQ(Lines(before, "gate of [0-9]+ at [0-9]+,[0-9]+ direction [01] city [1-9]"), 4) << before;
     if (GetParam().foreignUnitsInside)
         EXPECT_GE(Lines(before, "inside 4 troop [0-9]+ person [0-9]+ owner 2 "), 1) << before;
+    if (GetParam().personsAtInns) EXPECT_GE(Lines(before, "person of [0-9]+ troop "), 2) << before;
     EXPECT_EQ(after, before);
 
     // Saved again straight after the load, the files of troops, cities, kingdoms, officers, gates,
@@ -429,7 +422,6 @@ TEST_P(SaveRoundTripRunTest, TheLoadedSlotGivesBackEveryTroopCityKingdomAndOffic
         if (std::string(ending) == ".age") {
             LeaveOutMusters(first, second);
             const CityParts parts = WalkCities(first, second);
-            LeaveOutInnPersons(first, second, parts);
             LeaveOutStationedGarrisons(first, second, parts);
         }
         if (std::string(ending) == ".age" && first.size() == second.size() && first.size() > kTrailerBytes) {
@@ -511,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(DemoStages, SaveRoundTripRunTest,
                                                      .mustWin = false,
                                                      .guards = 20,
                                                      .loadFrames = 150000,
-                                                     .timerRung = true}),
+                                                     .timerRung = true,
+                                                     .personsAtInns = true}),
                          [](const auto& info) {
                              return std::string(info.param.stage).substr(0, 7) + "at" +
                                     std::to_string(info.param.saveFrame);

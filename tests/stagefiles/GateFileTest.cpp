@@ -1,7 +1,9 @@
 #include "stagefiles/GateFile.h"
+#include "Program/GameParameters.h"
 #include "engine/LinkList.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "records/TemplateTables.h"
 #include "stagefiles/StageReader.h"
 #include "stagefiles/StageWriter.h"
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 using testsupport::StageBytes;
@@ -20,6 +25,15 @@ namespace {
 class GateFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The pieces' template: built at 100 of a maximum of 120.
+        pieceTemplate.fill(0);
+        const int32_t built = 100;
+        std::memcpy(&pieceTemplate[OfficerLayout::kHp], &built, 4);
+        std::memcpy(&pieceTemplate[OfficerLayout::kMaxHp], &kPieceMax, 4);
+        oldTemplate = GeneralTemplateTable[kPieceTemplate];
+        oldTemplateCount = GeneralTemplateCount;
+        GeneralTemplateTable[kPieceTemplate] = pieceTemplate.data();
+        GeneralTemplateCount = std::max(GeneralTemplateCount, kPieceTemplate + 1);
         a = battle.AddKingdom(1, true);
         b = battle.AddKingdom(2);
         c = battle.AddKingdom(3); // without gates
@@ -32,6 +46,14 @@ protected:
         closed = Gate(b, 20, 12, 1, 2, 18, 6);
         for (Troop* p : closed->pieces)
             p->officer->Set(OfficerLayout::kHp, 70);
+        // Under repair: the pieces mended last time and the days counted toward the next mend.
+        closed->repairFlag = 8;
+        closed->counter = 3;
+    }
+    void TearDown() override {
+        DropGates();
+        GeneralTemplateTable[kPieceTemplate] = oldTemplate;
+        GeneralTemplateCount = oldTemplateCount;
     }
     CastleGate* Gate(Kingdom* k, int x, int y, int direction, int style, int cityX, int cityY) {
         auto* g = new CastleGate(x, y, direction, k->nationIndex, style, cityX, cityY);
@@ -61,6 +83,11 @@ protected:
         return ReadGates(in, *battle.stage, kind);
     }
 
+    static constexpr int kPieceTemplate = 459;
+    static constexpr int32_t kPieceMax = 120;
+    std::array<uint8_t, OfficerLayout::kSize> pieceTemplate{};
+    uint8_t* oldTemplate = nullptr;
+    int32_t oldTemplateCount = 0;
     trooptest::Battle battle;
     Kingdom* a = nullptr;
     Kingdom* b = nullptr;
@@ -79,7 +106,9 @@ StageBytes& Record(StageBytes& f, int x, int y, int direction, int state, int st
 
 TEST_F(GateFileTest, SavedGameGatesComeBackAsTheyWere) {
     const std::vector<uint8_t> file = Write(GateFileKind::Gate);
-    ASSERT_EQ(file.size(), 12u + 4 + 3 * 4 + 2 * 92);
+    // The kingdoms' blocks, then each gate's repair behind them.
+    constexpr size_t kBlocks = 12u + 4 + 3 * 4 + 2 * 92;
+    ASSERT_EQ(file.size(), kBlocks + 12 + 2 * 8);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 12), StageBytes().tag("Door    Data").data());
     EXPECT_EQ(StageBytes::Field(file, 12, 4), 92u);
     EXPECT_EQ(StageBytes::Field(file, 16, 4), 1u); // the first kingdom's gates
@@ -91,7 +120,12 @@ TEST_F(GateFileTest, SavedGameGatesComeBackAsTheyWere) {
     EXPECT_EQ(StageBytes::Field(file, first + 4 * 19, 4), 57u); // piece 7's strength
     EXPECT_EQ(StageBytes::Field(file, first + 4 * 20, 4), 8u);
     EXPECT_EQ(StageBytes::Field(file, first + 4 * 22, 4), 1u);
-    EXPECT_EQ(StageBytes::Field(file, file.size() - 4, 4), 0u); // the third kingdom has none
+    EXPECT_EQ(StageBytes::Field(file, kBlocks - 4, 4), 0u); // the third kingdom has none
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + kBlocks, file.begin() + kBlocks + 12),
+              StageBytes().tag("Repair  Data").data());
+    const uint32_t repairs[] = {0, 0, 8, 3};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(StageBytes::Field(file, kBlocks + 12 + 4 * i, 4), repairs[i]);
 
     DropGates();
     ASSERT_TRUE(Read(file, GateFileKind::Gate));
@@ -117,13 +151,103 @@ TEST_F(GateFileTest, SavedGameGatesComeBackAsTheyWere) {
     // Shut, its pieces stand on its cells and bar the way in.
     for (int i = 0; i < CastleGate::kPieces; ++i)
         EXPECT_TRUE(battle.OnCell(shut->pieces[i], shut->gateCells[i][0], shut->gateCells[i][1])) << i;
+    EXPECT_EQ(g->repairFlag, 0);
+    EXPECT_EQ(g->counter, 0);
+    EXPECT_EQ(shut->repairFlag, 8);
+    EXPECT_EQ(shut->counter, 3);
     EXPECT_EQ(Write(GateFileKind::Gate), file);
+}
+
+// Saves of earlier versions end with the kingdoms' blocks; a tail that does not match the gates
+// read gives no gate a repair.
+TEST_F(GateFileTest, RepairsBehindTheBlocksAreReadOnlyWhenTheyMatchTheGates) {
+    const std::vector<uint8_t> saved = Write(GateFileKind::Gate);
+    const std::vector<uint8_t> blocks(saved.begin(), saved.end() - (12 + 2 * 8));
+    auto with = [&](std::vector<uint32_t> words, const char* tag = "Repair  Data") {
+        StageBytes f;
+        f.bytes(blocks).tag(tag);
+        for (uint32_t w : words)
+            f.u32(w);
+        return f.data();
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int repair, counter;
+    };
+    const Case cases[] = {
+        {"an earlier save", blocks, 0, 0},
+        {"one pair short", with({0, 0, 8}), 0, 0},
+        {"a pair too many", with({0, 0, 8, 3, 1, 1}), 0, 0},
+        {"another tag", with({0, 0, 8, 3}, "Repair Data!"), 0, 0},
+        {"marks out of range", with({0, 0, 0x7fffffff, 0xffffffff}), 8, 0},
+        {"the save as written", saved, 8, 3},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        DropGates();
+        ASSERT_TRUE(Read(t.bytes, GateFileKind::Gate));
+        ASSERT_EQ(Gates(b).size(), 1u);
+        EXPECT_EQ(Gates(b)[0]->repairFlag, t.repair);
+        EXPECT_EQ(Gates(b)[0]->counter, t.counter);
+        EXPECT_EQ(Gates(b)[0]->pieces[0]->officer->Get(OfficerLayout::kHp), 70);
+    }
+}
+
+// A piece's strength and status come back within what the game gives them: a wild strength would
+// overflow the gate's summed strength at the first blow.
+TEST_F(GateFileTest, PieceStrengthsAndStatusesReadFromASaveAreBounded) {
+    // The castles' gate strengths by scale: the largest, not the piece's template, bounds it.
+    int32_t(&rows)[14][8] = GameParams().siteRows;
+    const int32_t kept[4] = {rows[0][1], rows[1][1], rows[2][1], rows[3][1]};
+    const int32_t scales[4] = {60, 90, 150, 110};
+    for (int r = 0; r < 4; ++r)
+        rows[r][1] = scales[r];
+    const int32_t top = 150;
+    struct Case {
+        const char* name;
+        uint32_t strength, status;
+        int32_t strengthRead, statusRead;
+    };
+    const Case cases[] = {
+        {"near the int range", 2147483000u, 0, top, 0},
+        {"one past the maximum", uint32_t(top + 1), 0, top, 0},
+        {"the maximum", uint32_t(top), 1, top, 1},
+        {"negative", uint32_t(-5), 2, 0, 2},
+        {"the least int", 0x80000000u, 0, 0, 0},
+        {"unknown status", 40, 3, 40, 0},
+        {"negative status", 40, 0xffffffffu, 40, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        DropGates();
+        StageBytes f;
+        f.tag("Door    Data").u32(92).u32(1);
+        f.words({12, 12, 0, 0});
+        for (int i = 0; i < CastleGate::kPieces; ++i)
+            f.u32(i == 0 ? t.status : 0);
+        for (int i = 0; i < CastleGate::kPieces; ++i)
+            f.u32(i == 0 ? t.strength : 40);
+        f.words({3, 4, 0}).u32(0).u32(0);
+        ASSERT_TRUE(Read(f.data(), GateFileKind::Gate));
+        ASSERT_EQ(Gates(a).size(), 1u);
+        CastleGate* g = Gates(a)[0];
+        EXPECT_EQ(g->pieces[0]->officer->Get(OfficerLayout::kHp), t.strengthRead);
+        EXPECT_EQ(g->pieces[0]->officer->StatusWord(), t.statusRead);
+        if (t.statusRead == 2) continue;
+        // A blow shares the pieces' sum out among all eight.
+        g->OnPieceDamaged();
+        EXPECT_EQ(g->strengthTotal, 8 * ((t.strengthRead + 7 * 40) / 8));
+    }
+    for (int r = 0; r < 4; ++r)
+        rows[r][1] = kept[r];
 }
 
 TEST_F(GateFileTest, DoorFilesPlaceGatesClosed) {
     const std::vector<uint8_t> door = Write(GateFileKind::Door);
     const std::vector<uint8_t> saved = Write(GateFileKind::Gate);
-    ASSERT_EQ(door.size(), saved.size());
+    // A door file has no repairs behind its blocks.
+    ASSERT_EQ(door.size() + 12 + 2 * 8, saved.size());
     EXPECT_EQ(StageBytes::Field(door, 20 + 4 * 3, 4), 1u); // the state is written
     for (uint32_t w = 4; w < 20; ++w)
         EXPECT_EQ(StageBytes::Field(door, 20 + 4 * w, 4), 0u) << "word " << w;

@@ -187,9 +187,11 @@ protected:
             c->units.RemoveAll();
         }
         for (SubCastle* s : {sub1, sub2}) {
-            for (uintptr_t v = s->units.First(); v != 0; v = s->units.Next())
-                delete reinterpret_cast<Troop*>(v);
-            s->units.RemoveAll();
+            for (LinkList* list : {&s->units, &s->secondUnits}) {
+                for (uintptr_t v = list->First(); v != 0; v = list->Next())
+                    delete reinterpret_cast<Troop*>(v);
+                list->RemoveAll();
+            }
             if (s->leader) DeleteGroup(s->leader);
             s->leader = nullptr;
             delete s->keeper;
@@ -324,6 +326,70 @@ TEST_F(GarrisonFileTest, DamagedGarrisonFilesStopWithoutLeavingHalfGroups) {
         // Whatever was read whole is consistent: every city unit is a complete group inside.
         for (uintptr_t v = city1->units.First(); v != 0; v = city1->units.Next())
             EXPECT_EQ(reinterpret_cast<Troop*>(v)->garrison, 1);
+        Empty();
+    }
+}
+
+// The persons of a sub-castle (the people staying at an inn, a unit taken in there) follow the
+// cities' blocks; a save of an earlier version ends before them and opens its inns empty.
+TEST_F(GarrisonFileTest, SubCastlesPersonsComeBackFromBehindTheBlocks) {
+    Populate();
+    // With no persons the file ends with the tag and a count of 0 for each of the two sub-castles.
+    const size_t blocks = Write().size() - 12 - 2 * 4;
+    Troop* traveller = Inside(a, 15, 6, 2);
+    sub1->secondUnits.Add(uintptr_t(traveller));
+    // Another side's unit taken in at the second kingdom's inn keeps its own side there.
+    sub2->secondUnits.Add(uintptr_t(Inside(a, 17, 6, 2)));
+    sub2->secondUnits.Add(uintptr_t(Inside(b, 18, 6, 2)));
+    const auto bytes = Write();
+    ASSERT_GT(bytes.size(), blocks + 12 + 8 + 3 * 372);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(blocks), bytes.begin() + long(blocks) + 12),
+              StageBytes().tag("Persons Data").data());
+    Empty();
+
+    StageReader in(bytes, StageLoadMode::Restore);
+    ASSERT_TRUE(ReadGarrisons(in, *TheBattleMap->stageSet));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(Write(), bytes);
+    ASSERT_EQ(sub1->secondUnits.GetCount(), 1);
+    ASSERT_EQ(sub2->secondUnits.GetCount(), 2);
+    EXPECT_EQ(sub1->Int(SubCastleLayout::kSecondCount), 1);
+    EXPECT_EQ(sub2->Int(SubCastleLayout::kSecondCount), 2);
+    const auto* person = reinterpret_cast<Troop*>(sub1->secondUnits.First());
+    EXPECT_EQ(person->garrison, 2);
+    EXPECT_EQ(person->owner, a->nationIndex);
+    EXPECT_EQ(reinterpret_cast<Troop*>(sub2->secondUnits.First())->owner, a->nationIndex);
+    // Kept inside: in no kingdom's troop list and on no map cell.
+    for (Kingdom* k : {a, b})
+        for (SubCastle* s : {sub1, sub2})
+            for (uintptr_t v = s->secondUnits.First(); v != 0; v = s->secondUnits.Next())
+                EXPECT_EQ(k->fieldUnits.Find(v), 0u);
+    for (int x = 15; x <= 18; ++x)
+        EXPECT_EQ(TheBattleMap->FirstObjectAt(x, 6), 0u) << x;
+    Empty();
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        int persons;
+    };
+    std::vector<uint8_t> otherTail(bytes.begin(), bytes.end());
+    otherTail[blocks] = 'X';
+    const Case cases[] = {
+        {"an earlier save, ending with the blocks",
+         std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(blocks)), true, 0},
+        {"a tail of another kind", otherTail, true, 0},
+        {"cut inside the persons", std::vector<uint8_t>(bytes.begin(), bytes.end() - 100), false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageReader again(c.bytes, StageLoadMode::Restore);
+        EXPECT_EQ(ReadGarrisons(again, *TheBattleMap->stageSet), c.ok);
+        EXPECT_EQ(sub1->units.GetCount(), 1) << "the blocks before the persons";
+        if (c.persons >= 0) {
+            EXPECT_EQ(sub1->secondUnits.GetCount() + sub2->secondUnits.GetCount(), c.persons);
+        }
         Empty();
     }
 }

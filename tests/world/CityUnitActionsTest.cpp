@@ -276,6 +276,8 @@ TEST_F(CityActions, TakingInWithoutACastle) {
         } else {
             EXPECT_TRUE(Holds(prison->secondUnits, t));
             EXPECT_EQ(t->homeCity, 9);
+            // Kept there as the place's own people are, which a save gives back inside.
+            EXPECT_EQ(t->garrison, 2);
         }
         if (holder) {
             stage->kingdoms->RemoveValue(uintptr_t(holder));
