@@ -1,6 +1,7 @@
 #include "DemoClocks.h"
 
 #include "DemoEventRecords.h"
+#include "DemoPanelKeys.h"
 #include "DemoStage.h"
 #include "engine/LinkList.h"
 #include "events/EventRecord.h"
@@ -64,6 +65,8 @@ void HoldVictoryForTheTimer(LinkList& events) {
     rung->SetParam(1, firstClock + 1);
     rung->SetInt(EventLayout::kReopen, kCitiesTaken);
     Step(rung, kNothing, 0);
+    // BRIEF and F6 speak through the month, while the timer is still to ring, not only once it has.
+    demopanelkeys::AlsoBriefWhileOpen(events, firstClock + 1);
 }
 
 } // namespace

@@ -59,6 +59,21 @@ void AddBriefing(LinkList& events, int32_t speech) {
 
 } // namespace
 
+void AlsoBriefWhileOpen(LinkList& events, int32_t eventId) {
+    for (auto* e : ListValues<events::EventRecord>(events)) {
+        if (e->Id() != kBriefingId) continue;
+        const auto* first = reinterpret_cast<EventStep*>(e->steps.First());
+        if (!first) return;
+        const int32_t speech = first->Param(1);
+        e->NewStep();
+        auto* step = reinterpret_cast<EventStep*>(e->steps.Last());
+        step->SetInt(EventStepLayout::kCode, kSpeech);
+        step->SetInt(EventStepLayout::kTarget, eventId);
+        step->SetParam(1, speech);
+        return;
+    }
+}
+
 void Furnish(BattleMap& map, LinkList& events, int32_t openingSpeech) {
     if (City* mill = map.CityById(kMillId)) AddPost(map, *mill);
     AddBriefing(events, openingSpeech);

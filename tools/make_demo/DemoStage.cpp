@@ -395,6 +395,7 @@ public:
     }
 
     LinkList& EventList() { return *stage->events; }
+    void SetMapNumber(int map) { stage->SetColumn(StageBlockLayout::kMapLink, map); }
 
     // The general who must go to a campaign battle whatever the player chooses.
     const char* mustAppear = nullptr;
@@ -634,6 +635,9 @@ bool WriteDemoStageAs(const std::string& folder, const std::string& base, int st
             TheGameController->actIndex = (stageNumber - 11) / 12;
             TheGameController->actChoice = int8_t((stageNumber - 11) % 12);
             TheGameController->campaignStage = uint8_t(stageNumber);
+            // The map number names the stage's pass file and the file it carries the officers from;
+            // an act's first map starts them afresh.
+            world.SetMapNumber(stageNumber);
         }
         ok = world.Save(error, base);
     }
