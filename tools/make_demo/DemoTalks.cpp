@@ -30,8 +30,9 @@ constexpr const char* kOrBeat =
 // Every battle is lost the same way, by its script's defeats: blue's field army routed, which
 // counts only its generals out in the field or inside a castle (one gone into a market or a post
 // is neither), its kingdom fallen (which leaves it no such general either), or the season over.
-// Kept to the pages it had: the recorded runs click through it by count.
-constexpr const char* kLossEnglish = " LOST IF NO ARMY GENERAL IS IN FIELD OR CASTLE OR IN 3 MONTHS.";
+// Kept to the lines, full lines and glyphs it had: the box types it out by itself, and the stages'
+// battles, seeded, start when it is done.
+constexpr const char* kLossEnglish = " LOST IF NO GENERAL IS OUT OR IN CASTLE OR IN 3 MONTHS";
 
 struct Speech {
     int stage; // 1: the list's first battle, its clock and town stages, and the first and third acts
