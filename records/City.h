@@ -157,6 +157,7 @@ public:
     int32_t areaBounds[4] = {-1, -1, -1, -1};
     int16_t actionWords[2] = {}; // [0]: its units under orders 22 and 23 (on the wall)
     Troop* towers[6] = {};
+    // Each slot's record: the tower's general template, its unit cell x and y, its strength.
     uint8_t towerCells[6][16] = {};
     int32_t lastAttackerX = 0, lastAttackerY = 0;
     int32_t recruitCount = 0, recruitKind = 0;

@@ -13,9 +13,9 @@ constexpr int32_t kTowerSlots = 6;
 constexpr int32_t kTowerTemplate = 453;
 constexpr uint16_t kTowerTile = 0xE41;
 
-void StoreTowerCell(City& city, int32_t slot, int32_t x, int32_t y) {
-    std::memcpy(city.towerCells[slot], &x, 4);
-    std::memcpy(city.towerCells[slot] + 4, &y, 4);
+void StoreTowerCell(City& city, int32_t slot, int32_t x, int32_t y, int32_t strength) {
+    const int32_t record[4] = {kTowerTemplate, x, y, strength};
+    std::memcpy(city.towerCells[slot], record, sizeof record);
 }
 
 Troop* MakeTower(City& city, int32_t x, int32_t y, uint16_t marker) {
@@ -35,8 +35,8 @@ Troop* MakeTower(City& city, int32_t x, int32_t y, uint16_t marker) {
 } // namespace
 
 void TowerCellOf(const City& city, int32_t slot, int32_t& x, int32_t& y) {
-    std::memcpy(&x, city.towerCells[slot], 4);
-    std::memcpy(&y, city.towerCells[slot] + 4, 4);
+    std::memcpy(&x, city.towerCells[slot] + 4, 4);
+    std::memcpy(&y, city.towerCells[slot] + 8, 4);
 }
 
 bool City::CreateTowerTroop(int32_t slot) {
@@ -67,7 +67,9 @@ void City::InitArea() {
                 if (MapCell* mark = TheBattleMap->CellAt(cx, cy)) mark->zoneByte = 255;
             if (towerCount >= kTowerSlots) continue;
             const int32_t unitY = (r - 1) / 2;
-            StoreTowerCell(*this, towerCount, c, unitY);
-            towers[towerCount++] = MakeTower(*this, c, unitY, 1);
+            Troop* tower = MakeTower(*this, c, unitY, 1);
+            StoreTowerCell(*this, towerCount, c, unitY,
+                           tower->officer ? tower->officer->Get(OfficerLayout::kMaxHp) : 0);
+            towers[towerCount++] = tower;
         }
 }

@@ -44,5 +44,5 @@ int32_t TowerTemplateForSize(int32_t size);
 // The tower's general takes the block of its size's template; the troop shoots as template 453's
 // soldier type.
 void TakeTowerTemplate(Troop& tower, int32_t size);
-// The unit cell of a tower slot (0..5) of the city.
+// The unit cell of a tower slot (0..5) of the city: words 1 and 2 of its record.
 void TowerCellOf(const City& city, int32_t slot, int32_t& x, int32_t& y);

@@ -3,6 +3,7 @@
 #include "Program/StageSet.h"
 #include "engine/ResourceStore.h"
 #include "records/City.h"
+#include "records/CityWorks.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
@@ -15,7 +16,6 @@
 #include "world/Zu_SkillEffect.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -139,8 +139,7 @@ void BindCityGates(Kingdom& k, City& n) {
 }
 
 void PostCell(const City& n, int slot, int32_t& x, int32_t& y) {
-    std::memcpy(&x, n.towerCells[slot], 4);
-    std::memcpy(&y, n.towerCells[slot] + 4, 4);
+    TowerCellOf(n, slot, x, y);
     if (x == 0 && y == 0) {
         x = n.towerRecords[slot][1];
         y = n.towerRecords[slot][2];

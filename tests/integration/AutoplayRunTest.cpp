@@ -95,6 +95,26 @@ TEST_F(AutoplayRunTest, TheSameSeedPlaysTheDemoStageToTheSameEnd) {
     EXPECT_NE(Lines(third.out).back(), a.back());
 }
 
+// The list's first battle is won only by its briefing's aim, the two red cities: red's two outpost
+// captains, who fall to blue's bands in the first days, are not its army's rout. In the battles of
+// seeds 1, 2 and 4 they fell by the fifth day and won it; played with nobody taking a red city, each
+// runs to its season's end and is lost.
+TEST_F(AutoplayRunTest, TheFirstBattleIsNotWonByItsFirstSkirmish) {
+    std::vector<std::future<GameRun>> runs;
+    for (const char* seed : {"1", "2", "4"})
+        runs.push_back(std::async(std::launch::async, [seed] {
+            return Play(std::string("seed") + seed,
+                        std::string("KARDOL_AUTOPLAY=stage01.stg KARDOL_FRAMES=20000 KARDOL_SEED=") + seed);
+        }));
+    for (auto& pending : runs) {
+        const GameRun run = pending.get();
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_GE(lines.size(), 2u) << run.out << run.err;
+        EXPECT_EQ(lines[lines.size() - 2], "stage result: defeat");
+    }
+}
+
 // A picture decides nothing in the battle: with the item icons' layout emptied, the seeded stage
 // ends in the same world. The items on the ground went to whoever walked past the icons' boxes as
 // last drawn, so an icon's size, or its being drawn at all, chose who took them.

@@ -35,9 +35,9 @@ const std::string kSaveWithCtrlS = "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KA
                                    "KARDOL_INPUT=\"100:key ctrl+83;110:" +
                                    std::string(kFirstSlot) + ";120:" + kOk + "\"";
 
-// Ctrl+L of the first slot in seed 1's battle, which goes on to its end: red's field army is
-// beaten within the run's 9000 frames once the load screen has stood from frame 80.
-const std::string kLoadInBattle = "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000 "
+// Ctrl+L of the first slot in seed 1's battle, which goes on to its end: with no order given its
+// three months run out within the run's 20000 frames once the load screen has stood from frame 80.
+const std::string kLoadInBattle = "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=20000 "
                                   "KARDOL_INPUT=\"80:key ctrl+76;90:" +
                                   std::string(kFirstSlot) + ";100:" + kOk + "\"";
 
@@ -114,7 +114,7 @@ TEST_F(DamagedFilesRunTest, ASaveMadeWithCtrlSLoadsAndADamagedOneIsNamed) {
         << inBattle.err;
     EXPECT_NE(inBattle.errorList.find(".\\Save\\dynasty1.spr,cannot be read"), std::string::npos)
         << inBattle.errorList;
-    EXPECT_NE(inBattle.out.find("stage result: victory"), std::string::npos) << inBattle.out;
+    EXPECT_NE(inBattle.out.find("stage result: defeat"), std::string::npos) << inBattle.out;
 }
 
 // Slots without the sums file, as every save made before it: a whole one loads from the menu; one
@@ -174,7 +174,7 @@ TEST_F(DamagedFilesRunTest, SlotsWithoutSumsAreCheckedWholeAndADamagedOneIsListe
         << inBattle.err;
     EXPECT_NE(inBattle.errorList.find(".\\Save\\dynasty1.spr,cannot be read"), std::string::npos)
         << inBattle.errorList;
-    EXPECT_NE(inBattle.out.find("stage result: victory"), std::string::npos) << inBattle.out;
+    EXPECT_NE(inBattle.out.find("stage result: defeat"), std::string::npos) << inBattle.out;
 
     EXPECT_EQ(damaged.exitCode, 0) << damaged.err;
     EXPECT_TRUE(fs::exists(unlabelled / "listed.bmp"));
@@ -384,7 +384,7 @@ TEST_F(DamagedFilesRunTest, EachDamagedFileOfTheStageAndTheTablesIsNamedAndEndsT
 
 // Files a stage may lack or that their readers take, without which the stage still cannot be played
 // to its end: the run tells the player, names the file in "Error.lst", plays the stage all the same
-// and ends with a failure. A campaign stage without its door file plays without gates and is won.
+// and ends with a failure. A stage without its door file plays without gates to its end.
 TEST_F(DamagedFilesRunTest, AStageThatCannotEndIsToldButPlayed) {
     const struct {
         const char* file;
@@ -406,7 +406,7 @@ TEST_F(DamagedFilesRunTest, AStageThatCannotEndIsToldButPlayed) {
         const fs::path game = Copy("unplayable" + std::to_string(i));
         Spoil(game / cases[i].file, cases[i].how);
         runs.push_back(std::async(std::launch::async, [game] {
-            return Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=9000");
+            return Play(game, "KARDOL_AUTOPLAY=stage01.stg KARDOL_SEED=1 KARDOL_FRAMES=20000");
         }));
         if (runs.size() % 2 == 0) runs[runs.size() - 2].wait();
     }
@@ -417,7 +417,7 @@ TEST_F(DamagedFilesRunTest, AStageThatCannotEndIsToldButPlayed) {
         if (cases[i].told)
             EXPECT_NE(r.err.find(cases[i].told), std::string::npos) << r.err;
         else
-            EXPECT_NE(r.out.find("stage result: victory"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("stage result: defeat"), std::string::npos) << r.out;
         EXPECT_NE(r.errorList.find(cases[i].logged), std::string::npos) << r.errorList;
         EXPECT_NE(r.out.find("world digest"), std::string::npos) << "the stage was played";
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;

@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -44,7 +46,7 @@ protected:
     void TearDown() override { TearDownProgram(); }
 
     // What a room's start leaves on the controller and the map it generates, then the stage start.
-    void StartGeneratedRoom(int32_t size, uint32_t seed) {
+    void StartGeneratedRoom(int32_t size, uint32_t seed, int32_t gameKind = 2) {
         GameController& c = *TheGameController;
         const RandomMapSettings settings = RandomMapSettings::From(GameParams());
         RandomMapOptions options;
@@ -56,7 +58,7 @@ protected:
         options.teams[0] = 1;
         c.networked = 1;
         c.isHost = 1;
-        c.gameKind = 2;
+        c.gameKind = gameKind;
         c.randomMap = 1;
         c.roomMapKind = 0;
         c.campaignStage = uint8_t(100 + size);
@@ -101,6 +103,52 @@ protected:
     }
 
     testsupport::TempFolder folder;
+};
+
+// The demo's general table ends before the tower's template 453: this copy of the demo has rows
+// up to it, the last row repeated and the tower's own with its strength.
+class DemoGeneratedTowersTest : public DemoGeneratedBattleTest {
+protected:
+    static constexpr int32_t kTowerTemplate = 453;
+    static constexpr int32_t kTowerStrength = 300;
+
+    void SetUp() override {
+        testsupport::UseHeadlessGame(folder.path());
+        const std::string where = folder.path().string();
+        std::string error;
+        ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
+                    WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error))
+            << error;
+        GrowGeneralTable(folder.path() / "general.ini");
+        ASSERT_TRUE(StartDemoGame(error)) << error;
+    }
+
+    static void GrowGeneralTable(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GE(bytes.size(), 8u);
+        int32_t rows = 0, size = 0;
+        std::memcpy(&rows, bytes.data(), 4);
+        std::memcpy(&size, bytes.data() + 4, 4);
+        ASSERT_EQ(bytes.size(), 8 + size_t(rows) * size_t(size));
+        ASSERT_LT(rows, kTowerTemplate);
+        const std::vector<char> last(bytes.end() - size, bytes.end());
+        for (int32_t row = rows + 1; row <= kTowerTemplate; ++row) {
+            std::vector<char> block = last;
+            if (row == kTowerTemplate)
+                for (uint32_t at :
+                     {OfficerLayout::kPersonNumber, OfficerLayout::kHp, OfficerLayout::kMaxHp}) {
+                    const int32_t value =
+                        at == OfficerLayout::kPersonNumber ? kTowerTemplate : kTowerStrength;
+                    std::memcpy(block.data() + at, &value, 4);
+                }
+            bytes.insert(bytes.end(), block.begin(), block.end());
+        }
+        rows = kTowerTemplate;
+        std::memcpy(bytes.data(), &rows, 4);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+    }
 };
 
 TEST_F(DemoGeneratedBattleTest, EveryCastleOpensWithItsGuardsOnTheField) {
@@ -301,6 +349,49 @@ TEST_F(DemoGeneratedBattleTest, NoEntryCellIsReachedFromOutsideWhileTheGatesAreS
         ASSERT_EQ(city->gates.GetCount(), 2);
         castlereach::ExpectShutGatesHold(*city);
     }
+}
+
+// A generated castle's tower tiles each carry a tower: in the game that builds its towers (the
+// alliance game), the castle's tower slots hold, in the order the generator found the tiles, a tower
+// of its owner standing on each tile's unit cell, in its kingdom's field army. The generator's
+// record keeps the template first and the cell after it, where the binding once read the cell:
+// every tower stood at column 453.
+TEST_F(DemoGeneratedTowersTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
+    constexpr int32_t kAllianceGame = 3;
+    constexpr uint16_t kTowerTile = 0xE41;
+    StartGeneratedRoom(2, 4042101037u, kAllianceGame);
+    if (HasFatalFailure()) return;
+    int towers = 0;
+    for (City* city : Castles()) {
+        SCOPED_TRACE("city " + std::to_string(city->id));
+        Kingdom* k = TheBattleMap->FindKingdom(city->ownerSide);
+        ASSERT_NE(k, nullptr);
+        // The tiles as the generator scans the castle's area: row by row, six at most.
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (int32_t row = city->areaBounds[1]; row < city->areaBounds[3] && cells.size() < 6; ++row)
+            for (int32_t x = city->areaBounds[0]; x < city->areaBounds[2] && cells.size() < 6; ++x)
+                if (const MapCell* cell = TheBattleMap->CellAt(x, row);
+                    cell && cell->overlayTile == kTowerTile)
+                    cells.emplace_back(x, (row - 1) / 2);
+        for (size_t slot = 0; slot < 6; ++slot) {
+            const Troop* tower = city->towers[slot];
+            if (slot >= cells.size()) {
+                EXPECT_EQ(tower, nullptr) << "slot " << slot;
+                continue;
+            }
+            ASSERT_NE(tower, nullptr) << "no tower on " << cells[slot].first << "," << cells[slot].second;
+            EXPECT_EQ(tower->cellX, cells[slot].first) << "slot " << slot;
+            EXPECT_EQ(tower->cellY, cells[slot].second) << "slot " << slot;
+            EXPECT_EQ(tower->owner, city->ownerSide);
+            EXPECT_EQ(tower->homeCity, city->id);
+            ASSERT_NE(tower->officer, nullptr);
+            EXPECT_EQ(tower->officer->Get(OfficerLayout::kPersonNumber), kTowerTemplate);
+            EXPECT_EQ(tower->officer->Get(OfficerLayout::kHp), kTowerStrength);
+            EXPECT_TRUE(k->fieldUnits.Find(reinterpret_cast<uintptr_t>(tower)));
+            ++towers;
+        }
+    }
+    EXPECT_GT(towers, 0) << "no castle of the map has a tower tile";
 }
 
 } // namespace

@@ -142,8 +142,10 @@ TEST_F(DemoTalksRead, EachStageOpensWithItsOwnAimInEnglish) {
         const std::string aim =
             "TAKE " + Upper(look.sites[2].name) + " AND " + Upper(look.sites[3].name) + " ";
         EXPECT_NE(Squeezed(shown.english).find(Squeezed(aim)), std::string::npos) << shown.english;
+        // How it is lost, as its routed event counts the army: a general in a market or a post is
+        // in neither place.
         EXPECT_NE(
-            Squeezed(shown.english).find(Squeezed("LOST IF THE ARMY OR ALL GENERALS FALL OR IN 3 MONTHS.")),
+            Squeezed(shown.english).find(Squeezed("LOST IF NO GENERAL IS OUT OR IN CASTLE OR IN 3 MONTHS")),
             std::string::npos)
             << "the last page is kept";
         EXPECT_NE(demotalks::OpeningKey(stage), demotalks::OpeningKey(1));

@@ -1,7 +1,7 @@
 // A general inside a market or a post stands in no field army: the market road's first stage, whose
-// briefing names blue's field army routed among its defeats, is lost the day its last field general
-// goes into such a place, though he and every other general lives and the season is young. One
-// field general left outside keeps the battle going.
+// briefing says it is lost once no general of the army is in the field or a castle, is lost the day
+// its last field general goes into such a place, though he and every other general lives and the
+// season is young. One field general left outside keeps the battle going.
 #include "DumpReads.h"
 #include "PlayerRun.h"
 

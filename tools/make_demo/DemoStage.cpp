@@ -565,6 +565,10 @@ private:
         events::EventRecord* routed = Event(5, 38, "Red routed");
         routed->SetInt(EventLayout::kGeneral, kRedArmy);
         won(routed);
+        // The first battle's red army is its two outpost captains, who stand within reach of blue's
+        // bands at the start and fall to them with no order given: it is won as its briefing says,
+        // by the two cities.
+        if (stageNumber == 1) routed->SetEndState(kEventEnded);
         events::EventRecord* lost = Event(6, 38, "Blue routed");
         lost->SetInt(EventLayout::kGeneral, kBlueArmy);
         Step(lost, 4, {0, 0, 0, 0});

@@ -27,10 +27,12 @@ constexpr const char* kTakeRedsLine = "\xB2\xB3\xB1\x4E\xC5\xA5\xA5\x4F\xA1\x47\
 // "或擊敗紅軍所有武將。"
 constexpr const char* kOrBeat =
     "\xA9\xCE\xC0\xBB\xB1\xD1\xAC\xF5\xAD\x78\xA9\xD2\xA6\xB3\xAA\x5A\xB1\x4E\xA1\x43";
-// Every battle is lost the same way, by its script's three defeats: blue's field army routed (its
-// generals taken or beaten), every general fallen, or the season over. Kept to the lines and the
-// length it had: the recorded runs click through it by count, and a battle's first days wait on it.
-constexpr const char* kLossEnglish = " LOST IF THE ARMY OR ALL GENERALS FALL OR IN 3 MONTHS.";
+// Every battle is lost the same way, by its script's defeats: blue's field army routed, which
+// counts only its generals out in the field or inside a castle (one gone into a market or a post
+// is neither), its kingdom fallen (which leaves it no such general either), or the season over.
+// Kept to the lines, full lines and glyphs it had: the box types it out by itself, and the stages'
+// battles, seeded, start when it is done.
+constexpr const char* kLossEnglish = " LOST IF NO GENERAL IS OUT OR IN CASTLE OR IN 3 MONTHS";
 
 struct Speech {
     int stage; // 1: the list's first battle, its clock and town stages, and the first and third acts
