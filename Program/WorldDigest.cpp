@@ -117,7 +117,7 @@ private:
             Word(k->nationIndex);
             for (int32_t v : k->tally)
                 Word(v);
-            Word(k->focusKey);
+            Word(k->mainCity ? k->mainCity->id : 0);
             for (Troop* t : Items<Troop>(&k->fieldUnits))
                 Unit(t);
             const auto generals = Items<OfficerRecord>(&k->mapGenerals);

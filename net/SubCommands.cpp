@@ -430,8 +430,9 @@ CommandOutcome ReceiveSubCommand(std::span<const uint8_t> payload, bool fromClie
         City* city = CityAtIndex(v[0]);
         Kingdom* k = city ? KingdomOfSide(U(city->ownerSide)) : nullptr;
         if (!k) return O::Drop;
-        k->focusCity = city;
-        k->focusKey = I(v[0]);
+        // The focus is the kingdom's marked city: C, the monthly convoys and the save follow it.
+        k->mainCity = city;
+        k->markedCityId = city->id;
         return O::Relay;
     }
     case kSubKeeperList:

@@ -115,8 +115,7 @@ TEST(CityCommandOwner, AClientsCommandsForAnotherKingdomsCityAreDroppedItsOwnAre
         };
         auto focus = [&](Station& s, Stage& st) {
             return In(s, st, [&] {
-                return std::make_pair(st.stage->own->focusCity != nullptr,
-                                      st.stage->foe->focusCity != nullptr);
+                return std::make_pair(st.stage->own->mainCity == st.own, st.stage->foe->mainCity != nullptr);
             });
         };
 

@@ -104,7 +104,7 @@ void Win13Window::Open(int openStock, Troop* troop) {
         DisableButton(Find(kRecruit));
     }
     if (openStock) Press(kStock);
-    if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->focusCity == city)
+    if (const Kingdom* side = TroopKingdom(city->ownerSide); side && side->mainCity == city)
         MarkPage(Find(kFocus));
     TestCycleButtons(controls, city->Kind(), kPrevious);
     // Opened under a window's lock or a command mode, the panel waits as the others do.
