@@ -170,3 +170,36 @@ TEST_F(UnitPanelCityStock, AReceivedStrengthChangeRedrawsTheShownRow) {
 }
 
 } // namespace
+
+namespace {
+
+// In the campaign the stock window greys POST when an archer waits in the stock; looking at the
+// stock leaves the city's scale as it was.
+TEST_F(UnitPanelCityStock, ACampaignStocksArcherGreysPostAndLeavesTheCitysScale) {
+    City* keep = CityNamed("Blue Keep");
+    Troop* wen = TroopNamed("Wen Li");
+    ASSERT_TRUE(keep && wen);
+    auto* general = new OfficerRecord(keep->ownerSide, 421);
+    auto* archer =
+        new Troop(general->Get(OfficerLayout::kSoldierType), 10, 0, 0, static_cast<int8_t>(keep->ownerSide),
+                  static_cast<int16_t>(keep->id), 0, general);
+    archer->ledUnit = 0;
+    archer->homeCity = static_cast<int16_t>(keep->id);
+    archer->inCity = 1;
+    keep->reserve.Add(uintptr_t(archer));
+    const int32_t scale = keep->Scale();
+    ASSERT_GT(scale, 1);
+    TheGameController->gameKind = 0;
+    keep->currentUnit = wen;
+    TheGameController->gameScreen->SelectBuilding(keep);
+    ASSERT_TRUE(Command() && Command()->IsOpen());
+    ClickControl(Command()->Find(kStockButton));
+    Win14Window* stock = Command()->stock;
+    ASSERT_NE(stock, nullptr);
+    Widget* post = stock->Find(0x104);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->enabled, 0);
+    EXPECT_EQ(keep->Scale(), scale);
+}
+
+} // namespace

@@ -197,8 +197,8 @@ void Win14Window::ArcherButton() {
         if (id >= 421 && id <= 423) archer = true;
     }
     const int32_t kind = TheGameController ? TheGameController->gameKind : 0;
+    // The campaign posts no archers; the test only greys the button and leaves the city as it is.
     if (archer && kind == 0) {
-        city->SetInt(CityLayout::kScale, 1);
         DisableButton(b);
         return;
     }
