@@ -5,10 +5,19 @@
 #include "CastleReach.h"
 #include "DemoAutoplayStage.h"
 
+#include "Program/GameController.h"
 #include "Program/StageSet.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
+#include "tools/make_demo/DemoExtraStages.h"
+#include "troops/CastleGate.h"
+#include "troops/Troop.h"
+#include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +39,47 @@ TEST_F(DemoCastleEntry, NoEntryCellIsReachedFromOutsideWhileTheGateIsShut) {
             castlereach::ExpectShutGatesHold(*city);
         }
     EXPECT_EQ(castles, 4);
+}
+
+// The demo's battle under the stage list's number 0, the computer on both sides: an army marching on
+// an enemy castle finds its gate shut, strikes its pieces until the gate breaks and takes the castle
+// through it. The bands used to stand before the shut gate, waiting for its pieces to step aside,
+// and no castle fell.
+TEST_F(DemoCastleEntry, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
+    std::string error;
+    ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
+    StartStage("stage00.stg", 1);
+    if (HasFatalFailure()) return;
+    struct Watched {
+        CastleGate* gate;
+        City* home;
+        int32_t owner;
+        int32_t strength;
+        bool struckShut;
+    };
+    std::vector<Watched> watched;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (CastleGate* g : ListValues<CastleGate>(k->gates))
+            if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
+                watched.push_back({g, home, home->ownerSide, 0, false});
+    ASSERT_FALSE(watched.empty());
+    for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
+        Frame();
+    for (Watched& w : watched)
+        w.strength = w.gate->strengthTotal;
+    const Watched* taken = nullptr;
+    int frame = 0;
+    for (; frame < 8000 && !taken; ++frame) {
+        Frame();
+        if (!TheGameController || TheGameController->mode != 1) break;
+        for (Watched& w : watched) {
+            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+            if (w.home->ownerSide != w.owner) taken = &w;
+        }
+    }
+    ASSERT_NE(taken, nullptr) << "no castle fell in " << frame << " frames";
+    EXPECT_TRUE(taken->struckShut) << "its gate lost no strength while shut";
+    EXPECT_GE(taken->gate->openState, 2) << "it fell with its gate unbroken";
 }
 
 } // namespace
