@@ -327,12 +327,13 @@ TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThrou
         City* home;
         int32_t owner;
         int32_t strength;
+        bool struckShut;
     };
     std::vector<Watched> watched;
     for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
         for (CastleGate* g : ListValues<CastleGate>(k->gates))
             if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
-                watched.push_back({g, home, home->ownerSide, 0});
+                watched.push_back({g, home, home->ownerSide, 0, false});
     ASSERT_GE(watched.size(), 4u);
     for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
         PlayIdle(1);
@@ -343,23 +344,23 @@ TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThrou
     }
     // The player's castle: nobody at home opens its gates.
     const int32_t player = PlayerKingdom();
-    const Watched* taken = nullptr;
-    const Watched* struck = nullptr;
+    City* taken = nullptr;
     int frame = 0;
     for (; frame < 30000 && !taken; ++frame) {
         PlayIdle(1);
         ASSERT_TRUE(TheGameController);
-        for (const Watched& w : watched) {
+        for (Watched& w : watched) {
             if (w.owner != player) continue;
-            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) struck = &w;
-            if (w.home->ownerSide != player) taken = &w;
+            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+            if (w.home->ownerSide != player) taken = w.home;
         }
     }
-    ASSERT_NE(struck, nullptr) << "no gate of the player's castle lost strength while shut";
     ASSERT_NE(taken, nullptr) << "the player's castle still stands after " << frame << " frames";
-    // It fell through the gate its enemies struck, broken by then.
-    EXPECT_EQ(taken->home, struck->home);
-    EXPECT_GE(struck->gate->openState, 2) << "the struck gate stands unbroken";
+    // It fell through a gate its enemies struck while shut, broken by then.
+    bool brokenThrough = false;
+    for (const Watched& w : watched)
+        if (w.home == taken && w.struckShut && w.gate->openState >= 2) brokenThrough = true;
+    EXPECT_TRUE(brokenThrough) << "no gate of the castle was struck while shut and broken";
 }
 
 } // namespace
