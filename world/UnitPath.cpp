@@ -3,9 +3,11 @@
 #include <new>
 
 #include "Program/GameController.h"
+#include "net/TroopCommands.h"
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
+#include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/PathSearch.h"
@@ -32,6 +34,16 @@ Troop* ValidTargetAt(Troop* troop, int32_t x, int32_t y) {
     }
     TheBattleMap->occupancyCursor = nullptr;
     return found;
+}
+
+// A shut gate of a kingdom at war bars the way: waiting for its piece to step aside would wait for
+// good, so the troop takes the piece on, and from then on strikes its way through that gate.
+bool StrikeBarringPiece(Troop* troop, Troop* blocker) {
+    if (blocker->OfficerKind() != 17 || troop->OfficerKind() == 17 || troop->state == 11) return false;
+    if (KingdomRelation(troop->owner, blocker->owner) != 3 || !DecidesHere()) return false;
+    if (!NetCmdTargetTroop(troop, blocker)) return false;
+    troop->MarkOrderEngaged();
+    return true;
 }
 
 PathNode* LegStart(PathNode* goal) {
@@ -321,6 +333,7 @@ int32_t DetourAroundOccupant(Troop* troop) {
                 if ((troop->routeTrigger & 0xC0) == 0) troop->routeStage = 0;
                 return 0;
             }
+            if (StrikeBarringPiece(troop, blocker)) return 0;
             if (!troop->waiting) {
                 SetBlockedWait(troop, blocker);
                 return 0;
@@ -355,6 +368,7 @@ int32_t DetourAroundOccupant(Troop* troop) {
             target = nullptr; // once more toward the goal
             continue;
         }
+        if (StrikeBarringPiece(troop, blocker)) return 0;
         if (troop->waiting) return 0;
         const int32_t kind = blocker->officer ? blocker->officer->Get(OfficerLayout::kAttribute) : 0;
         if (blocker->state == 11 || kind == 17) {

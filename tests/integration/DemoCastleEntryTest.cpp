@@ -5,10 +5,21 @@
 #include "CastleReach.h"
 #include "DemoAutoplayStage.h"
 
+#include "Program/GameController.h"
 #include "Program/StageSet.h"
+#include "net/TroopCommands.h"
+#include "records/City.h"
 #include "records/Kingdom.h"
+#include "records/OfficerRecord.h"
+#include "tools/make_demo/DemoExtraStages.h"
+#include "troops/CastleGate.h"
+#include "troops/Troop.h"
+#include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +41,91 @@ TEST_F(DemoCastleEntry, NoEntryCellIsReachedFromOutsideWhileTheGateIsShut) {
             castlereach::ExpectShutGatesHold(*city);
         }
     EXPECT_EQ(castles, 4);
+}
+
+// The demo's battle under the stage list's number 0, the computer on both sides: an army marching on
+// an enemy castle finds its gate shut, strikes its pieces until the gate breaks and takes the castle
+// through it. The bands used to stand before the shut gate, waiting for its pieces to step aside,
+// and no castle fell.
+TEST_F(DemoCastleEntry, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
+    std::string error;
+    ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
+    StartStage("stage00.stg", 1);
+    if (HasFatalFailure()) return;
+    struct Watched {
+        CastleGate* gate;
+        City* home;
+        int32_t owner;
+        int32_t strength;
+        bool struckShut;
+    };
+    std::vector<Watched> watched;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (CastleGate* g : ListValues<CastleGate>(k->gates))
+            if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
+                watched.push_back({g, home, home->ownerSide, 0, false});
+    ASSERT_FALSE(watched.empty());
+    for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
+        Frame();
+    for (Watched& w : watched)
+        w.strength = w.gate->strengthTotal;
+    const Watched* taken = nullptr;
+    int frame = 0;
+    for (; frame < 8000 && !taken; ++frame) {
+        Frame();
+        if (!TheGameController || TheGameController->mode != 1) break;
+        for (Watched& w : watched) {
+            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+            if (w.home->ownerSide != w.owner) taken = &w;
+        }
+    }
+    ASSERT_NE(taken, nullptr) << "no castle fell in " << frame << " frames";
+    EXPECT_TRUE(taken->struckShut) << "its gate lost no strength while shut";
+    EXPECT_GE(taken->gate->openState, 2) << "it fell with its gate unbroken";
+}
+
+// The player's storm in the stage list's battle: Zhao Feng, the rest of blue left idle, is sent at
+// Red Ferry as a right click on its keep sends him. He climbs into its yard, empties it, and finds
+// the gate shut between him and the way in: he strikes its pieces from inside until it breaks, and
+// the ferry is blue's. He used to stand by the shut gate until its own folk opened it, or the
+// battle ran out of time.
+TEST_F(DemoCastleEntry, AStormThatClimbedTheWallBreaksTheShutGateFromInside) {
+    StartStage("stage01.stg", 7);
+    if (HasFatalFailure()) return;
+    City* ferry = nullptr;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (City* c : ListValues<City>(k->cities))
+            if (std::string(c->Text(CityLayout::kName, 20)) == "Red Ferry") ferry = c;
+    Troop* general = nullptr;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (Troop* t : ListValues<Troop>(k->fieldUnits))
+            if (t->officer && t->officer->Name() == "Zhao Feng") general = t;
+    ASSERT_NE(ferry, nullptr);
+    ASSERT_NE(general, nullptr);
+    CastleGate* gate = nullptr;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (CastleGate* g : ListValues<CastleGate>(k->gates))
+            if (g->pieces[0]->homeCity == ferry->id) gate = g;
+    ASSERT_NE(gate, nullptr);
+    const int32_t blue = general->owner;
+    TheBattleMap->sideActive[blue] = 0;
+    for (int frame = 0; frame < 50 && gate->openState == 3; ++frame)
+        Frame();
+    ASSERT_EQ(gate->openState, 0);
+    const int32_t full = gate->strengthTotal;
+    NetCmd09(general, ferry, 0);
+    bool struckShut = false;
+    int frame = 0;
+    for (; frame < 12000 && ferry->ownerSide != blue; ++frame) {
+        Frame();
+        if (!TheGameController || TheGameController->mode != 1) break;
+        if (gate->openState == 0 && gate->strengthTotal < full) struckShut = true;
+    }
+    ASSERT_TRUE(TheGameController);
+    EXPECT_TRUE(struckShut) << "the shut gate lost no strength";
+    EXPECT_EQ(ferry->ownerSide, blue) << "Red Ferry still red's after " << frame << " frames";
+    EXPECT_GE(gate->openState, 2) << "taken with its gate unbroken";
+    EXPECT_FALSE(general->IsGone());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "records/OfficerRecord.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
+#include "troops/TroopWorld.h"
 #include "world/BattleMap.h"
 #include "world/MapCell.h"
 #include "world/MapView.h"
@@ -73,6 +74,18 @@ protected:
     void PlayByComputer(int frames) {
         GameController& c = *TheGameController;
         std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
+        c.requestedMode = 1;
+        for (int i = 0; i < frames && TheGameController; ++i) {
+            GameTimerProc(0, 0, 0, 0, 0);
+            MainWndProc(nullptr, FrameMessage, 0, 0);
+        }
+    }
+
+    // The running battle with the local kingdom left to the player, who gives no order.
+    void PlayIdle(int frames) {
+        GameController& c = *TheGameController;
+        std::fill(std::begin(TheBattleMap->sideActive), std::end(TheBattleMap->sideActive), uint8_t(1));
+        TheBattleMap->sideActive[PlayerKingdom()] = 0;
         c.requestedMode = 1;
         for (int i = 0; i < frames && TheGameController; ++i) {
             GameTimerProc(0, 0, 0, 0, 0);
@@ -392,6 +405,53 @@ TEST_F(DemoGeneratedTowersTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
         }
     }
     EXPECT_GT(towers, 0) << "no castle of the map has a tower tile";
+}
+
+// With the player at home, the computer's army marches on his castle and finds both gates shut: it
+// strikes a gate's pieces, breaks the gate and takes the castle through it. Its troops used to stand
+// before the shut gate for good, waiting for the pieces to step aside.
+TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    struct Watched {
+        CastleGate* gate;
+        City* home;
+        int32_t owner;
+        int32_t strength;
+        bool struckShut;
+    };
+    std::vector<Watched> watched;
+    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
+        for (CastleGate* g : ListValues<CastleGate>(k->gates))
+            if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
+                watched.push_back({g, home, home->ownerSide, 0, false});
+    ASSERT_GE(watched.size(), 4u);
+    for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
+        PlayIdle(1);
+    for (Watched& w : watched) {
+        ASSERT_EQ(w.gate->openState, 0) << "every gate stands shut from the first update";
+        w.strength = w.gate->strengthTotal;
+        ASSERT_GT(w.strength, 0);
+    }
+    // The player's castle: nobody at home opens its gates.
+    const int32_t player = PlayerKingdom();
+    City* taken = nullptr;
+    int frame = 0;
+    for (; frame < 30000 && !taken; ++frame) {
+        PlayIdle(1);
+        ASSERT_TRUE(TheGameController);
+        for (Watched& w : watched) {
+            if (w.owner != player) continue;
+            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+            if (w.home->ownerSide != player) taken = w.home;
+        }
+    }
+    ASSERT_NE(taken, nullptr) << "the player's castle still stands after " << frame << " frames";
+    // It fell through a gate its enemies struck while shut, broken by then.
+    bool brokenThrough = false;
+    for (const Watched& w : watched)
+        if (w.home == taken && w.struckShut && w.gate->openState >= 2) brokenThrough = true;
+    EXPECT_TRUE(brokenThrough) << "no gate of the castle was struck while shut and broken";
 }
 
 } // namespace
