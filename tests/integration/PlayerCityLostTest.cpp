@@ -1,11 +1,15 @@
 // A person building in his keep while blue besieges it: the building he places as the keep is struck
 // and its general beaten is bought by his click, and when the keep falls with the building window
 // open and a house still carried over a plot, everything of the keep lets go. Its panels close,
-// the click on the plot buys nothing for blue, and MENU opens the game menu.
+// the click on the plot buys nothing for blue, and MENU opens the game menu. The keep taken shows the
+// taker's flag while it plays, and, its garrison beaten down, burns: the demo's own pictures.
 #include "KeepPanelLooks.h"
+
+#include "DemoEffects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -19,6 +23,22 @@ constexpr Box kCommandPanel{500, 330, 800, 425}; // above the minimap
 constexpr Box kBuildWindow{250, 140, 550, 330};
 constexpr Box kRightPlot{480, 60, 720, 200};
 constexpr Box kGameMenu{300, 130, 500, 450};
+// The keep with its walls and what rises behind them.
+constexpr Box kKeep{150, 100, 650, 450};
+
+// A colour of the demo's pictures as the frame dump shows it: through the display's 5-6-5 pixel.
+Rgb Shown(demoeffects::Colour c) {
+    auto widen = [](int v, int bits) { return uint8_t((v << (8 - bits)) | (v >> (2 * bits - 8))); };
+    return {widen(c.r >> 3, 5), widen(c.g >> 2, 6), widen(c.b >> 3, 5)};
+}
+
+// Pixels of the flames' three colours within the box: each colour, the least of them.
+int FlamePixels(const Frame& f, const Box& b) {
+    int least = f.Count(b, Shown(demoeffects::kFlameRed));
+    for (demoeffects::Colour c : {demoeffects::kFlameOrange, demoeffects::kFlameYellow})
+        least = std::min(least, f.Count(b, Shown(c)));
+    return least;
+}
 
 std::string Of(const Census& c, const char* key) {
     const auto city = c.City(kPineKeep);
@@ -86,6 +106,25 @@ TEST_F(PlayerCityLost, AKeepLostWithItsPanelOpenLetsGoOfItAndBuysNothing) {
     EXPECT_EQ(run->State("menu").mode, 1);
     EXPECT_GT(Framed(menu, kGameMenu), 500);
     EXPECT_LT(Framed(clicked, kGameMenu), 100);
+}
+
+TEST_F(PlayerCityLost, TheKeepTakenFliesTheTakersFlagOnceAndBurns) {
+    ASSERT_EQ(run->exitCode, 0) << run->output;
+    const Frame held = run->Dump("held"), taken = run->Dump("taken"), lost = run->Dump("lost");
+    ASSERT_TRUE(held.Valid() && taken.Valid() && lost.Valid());
+    const Rgb flag = Shown(demoeffects::kFlagGold);
+    // Red's keep stands unburnt and flies no flag of a taker.
+    EXPECT_EQ(FlamePixels(held, kKeep), 0);
+    EXPECT_EQ(held.Count(kKeep, flag), 0);
+    // Blue takes it: its flag waves over the keep while it plays, then is gone.
+    EXPECT_EQ(Of(run->State("taken"), "owner"), "2");
+    EXPECT_GT(taken.Count(kKeep, flag), 500) << "no flag over the keep just taken";
+    EXPECT_EQ(lost.Count(kKeep, flag), 0) << "the flag stayed";
+    // Its garrison beaten down, the garrison's fires rise over it and go on burning.
+    EXPECT_GT(FlamePixels(taken, kKeep), 300) << "the fallen keep shows no fire";
+    EXPECT_GT(FlamePixels(lost, kKeep), 300) << "the fire went out";
+    EXPECT_EQ(FlamePixels(lost, {0, 0, 800, 90}) + FlamePixels(lost, {0, 460, 800, 600}), 0)
+        << "fire drawn away from the keep";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DemoStoreFiles.h"
 
 #include "DemoBytes.h"
+#include "DemoEffects.h"
 #include "DemoMapMarks.h"
 #include "DemoSpeechPortrait.h"
 
@@ -116,6 +117,8 @@ bool WriteStoreFiles(const std::string& folder, std::string& error) {
           std::pair{"head_l.ani", demospeech::SpeechPortraits()}})
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
     for (const auto& [name, bytes] : demomarks::MapMarks())
+        if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
+    for (const auto& [name, bytes] : demoeffects::MapEffects())
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
     return true;
 }

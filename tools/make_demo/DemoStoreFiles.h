@@ -16,8 +16,8 @@ std::vector<uint8_t> BlendMasks();
 std::vector<uint8_t> SessionArchive();
 constexpr char kLobbyHost[] = "127.0.0.1";
 
-// Writes both, the speech box's faces ("head_l.ani") and the map marks, into the folder; false with the
-// failed name in `error`.
+// Writes both, the speech box's faces ("head_l.ani"), the map marks and the map effects into the
+// folder; false with the failed name in `error`.
 bool WriteStoreFiles(const std::string& folder, std::string& error);
 
 } // namespace demostore
