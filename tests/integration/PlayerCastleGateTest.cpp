@@ -185,9 +185,10 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
             const std::string o = out.string();
             // As the gate gives (its last blows land by frame 1000), the bands are called off by a
             // right click on open ground up the map and to the left of the fort, so that none is left in
-            // the breach to take the fort and it stays red (called off above it, they meet the fort's
-            // general there, then come back down into the fort and take it); then MENU, SAVE, the third
-            // slot, OK; MENU, LEAVE GAME, YES; LOAD GAME, the third slot, OK; the loaded game resumed by P.
+            // the breach. They meet red's troops there; about frame 1970 one band walks back in through
+            // the broken gate and takes the fort, and the gate passes to blue with its repair order, so
+            // blue's fort goes on mending it. Then MENU, SAVE, the third slot, OK; MENU, LEAVE GAME, YES;
+            // LOAD GAME, the third slot, OK; the loaded game resumed by P.
             std::string opening = Opening(kUntil, o);
             const std::string callOff = ";" + std::to_string(kCallOff);
             opening.insert(opening.find(callOff + ":census"), callOff + ":rclick 60,60");
