@@ -6,6 +6,7 @@
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
+#include "troops/CastleGate.h"
 #include "troops/DiamondRing.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
@@ -19,6 +20,14 @@
 #include <cstring>
 
 namespace {
+// A gate standing open has lifted its pieces off their cells: a piece struck at until then is no
+// longer there to strike, and the way through it is open.
+bool Lifted(const Troop* t) {
+    if (t->OfficerKind() != 17) return false;
+    const CastleGate* gate = CastleGate::HoldingPiece(t);
+    return gate && gate->openState == 1;
+}
+
 using L = OfficerLayout;
 
 constexpr int32_t kOccupantCap = 32;
@@ -408,7 +417,8 @@ bool Troop::ContinueTroopAttack() {
             NetCmdHalt(this);
         return true;
     };
-    if (!TroopActive(t) || t->garrison != 0 || (t->flags & 0x04) || !AtWar(owner, t->owner)) return leave();
+    if (!TroopActive(t) || t->garrison != 0 || (t->flags & 0x04) || !AtWar(owner, t->owner) || Lifted(t))
+        return leave();
     if (t->cellX != goalX || t->cellY != goalY) {
         goalX = t->cellX;
         goalY = t->cellY;

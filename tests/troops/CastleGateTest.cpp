@@ -115,6 +115,33 @@ TEST(CastleGate, AnEnemyInTheGatewayKeepsItOpenAfterTheFriendLeaves) {
     EXPECT_TRUE(f.PiecesOnCells());
 }
 
+// A troop at war striking a piece of the shut gate strikes on; once the gate stands open for a
+// troop of its side, its pieces are lifted off their cells, and the strike ends: the troop stands
+// free to go through instead of beating on a piece that is no longer there.
+TEST(CastleGate, AStrikeOnAPieceEndsAsTheGateOpensAndLiftsIt) {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "shut");
+        GateField f;
+        f.gate->SetOpen(1);
+        f.gate->SetOpen(0);
+        ASSERT_TRUE(f.PiecesOnCells());
+        Troop* piece = f.gate->pieces[1];
+        Troop* foe = f.b.AddTroop(f.enemy, 14, 14, 1, 1, 11);
+        foe->targetTroop = piece;
+        foe->goalX = piece->cellX;
+        foe->goalY = piece->cellY;
+        foe->rangeEnd = 1;
+        if (open) {
+            f.b.AddTroop(f.own, 12, 12);
+            ASSERT_EQ(f.gate->UpdateOpenState(), 1);
+        }
+        foe->ContinueTroopAttack();
+        EXPECT_EQ(piece->OfficerValue(L::kHp) < 100, !open) << "the blow on the piece";
+        EXPECT_EQ(foe->targetTroop, open ? nullptr : piece);
+        EXPECT_EQ(foe->state, open ? 10 : 11);
+    }
+}
+
 TEST(CastleGate, PiecesShareTheDamageBreakTogetherAndAreRepairedToARestore) {
     GateField f;
     CastleGate* g = f.gate;
