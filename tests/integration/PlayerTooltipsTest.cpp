@@ -117,27 +117,29 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
     EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
 }
 
-// One rest on GUILD across the frames where the status line turns to the keep's storm and cities
-// change hands through open gates: red's Cao Ren walks into blue's Marsh Ferry as its gate opens for a
-// blue troop, then blue's Chen Dao into red's Hill Mill as its gate opens for red's Xin Ru. Each
-// taking lets go of the pointer's hold, and the prices weighed again redraw the buttons. GUILD stays
-// lit and shows its tooltip again as the pointer rests.
+// One rest on GUILD across the frames where cities change hands through open gates and the status
+// line turns to the keep's storm: blue's Chen Dao walks into red's Hill Mill as its gate opens for red's
+// Xin Ru, then red's Cao Ren into blue's Marsh Ferry as its gate opens for a blue troop. Each taking
+// lets go of the pointer's hold, and the prices weighed again redraw the buttons. GUILD stays lit and
+// shows its tooltip again as the pointer rests.
 TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
     const player::Run run = Play("stormed_rest", 1400, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr Box kGuildTop{328, 220, 396, 222};
     constexpr Rgb kWhite{255, 255, 255};
     constexpr int kHillMill = 2, kMarshFerry = 4;
-    const Census before = run.State("before"), ferry = run.State("ferry"), mill = run.State("mill");
+    const Census before = run.State("before"), mill = run.State("mill"), ferry = run.State("ferry");
+    ASSERT_EQ(before.City(kHillMill)["owner"], "1");
     ASSERT_EQ(before.City(kMarshFerry)["owner"], "2");
-    ASSERT_EQ(ferry.City(kMarshFerry)["owner"], "1") << "red took Marsh Ferry during the rest";
-    ASSERT_EQ(ferry.City(kHillMill)["owner"], "1");
     ASSERT_EQ(mill.City(kHillMill)["owner"], "2") << "blue took Hill Mill during the rest";
+    ASSERT_EQ(mill.City(kMarshFerry)["owner"], "2");
+    ASSERT_EQ(ferry.City(kMarshFerry)["owner"], "1") << "red took Marsh Ferry during the rest";
+    ASSERT_EQ(ferry.City(kHillMill)["owner"], "2");
     EXPECT_GT(Changed(run.Dump("before"), run.Dump("ferry"), kStatusLine.x0, kStatusLine.y0, kStatusLine.x1,
                       kStatusLine.y1),
               100)
         << "the status line turned during the rest";
-    for (const char* rest : {"before", "ferry", "mill"}) {
+    for (const char* rest : {"before", "mill", "ferry"}) {
         SCOPED_TRACE(rest);
         const Frame f = run.Dump(rest);
         ASSERT_TRUE(f.Valid());
