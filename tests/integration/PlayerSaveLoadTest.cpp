@@ -153,8 +153,8 @@ TEST(PlayerSaveLoad, TheGameMenusLoadShowsTheMinimapTheBattleWasSavedWith) {
 }
 
 // Weeks into the fourth battle red has taken blue's Pine Keep, and blue's band, turned on Marsh
-// Ferry's shut gate, has broken it and taken the ferry; the battle is saved and loaded from the game
-// menu. Every castle's mark stands after the load as it
+// Ferry's shut gate, has battered it until it opened for red's general and taken the ferry through
+// it; the battle is saved and loaded from the game menu. Every castle's mark stands after the load as it
 // did before the save: the keep in red (the minimap has shown it since blue held it), blue's mill and
 // the ferry it took in blue. The same on a 5-5-5 display, which draws the marks in its own layout and
 // saves them in the files' 5-6-5 one.
