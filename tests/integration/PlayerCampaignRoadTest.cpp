@@ -1,6 +1,9 @@
 // A person walks the campaign road by clicks: the hero window's act, the act window, the
-// preparation with its quota of generals, the question and the battle it starts.
+// preparation with its quota of generals, the question and the battle it starts, under the stage's
+// start banner.
 #include "PlayerRun.h"
+
+#include "DemoEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,22 @@ TEST(PlayerCampaignRoad, TheStagesGeneralsStartAtTheFootOfTheirLevels) {
         levels.insert(level);
     }
     EXPECT_GE(levels.size(), 2u) << "generals of more than one level lead bands";
+}
+
+// The battle opens under the banner of its stage, frame 23 - 11 of the demo's "Begin.ani" drawn at
+// (150, 23), which goes once it has been drawn its fifty times.
+TEST(PlayerCampaignRoad, TheBattleOpensUnderItsStartBannerUntilItHasBeenDrawnItsTimes) {
+    const player::Run run = Play("campaign_road", 1500, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Frame begin = run.Dump("begin"), battle = run.Dump("battle");
+    ASSERT_TRUE(begin.Valid() && battle.Valid());
+    ASSERT_EQ(run.State("begin").mode, 1);
+    const Box banner{150, 23, 150 + demoeffects::kBannerWidth, 23 + demoeffects::kBannerHeight};
+    // The banner's gold through the display's 5-6-5 pixel.
+    constexpr Rgb kBannerGold{255, 211, 74};
+    EXPECT_GT(begin.Count(banner, kBannerGold), 1500) << "no start banner";
+    EXPECT_EQ(begin.Count(0, 0, 800, 23, kBannerGold) + begin.Count(0, 80, 800, 600, kBannerGold), 0);
+    EXPECT_EQ(battle.Count(banner, kBannerGold), 0) << "the banner stayed";
 }
 
 } // namespace

@@ -181,4 +181,24 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MapEffects() {
     };
 }
 
+std::vector<uint8_t> StartBanners() {
+    std::vector<gamefiles::AniFrameSpec> frames;
+    for (int stage = kFirstCampaignStage; stage < kFirstCampaignStage + kStartBanners; ++stage) {
+        const int act = (stage - kFirstCampaignStage) / 12 + 1,
+                  battle = (stage - kFirstCampaignStage) % 12 + 1;
+        DemoPicture p(kBannerWidth, kBannerHeight, Rgb565(24, 20, 40));
+        p.Frame(0, 0, kBannerWidth, kBannerHeight, 2, C(kBannerGold));
+        p.CentredText(0, 6, kBannerWidth, 26,
+                      "ACT " + std::to_string(act) + "  BATTLE " + std::to_string(battle), 2, C(kBannerGold));
+        p.CentredText(0, 30, kBannerWidth, 50, "BEGIN", 2, Rgb565(255, 255, 255));
+        gamefiles::AniFrameSpec f = MaskedFrame(p);
+        // The band lets the battle show through; its frame and words stand solid.
+        const uint16_t band = Rgb565(24, 20, 40);
+        for (size_t i = 0; i < f.mask.size(); ++i)
+            f.mask[i] = f.pixels[i] == band ? 160 : 255;
+        frames.push_back(f);
+    }
+    return gamefiles::AniFile(frames);
+}
+
 } // namespace demoeffects

@@ -14,6 +14,13 @@ namespace demoeffects {
 // "DecHp.ani"), the three status marks ("Special00.ani" to "Special02.ani"). {file name, bytes}.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapEffects();
 
+// "Begin.ani": the campaign's start banner, one frame per campaign stage from the act's first (stage
+// 11 is frame 0), drawn over the battle's first moments. A gold frame around the act and the
+// battle's number and "BEGIN" on a dark band the battle shows through.
+std::vector<uint8_t> StartBanners();
+constexpr int kFirstCampaignStage = 11, kStartBanners = 26;
+constexpr int kBannerWidth = 500, kBannerHeight = 56;
+
 // The colours the checks look for.
 struct Colour {
     uint8_t r, g, b;
@@ -25,6 +32,7 @@ constexpr Colour kBlastWhite{255, 252, 216};
 constexpr Colour kSmoke{120, 112, 104};
 constexpr Colour kFlagGold{240, 184, 40};
 constexpr Colour kFlagPole{136, 88, 40};
+constexpr Colour kBannerGold{248, 208, 72};
 constexpr Colour kLevelUp{80, 224, 248};
 constexpr Colour kGiftBox{200, 40, 96};
 constexpr Colour kPennant{168, 72, 224};

@@ -120,6 +120,8 @@ bool WriteStoreFiles(const std::string& folder, std::string& error) {
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
     for (const auto& [name, bytes] : demoeffects::MapEffects())
         if (!gamefiles::WriteBytes((root / name).string(), bytes)) return error = name, false;
+    if (!gamefiles::WriteBytes((root / "Begin.ani").string(), demoeffects::StartBanners()))
+        return error = "Begin.ani", false;
     return true;
 }
 
