@@ -90,7 +90,7 @@ TEST_F(DemoCastleEntry, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
 // the ferry is blue's. He used to stand by the shut gate until its own folk opened it, or the
 // battle ran out of time.
 TEST_F(DemoCastleEntry, AStormThatClimbedTheWallBreaksTheShutGateFromInside) {
-    StartStage("stage01.stg", 7);
+    StartStage("stage01.stg", 1);
     if (HasFatalFailure()) return;
     City* ferry = nullptr;
     for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
