@@ -4,6 +4,7 @@
 // where a band standing outside the shut gate walked in.
 #include "CastleReach.h"
 #include "DemoAutoplayStage.h"
+#include "GateWatch.h"
 
 #include "Program/GameController.h"
 #include "Program/StageSet.h"
@@ -52,30 +53,19 @@ TEST_F(DemoCastleEntry, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
     ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
     StartStage("stage00.stg", 1);
     if (HasFatalFailure()) return;
-    struct Watched {
-        CastleGate* gate;
-        City* home;
-        int32_t owner;
-        int32_t strength;
-        bool struckShut;
-    };
-    std::vector<Watched> watched;
-    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-        for (CastleGate* g : ListValues<CastleGate>(k->gates))
-            if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
-                watched.push_back({g, home, home->ownerSide, 0, false});
+    std::vector<WatchedGate> watched = WatchEveryGate();
     ASSERT_FALSE(watched.empty());
     for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
         Frame();
-    for (Watched& w : watched)
+    for (WatchedGate& w : watched)
         w.strength = w.gate->strengthTotal;
-    const Watched* taken = nullptr;
+    const WatchedGate* taken = nullptr;
     int frame = 0;
     for (; frame < 8000 && !taken; ++frame) {
         Frame();
         if (!TheGameController || TheGameController->mode != 1) break;
-        for (Watched& w : watched) {
-            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+        for (WatchedGate& w : watched) {
+            w.Note();
             if (w.home->ownerSide != w.owner) taken = &w;
         }
     }

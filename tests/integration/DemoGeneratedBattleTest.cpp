@@ -5,6 +5,7 @@
 #include "CastleReach.h"
 #include "DemoBattleGame.h"
 #include "DemoGatePicture.h"
+#include "GateWatch.h"
 
 #include "support/TempFolder.h"
 
@@ -413,22 +414,11 @@ TEST_F(DemoGeneratedTowersTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
 TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
     StartGeneratedRoom(2, 4042101037u);
     if (HasFatalFailure()) return;
-    struct Watched {
-        CastleGate* gate;
-        City* home;
-        int32_t owner;
-        int32_t strength;
-        bool struckShut;
-    };
-    std::vector<Watched> watched;
-    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-        for (CastleGate* g : ListValues<CastleGate>(k->gates))
-            if (City* home = TheBattleMap->CityById(g->pieces[0]->homeCity))
-                watched.push_back({g, home, home->ownerSide, 0, false});
+    std::vector<WatchedGate> watched = WatchEveryGate();
     ASSERT_GE(watched.size(), 4u);
     for (int frame = 0; frame < 50 && watched[0].gate->openState == 3; ++frame)
         PlayIdle(1);
-    for (Watched& w : watched) {
+    for (WatchedGate& w : watched) {
         ASSERT_EQ(w.gate->openState, 0) << "every gate stands shut from the first update";
         w.strength = w.gate->strengthTotal;
         ASSERT_GT(w.strength, 0);
@@ -440,16 +430,16 @@ TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThrou
     for (; frame < 30000 && !taken; ++frame) {
         PlayIdle(1);
         ASSERT_TRUE(TheGameController);
-        for (Watched& w : watched) {
+        for (WatchedGate& w : watched) {
             if (w.owner != player) continue;
-            if (w.gate->openState == 0 && w.gate->strengthTotal < w.strength) w.struckShut = true;
+            w.Note();
             if (w.home->ownerSide != player) taken = w.home;
         }
     }
     ASSERT_NE(taken, nullptr) << "the player's castle still stands after " << frame << " frames";
     // It fell through a gate its enemies struck while shut, broken by then.
     bool brokenThrough = false;
-    for (const Watched& w : watched)
+    for (const WatchedGate& w : watched)
         if (w.home == taken && w.struckShut && w.gate->openState >= 2) brokenThrough = true;
     EXPECT_TRUE(brokenThrough) << "no gate of the castle was struck while shut and broken";
 }

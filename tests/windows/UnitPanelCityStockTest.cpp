@@ -40,17 +40,22 @@ protected:
         ASSERT_TRUE(WriteDemoUnitPanels(where, error)) << error;
     }
     static Win13Window* Command() { return TheWin98 ? TheWin98->command : nullptr; }
+    // The keep picked with the leader as its led troop, and its stock window opened from the command
+    // panel; null when either does not open.
+    static Win14Window* OpenStock(City* keep, Troop* leader) {
+        keep->currentUnit = leader;
+        TheGameController->gameScreen->SelectBuilding(keep);
+        if (!Command() || !Command()->IsOpen()) return nullptr;
+        ClickControl(Command()->Find(kStockButton));
+        return Command()->stock;
+    }
 };
 
 TEST_F(UnitPanelCityStock, AStockSpearDraggedOntoTheWeaponSlotArmsTheGeneral) {
     City* keep = CityNamed("Blue Keep");
     Troop* wen = TroopNamed("Wen Li");
     ASSERT_TRUE(keep && wen);
-    keep->currentUnit = wen;
-    TheGameController->gameScreen->SelectBuilding(keep);
-    ASSERT_TRUE(Command() && Command()->IsOpen());
-    ClickControl(Command()->Find(kStockButton));
-    Win14Window* stock = Command()->stock;
+    Win14Window* stock = OpenStock(keep, wen);
     ASSERT_NE(stock, nullptr);
     Win05Window& units = *UnitPanel();
     ASSERT_TRUE(units.Shown());
@@ -190,11 +195,7 @@ TEST_F(UnitPanelCityStock, ACampaignStocksArcherGreysPostAndLeavesTheCitysScale)
     const int32_t scale = keep->Scale();
     ASSERT_GT(scale, 1);
     TheGameController->gameKind = 0;
-    keep->currentUnit = wen;
-    TheGameController->gameScreen->SelectBuilding(keep);
-    ASSERT_TRUE(Command() && Command()->IsOpen());
-    ClickControl(Command()->Find(kStockButton));
-    Win14Window* stock = Command()->stock;
+    Win14Window* stock = OpenStock(keep, wen);
     ASSERT_NE(stock, nullptr);
     Widget* post = stock->Find(0x104);
     ASSERT_NE(post, nullptr);
