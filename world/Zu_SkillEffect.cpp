@@ -81,8 +81,22 @@ bool LoopsAtEnd(int16_t category, int16_t id) {
 int32_t Zu_SkillEffect::WeatherOriginX = -1;
 int32_t Zu_SkillEffect::WeatherOriginY = -1;
 
+namespace {
+
+// Where each weather piece falls is drawn from a generator of its own: a picture must not decide the
+// course of a battle, and the world's draws stay the same whether or not a frame shows the rain.
+uint32_t weatherScatter = 1;
+
+int ScatterRand() {
+    weatherScatter = weatherScatter * 214013u + 2531011u;
+    return int((weatherScatter >> 16) & 0x7FFF);
+}
+
+} // namespace
+
 void Zu_SkillEffect::ForgetWeatherOrigin() {
     WeatherOriginX = WeatherOriginY = -1;
+    weatherScatter = 1;
 }
 
 namespace {
@@ -95,12 +109,12 @@ void SendMarkedOperation(uint16_t operation, Troop* unit) {
     if (unit && city) NetCmdCheckAndSend(city, operation, unit);
 }
 
-void DrawWeatherOrigin() {
+void DrawWeatherOrigin(int (*draw)()) {
     const int32_t w = TheBattleMap ? TheBattleMap->width : 0;
     const int32_t r = TheBattleMap ? TheBattleMap->rows : 0;
     // Small (generated) maps give divisors of 0.
-    Zu_SkillEffect::WeatherOriginX = (platform::rand() % std::max(1, w / 25)) * 1000;
-    Zu_SkillEffect::WeatherOriginY = (platform::rand() % std::max(1, r / 80)) * 800;
+    Zu_SkillEffect::WeatherOriginX = (draw() % std::max(1, w / 25)) * 1000;
+    Zu_SkillEffect::WeatherOriginY = (draw() % std::max(1, r / 80)) * 800;
 }
 
 const MapView* View() {
@@ -144,7 +158,7 @@ Zu_SkillEffect::Zu_SkillEffect(int16_t category, int16_t id, int32_t x, int32_t 
         }
     }
     state = 1;
-    if (category == 1 && WeatherOriginX == -1 && WeatherOriginY == -1) DrawWeatherOrigin();
+    if (category == 1 && WeatherOriginX == -1 && WeatherOriginY == -1) DrawWeatherOrigin(platform::rand);
     if (category == 3 && id == 12) {
         this->x -= 25;
         this->y -= 25;
@@ -358,10 +372,10 @@ void Zu_SkillEffect::UpdateAndDraw() {
         height = 560;
         if (category == 1) {
             if (TheScreenSettings && TheScreenSettings->day == 2) {
-                DrawWeatherOrigin();
+                DrawWeatherOrigin(ScatterRand);
             } else {
-                x = WeatherOriginX + (platform::rand() % 10) * 100;
-                y = WeatherOriginY + (platform::rand() % 8) * 100;
+                x = WeatherOriginX + (ScatterRand() % 10) * 100;
+                y = WeatherOriginY + (ScatterRand() % 8) * 100;
             }
         }
     }

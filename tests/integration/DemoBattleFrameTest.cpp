@@ -97,9 +97,9 @@ protected:
 // guard the forecourt's corners: its owner-coloured roofs, pennants and walls, troops of both sides with
 // their names, the item lying in the grass beside the keep, the tilled plots where buildings may stand, the
 // map's river, its left edge shaded toward black, the panels and the minimap, fogged in its corners where
-// the player's troops and cities have not looked. The drawing may get faster, never different: the pixels
-// are those the per-pixel drawing made. A change meant to alter what the battle shows pins the new picture
-// here after looking at it.
+// the player's troops and cities have not looked, and the rain falling on the watched ground. The drawing may
+// get faster, never different: the pixels are those the per-pixel drawing made. A change meant to alter what
+// the battle shows pins the new picture here after looking at it.
 TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     Play(2500);
     Frame frame;
@@ -110,8 +110,11 @@ TEST_F(DemoBattleFrameTest, TheBattleFrameKeepsEveryPixel) {
     EXPECT_GT(frame.Count(140, 80, 660, 230, {24, 69, 181}), 300) << "the capital's roofs are in view";
     // The player's soldiers below it are drawn from his nation's ramp: their heads in its entry 12.
     EXPECT_GT(frame.Count(0, 0, 800, 430, {132, 158, 247}), 300) << "the player's soldiers in his colours";
+    // The stage's rain falls in patches over the ground the player watches: the streaks of
+    // "rain(large).ani" in their 5-6-5 colour.
+    EXPECT_GT(frame.Count(0, 0, 800, 560, {181, 199, 239}), 100) << "no rain";
     constexpr size_t kPixelsAt = 54;
-    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0x9a80a854369855d4ull);
+    EXPECT_EQ(HashFrom("frame.bmp", kPixelsAt), 0xcceed4d0924016d6ull);
 }
 
 // 120 frames into the demo stage: the opening speech has typed its first glyphs, the player's capital's

@@ -160,6 +160,33 @@ std::vector<uint8_t> Status(Colour colour, int dots) {
     });
 }
 
+// Streaks of rain falling slant across a patch of the map, `drops` of them; each frame moves them
+// down and a little to the left, so that the patch's frames run on as falling rain.
+std::vector<uint8_t> Rain(int drops) {
+    return Animation(160, 160, 4, [drops](DemoPicture& p, int f) {
+        for (int i = 0; i < drops; ++i) {
+            // Spread over the patch by a fixed step, not in rows.
+            const int x = (i * 67 + 13) % 150 + 6;
+            const int y = (i * 41 + 12 * f) % 150;
+            for (int s = 0; s < 10; ++s)
+                p.Fill(x - s / 3, y + s, x - s / 3 + 1, y + s + 1, C(kRain));
+        }
+    });
+}
+
+// Flakes of snow drifting down a patch of the map.
+std::vector<uint8_t> Snow() {
+    return Animation(160, 160, 4, [](DemoPicture& p, int f) {
+        static constexpr int kDrift[4] = {0, 1, 0, -1};
+        for (int i = 0; i < 30; ++i) {
+            const int x = (i * 53 + 7) % 150 + 5 + kDrift[(f + i) % 4];
+            const int y = (i * 37 + 6 * f) % 152 + 4;
+            p.Fill(x - 1, y, x + 2, y + 1, C(kSnow));
+            p.Fill(x, y - 1, x + 1, y + 2, C(kSnow));
+        }
+    });
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapEffects() {
@@ -178,6 +205,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MapEffects() {
         {"Special00.ani", Status(kStatus[0], 2)},
         {"Special01.ani", Status(kStatus[1], 3)},
         {"Special02.ani", Status(kStatus[2], 4)},
+        {"rain(less).ani", Rain(12)},
+        {"rain(middle).ani", Rain(24)},
+        {"rain(large).ani", Rain(40)},
+        {"Snow.ani", Snow()},
     };
 }
 

@@ -11,7 +11,9 @@ namespace demoeffects {
 // "m_fire.ani" over a castle whose garrison is beaten down, "b_fire.ani"), a city's blast
 // ("bomb1.ani"), a taken city's flag ("Winning.ani"), the level-up arrow ("LvUp.ani"), a gift
 // ("Gift.ani"), an escorted item's pennant ("Order.ani"), healing and wounding ("AddHp.ani",
-// "DecHp.ani"), the three status marks ("Special00.ani" to "Special02.ani"). {file name, bytes}.
+// "DecHp.ani"), the three status marks ("Special00.ani" to "Special02.ani"), and the weather: rain
+// in three strengths ("rain(less).ani", "rain(middle).ani", "rain(large).ani") and "Snow.ani".
+// {file name, bytes}.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> MapEffects();
 
 // "Begin.ani": the campaign's start banner, one frame per campaign stage from the act's first (stage
@@ -38,6 +40,8 @@ constexpr Colour kGiftBox{200, 40, 96};
 constexpr Colour kPennant{168, 72, 224};
 constexpr Colour kHealing{120, 252, 144};
 constexpr Colour kWound{252, 88, 136};
+constexpr Colour kRain{176, 196, 232};
+constexpr Colour kSnow{244, 244, 252};
 constexpr Colour kStatus[3] = {{192, 96, 252}, {80, 148, 252}, {144, 220, 56}};
 
 } // namespace demoeffects
