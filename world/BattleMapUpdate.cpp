@@ -115,10 +115,11 @@ void RemoveAndDelete(BattleMap& map, Kingdom& k, Troop* t) {
 // A convoy's gold is its strength: one sent with food, items or soldiers and no gold still has its
 // load to bring, and only goes once the city it entered has taken everything.
 bool ConvoyEmpty(const Troop* t) {
+    constexpr uint32_t kItemSlots = 10; // weapon to the fourth belt, one after another
     const OfficerRecord* o = t->officer;
     if (o->Get(OfficerLayout::kHp) != 0 || o->Get(OfficerLayout::kMp) != 0) return false;
     if (t->followers && t->followers->GetCount() != 0) return false;
-    for (uint32_t slot = 0; slot < 10; ++slot)
+    for (uint32_t slot = 0; slot < kItemSlots; ++slot)
         if (o->Get(OfficerLayout::kWeapon + 4 * slot) != 0) return false;
     return true;
 }
