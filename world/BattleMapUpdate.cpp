@@ -112,6 +112,18 @@ void RemoveAndDelete(BattleMap& map, Kingdom& k, Troop* t) {
     delete t;
 }
 
+// A convoy's gold is its strength: one sent with food, items or soldiers and no gold still has its
+// load to bring, and only goes once the city it entered has taken everything.
+bool ConvoyEmpty(const Troop* t) {
+    constexpr uint32_t kItemSlots = 10; // weapon to the fourth belt, one after another
+    const OfficerRecord* o = t->officer;
+    if (o->Get(OfficerLayout::kHp) != 0 || o->Get(OfficerLayout::kMp) != 0) return false;
+    if (t->followers && t->followers->GetCount() != 0) return false;
+    for (uint32_t slot = 0; slot < kItemSlots; ++slot)
+        if (o->Get(OfficerLayout::kWeapon + 4 * slot) != 0) return false;
+    return true;
+}
+
 template <class SeenByPlayer>
 void StepTroop(BattleMap& map, Kingdom& k, Troop* t, bool editor, SeenByPlayer seenByPlayer) {
     GameController* c = TheGameController;
@@ -133,7 +145,7 @@ void StepTroop(BattleMap& map, Kingdom& k, Troop* t, bool editor, SeenByPlayer s
     if (t->outOfPlay) return;
     if (t->deadFlag == 0) {
         if (t->officer && t->officer->Get(OfficerLayout::kPersonNumber) == 441 &&
-            t->officer->Get(OfficerLayout::kHp) == 0 && t->officer->Get(OfficerLayout::kTroopCapacity) == 0) {
+            t->officer->Get(OfficerLayout::kTroopCapacity) == 0 && ConvoyEmpty(t)) {
             t->deadFlag = 1;
             t->kept = 0;
             t->selected = 0;

@@ -21,7 +21,7 @@ protected:
     static std::vector<Troop*> Convoys(Kingdom* k) {
         std::vector<Troop*> out;
         for (Troop* t : ListValues<Troop>(k->fieldUnits))
-            if (t->OfficerValue(OfficerLayout::kPersonNumber) == 441 && !t->hidden) out.push_back(t);
+            if (t->OfficerValue(OfficerLayout::kPersonNumber) == 441) out.push_back(t);
         return out;
     }
     // Gold and food of the kingdom's cities, their packs and its convoys on the way.
@@ -104,7 +104,7 @@ TEST_F(CityTransportDemo, TheKeepsGoldAndFoodTravelToTheMillAndNothingIsMadeOrLo
 
 // The player sends the keep's gold and food, picks the convoy on the map and right-clicks the mill:
 // the convoy sets off within a few frames, walks to the mill's gate and goes in, and the mill
-// receives the gold and food while the convoy leaves the map.
+// receives the gold and food while the convoy leaves the map and, a few frames on, the field list.
 TEST_F(CityTransportDemo, AConvoyOrderedToTheMillWalksThereAndIsUnloaded) {
     City* keep = CityNamed("Blue Keep");
     City* mill = CityNamed("Blue Mill");
@@ -148,11 +148,18 @@ TEST_F(CityTransportDemo, AConvoyOrderedToTheMillWalksThereAndIsUnloaded) {
     ASSERT_EQ(convoy->hidden, 1) << "the convoy never came into the mill in " << kBudget << " frames";
     EXPECT_GE(setOff, 0);
     EXPECT_LT(setOff, 60) << "the convoy stood " << setOff << " frames before it set off";
-    EXPECT_TRUE(Convoys(red).empty());
     EXPECT_EQ(convoy->OfficerValue(OfficerLayout::kHp), 0) << "the convoy still carries gold";
     // The days on the way may bring the mill its own income besides.
     EXPECT_GE(mill->Int(CityLayout::kGold), millGold + gold) << "gold";
     EXPECT_GE(mill->Int(CityLayout::kFood), millFood + food) << "food";
+
+    // Unloaded, it is gone: no longer a troop of the kingdom that could walk into the mill again.
+    convoy = nullptr;
+    // The map lets it go over its next few updates.
+    for (int i = 0; i < 200 && !Convoys(red).empty(); ++i)
+        Frame();
+    FlushDeferredDeletes();
+    EXPECT_TRUE(Convoys(red).empty()) << "the unloaded convoy lives on";
 }
 
 } // namespace

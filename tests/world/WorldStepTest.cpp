@@ -537,6 +537,40 @@ TEST_F(WorldStep, ThePersonOf441DiesWhenEmptyAndAmbushersWait) {
     TheGameController->running = 1;
 }
 
+// A convoy sent with no gold has no strength from the start: while it still carries food, an item
+// or a soldier it travels on, and it goes once it has given everything up.
+TEST_F(WorldStep, AConvoyWithoutGoldLivesWhileItCarriesSomething) {
+    enum class Load { Food, Item, Soldier };
+    for (Load load : {Load::Food, Load::Item, Load::Soldier}) {
+        SCOPED_TRACE(static_cast<int>(load));
+        TestTroop* t = Add(player, 5, 5);
+        t->officer->Set(OfficerLayout::kPersonNumber, 441);
+        t->officer->Set(OfficerLayout::kHp, 0);
+        TestTroop soldier(player->nationIndex, 0, 0);
+        if (load == Load::Food) t->officer->Set(OfficerLayout::kMp, 500);
+        if (load == Load::Item) t->officer->Set(OfficerLayout::kWeapon + 4 * 9, 7);
+        if (load == Load::Soldier) {
+            t->EnsureFollowers();
+            t->followers->Add(uintptr_t(&soldier));
+        }
+        map->Update();
+        EXPECT_EQ(t->deadFlag, 0);
+        EXPECT_EQ(t->steps, 1);
+        EXPECT_EQ(map->FirstObjectAt(5, 5), uintptr_t(t));
+
+        // Unloaded, it carries nothing and goes.
+        t->officer->Set(OfficerLayout::kMp, 0);
+        t->officer->Set(OfficerLayout::kWeapon + 4 * 9, 0);
+        if (t->followers) t->followers->RemoveAll();
+        map->Update();
+        EXPECT_EQ(t->deadFlag, 1);
+        EXPECT_EQ(map->FirstObjectAt(5, 5), 0u);
+        for (int i = 0; i < 5; ++i)
+            map->Update();
+        EXPECT_FALSE(Holds(player->fieldUnits, t));
+    }
+}
+
 TEST_F(WorldStep, AnEngagedGatePieceOfTheSameSideHaltsTheTroopOnTheHost) {
     TestTroop* t = Add(player, 5, 5);
     TestTroop* piece = Add(player, 6, 5);

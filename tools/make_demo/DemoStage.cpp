@@ -123,7 +123,7 @@ constexpr GarrisonCaptain kGarrisons[] = {
 // 444); both are kind 5, out of the fighting.
 constexpr int kConvoyRow = 441, kMerchantRow = 444, kLastTemplateRow = kMerchantRow;
 constexpr int kCarrierKind = 5, kGeneralKind = 1;
-constexpr int kConvoySoldiers = 32;
+constexpr int kMerchantSoldiers = 32;
 // Person numbers past the table that the game still reads as a kind of person (garrison, towers,
 // summons, gate pieces): the stage's own people skip them.
 constexpr int kMeaningfulPersons[] = {452, 453, 455, 456, 459, 462, 463, 470, 489};
@@ -159,8 +159,9 @@ std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
     if (row == kConvoyRow || row == kMerchantRow) {
         auto block = WithKind(FollowerTemplate(row == kConvoyRow ? "Convoy" : "Merchant", kSpearmen, row),
                               kCarrierKind, kSpearmen, kSpearmanClass);
-        // A convoy takes up to 32 waiting soldiers along, and the player leads it where it goes.
-        demobytes::Set32(block, OfficerLayout::kTroopCapacity, kConvoySoldiers);
+        // The convoy's soldiers ride along as its load, bounded by the pack, not by a capacity of its
+        // own: it leads none, which is what lets the map take it away once it has unloaded.
+        if (row == kMerchantRow) demobytes::Set32(block, OfficerLayout::kTroopCapacity, kMerchantSoldiers);
         if (row == kConvoyRow) demobytes::Set32(block, OfficerLayout::kControllable, 1);
         return block;
     }
