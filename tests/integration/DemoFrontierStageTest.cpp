@@ -3,8 +3,9 @@
 // gives, and the world is read as it starts and as the days pass: the inns have keepers and
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
-// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains call comrades
-// and their band into their fights, and at the year's turn the castles' garrisons harden.
+// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains gather on the
+// hills' campaign and storm its target, call comrades and their band into their fights, and at the
+// year's turn the castles' garrisons harden.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
