@@ -3,8 +3,9 @@
 // gives, and the world is read as it starts and as the days pass: the inns have keepers and
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
-// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains call comrades
-// and their band into their fights, and at the year's turn the castles' garrisons harden.
+// inns, a captain new to the field rises a level in the fight, Cliff Fort's captains gather on the
+// hills' campaign and storm its target, call comrades and their band into their fights, and at the
+// year's turn the castles' garrisons harden.
 #include "DemoAutoplayStage.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
@@ -204,31 +205,64 @@ static std::vector<Troop*> FortCaptainsOut() {
 }
 
 // Cliff Fort builds its first barracks on its plots, rises a size with it and, with its ground now
-// its own, sends its captains out: they patrol out, then advance on the hills' target, and wait on the
-// road while fewer than the hills' advance muster march with them.
-TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance) {
+// its own, sends its captains out: they patrol out, then advance on the hills' target and wait on the
+// road while fewer than the hills' advance muster march with it. Once that many advance together,
+// the one whose leg ends closes in on the target's walls, and the captains gathered there storm it.
+TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvanceThenStorm) {
     City* fort = CityOf(demofrontier::kFortId);
     ASSERT_NE(fort, nullptr);
     const int32_t scale = fort->Scale();
     ASSERT_EQ(fort->areaBounds[0], -1);
     ASSERT_TRUE(PlayUntil([&] { return fort->Scale() > scale; }, 30));
     EXPECT_NE(fort->areaBounds[0], -1);
-    size_t advancing = 0;
-    bool closedIn = false;
-    PlayUntil(
+    // Captains advancing as the last frame began and as this one begins; the first to close in.
+    size_t advancing = 0, advancingBefore = 0, mostBeforeCloseIn = 0;
+    Troop* closing = nullptr;
+    ASSERT_TRUE(PlayUntil(
         [&] {
-            size_t now = 0;
+            advancingBefore = advancing;
+            advancing = 0;
             for (Troop* t : FortCaptainsOut()) {
-                now += t->order->orderState == 1 || t->order->orderState == 5;
-                closedIn = closedIn || t->order->orderState == 2;
+                advancing += t->order->orderState == 1;
+                if (!closing && t->order->orderState == 2) closing = t;
             }
-            advancing = std::max(advancing, now);
-            return false;
+            if (!closing) mostBeforeCloseIn = std::max(mostBeforeCloseIn, advancing);
+            return closing != nullptr;
         },
-        40);
-    EXPECT_GE(advancing, 2u);
-    EXPECT_LT(advancing, size_t(demofrontier::kAdvanceMuster));
-    EXPECT_FALSE(closedIn) << "fewer than the muster closed in";
+        60))
+        << "the captains closed in; most advancing at once " << mostBeforeCloseIn;
+    // Those out first waited on the road; the leg that ended counted the muster advancing.
+    EXPECT_GE(mostBeforeCloseIn, 1u);
+    EXPECT_GE(advancingBefore, size_t(demofrontier::kAdvanceMuster));
+    City* target = closing->OrderTargetCity();
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(target->ownerSide, demofrontier::kDenSide);
+    EXPECT_EQ(closing->goalX, target->CellX() - 2);
+    EXPECT_EQ(closing->goalY, target->UnitCellY() - 2);
+    // Gathered before the walls, they are sent in together: in one frame every captain waiting there
+    // takes the target on, its troops or its walls.
+    std::map<Troop*, int8_t> was, is;
+    std::vector<Troop*> storming;
+    ASSERT_TRUE(PlayUntil(
+        [&] {
+            was = is;
+            is.clear();
+            for (Troop* t : FortCaptainsOut()) {
+                is[t] = t->order->orderState;
+                if (is[t] == 6 && was.count(t) && was[t] == 2) storming.push_back(t);
+            }
+            return !storming.empty();
+        },
+        60));
+    for (const auto& [t, state] : was)
+        if (state == 2 && t->state == 10) ADD_FAILURE() << Name(t) << " stayed behind";
+    for (Troop* t : storming) {
+        SCOPED_TRACE(Name(t));
+        EXPECT_EQ(t->state, 1) << "he attacks";
+        const bool atWalls = t->targetCity == target;
+        const bool atDefender = t->targetTroop && t->targetTroop->homeCity == target->id;
+        EXPECT_TRUE(atWalls || atDefender);
+    }
 }
 
 // A captain of Cliff Fort's advance struck by archers of blue's watches, whom he cannot see, turns on

@@ -180,8 +180,8 @@ void ReworkCampAsFrontier(LinkList& events) {
     AddCity(*caveFolk, kCaveId, "Bat Cave", 45, kCaveKind, 4, 110);
 
     // Cliff Fort has the people and the gold to grow: its first barracks rise on its plots, it rises
-    // a size, and its captains ride out on the hills' campaign. The hills' captains advance only six
-    // together, so those out first wait on the road for the rest.
+    // a size, and its captains ride out on the hills' campaign. The hills' captains close in only three
+    // together, so those out first wait on the road for the others, then gather before the target.
     fort->SetInt(CityLayout::kPopulation, 2500);
     fort->SetInt(CityLayout::kGold, 1500);
     demoplots::LayPlots(*fort);

@@ -20,9 +20,9 @@ constexpr int kFortId = 3; // Cliff Fort, the post's castle
 constexpr int kNewcomerLevel = 1;
 constexpr const char* kNewcomers[] = {"Tian Yu", "Kou Bin"};
 // Cliff Fort's captains waiting inside, who ride out once the fort has risen a size; the hills'
-// captains close in on a city only when this many advance together.
+// captains close in on a city only when this many advance together, half of the fort's six.
 constexpr const char* kFortCaptains[] = {"Shi Kan", "Wen Pu", "Tao Qian", "Mi Fang", "Zang Ba", "Hou Cheng"};
-constexpr int kAdvanceMuster = 6;
+constexpr int kAdvanceMuster = 3;
 // Blue's archer captain, keeping watch by the hills' road.
 constexpr const char* kLookout = "Han Dang";
 constexpr int kLookoutX = 51, kLookoutY = 38;

@@ -236,6 +236,10 @@ bool WriteTalkTexts(std::string& error) {
     demohills::AppendTalks(talk, FullWidthPages);
     if (!gamefiles::WriteBytes("Talk01.txt", gamefiles::Bytes(talk.begin(), talk.end())))
         return error = "Talk01.txt", false;
+    // The common file holds what every stage may say whatever its own file: the end of time.
+    const std::string common = '#' + std::to_string(kTimeUpKey) + "\r\n" + Utterance(kTimeUp) + "#\r\n";
+    if (!gamefiles::WriteBytes(kCommonTalkFile, gamefiles::Bytes(common.begin(), common.end())))
+        return error = kCommonTalkFile, false;
     return true;
 }
 

@@ -15,6 +15,8 @@ int OpeningKey(int stageNumber);
 int ActEndKey(int stageNumber);
 // The talk key of the speech that tells the player his time has run out and the battle is lost.
 constexpr int kTimeUpKey = 3000;
+// The common talk file, read beside every stage's own.
+constexpr const char* kCommonTalkFile = "Talk100";
 
 bool WriteTalkTexts(std::string& error);
 
