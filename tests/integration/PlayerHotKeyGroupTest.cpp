@@ -51,4 +51,20 @@ TEST(PlayerHotKeyGroup, TabStepsToTheNextGroupInUse) {
     EXPECT_EQ(tabbed.groups, second.groups) << "stepping alters no group";
 }
 
+// Ctrl + digit on a key already in use empties that group first: the selection takes the key over
+// alone, and the group it came from, now empty, is no longer in use.
+TEST(PlayerHotKeyGroup, CtrlDigitOnAKeyInUseHandsItToTheSelectionAlone) {
+    constexpr int kOther = 100;
+    const player::Run run = Play("hot_key_next_group", 3000, 300);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const Census taken = run.State("taken_over");
+    ASSERT_EQ(taken.mode, 1);
+    ASSERT_EQ(taken.selected, std::vector<int>{kOther}) << "the key 2 picks group 2's troop";
+    ASSERT_EQ(taken.groups.count(0), 1u) << "Ctrl+1 made no group 1";
+    EXPECT_EQ(taken.groups.at(0), std::vector<int>{kOther}) << "Lu Min left group 1 when its key was taken";
+    EXPECT_EQ(taken.groups.count(1), 0u) << "group 2, left empty, is still in use";
+    EXPECT_EQ(taken.currentGroup, 0);
+}
+
 } // namespace

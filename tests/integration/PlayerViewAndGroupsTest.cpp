@@ -1,8 +1,8 @@
 // A person finds his way about a battle: he puts two generals in hot-key groups and calls them back
 // with their digits, with Tab and with a quick second press that brings the view to the group, sends
 // the picked general off by a right click on the minimap, steps the view with the scroll keys and runs
-// it to each edge and corner of the map with the pointer held at the screen's edge. All in one sitting
-// of the demo's second battle.
+// it to each edge and corner of the map with the pointer held at the screen's edge, and Space brings it
+// back to his own troops. All in one sitting of the demo's second battle.
 #include "PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +110,10 @@ std::string Steps(const fs::path& out) {
         s += ";" + std::to_string(frame) + ":key " + std::to_string(k.key) + census(frame + 10, k.name);
         frame += 20;
     }
+    // Space (typed, as the keyboard gives it) with nothing picked brings the view to the player's own
+    // troops.
+    s += ";" + std::to_string(frame) + ":text  " + census(frame + 10, "space");
+    frame += 20;
     return s + ";endif;" + std::to_string(frame) + ":close";
 }
 
@@ -182,6 +186,21 @@ TEST(PlayerViewAndGroups, GroupsKeysAndTheScreensEdgesMoveTheViewWithinTheMap) {
         EXPECT_EQ(c.viewLeft, 0) << k.name;
         EXPECT_EQ(c.viewTop, 0) << k.name;
     }
+    // By now the picked general has fallen and nothing is picked: Space centres the view on a field
+    // troop of the player's kingdom (the demo's first), out of the map's corner.
+    const Census space = run.State("space");
+    ASSERT_TRUE(space.selected.empty());
+    ASSERT_GT(space.viewLeft + space.viewTop, 0) << "Space left the view in the corner";
+    bool onOwnTroop = false;
+    for (const std::string& l : space.lines) {
+        const size_t at = l.find(" cell ");
+        if (l.rfind("field of 1 troop ", 0) != 0 || at == std::string::npos) continue;
+        const int x = std::atoi(l.c_str() + at + 6), y = std::atoi(l.c_str() + l.find(',', at) + 1);
+        onOwnTroop |= space.viewLeft == std::clamp(x - 10, 0, kMapColumns - kViewColumns) &&
+                      space.viewTop == std::clamp(y * 2 - 28, 0, kMapRows - kViewRows);
+    }
+    EXPECT_TRUE(onOwnTroop) << "the view at " << space.viewLeft << "," << space.viewTop
+                            << " is centred on no troop of the player's kingdom";
 }
 
 } // namespace
