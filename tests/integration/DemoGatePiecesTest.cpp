@@ -1,12 +1,15 @@
 // A castle gate's eight pieces, on the demo's own stages as the game starts them: each is a person of
-// the table's gate-piece row, of the gate-piece kind from its making, and stands on its cell with no
-// figure of its own, in sight too; the gate's picture shows the gate. The table once ended before
-// that row: a piece was made a blank soldier and every shut gate showed a file of spearmen.
+// the table's gate-piece row and, in sight, shows a frame of that row's soldier type, not a
+// spearman's. The table once ended before that row: a piece was made a blank soldier and every shut
+// gate showed a file of spearmen.
 #include "DemoAutoplayStage.h"
 
 #include "Program/GameController.h"
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
+#include "engine/ResourceStore.h"
+#include "engine/ResourceStoreFormats.h"
+#include "gui/FrameAnimation.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
 #include "records/RecordTables.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,17 @@ namespace {
 
 constexpr int32_t kPieceTemplate = 459;
 constexpr int32_t kPieceKind = 17;
+constexpr int32_t kSpearmen = 1;
+
+// Whether the frame a troop shows is one of the animation frames of soldier type `type`.
+bool FrameOfType(const Troop& t, int32_t type) {
+    if (!t.frame || !t.frame->data || type <= 0 || type >= kUnitKinds) return false;
+    SpriteFrame** frames = nullptr;
+    TheResourceStore->LoadUnitAnimation(type, &frames, nullptr);
+    for (int n = 0; frames && n < UnitFrameCounts[type]; ++n)
+        if (frames[n] && frames[n]->pixels == t.frame->data) return true;
+    return false;
+}
 
 class DemoGatePiecesTest : public ::testing::TestWithParam<const char*>, protected DemoAutoplayStage {
 protected:
@@ -30,8 +45,12 @@ protected:
     void TearDown() override { EndStage(); }
 };
 
-TEST_P(DemoGatePiecesTest, AShutGatesPiecesShowTheGateNotSpearmen) {
-    ASSERT_NE(GeneralTemplate(kPieceTemplate), nullptr) << "the demo's table has the gate piece's row";
+TEST_P(DemoGatePiecesTest, AShutGatesPiecesAreDrawnAsGatePiecesNotSpearmen) {
+    const uint8_t* row = GeneralTemplate(kPieceTemplate);
+    ASSERT_NE(row, nullptr) << "the demo's table has the gate piece's row";
+    int32_t pieceType = 0;
+    std::memcpy(&pieceType, row + OfficerLayout::kSoldierType, 4);
+    ASSERT_NE(pieceType, kSpearmen);
     // The first updates shut every gate: its pieces step onto their cells.
     for (int i = 0; i < 60 && CurrentStageSet(); ++i)
         Frame();
@@ -54,8 +73,9 @@ TEST_P(DemoGatePiecesTest, AShutGatesPiecesShowTheGateNotSpearmen) {
             ASSERT_NE(piece, nullptr);
             EXPECT_EQ(piece->OfficerValue(OfficerLayout::kPersonNumber), kPieceTemplate);
             EXPECT_EQ(piece->OfficerKind(), kPieceKind);
-            // The gate's picture shows the shut gate; a piece adds no figure before it.
-            EXPECT_EQ(piece->frame, nullptr) << "a piece is drawn as a soldier";
+            EXPECT_EQ(piece->currentType, pieceType);
+            EXPECT_TRUE(FrameOfType(*piece, pieceType)) << "a piece shows a frame of its own type";
+            EXPECT_FALSE(FrameOfType(*piece, kSpearmen)) << "a piece is drawn as a spearman";
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "DemoActOpenings.h"
 #include "DemoArmies.h"
+#include "DemoBattlePictures.h"
 #include "DemoBytes.h"
 #include "DemoCapture.h"
 #include "DemoCaravans.h"
@@ -64,6 +65,7 @@ constexpr int kMapWidth = 64, kMapRows = 128;
 constexpr int kBlue = 1, kRed = 2; // the two warring kingdoms' sides
 constexpr int kJade = 3;           // a kingdom away from the war, to talk to
 constexpr int kSpearmen = 1, kArchers = 2;
+constexpr int kGatePieceType = demobattlepictures::kGatePieceType;
 // The field armies' troop groups, which the events watch.
 constexpr int kBlueArmy = 11, kRedArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
@@ -128,7 +130,7 @@ constexpr int kConvoySoldiers = 32;
 // size, the two summoned beasts (the lesser for the three beast skills) and a gate's pieces. The
 // table ends with the largest castle's tower, and the stage's own people are numbered past it.
 constexpr int kGuardRow = 452, kLesserSummonRow = 455, kSummonRow = 456, kGatePieceRow = 459;
-constexpr int kGuardKind = 13, kSummonKind = 8, kGatePieceKind = 17;
+constexpr int kGuardKind = 13, kSummonKind = 8, kPlainKind = 2;
 constexpr int kTowerRows[] = {453, 462, 463, 489}; // castle sizes 1 to 4
 constexpr int kLastTemplateRow = 489;
 
@@ -181,18 +183,20 @@ std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
         return block;
     }
     if (row == kGatePieceRow) {
-        // Of the gate kind from its making, a piece shows no figure: the gate's picture is its look.
-        auto block = WithKind(FollowerTemplate("Gate", kSpearmen, row), kGatePieceKind, kSpearmen, 0);
+        // A piece is made a plain soldier and the gate makes it of its own kind after: its
+        // strength is all it fights with, and its look is the gate's stake.
+        auto block = WithKind(FollowerTemplate("Gate", kGatePieceType, row), kPlainKind, kGatePieceType, 0);
+        for (uint32_t at : {OfficerLayout::kAttack, OfficerLayout::kDefence, OfficerLayout::kHitRate,
+                            OfficerLayout::kEvasion})
+            demobytes::Set32(block, at, 0);
         demobytes::Set32(block, OfficerLayout::kHp, 100);
         demobytes::Set32(block, OfficerLayout::kMaxHp, 100);
-        demobytes::Set32(block, OfficerLayout::kAttack, 0);
-        demobytes::Set32(block, OfficerLayout::kEvasion, 0);
         return block;
     }
     return {};
 }
 
-// The two soldier types' records.
+// The soldier types' records.
 std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     const struct {
         int number;
@@ -200,7 +204,9 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
         int rangeEnd, speed, sight, missile;
     } types[] = {// speed: per cent of a normal pace
                  {kSpearmen, "Spearmen", 1, 100, 6, 0},
-                 {kArchers, "Archers", 5, 90, 8, kDemoArrowKind}};
+                 {kArchers, "Archers", 5, 90, 8, kDemoArrowKind},
+                 // A gate's pieces stand and are struck like spearmen; only their look is their own.
+                 {kGatePieceType, "Gate", 1, 100, 6, 0}};
     std::array<uint8_t, SoldierTypeRecord::kSize> row{};
     for (const auto& t : types) {
         if (t.number != number) continue;
@@ -220,8 +226,8 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
 
 // The tables the game reads at start-up: the general templates hold the follower rows, the generated
 // map's people, the garrison captains, the convoy, the merchant and the rows the game makes its own
-// people of (the stage brings its other people), no castle or sub-castle templates, two soldier
-// types, and the skills.
+// people of (the stage brings its other people), no castle or sub-castle templates, the soldier
+// types of the spearmen, the archers and the gates' pieces, and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
     Put32(generals, kLastTemplateRow);
@@ -253,9 +259,9 @@ bool WriteDataTables(std::string& error) {
         if (!WriteFile(name, b)) return error = name, false;
     }
     Bytes soldiers;
-    Put32(soldiers, 3);
+    Put32(soldiers, 4);
     Put32(soldiers, SoldierTypeRecord::kSize);
-    for (int t : {kSpearmen, kArchers}) {
+    for (int t : {kSpearmen, kArchers, kGatePieceType}) {
         const auto row = SoldierTypeRow(t);
         soldiers.insert(soldiers.end(), row.begin(), row.end());
     }
