@@ -166,9 +166,14 @@ std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
     if (row == kGuardRow) {
         auto block =
             WithKind(FollowerTemplate("Guard", kSpearmen, row), kGuardKind, kSpearmen, kSpearmanClass);
-        // Its strength comes from its castle's size when it is posted.
+        // Its strength comes from its castle's size when it is posted, and its attack grows by that
+        // size from nothing: a guard holds its post by its strength, and the demo's battles are
+        // played against guards of no fighting values of their own.
         demobytes::Set32(block, OfficerLayout::kHp, 0);
         demobytes::Set32(block, OfficerLayout::kMaxHp, 0);
+        for (uint32_t at : {OfficerLayout::kAttack, OfficerLayout::kDefence, OfficerLayout::kHitRate,
+                            OfficerLayout::kEvasion})
+            demobytes::Set32(block, at, 0);
         return block;
     }
     for (int size = 1; size <= int(std::size(kTowerRows)); ++size)
