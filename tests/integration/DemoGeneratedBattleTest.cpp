@@ -19,6 +19,7 @@
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
+#include "records/RecordTables.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
 #include "troops/TroopWorld.h"
@@ -117,52 +118,6 @@ protected:
     }
 
     testsupport::TempFolder folder;
-};
-
-// The demo's general table ends before the tower's template 453: this copy of the demo has rows
-// up to it, the last row repeated and the tower's own with its strength.
-class DemoGeneratedTowersTest : public DemoGeneratedBattleTest {
-protected:
-    static constexpr int32_t kTowerTemplate = 453;
-    static constexpr int32_t kTowerStrength = 300;
-
-    void SetUp() override {
-        testsupport::UseHeadlessGame(folder.path());
-        const std::string where = folder.path().string();
-        std::string error;
-        ASSERT_TRUE(WriteDemoFolder(where, error) && WriteDemoGenerator(where, error) &&
-                    WriteDemoStage(where, error) && WriteDemoBattlePictures(where, error))
-            << error;
-        GrowGeneralTable(folder.path() / "general.ini");
-        ASSERT_TRUE(StartDemoGame(error)) << error;
-    }
-
-    static void GrowGeneralTable(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        ASSERT_GE(bytes.size(), 8u);
-        int32_t rows = 0, size = 0;
-        std::memcpy(&rows, bytes.data(), 4);
-        std::memcpy(&size, bytes.data() + 4, 4);
-        ASSERT_EQ(bytes.size(), 8 + size_t(rows) * size_t(size));
-        ASSERT_LT(rows, kTowerTemplate);
-        const std::vector<char> last(bytes.end() - size, bytes.end());
-        for (int32_t row = rows + 1; row <= kTowerTemplate; ++row) {
-            std::vector<char> block = last;
-            if (row == kTowerTemplate)
-                for (uint32_t at :
-                     {OfficerLayout::kPersonNumber, OfficerLayout::kHp, OfficerLayout::kMaxHp}) {
-                    const int32_t value =
-                        at == OfficerLayout::kPersonNumber ? kTowerTemplate : kTowerStrength;
-                    std::memcpy(block.data() + at, &value, 4);
-                }
-            bytes.insert(bytes.end(), block.begin(), block.end());
-        }
-        rows = kTowerTemplate;
-        std::memcpy(bytes.data(), &rows, 4);
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), std::streamsize(bytes.size()));
-    }
 };
 
 TEST_F(DemoGeneratedBattleTest, EveryCastleOpensWithItsGuardsOnTheField) {
@@ -370,11 +325,18 @@ TEST_F(DemoGeneratedBattleTest, NoEntryCellIsReachedFromOutsideWhileTheGatesAreS
 // of its owner standing on each tile's unit cell, in its kingdom's field army. The generator's
 // record keeps the template first and the cell after it, where the binding once read the cell:
 // every tower stood at column 453.
-TEST_F(DemoGeneratedTowersTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
+TEST_F(DemoGeneratedBattleTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
     constexpr int32_t kAllianceGame = 3;
+    constexpr int32_t kTowerTemplate = 453;
     constexpr uint16_t kTowerTile = 0xE41;
     StartGeneratedRoom(2, 4042101037u, kAllianceGame);
     if (HasFatalFailure()) return;
+    // A generated castle's tower starts at its template's full strength.
+    const uint8_t* towerRow = GeneralTemplate(kTowerTemplate);
+    ASSERT_NE(towerRow, nullptr) << "the demo's table has the tower's row";
+    int32_t towerStrength = 0;
+    std::memcpy(&towerStrength, towerRow + OfficerLayout::kMaxHp, 4);
+    ASSERT_GT(towerStrength, 0);
     int towers = 0;
     for (City* city : Castles()) {
         SCOPED_TRACE("city " + std::to_string(city->id));
@@ -400,7 +362,7 @@ TEST_F(DemoGeneratedTowersTest, EveryTowerTileOfACastleHasItsTowerOnIt) {
             EXPECT_EQ(tower->homeCity, city->id);
             ASSERT_NE(tower->officer, nullptr);
             EXPECT_EQ(tower->officer->Get(OfficerLayout::kPersonNumber), kTowerTemplate);
-            EXPECT_EQ(tower->officer->Get(OfficerLayout::kHp), kTowerStrength);
+            EXPECT_EQ(tower->officer->Get(OfficerLayout::kHp), towerStrength);
             EXPECT_TRUE(k->fieldUnits.Find(reinterpret_cast<uintptr_t>(tower)));
             ++towers;
         }

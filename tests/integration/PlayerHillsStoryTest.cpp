@@ -22,7 +22,7 @@ using namespace player;
 // The stage's people, by person number: blue's archer general sent into the hills and its spearman
 // general, the hill lord's captain, the hidden band's leader, a red scout, the hill lord himself
 // (his template row) and blue's keep captain (his).
-constexpr int kRider = 446, kSpearGeneral = 445, kCaptain = 457, kAmbusher = 461, kScout = 451;
+constexpr int kRider = 491, kSpearGeneral = 490, kCaptain = 498, kAmbusher = 501, kScout = 496;
 constexpr int kHillLord = 411, kKeepCaptain = 420;
 // The soldiers of a band: spearmen and archers, by their template rows.
 constexpr int kSpearmanRow = 419, kArcherRow = 416;

@@ -37,7 +37,7 @@ TEST(PlayerRefusedMark, AStrongEnemyPickedByTheMarketsTradeWearsTheRedCrossAndSt
     const Census hiring = run.State("hiring"), before = run.State("before"), refused = run.State("refused");
     ASSERT_EQ(hiring.Hold("command"), 2) << "TRADE put the pointer in the market's command";
     ASSERT_EQ(before.Troop(kRaider).at("owner"), "2");
-    ASSERT_EQ(before.Troop(kRaider).at("person"), "447");
+    ASSERT_EQ(before.Troop(kRaider).at("person"), "492");
 
     EXPECT_EQ(Cross(run.Dump("hiring")), 0) << "the cross's colour before any command";
     const Frame shown = run.Dump("refused");

@@ -150,6 +150,33 @@ Bytes SoldierFrames(uint8_t body, bool archer) {
     return b;
 }
 
+// A gate's piece: a pointed wooden stake with two iron bands, narrow enough that the gate's own
+// leaves show round it.
+Bytes GatePieceFrames() {
+    constexpr uint8_t kWood = 52, kIron = 34;
+    constexpr int kStakeLeft = 16, kStakeRight = 24, kBands[2][2] = {{12, 16}, {40, 44}};
+    Bytes b;
+    Put32(b, kFramesPerAction);
+    constexpr int W = kFrameWidth, H = kFrameHeight;
+    for (int f = 0; f < kFramesPerAction; ++f) {
+        Put32(b, uint32_t(W) | uint32_t(H) << 16);
+        Put32(b, uint32_t(kFrameLeft) | uint32_t(kFrameTop) << 16);
+        for (int row = 0; row < H; ++row)
+            for (int column = 0; column < W; ++column) {
+                // The point narrows over the top four rows.
+                const int cut = row < 4 ? 4 - row : 0;
+                uint8_t p = 0;
+                if (column >= kStakeLeft + cut && column < kStakeRight - cut) {
+                    p = kWood;
+                    for (const auto& band : kBands)
+                        if (row >= band[0] && row < band[1]) p = kIron;
+                }
+                b.push_back(p);
+            }
+    }
+    return b;
+}
+
 Bytes SoldierActions() {
     Bytes b;
     Put32(b, kActions);
@@ -179,5 +206,7 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
            Put(root / "ani" / "001.anm", SoldierFrames(40, false), error) &&
            Put(root / "ani" / "001.act", SoldierActions(), error) &&
            Put(root / "ani" / "002.anm", SoldierFrames(170, true), error) &&
-           Put(root / "ani" / "002.act", SoldierActions(), error);
+           Put(root / "ani" / "002.act", SoldierActions(), error) &&
+           Put(root / "ani" / "003.anm", GatePieceFrames(), error) &&
+           Put(root / "ani" / "003.act", SoldierActions(), error);
 }

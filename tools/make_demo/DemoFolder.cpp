@@ -1,5 +1,7 @@
 #include "DemoFolder.h"
 
+#include "DemoBattlePictures.h"
+
 #include "DemoBytes.h"
 #include "DemoConstruct.h"
 #include "DemoGround.h"
@@ -204,8 +206,8 @@ void Palettes(Writer& out) {
     NationRamps(ramps);
     std::copy(&ramps[1][0], &ramps[32][0], &rgb[1][0]);
     const Bytes soldiers = gamefiles::PaletteFile(rgb);
-    // The demo's soldier types: spearmen, archers and the camp's recruits.
-    for (int type : {1, 2, demorecruit::kRecruitType}) {
+    // The demo's soldier types: spearmen, archers, the gates' pieces and the camp's recruits.
+    for (int type : {1, 2, demobattlepictures::kGatePieceType, demorecruit::kRecruitType}) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.pal", type);
         out.Put(name, soldiers);

@@ -3,6 +3,7 @@
 
 #include "DemoActOpenings.h"
 #include "DemoArmies.h"
+#include "DemoBattlePictures.h"
 #include "DemoBytes.h"
 #include "DemoCapture.h"
 #include "DemoCaravans.h"
@@ -64,6 +65,7 @@ constexpr int kMapWidth = 64, kMapRows = 128;
 constexpr int kBlue = 1, kRed = 2; // the two warring kingdoms' sides
 constexpr int kJade = 3;           // a kingdom away from the war, to talk to
 constexpr int kSpearmen = 1, kArchers = 2;
+constexpr int kGatePieceType = demobattlepictures::kGatePieceType;
 // The field armies' troop groups, which the events watch.
 constexpr int kBlueArmy = 11, kRedArmy = 12;
 // The event that holds while every listed officer leads a troop of the player's.
@@ -121,20 +123,16 @@ constexpr GarrisonCaptain kGarrisons[] = {
     {"Wen Li", kSpearmen}, {"Gao Lan", kArchers}, {"Bo Han", kArchers}, {"Qiu Rong", kSpearmen}};
 // The people who carry goods: the convoy a city sends (row 441) and the merchant of a market (row
 // 444); both are kind 5, out of the fighting.
-constexpr int kConvoyRow = 441, kMerchantRow = 444, kLastTemplateRow = kMerchantRow;
+constexpr int kConvoyRow = 441, kMerchantRow = 444;
 constexpr int kCarrierKind = 5, kGeneralKind = 1;
 constexpr int kMerchantSoldiers = 32;
-// Person numbers past the table that the game still reads as a kind of person (garrison, towers,
-// summons, gate pieces): the stage's own people skip them.
-constexpr int kMeaningfulPersons[] = {452, 453, 455, 456, 459, 462, 463, 470, 489};
-
-int NextFreePerson(int after) {
-    int n = after + 1;
-    while (std::find(std::begin(kMeaningfulPersons), std::end(kMeaningfulPersons), n) !=
-           std::end(kMeaningfulPersons))
-        ++n;
-    return n;
-}
+// The rows the game makes people of on its own: a castle's wall guards, its towers by the castle's
+// size, the two summoned beasts (the lesser for the three beast skills) and a gate's pieces. The
+// table ends with the largest castle's tower, and the stage's own people are numbered past it.
+constexpr int kGuardRow = 452, kLesserSummonRow = 455, kSummonRow = 456, kGatePieceRow = 459;
+constexpr int kGuardKind = 13, kSummonKind = 8, kPlainKind = 2;
+constexpr int kTowerRows[] = {453, 462, 463, 489}; // castle sizes 1 to 4
+constexpr int kLastTemplateRow = 489;
 
 std::array<uint8_t, OfficerLayout::kSize> WithKind(std::array<uint8_t, OfficerLayout::kSize> block, int kind,
                                                    int type, int cls) {
@@ -145,7 +143,8 @@ std::array<uint8_t, OfficerLayout::kSize> WithKind(std::array<uint8_t, OfficerLa
 }
 
 // Rows past the followers: the garrison captains, the soldiers of the special recruits (424-431),
-// the convoy and the merchant; the rows between stay blank.
+// the convoy, the merchant, the guards, towers, summoned beasts and gate pieces; the rows between
+// stay blank.
 std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
     if (row >= kFirstGarrisonRow && row < kFirstGarrisonRow + int(std::size(kGarrisons))) {
         const GarrisonCaptain& g = kGarrisons[row - kFirstGarrisonRow];
@@ -165,10 +164,45 @@ std::array<uint8_t, OfficerLayout::kSize> TemplateRow(int row) {
         if (row == kConvoyRow) demobytes::Set32(block, OfficerLayout::kControllable, 1);
         return block;
     }
+    if (row == kGuardRow) {
+        auto block =
+            WithKind(FollowerTemplate("Guard", kSpearmen, row), kGuardKind, kSpearmen, kSpearmanClass);
+        // Its strength comes from its castle's size when it is posted, and its attack grows by that
+        // size from nothing: a guard holds its post by its strength, and the demo's battles are
+        // played against guards of no fighting values of their own.
+        demobytes::Set32(block, OfficerLayout::kHp, 0);
+        demobytes::Set32(block, OfficerLayout::kMaxHp, 0);
+        for (uint32_t at : {OfficerLayout::kAttack, OfficerLayout::kDefence, OfficerLayout::kHitRate,
+                            OfficerLayout::kEvasion})
+            demobytes::Set32(block, at, 0);
+        return block;
+    }
+    for (int size = 1; size <= int(std::size(kTowerRows)); ++size)
+        if (row == kTowerRows[size - 1]) return demotowers::TowerTemplate(row, size, kArchers);
+    if (row == kLesserSummonRow || row == kSummonRow) {
+        const bool lesser = row == kLesserSummonRow;
+        auto block = WithKind(FollowerTemplate(lesser ? "Wild Beast" : "Spirit", kSpearmen, row), kSummonKind,
+                              kSpearmen, kSpearmanClass);
+        demobytes::Set32(block, OfficerLayout::kHp, lesser ? 80 : 120);
+        demobytes::Set32(block, OfficerLayout::kMaxHp, lesser ? 80 : 120);
+        demobytes::Set32(block, OfficerLayout::kAttack, lesser ? 18 : 24);
+        return block;
+    }
+    if (row == kGatePieceRow) {
+        // A piece is made a plain soldier and the gate makes it of its own kind after: its
+        // strength is all it fights with, and its look is the gate's stake.
+        auto block = WithKind(FollowerTemplate("Gate", kGatePieceType, row), kPlainKind, kGatePieceType, 0);
+        for (uint32_t at : {OfficerLayout::kAttack, OfficerLayout::kDefence, OfficerLayout::kHitRate,
+                            OfficerLayout::kEvasion})
+            demobytes::Set32(block, at, 0);
+        demobytes::Set32(block, OfficerLayout::kHp, 100);
+        demobytes::Set32(block, OfficerLayout::kMaxHp, 100);
+        return block;
+    }
     return {};
 }
 
-// The two soldier types' records.
+// The soldier types' records.
 std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
     const struct {
         int number;
@@ -176,7 +210,9 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
         int rangeEnd, speed, sight, missile;
     } types[] = {// speed: per cent of a normal pace
                  {kSpearmen, "Spearmen", 1, 100, 6, 0},
-                 {kArchers, "Archers", 5, 90, 8, kDemoArrowKind}};
+                 {kArchers, "Archers", 5, 90, 8, kDemoArrowKind},
+                 // A gate's pieces stand and are struck like spearmen; only their look is their own.
+                 {kGatePieceType, "Gate", 1, 100, 6, 0}};
     std::array<uint8_t, SoldierTypeRecord::kSize> row{};
     for (const auto& t : types) {
         if (t.number != number) continue;
@@ -195,8 +231,9 @@ std::array<uint8_t, SoldierTypeRecord::kSize> SoldierTypeRow(int number) {
 }
 
 // The tables the game reads at start-up: the general templates hold the follower rows, the generated
-// map's people, the garrison captains, the convoy and the merchant (the stage brings its other
-// people), no castle or sub-castle templates, two soldier types, and the skills.
+// map's people, the garrison captains, the convoy, the merchant and the rows the game makes its own
+// people of (the stage brings its other people), no castle or sub-castle templates, the soldier
+// types of the spearmen, the archers and the gates' pieces, and the skills.
 bool WriteDataTables(std::string& error) {
     Bytes generals;
     Put32(generals, kLastTemplateRow);
@@ -228,9 +265,9 @@ bool WriteDataTables(std::string& error) {
         if (!WriteFile(name, b)) return error = name, false;
     }
     Bytes soldiers;
-    Put32(soldiers, 3);
+    Put32(soldiers, 4);
     Put32(soldiers, SoldierTypeRecord::kSize);
-    for (int t : {kSpearmen, kArchers}) {
+    for (int t : {kSpearmen, kArchers, kGatePieceType}) {
         const auto row = SoldierTypeRow(t);
         soldiers.insert(soldiers.end(), row.begin(), row.end());
     }
@@ -588,11 +625,7 @@ private:
 
     Zu_StageSet* stage = nullptr;
     std::array<std::array<uint8_t, SoldierTypeRecord::kSize>, 3> typeBlocks{};
-    int TakePerson() {
-        const int n = nextPerson;
-        nextPerson = NextFreePerson(n);
-        return n;
-    }
+    int TakePerson() { return nextPerson++; }
 
     // The stage's people but the garrison captains are numbered past the template rows: a person
     // number that names a template row takes that row's kind, class, soldier type and name when the

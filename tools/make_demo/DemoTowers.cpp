@@ -8,6 +8,8 @@
 #include "records/OfficerRecord.h"
 #include "troops/Troop.h"
 
+#include <cstring>
+
 namespace demotowers {
 
 namespace {
@@ -36,6 +38,18 @@ OfficerRecord* TowerOfficer(int side, int person, int soldierType) {
 }
 
 } // namespace
+
+std::array<uint8_t, OfficerLayout::kSize> TowerTemplate(int row, int size, int soldierType) {
+    OfficerRecord* o = TowerOfficer(0, row, soldierType);
+    o->serial = 0;
+    o->Set(OfficerLayout::kHp, 300 + 100 * size);
+    o->Set(OfficerLayout::kMaxHp, 300 + 100 * size);
+    o->Set(OfficerLayout::kAttack, 24 + 6 * size);
+    std::array<uint8_t, OfficerLayout::kSize> block{};
+    std::memcpy(block.data(), o->block, block.size());
+    delete o;
+    return block;
+}
 
 std::vector<uint8_t> ArrowTowerCode() {
     constexpr int kSizes = 5, kFootprint = 2;

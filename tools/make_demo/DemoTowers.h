@@ -1,5 +1,8 @@
 #pragma once
 
+#include "records/OfficerRecord.h"
+
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +19,10 @@ enum class Corner { kTop, kLeft, kRight, kBottom };
 // tower: the troop stands on the corner's unit cell in the kingdom's field list and the city's
 // first tower slot names it. `person` numbers its officer.
 Troop* RaiseTower(Kingdom& kingdom, City& city, Corner corner, int person, int soldierType);
+
+// The general table's row of a castle's tower for the castle's size (1 to 4): a bowman of the tower
+// kind, stronger with each size.
+std::array<uint8_t, OfficerLayout::kSize> TowerTemplate(int row, int size, int soldierType);
 
 // "ArrowTower.code": what a castle's growth stamps over each of its towers, one pattern per size the
 // castle grows to. A tower's footprint is the two-cell diamond hanging from the even row above its
