@@ -81,22 +81,18 @@ bool LoopsAtEnd(int16_t category, int16_t id) {
 int32_t Zu_SkillEffect::WeatherOriginX = -1;
 int32_t Zu_SkillEffect::WeatherOriginY = -1;
 
-namespace {
+// A picture must not decide the course of a battle: the world's draws stay the same whether or not
+// a frame shows the rain.
+uint32_t Zu_SkillEffect::WeatherScatter = 1;
 
-// Where each weather piece falls is drawn from a generator of its own: a picture must not decide the
-// course of a battle, and the world's draws stay the same whether or not a frame shows the rain.
-uint32_t weatherScatter = 1;
-
-int ScatterRand() {
-    weatherScatter = weatherScatter * 214013u + 2531011u;
-    return int((weatherScatter >> 16) & 0x7FFF);
+int Zu_SkillEffect::DrawWeatherScatter() {
+    WeatherScatter = WeatherScatter * 214013u + 2531011u;
+    return int((WeatherScatter >> 16) & 0x7FFF);
 }
-
-} // namespace
 
 void Zu_SkillEffect::ForgetWeatherOrigin() {
     WeatherOriginX = WeatherOriginY = -1;
-    weatherScatter = 1;
+    WeatherScatter = 1;
 }
 
 namespace {
@@ -372,10 +368,10 @@ void Zu_SkillEffect::UpdateAndDraw() {
         height = 560;
         if (category == 1) {
             if (TheScreenSettings && TheScreenSettings->day == 2) {
-                DrawWeatherOrigin(ScatterRand);
+                DrawWeatherOrigin(Zu_SkillEffect::DrawWeatherScatter);
             } else {
-                x = WeatherOriginX + (ScatterRand() % 10) * 100;
-                y = WeatherOriginY + (ScatterRand() % 8) * 100;
+                x = WeatherOriginX + (DrawWeatherScatter() % 10) * 100;
+                y = WeatherOriginY + (DrawWeatherScatter() % 8) * 100;
             }
         }
     }

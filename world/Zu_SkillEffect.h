@@ -55,6 +55,10 @@ public:
     // A stage start forgets the last stage's origin: it was drawn for another map, and drawing it
     // again for this one keeps two plays of the same stage alike.
     static void ForgetWeatherOrigin();
+    // Where a drawn weather piece falls comes from a generator of its own (its state, and its next
+    // number 0..32767), so that a picture never moves the game's own draws.
+    static uint32_t WeatherScatter;
+    static int DrawWeatherScatter();
 
     // The motion script: words read as commands 1 move (count, dx, dy), 2 wait (count), 3 skip;
     // any other word, or the end of the record, ends it.

@@ -293,9 +293,11 @@ namespace {
 TEST_F(Effects, OneFoggedCornerOfTheVisibleWeatherHidesIt) {
     Zu_SkillEffect rain(1, 0, 0, 0);
     ASSERT_NE(rain.frame, nullptr);
-    // Where the next drawing puts the 30 x 20 rain: the origin plus two draws of the generator.
-    platform::srand(77);
-    const int x = (platform::rand() % 10) * 100, y = (platform::rand() % 8) * 100;
+    // Where the next drawing puts the 30 x 20 rain: the origin plus two draws of the weather's own
+    // generator.
+    Zu_SkillEffect::WeatherScatter = 77;
+    const int x = (Zu_SkillEffect::DrawWeatherScatter() % 10) * 100;
+    const int y = (Zu_SkillEffect::DrawWeatherScatter() % 8) * 100;
     if (y + 20 > 560) GTEST_SKIP() << "this seed puts the rain below the view";
     const struct {
         int cornerX, cornerY;
@@ -308,11 +310,24 @@ TEST_F(Effects, OneFoggedCornerOfTheVisibleWeatherHidesIt) {
                 TheBattleMap->CellAt(cx, cy)->sightCount = 2;
         if (c.cornerX >= 0) TheBattleMap->CellAt(c.cornerX / 40, c.cornerY / 10)->sightCount = 1;
         Clear();
-        platform::srand(77);
+        Zu_SkillEffect::WeatherScatter = 77;
         rain.UpdateAndDraw();
         EXPECT_EQ(GetBackSurface()->PixelAt(x + 15, y + 10) == 0x07E0, c.shown)
             << c.cornerX << "," << c.cornerY;
     }
+}
+
+// Drawing the rain takes nothing from the game's generator: a seeded battle runs the same whether or
+// not its frames show the weather.
+TEST_F(Effects, DrawingTheWeatherLeavesTheGamesDrawsAlone) {
+    Zu_SkillEffect rain(1, 0, 0, 0);
+    ASSERT_NE(rain.frame, nullptr);
+    platform::srand(5);
+    const int expected = platform::rand();
+    platform::srand(5);
+    for (int i = 0; i < 20; ++i)
+        rain.UpdateAndDraw();
+    EXPECT_EQ(platform::rand(), expected);
 }
 
 } // namespace
