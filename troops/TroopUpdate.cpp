@@ -89,16 +89,6 @@ bool InView(int32_t x, int32_t y) {
 uint8_t FacingOffset(uint8_t facing) {
     return facing < 9 ? kFacingOffset[facing] : 0;
 }
-
-// A roaming striker wanders off from a city it has emptied; a castle or a village of a kingdom at
-// war, though, is taken only by walking in at its gate, and a roamer that wandered off would leave it
-// standing empty for good.
-bool RoamsOffFrom(const Troop& t, const City& city) {
-    if (t.order->orderState != 12) return false;
-    const int32_t kind = city.Kind();
-    const bool takenByEntry = kind == 0 || kind == 1 || kind == 6;
-    return city.ownerSide == t.owner || !takenByEntry || KingdomRelation(t.owner, city.ownerSide) != 3;
-}
 } // namespace
 
 void Troop::Update() {
@@ -126,7 +116,7 @@ void Troop::Update() {
             if (city->dead)
                 NetCmdHalt(this);
             else if (city->ownerSide == owner || city->emptyFlag != 0) {
-                if (RoamsOffFrom(*this, *city))
+                if (order->orderState == 12)
                     RandomRoam(this, 10, 20);
                 else
                     NetCmdFollowTarget(this, city, 0);
@@ -139,7 +129,7 @@ void Troop::Update() {
             if (city->dead)
                 NetCmdHalt(this);
             else if (city->ownerSide == owner || city->emptyFlag != 0) {
-                if (RoamsOffFrom(*this, *city))
+                if (order->orderState == 12)
                     RandomRoam(this, 10, 20);
                 else if (OfficerKind() == 20 && TheGameController && TheGameController->gameKind != 0) {
                     if (City* home = FindNearestCity(owner, 0, true))

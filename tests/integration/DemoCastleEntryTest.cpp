@@ -15,7 +15,6 @@
 #include "tools/make_demo/DemoExtraStages.h"
 #include "troops/CastleGate.h"
 #include "troops/Troop.h"
-#include "troops/TroopOrder.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -117,39 +116,6 @@ TEST_F(DemoCastleEntry, AStormThatClimbedTheWallBreaksTheShutGateFromInside) {
     EXPECT_EQ(ferry->ownerSide, blue) << "Red Ferry still red's after " << frame << " frames";
     EXPECT_GE(gate->openState, 2) << "taken with its gate unbroken";
     EXPECT_FALSE(general->IsGone());
-}
-
-// The stage list's battle number 0, seed 4: a red band roaming near Blue Mill storms the village from
-// its yard until nobody is left to hold it. It used to wander off from the emptied village as it does
-// from a city of its own side, and Blue Mill stayed blue's, empty, to the battle's end; now it walks
-// to the way in and takes the village.
-TEST_F(DemoCastleEntry, ARoamerThatEmptiedAVillageWalksInAndTakesIt) {
-    std::string error;
-    ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
-    StartStage("stage00.stg", 4);
-    if (HasFatalFailure()) return;
-    City* mill = nullptr;
-    for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-        for (City* c : ListValues<City>(k->cities))
-            if (std::string(c->Text(CityLayout::kName, 20)) == "Blue Mill") mill = c;
-    ASSERT_NE(mill, nullptr);
-    ASSERT_EQ(mill->Kind(), 1);
-    const int32_t blue = mill->ownerSide;
-    Troop* roamer = nullptr;
-    int frame = 0;
-    for (; frame < 12000 && mill->ownerSide == blue; ++frame) {
-        Frame();
-        if (!TheGameController || TheGameController->mode != 1) break;
-        if (roamer) continue;
-        for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms))
-            for (Troop* t : ListValues<Troop>(k->fieldUnits))
-                if (t->targetCity == mill && t->owner != blue && t->state == 11 && t->actionCode == 12 &&
-                    t->order->orderState == 12)
-                    roamer = t;
-    }
-    ASSERT_NE(roamer, nullptr) << "no roaming band stormed Blue Mill";
-    EXPECT_EQ(mill->ownerSide, roamer->owner) << "Blue Mill still blue's after " << frame << " frames";
-    EXPECT_EQ(roamer->homeCity, mill->id) << "taken by another than its striker";
 }
 
 } // namespace
