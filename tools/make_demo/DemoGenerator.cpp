@@ -193,11 +193,12 @@ void City(Bytes& out, int index, int kind, int x, int y, int subs, int sites) {
         body.block(56, {{20, 1}, {24, 5}, {28, x + 12}, {32, y + 30}});
         out.bytes(body.buffer().data() + 4, body.size() - 4);
     }
-    // A building under way, then empty plots the castle's owner builds on as it grows.
+    // A building under way before the keep, then empty plots behind it, away from the gates, that
+    // the castle's owner builds on as it grows.
     for (int s = 0; s < sites; ++s) {
         out.u32(20);
-        out.u32(uint32_t(x - 8 + 8 * s));
-        out.u32(uint32_t(y + 16));
+        out.u32(uint32_t(s == 0 ? x - 8 : x - 24 + 16 * s));
+        out.u32(uint32_t(s == 0 ? y + 16 : y - 16));
         out.u32(s == 0 ? 3 : uint32_t(kEmptyPlot));
         out.u32(0);
         out.u32(0);
