@@ -16,6 +16,7 @@
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -442,6 +443,41 @@ TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThrou
     for (const WatchedGate& w : watched)
         if (w.home == taken && w.struckShut && w.gate->openState >= 2) brokenThrough = true;
     EXPECT_TRUE(brokenThrough) << "no gate of the castle was struck while shut and broken";
+}
+
+// A castle's standby troops go out and come back like its generals: one sent out and then home
+// walks in through its own gate and waits inside, on its castle's unit list again. They used to
+// stand on the gate's entry cells for good, barring it to everyone behind them.
+TEST_F(DemoGeneratedBattleTest, AStandbyTroopSentOutComesBackInThroughItsGate) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    City* home = nullptr;
+    for (City* city : Castles())
+        if (city->ownerSide == PlayerKingdom()) home = city;
+    ASSERT_NE(home, nullptr);
+    Troop* standby = nullptr;
+    for (Troop* t : ListValues<Troop>(home->units)) {
+        const int32_t person = t->OfficerValue(OfficerLayout::kPersonNumber);
+        if (!standby && person >= 415 && person <= 423) standby = t;
+    }
+    ASSERT_NE(standby, nullptr) << "the castle holds no standby troop";
+    auto inside = [&] {
+        const std::vector<Troop*> units = ListValues<Troop>(home->units);
+        return std::find(units.begin(), units.end(), standby) != units.end();
+    };
+    PlayIdle(5);
+    ASSERT_TRUE(home->RequestDeployUnit(standby, 0));
+    ASSERT_FALSE(inside()) << "the troop left its castle's list";
+    // Out on the map a while, then sent home.
+    PlayIdle(200);
+    NetCmdFollowTarget(standby, home, 0);
+    int frame = 0;
+    for (; frame < 3000 && !inside(); ++frame)
+        PlayIdle(1);
+    ASSERT_TRUE(inside()) << "the troop still stands outside at " << standby->cellX << "," << standby->cellY
+                          << " after " << frame << " frames";
+    EXPECT_NE(standby->hidden, 0) << "it waits inside";
+    EXPECT_EQ(standby->homeCity, home->id);
 }
 
 } // namespace
