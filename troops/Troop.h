@@ -134,6 +134,7 @@ public:
     int8_t PickTargetFromHomeCity();
     int8_t MarchOnTarget();
     bool AttackNearestEnemy(int32_t targetCityId);
+    bool TakeNextCampaignTarget();
     bool CheckRetreat();
     City* HomeCity() const;
     City* OrderTargetCity() const;

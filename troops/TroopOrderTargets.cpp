@@ -285,6 +285,24 @@ int8_t Troop::MarchOnTarget() {
     return 1;
 }
 
+// A campaign troop whose target fell or is no longer an enemy's takes its home city's next target,
+// as a marching troop does; while the kingdom has not chosen it yet (the home city still names the
+// lost one) the troop holds where it stands. Sent home instead it went in, hidden, and no sortie
+// sends a hidden unit out again: a kingdom whose target fell lost its whole army. A home city with
+// no target left sends it home as before.
+bool Troop::TakeNextCampaignTarget() {
+    const int8_t s = order->orderState;
+    if (s != 1 && s != 2 && s != 5 && s != 6) return false;
+    const City* home = HomeCity();
+    if (!ValidCity(home) || home->ownerSide != owner || home->campaignTarget <= 0) return false;
+    const City* next = TheBattleMap ? TheBattleMap->CityById(home->campaignTarget) : nullptr;
+    if (ValidCity(next) && next->ownerSide != owner && KingdomRelation(owner, next->ownerSide) == 3) {
+        order->targetCityId = next->id;
+        order->orderState = 1;
+    }
+    return true;
+}
+
 bool Troop::AttackNearestEnemy(int32_t targetCityId) {
     if ((flags & 0x0A) || actionCode == 5) return false;
     bool limited = false;
@@ -297,7 +315,7 @@ bool Troop::AttackNearestEnemy(int32_t targetCityId) {
         if (targetCityId >= 0) {
             City* city = TheBattleMap ? TheBattleMap->CityById(targetCityId) : nullptr;
             if (!ValidCity(city)) {
-                if (order->orderState != 0)
+                if (order->orderState != 0 && !TakeNextCampaignTarget())
                     if (City* c = PickFallbackCity(owner)) NetCmdFollowTarget(this, c, 0);
                 return false;
             }
@@ -337,6 +355,11 @@ bool Troop::AttackNearestEnemy(int32_t targetCityId) {
         return true;
     }
     if (order->orderState != 0) {
+        const City* target = OrderTargetCity();
+        if (!best && ValidCity(target) &&
+            (target->ownerSide == owner || KingdomRelation(owner, target->ownerSide) != 3) &&
+            TakeNextCampaignTarget())
+            return false;
         City* c = PickFallbackCity(owner);
         if (!c && order->stormThenRoam) {
             order->orderState = 12;

@@ -111,6 +111,7 @@ void Troop::RunOrder() {
         const bool usable =
             ValidCity(target) && target->ownerSide != owner && KingdomRelation(owner, target->ownerSide) == 3;
         if (!usable) {
+            if (TakeNextCampaignTarget()) return;
             if (homeValid && home->ownerSide == owner)
                 FollowCity(home);
             else

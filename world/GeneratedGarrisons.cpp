@@ -101,6 +101,11 @@ void CreateGeneratedTroops(RandomMapRun& run, City& city, int32_t count) {
                                     city.id, 100, officer);
             troop->state = 10;
             troop->garrison = 1;
+            // A unit of the city's list, as the city's own generals are: sent out, it leaves the
+            // list, and back at the gate it goes in and joins it again. Without the marks it stood
+            // before its own gate for good, barring it to the rest.
+            troop->ledUnit = 1;
+            troop->leaderFlag = 1;
             city.units.Add(reinterpret_cast<uintptr_t>(troop));
         }
     }

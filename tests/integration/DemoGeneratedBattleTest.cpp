@@ -16,6 +16,7 @@
 #include "Program/StageSet.h"
 #include "engine/LinkList.h"
 #include "engine/ResourceStore.h"
+#include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -406,4 +407,148 @@ TEST_F(DemoGeneratedBattleTest, TheComputerBreaksAShutGateAndTakesTheCastleThrou
     EXPECT_TRUE(brokenThrough) << "no gate of the castle was struck while shut and broken";
 }
 
+// A castle's standby troops go out and come back like its generals: one sent out and then home
+// walks in through its own gate and waits inside, on its castle's unit list again. They used to
+// stand on the gate's entry cells for good, barring it to everyone behind them.
+TEST_F(DemoGeneratedBattleTest, AStandbyTroopSentOutComesBackInThroughItsGate) {
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    City* home = nullptr;
+    for (City* city : Castles())
+        if (city->ownerSide == PlayerKingdom()) home = city;
+    ASSERT_NE(home, nullptr);
+    Troop* standby = nullptr;
+    for (Troop* t : ListValues<Troop>(home->units)) {
+        const int32_t person = t->OfficerValue(OfficerLayout::kPersonNumber);
+        if (!standby && person >= 415 && person <= 423) standby = t;
+    }
+    ASSERT_NE(standby, nullptr) << "the castle holds no standby troop";
+    auto inside = [&] {
+        const std::vector<Troop*> units = ListValues<Troop>(home->units);
+        return std::find(units.begin(), units.end(), standby) != units.end();
+    };
+    PlayIdle(5);
+    ASSERT_TRUE(home->RequestDeployUnit(standby, 0));
+    ASSERT_FALSE(inside()) << "the troop left its castle's list";
+    // Out on the map a while, then sent home.
+    PlayIdle(200);
+    NetCmdFollowTarget(standby, home, 0);
+    int frame = 0;
+    for (; frame < 3000 && !inside(); ++frame)
+        PlayIdle(1);
+    ASSERT_TRUE(inside()) << "the troop still stands outside at " << standby->cellX << "," << standby->cellY
+                          << " after " << frame << " frames";
+    EXPECT_NE(standby->hidden, 0) << "it waits inside";
+    EXPECT_EQ(standby->homeCity, home->id);
+}
+
 } // namespace
+
+// A generated room draws its cities from the scenario's city list: every player's keep takes a
+// castle of the list, each its own, and the village and lair groups get as many cities as the map
+// size's row gives, each of its kind and standing on the piece drawn for that kind, its area
+// carrying its group's mark. The demo's list was empty: keeps stayed blank and no village or lair
+// was ever built.
+TEST_F(DemoGeneratedBattleTest, TheVillagesAndLairsStandAsCitiesOnTheirPieces) {
+    struct Case {
+        int32_t size;
+        uint32_t seed;
+    };
+    // The ground of the castle source's pieces: villages, lairs, caves and tombs, four of each.
+    auto pieceGroundOf = [](int32_t kind) {
+        return kind == 6 ? 4432 : kind == 2 ? 4436 : kind == 3 ? 4440 : kind == 10 ? 4444 : -1;
+    };
+    const RandomMapSettings settings = RandomMapSettings::From(GameParams());
+    for (const Case& run : {Case{2, 4042101037u}, Case{1, 7}}) {
+        SCOPED_TRACE(run.seed);
+        StartGeneratedRoom(run.size, run.seed);
+        if (HasFatalFailure()) return;
+        std::map<int32_t, int> cities;
+        std::vector<std::string> keeps;
+        for (Kingdom* k : ListValues<Kingdom>(*CurrentStageSet()->kingdoms)) {
+            const int32_t group = k->NationKind();
+            for (City* city : ListValues<City>(k->cities)) {
+                SCOPED_TRACE(city->id);
+                ++cities[group];
+                EXPECT_EQ(city->ownerSide, k->nationIndex);
+                const MapCell* cell = TheBattleMap->CellAt(city->CellX(), city->CellY());
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->ownerMark, k->nationIndex + 100);
+                if (group <= 1) {
+                    EXPECT_EQ(city->Kind(), 0);
+                    keeps.emplace_back(city->Caption());
+                    EXPECT_FALSE(keeps.back().empty());
+                    continue;
+                }
+                if (group == 2)
+                    EXPECT_EQ(city->Kind(), 6);
+                else
+                    EXPECT_TRUE(city->Kind() == 2 || city->Kind() == 3 || city->Kind() == 10) << city->Kind();
+                const int32_t ground = pieceGroundOf(city->Kind());
+                EXPECT_GE(cell->groundTile, ground);
+                EXPECT_LT(cell->groundTile, ground + 4);
+            }
+        }
+        EXPECT_EQ(cities[2], settings.Row(run.size, 3));
+        EXPECT_EQ(cities[3], settings.Row(run.size, 4));
+        EXPECT_GT(cities[2], 0);
+        EXPECT_GT(cities[3], 0);
+        std::sort(keeps.begin(), keeps.end());
+        EXPECT_EQ(std::adjacent_find(keeps.begin(), keeps.end()), keeps.end()) << "two keeps share a castle";
+        EXPECT_GE(keeps.size(), 2u);
+        TearDownProgram();
+        std::string error;
+        ASSERT_TRUE(StartDemoBattleGame(folder.path(), error)) << error;
+    }
+}
+
+// A computer castle builds on its empty plot and, once the barracks stands, grows by its own choice:
+// the walls of its area, drawn with the small castle's tiles, take the tiles of each size it reaches,
+// while a castle that has not grown keeps its own. The demo's castles had no tile a rise moves, so
+// growing changed nothing on the map.
+TEST_F(DemoGeneratedBattleTest, AGrowingCastleRetilesItsWalls) {
+    constexpr uint16_t kSmallWalls = 0x3B70, kWallTiles = 32;
+    // Where the small castle's wall tiles stand after each rise, from size 1 to 4.
+    constexpr int32_t kShiftBySize[5] = {0, 0, -0x20, -0x60, -0x40};
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    const std::vector<City*> castles = Castles();
+    ASSERT_GE(castles.size(), 2u);
+    std::map<int32_t, City*> bySide;
+    for (City* c : castles) {
+        ASSERT_EQ(c->Scale(), 1);
+        bySide[c->ownerSide + 100] = c;
+    }
+    struct Wall {
+        int32_t x, y;
+        uint16_t layer;
+        City* castle;
+    };
+    std::vector<Wall> walls;
+    for (int32_t y = 0; y < TheBattleMap->rows; ++y)
+        for (int32_t x = 0; x < TheBattleMap->width; ++x) {
+            const MapCell* cell = TheBattleMap->CellAt(x, y);
+            if (!cell || cell->layerTile < kSmallWalls || cell->layerTile >= kSmallWalls + kWallTiles)
+                continue;
+            if (auto c = bySide.find(cell->ownerMark); c != bySide.end())
+                walls.push_back({x, y, cell->layerTile, c->second});
+        }
+    ASSERT_GE(walls.size(), 40 * castles.size()) << "every castle's walls carry the small castle's tiles";
+    auto grown = [&] {
+        return std::any_of(castles.begin(), castles.end(), [](City* c) { return c->Scale() > 1; });
+    };
+    for (int chunk = 0; chunk < 12 && !grown(); ++chunk) {
+        PlayByComputer(500);
+        ASSERT_TRUE(TheGameController);
+    }
+    ASSERT_TRUE(grown()) << "no castle grew";
+    std::map<int32_t, int> seen;
+    for (const Wall& w : walls) {
+        const int32_t size = w.castle->Scale();
+        ++seen[size];
+        EXPECT_EQ(TheBattleMap->CellAt(w.x, w.y)->layerTile, w.layer + kShiftBySize[size])
+            << "castle " << w.castle->id << " size " << size << " at " << w.x << "," << w.y;
+    }
+    EXPECT_GT(seen[2], 0) << "a grown castle's walls";
+    EXPECT_GT(seen[1], 0) << "a castle that has not grown";
+}

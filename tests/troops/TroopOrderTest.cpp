@@ -114,6 +114,73 @@ TEST(TroopOrders, StateTransitionsGiveCommandsAndNewStates) {
     }
 }
 
+// A campaign whose target is lost goes on to its home city's next target; it waits where it stands
+// while the home city still names the lost one, and goes home when the home city names none. Sent
+// home with a next target at hand, a computer castle's troops went in hidden and never came out.
+TEST(TroopOrders, ACampaignWhoseTargetIsLostTakesTheHomeCitysNextTarget) {
+    enum class Home { NextTarget, StillTheLostOne, NoTarget };
+    struct Loss {
+        const char* name;
+        std::function<void(Campaign&)> lose;
+    };
+    const Loss losses[] = {
+        {"destroyed", [](Campaign& c) { c.target->dead = 1; }},
+        {"taken by its own kingdom", [](Campaign& c) { c.target->ownerSide = c.own->nationIndex; }},
+        {"at peace", [](Campaign& c) { c.own->relations[2] = 1; }},
+    };
+    for (const Loss& loss : losses)
+        for (int8_t state : {int8_t(6), int8_t(2), int8_t(1)})
+            for (Home home : {Home::NextTarget, Home::StillTheLostOne, Home::NoTarget}) {
+                SCOPED_TRACE(::testing::Message()
+                             << loss.name << ", order state " << int(state) << ", home " << int(home));
+                Campaign c;
+                Kingdom* third = c.b.AddKingdom(3);
+                Battle::War(c.own, third);
+                City* next = c.b.AddCity(third, 34, 20);
+                c.home->campaignTarget = home == Home::NextTarget        ? next->id
+                                         : home == Home::StillTheLostOne ? c.target->id
+                                                                         : 0;
+                c.troop->order->orderState = state;
+                loss.lose(c);
+                c.troop->RunOrder();
+                switch (home) {
+                case Home::NextTarget:
+                    EXPECT_EQ(c.troop->order->orderState, 1);
+                    EXPECT_EQ(c.troop->order->targetCityId, next->id);
+                    // The next decision marches on it.
+                    c.troop->RunOrder();
+                    EXPECT_EQ(c.troop->state, 0);
+                    EXPECT_EQ(c.troop->goalX, 32);
+                    EXPECT_EQ(c.troop->goalY, 8);
+                    break;
+                case Home::StillTheLostOne:
+                    EXPECT_EQ(c.troop->order->orderState, state);
+                    EXPECT_EQ(c.troop->state, 10) << "it holds where it stands";
+                    break;
+                case Home::NoTarget:
+                    EXPECT_EQ(c.troop->actionCode, 6);
+                    EXPECT_EQ(c.troop->targetCity, c.home);
+                    break;
+                }
+            }
+}
+
+// With its home city destroyed a campaign troop whose target fell falls back to its kingdom's
+// nearest castle, whatever the home city named.
+TEST(TroopOrders, ACampaignWhoseHomeCityFellFallsBackWhenItsTargetIsLost) {
+    for (int8_t state : {int8_t(6), int8_t(2)}) {
+        Campaign c;
+        City* other = c.b.AddCity(c.own, 10, 40);
+        c.home->campaignTarget = c.target->id;
+        c.home->dead = 1;
+        c.target->dead = 1;
+        c.troop->order->orderState = state;
+        c.troop->RunOrder();
+        EXPECT_EQ(c.troop->actionCode, 6) << int(state);
+        EXPECT_EQ(c.troop->targetCity, other) << int(state);
+    }
+}
+
 TEST(TroopOrders, CloseInStormsOnThe202ndDecision) {
     Campaign c;
     c.troop->order->orderState = 2;

@@ -123,6 +123,9 @@ Bytes Terrain() {
     return out;
 }
 
+// The first of the 32 wall tiles a castle of the smallest size is drawn with.
+constexpr uint16_t kSmallCastleWall = 0x3B70;
+
 Bytes Castles() {
     Grid g(320, 840);
     for (auto& c : g.cells)
@@ -137,7 +140,8 @@ Bytes Castles() {
                 c.ground = uint16_t(300 + t);
                 const bool edge =
                     x == 40 - half || x == 40 + half || y == 90 - 2 * half || y == 90 + 2 * half;
-                if (edge) c.object = 0x3000;
+                // The walls carry the small castle's tiles, which a rise moves to the next size's.
+                if (edge) c.object = 0x3000, c.layer = uint16_t(kSmallCastleWall + (x + y) % 32);
                 const bool corner =
                     (x == 40 - half || x == 40 + half) && (y == 90 - 2 * half || y == 90 + 2 * half);
                 if (corner) c.overlay = 0xE41;
@@ -175,6 +179,8 @@ Bytes Castles() {
     return out;
 }
 
+constexpr int32_t kEmptyPlot = -1;
+
 // City block words: index 20, kind 24, x 72, y 76.
 void City(Bytes& out, int index, int kind, int x, int y, int subs, int sites) {
     out.block(392, {{20, index}, {24, kind}, {28, 1}, {72, x}, {76, y}});
@@ -187,11 +193,13 @@ void City(Bytes& out, int index, int kind, int x, int y, int subs, int sites) {
         body.block(56, {{20, 1}, {24, 5}, {28, x + 12}, {32, y + 30}});
         out.bytes(body.buffer().data() + 4, body.size() - 4);
     }
+    // A building under way before the keep, then empty plots behind it, away from the gates, that
+    // the castle's owner builds on as it grows.
     for (int s = 0; s < sites; ++s) {
         out.u32(20);
-        out.u32(uint32_t(x - 8));
-        out.u32(uint32_t(y + 16));
-        out.u32(3);
+        out.u32(uint32_t(s == 0 ? x - 8 : x - 24 + 16 * s));
+        out.u32(uint32_t(s == 0 ? y + 16 : y - 16));
+        out.u32(s == 0 ? 3 : uint32_t(kEmptyPlot));
         out.u32(0);
         out.u32(0);
     }
@@ -208,7 +216,7 @@ Bytes TemplateStage() {
     out.block(1116, {{0, cities}});
     out.u32(0);
     for (int t = 0; t < 8; ++t)
-        City(out, t + 1, 0, 80 * (t % 4) + 40, 180 * (t / 4) + 90, 1, 1);
+        City(out, t + 1, 0, 80 * (t % 4) + 40, 180 * (t / 4) + 90, 1, 3);
     const int kinds[4] = {6, 2, 3, 10}, bases[4] = {30, 46, 62, 78};
     for (int k = 0; k < 4; ++k)
         for (int r = 0; r < 4; ++r)

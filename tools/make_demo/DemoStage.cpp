@@ -8,6 +8,7 @@
 #include "DemoCapture.h"
 #include "DemoCaravans.h"
 #include "DemoCastle.h"
+#include "DemoCityList.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
 #include "DemoFrontier.h"
@@ -257,13 +258,11 @@ bool WriteDataTables(std::string& error) {
     }
     if (!WriteFile("general.ini", generals)) return error = "general.ini", false;
     if (!demoportraits::WritePortraits()) return error = "head_s.pic", false;
-    for (const auto& [name, rowBytes] :
-         {std::pair<const char*, uint32_t>{"castle.ini", CityLayout::kSize}, {"SubCastle.ini", 100}}) {
-        Bytes b;
-        Put32(b, 0);
-        Put32(b, rowBytes);
-        if (!WriteFile(name, b)) return error = name, false;
-    }
+    if (!WriteFile("castle.ini", democitylist::CityListFile())) return error = "castle.ini", false;
+    Bytes subCastles;
+    Put32(subCastles, 0);
+    Put32(subCastles, 100);
+    if (!WriteFile("SubCastle.ini", subCastles)) return error = "SubCastle.ini", false;
     Bytes soldiers;
     Put32(soldiers, 4);
     Put32(soldiers, SoldierTypeRecord::kSize);
