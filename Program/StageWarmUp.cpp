@@ -201,12 +201,13 @@ void WarmUpStage(Zu_StageSet& stage) {
     TroopListCopy::Reserve(kWalkValues);
     if (TheBattleMap) TheBattleMap->ReserveUpdateBuffers(kWalkValues, kMissilesInFlight);
     ReserveLootDraws();
-    Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms));
+    // The missiles in flight and the items dropped hold a node of the map's lists each.
+    Troop::ReserveSpares(kTroopsMadeInSteps + TroopsTheStageMakes(stage, kingdoms),
+                         kMissilesInFlight + kItemsDroppedInSteps);
     // A place on the map for every troop that storage holds: a shut gate's pieces, a garrison gone
     // out and the troops made in steps stand on their cells without asking the heap.
     if (TheBattleMap) TheBattleMap->ReserveOccupancy(KeptObjects<Troop>::Made());
     KeptObjects<MapObject>::Reserve(kItemsDroppedInSteps);
-    LinkList::ReserveNodes(kItemsDroppedInSteps);
     // A thread waiting for each clip slot's timer: a clip played on the real clock starts none.
     platform::ReserveTimerThreads(AviClipManager::kSlots);
     for (int skill = 0; skill < 150; ++skill)

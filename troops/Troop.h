@@ -42,7 +42,7 @@ public:
     static void* operator new(std::size_t size) { return KeptObjects<Troop>::Take(size); }
     static void operator delete(void* p, std::size_t size) noexcept { KeptObjects<Troop>::Give(p, size); }
     // Storage for `troops` new troops, with their frame links, orders and frame rows.
-    static void ReserveSpares(std::size_t troops);
+    static void ReserveSpares(std::size_t troops, std::size_t otherListNodes = 0);
 
     // One animation step, called when the step delay runs out.
     virtual void Update();

@@ -347,14 +347,15 @@ std::vector<std::vector<FrameRecord>>& SpareRows() {
 }
 } // namespace
 
-void Troop::ReserveSpares(size_t troops) {
+void Troop::ReserveSpares(size_t troops, size_t otherListNodes) {
     KeptObjects<Troop>::Reserve(troops);
     KeptObjects<OfficerRecord>::Reserve(troops);
     // Each could be a leader with a follower list.
     KeptObjects<FollowerList>::Reserve(troops);
     SpareNodes<TroopOrder>::Reserve(troops);
-    // A list's two ends, and its place in its leader's, its kingdom's and the map's lists.
-    LinkList::ReserveNodes(troops * kListNodesPerTroop);
+    // A list's two ends, and its place in its leader's, its kingdom's and the map's lists; the spare
+    // nodes are shared, so the other lists a battle grows are counted in the same call.
+    LinkList::ReserveNodes(troops * kListNodesPerTroop + otherListNodes);
     // The links of a row of a few steps each; longer rows take more as they come.
     SpareNodes<FrameLink>::Reserve(troops * 16);
     std::vector<std::vector<FrameRecord>>& rows = SpareRows();
