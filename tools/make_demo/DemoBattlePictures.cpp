@@ -119,10 +119,10 @@ Bytes KingdomCells() {
     return b;
 }
 
-// A soldier of 12 x 20 palette indices, stretched over the frame: a pale head, a body of
-// the soldier type's colour band, legs that swing with the frame, and a spear or a bow. Indices 16 to 31 take
-// the kingdom's own colour ramp.
-Bytes SoldierFrames(uint8_t body, bool archer) {
+// An action's frames at the unit frame's size and place, each pixel's palette index from
+// `pixel(frame, row, column)`.
+template <class Pixel>
+Bytes ActionFrames(Pixel pixel) {
     Bytes b;
     Put32(b, kFramesPerAction);
     constexpr int W = kFrameWidth, H = kFrameHeight;
@@ -130,51 +130,50 @@ Bytes SoldierFrames(uint8_t body, bool archer) {
         Put32(b, uint32_t(W) | uint32_t(H) << 16);
         Put32(b, uint32_t(kFrameLeft) | uint32_t(kFrameTop) << 16);
         for (int row = 0; row < H; ++row)
-            for (int column = 0; column < W; ++column) {
-                const int x = column * kPatternWidth / W, y = row * kPatternHeight / H;
-                uint8_t p = 0;
-                const int dx = x - 5, dy = y - 3;
-                if (dx * dx + dy * dy <= 5)
-                    p = 28; // head
-                else if (y >= 6 && y < 14 && x >= 3 && x <= 7)
-                    p = body; // body
-                else if (y >= 14 && (x == 4 + (f % 2) || x == 6 - (f % 2)))
-                    p = 18; // legs: a dark shade of the kingdom's own ramp
-                if (!archer && x == 9 && y >= 1 && y < 18) p = 20; // spear
-                if (archer && (x - 9) * (x - 9) + (y - 9) * (y - 9) >= 9 &&
-                    (x - 9) * (x - 9) + (y - 9) * (y - 9) <= 14 && x >= 9)
-                    p = 20; // bow
-                b.push_back(p);
-            }
+            for (int column = 0; column < W; ++column)
+                b.push_back(pixel(f, row, column));
     }
     return b;
+}
+
+// A soldier of 12 x 20 palette indices, stretched over the frame: a pale head, a body of
+// the soldier type's colour band, legs that swing with the frame, and a spear or a bow. Indices 16 to 31 take
+// the kingdom's own colour ramp.
+Bytes SoldierFrames(uint8_t body, bool archer) {
+    return ActionFrames([body, archer](int f, int row, int column) {
+        const int x = column * kPatternWidth / kFrameWidth, y = row * kPatternHeight / kFrameHeight;
+        uint8_t p = 0;
+        const int dx = x - 5, dy = y - 3;
+        if (dx * dx + dy * dy <= 5)
+            p = 28; // head
+        else if (y >= 6 && y < 14 && x >= 3 && x <= 7)
+            p = body; // body
+        else if (y >= 14 && (x == 4 + (f % 2) || x == 6 - (f % 2)))
+            p = 18;                                        // legs: a dark shade of the kingdom's own ramp
+        if (!archer && x == 9 && y >= 1 && y < 18) p = 20; // spear
+        if (archer && (x - 9) * (x - 9) + (y - 9) * (y - 9) >= 9 &&
+            (x - 9) * (x - 9) + (y - 9) * (y - 9) <= 14 && x >= 9)
+            p = 20; // bow
+        return p;
+    });
 }
 
 // A gate's piece: a pointed wooden stake with two iron bands, narrow enough that the gate's own
 // leaves show round it.
 Bytes GatePieceFrames() {
-    constexpr uint8_t kWood = 52, kIron = 34;
-    constexpr int kStakeLeft = 16, kStakeRight = 24, kBands[2][2] = {{12, 16}, {40, 44}};
-    Bytes b;
-    Put32(b, kFramesPerAction);
-    constexpr int W = kFrameWidth, H = kFrameHeight;
-    for (int f = 0; f < kFramesPerAction; ++f) {
-        Put32(b, uint32_t(W) | uint32_t(H) << 16);
-        Put32(b, uint32_t(kFrameLeft) | uint32_t(kFrameTop) << 16);
-        for (int row = 0; row < H; ++row)
-            for (int column = 0; column < W; ++column) {
-                // The point narrows over the top four rows.
-                const int cut = row < 4 ? 4 - row : 0;
-                uint8_t p = 0;
-                if (column >= kStakeLeft + cut && column < kStakeRight - cut) {
-                    p = kWood;
-                    for (const auto& band : kBands)
-                        if (row >= band[0] && row < band[1]) p = kIron;
-                }
-                b.push_back(p);
-            }
-    }
-    return b;
+    static constexpr uint8_t kWood = 52, kIron = 34;
+    static constexpr int kStakeLeft = 16, kStakeRight = 24, kBands[2][2] = {{12, 16}, {40, 44}};
+    return ActionFrames([](int, int row, int column) {
+        // The point narrows over the top four rows.
+        const int cut = row < 4 ? 4 - row : 0;
+        uint8_t p = 0;
+        if (column >= kStakeLeft + cut && column < kStakeRight - cut) {
+            p = kWood;
+            for (const auto& band : kBands)
+                if (row >= band[0] && row < band[1]) p = kIron;
+        }
+        return p;
+    });
 }
 
 Bytes SoldierActions() {
