@@ -46,7 +46,10 @@ struct OfficerLayout {
     static constexpr uint32_t kWeapon = 240;  // six equipment fields
     static constexpr uint32_t kCarried = 264; // four carried-item slots
     static constexpr uint32_t kGold = 280;
-    static constexpr uint32_t kEscorts = 336; // eight
+    static constexpr uint32_t kBirthYear = 284;  // "出生年"
+    static constexpr uint32_t kStageCity = 288;  // "城1".."城6", one for each battle of the list
+    static constexpr uint32_t kStageRuler = 312; // "君1".."君6"
+    static constexpr uint32_t kEscorts = 336;    // eight
     static constexpr uint32_t kSummon = 368;
     static constexpr uint32_t kAttribute = 372; // "武將屬性"
     static constexpr uint32_t kFamous = 380;
@@ -54,6 +57,7 @@ struct OfficerLayout {
     static constexpr uint32_t kControllable = 388;
     static constexpr uint32_t kSpeechPortrait = 392; // "說話照片"
     static constexpr uint32_t kMustAppear = 396;
+    static constexpr uint32_t kBirthMonth = 404; // "出生月"
     static constexpr uint32_t kLord = 408;
     static constexpr uint32_t kLocation = 412;
     static constexpr uint32_t kPolicy = 420; // "行動方針"

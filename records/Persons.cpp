@@ -36,10 +36,10 @@ constexpr uint32_t kKingdomRetreat = 64; // "武將撤退"
 constexpr int32_t kKeeperTemplate = 444;
 constexpr int32_t kCityPersons = 4;
 // Template columns of the officers who come of age.
-constexpr uint32_t kBirthYear = 284;  // "出生年"
-constexpr uint32_t kFirstCity = 288;  // "城1".."城6"
-constexpr uint32_t kFirstRuler = 312; // "君1".."君6"
-constexpr uint32_t kBirthMonth = 404; // "出生月"
+constexpr uint32_t kBirthYear = L::kBirthYear;
+constexpr uint32_t kFirstCity = L::kStageCity;
+constexpr uint32_t kFirstRuler = L::kStageRuler;
+constexpr uint32_t kBirthMonth = L::kBirthMonth;
 constexpr uint32_t kStrengthRest = L::kStrengthRest;
 constexpr int32_t kFirstLateTemplate = 250;
 constexpr size_t kStatusBytes = 63; // a 64-byte buffer with its terminator

@@ -4,9 +4,10 @@
 // persons, the hideout its people and the cave its garrison; the bandits' den sends out its chief
 // with his escort, the hills' recruiting post fills Cliff Fort's reserve, wanderers stop at the
 // inns, a captain new to the field rises a level in the fight, Cliff Fort's captains gather on the
-// hills' campaign and storm its target, call comrades and their band into their fights, and at the
-// year's turn the castles' garrisons harden.
+// hills' campaign and storm its target, call comrades and their band into their fights, a young
+// officer comes of age in blue's capital, and at the year's turn the castles' garrisons harden.
 #include "DemoAutoplayStage.h"
+#include "DemoComingOfAge.h"
 #include "DemoExtraStages.h"
 #include "DemoFrontier.h"
 
@@ -22,6 +23,8 @@
 #include "records/SubCastle.h"
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
+#include "windows/WindowHosts.h"
+#include "windows/main/Win01Window.h"
 #include "world/BattleMap.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +362,54 @@ TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenOnHisRoundsSendsHisBandAtTheSt
     // Four were on their rounds: three go and the fourth keeps on.
     EXPECT_EQ(sent.size(), 3u);
     EXPECT_EQ(stayed.size(), 1u);
+}
+
+// Blue's young officer, born in the eleventh month, appears on its fifteenth in the market of blue's
+// capital (the ruler his template names for this battle holds it), kept off the map in the market's
+// person list, and the status line says where; he comes once, and not a day early.
+TEST_F(DemoFrontierStageTest, AnOfficerComingOfAgeAppearsInHisLordsCapital) {
+    namespace age = democomingofage;
+    ScreenSettings* s = TheScreenSettings;
+    City* capital = CityOf(1);
+    ASSERT_NE(capital, nullptr);
+    SubCastle* market = nullptr;
+    for (SubCastle* sub : ListValues<SubCastle>(capital->subCastles))
+        if (sub->Text(SubCastleLayout::kName, 20) == "Blue Market") market = sub;
+    ASSERT_NE(market, nullptr);
+    auto comeOfAge = [&] {
+        std::vector<Troop*> found;
+        for (City* c : ListValues<City>(TheBattleMap->FindKingdom(1)->cities))
+            for (SubCastle* sub : ListValues<SubCastle>(c->subCastles))
+                for (Troop* t : ListValues<Troop>(sub->secondUnits))
+                    if (t->officer && t->officer->Get(L::kPersonNumber) == age::kRow) found.push_back(t);
+        return found;
+    };
+    ASSERT_TRUE(PlayUntil([&] { return s->month == age::kBirthMonth && s->day == 14; }, 400));
+    ASSERT_EQ(s->year, age::kBirthYear);
+    ASSERT_EQ(capital->ownerSide, 1) << "blue lost its capital before the month";
+    EXPECT_TRUE(comeOfAge().empty()) << "he came before the fifteenth";
+    ASSERT_TRUE(PlayUntil([&] { return !comeOfAge().empty(); }, 400));
+    EXPECT_EQ(s->month, age::kBirthMonth);
+    EXPECT_EQ(s->day, 15);
+    const std::vector<Troop*> inMarket = ListValues<Troop>(market->secondUnits);
+    ASSERT_EQ(std::count_if(inMarket.begin(), inMarket.end(),
+                            [](const Troop* t) { return t->officer->Get(L::kPersonNumber) == age::kRow; }),
+              1);
+    Troop* officer = comeOfAge().front();
+    EXPECT_EQ(Name(officer), age::kName);
+    EXPECT_EQ(officer->garrison, 2);
+    EXPECT_EQ(officer->homeCity, capital->id);
+    EXPECT_EQ(officer->officer->Get(L::kHp), officer->officer->Get(L::kMaxHp));
+    EXPECT_EQ(officer->officer->Get(L::kLoyalty), 85);
+    Win01Window* panel = MainPanel();
+    ASSERT_NE(panel, nullptr);
+    // "<name>出現在<ruler>的<city>"
+    const std::string said = std::string(age::kName) + "\xA5\x58\xB2\x7B\xA6\x62" + "Han Zhen" + "\xAA\xBA" +
+                             std::string(capital->Text(CityLayout::kName, 20));
+    EXPECT_EQ(std::string(panel->lineText), said);
+    // The month's other days bring him no second time.
+    ASSERT_TRUE(PlayUntil([&] { return s->month != age::kBirthMonth; }, 400));
+    EXPECT_EQ(comeOfAge().size(), 1u);
 }
 
 // A sitting played through a whole year: at the turn of the year, after twelve counted months, every

@@ -186,18 +186,27 @@ TEST_F(PersonsTest, OfficersComeOfAgeInTheirRulersCapital) {
     SpawnScheduledOfficers();
     EXPECT_EQ(People::TemplatesOf(otherInn->secondUnits), std::vector<int32_t>{7});
 
-    // Campaign kind 0 and 2, other days and a campaign byte outside 1..6 bring nobody.
+    // Campaign kind 0 and 2, a team game of kind 3, other days and a campaign byte outside 1..6
+    // bring nobody.
     const size_t before = otherInn->secondUnits.GetCount() + inn->secondUnits.GetCount();
     const struct {
-        int kind, day, campaign;
-    } quiet[] = {{0, 5, 2}, {2, 5, 2}, {1, 6, 2}, {1, 5, 7}, {1, 5, 0}};
+        int kind, team, day, campaign;
+    } quiet[] = {{0, 0, 5, 2}, {2, 0, 5, 2}, {3, 1, 5, 2}, {1, 0, 6, 2}, {1, 0, 5, 7}, {1, 0, 5, 0}};
     for (const auto& q : quiet) {
         TheGameController->gameKind = q.kind;
+        TheGameController->teamMode = uint8_t(q.team);
         TheScreenSettings->day = q.day;
         TheGameController->campaignStage = uint8_t(q.campaign);
         SpawnScheduledOfficers();
     }
     EXPECT_EQ(otherInn->secondUnits.GetCount() + inn->secondUnits.GetCount(), int(before));
+    // Kind 3 without teams is played as any other.
+    TheGameController->gameKind = 3;
+    TheGameController->teamMode = 0;
+    TheScreenSettings->day = 5;
+    TheGameController->campaignStage = 2;
+    SpawnScheduledOfficers();
+    EXPECT_EQ(otherInn->secondUnits.GetCount() + inn->secondUnits.GetCount(), int(before) + 1);
 }
 
 TEST_F(PersonsTest, ArrivalTextIsCutOnACharacterBoundary) {

@@ -11,6 +11,7 @@
 #include "DemoCityList.h"
 #include "DemoCityStock.h"
 #include "DemoClocks.h"
+#include "DemoComingOfAge.h"
 #include "DemoFrontier.h"
 #include "DemoGates.h"
 #include "DemoGeneralStats.h"
@@ -249,7 +250,8 @@ bool WriteDataTables(std::string& error) {
             block = FollowerTemplate("Recruit", kSpearmen, row);
         else if (row > kSpearmanRow && !DemoGeneratedGeneral(row, block))
             block = TemplateRow(row);
-        else if (row <= kSpearmanRow && !demorulers::RulerTemplate(row, block))
+        else if (row <= kSpearmanRow && !demorulers::RulerTemplate(row, block) &&
+                 !democomingofage::Template(row, block))
             DemoGeneratedGeneral(row, block);
         // Every person of the table shows his face in the unit windows and the stage list.
         if (demobytes::Get32(block, OfficerLayout::kPersonNumber) != 0)
