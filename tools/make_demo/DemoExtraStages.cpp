@@ -4,6 +4,7 @@
 #include "DemoCapture.h"
 #include "DemoFrontier.h"
 #include "DemoRaid.h"
+#include "DemoSally.h"
 #include "DemoStage.h"
 #include "DemoTowns.h"
 
@@ -19,7 +20,7 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
         if (!WriteDemoStageAs(folder, base, n, nullptr, error,
                               n == democapture::kStageNumber ? democapture::ReworkForCapture
                               : n == demoraid::kStageNumber  ? demoraid::ReworkForRaid
-                              : n == demotowns::kTownStage   ? demotowns::ReworkMillAsTown
+                              : n == demosally::kStageNumber ? demosally::ReworkTownForSallies
                               : n == demotowns::kCampStage   ? demofrontier::ReworkCampAsFrontier
                                                              : nullptr))
             return false;
