@@ -58,6 +58,13 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
                   static_cast<unsigned long long>(BlockHash(o)), t->OfficerValue(OfficerLayout::kLevel),
                   t->OfficerValue(OfficerLayout::kExperience));
     std::string out = line;
+    // The rest of a route through the waypoint graph, when the troop follows one.
+    if (t->route || t->routeMode != 0) {
+        out += " route";
+        for (const RouteStep* s = t->route; s; s = s->next)
+            out += " " + std::to_string(s->x) + "," + std::to_string(s->y);
+        out += " mode " + std::to_string(t->routeMode);
+    }
     if (played) {
         std::snprintf(line, sizeof line,
                       " mp %d status %#x formation %d retreat %d action %d policy %d target %d captured %d",

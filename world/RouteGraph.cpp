@@ -38,15 +38,21 @@ void Append(RouteNode* n) {
     ++g.count;
 }
 
-// The map's waypoint cells in scan order as unit cells, through the same reader the troops use
-// (so the border never yields one).
-std::vector<std::pair<int32_t, int32_t>> ScanMarkers() {
-    std::vector<std::pair<int32_t, int32_t>> found;
+// A waypoint marker's map cell; its node is the unit cell (x, row / 2).
+struct Marker {
+    int32_t x, row;
+    int32_t NodeY() const { return row / 2; }
+};
+
+// The map's waypoint cells in scan order, through the same reader the troops use (so the border
+// never yields one).
+std::vector<Marker> ScanMarkers() {
+    std::vector<Marker> found;
     BattleMap* map = TheBattleMap;
     if (!map || !map->HasCells()) return found;
     for (int32_t row = 0; row < map->rows; ++row)
         for (int32_t x = 0; x < map->width; ++x)
-            if (map->GetCell(x, row)->overlayTile == kWaypointMarker) found.emplace_back(x, row / 2);
+            if (map->GetCell(x, row)->overlayTile == kWaypointMarker) found.push_back({x, row});
     return found;
 }
 
@@ -129,11 +135,13 @@ void FreeRouteGraph() {
 
 void BuildRouteGraph() {
     FreeRouteGraph();
-    for (auto [x, y] : ScanMarkers()) {
-        OpenWaypointCell(x, y);
+    for (const Marker& m : ScanMarkers()) {
+        // The build opens the marker cell itself; a marker on an odd row leaves its node's cell
+        // (the even row above) as it is.
+        if (MapCell* c = TheBattleMap->CellAt(m.x, m.row)) c->obstacle = 0;
         auto* n = new RouteNode;
-        n->x = x;
-        n->y = y;
+        n->x = m.x;
+        n->y = m.NodeY();
         Append(n);
     }
     for (RouteNode* a = Graph().head; a; a = a->next) {
@@ -187,9 +195,10 @@ bool ParseRouteCache(std::span<const uint8_t> bytes) {
     if (markers.size() != n) return false;
     for (uint32_t i = 0; i < n; ++i) {
         const int32_t x = in.i32(), y = in.i32();
-        if (markers[i].first != x || markers[i].second != y) return false;
+        if (markers[i].x != x || markers[i].NodeY() != y) return false;
     }
-    for (auto [x, y] : markers) {
+    for (const Marker& m : markers) {
+        const int32_t x = m.x, y = m.NodeY();
         OpenWaypointCell(x, y);
         auto* node = new RouteNode;
         node->x = x;

@@ -71,6 +71,31 @@ TEST_F(RouteGraphTest, MarkersBecomeNodesInScanOrderAndLinkWhenTheSearchJoinsThe
     }
 }
 
+TEST_F(RouteGraphTest, TheBuildOpensTheMarkerCellAndTheCacheItsNodesCell) {
+    // A marker on an odd row: its node is the unit cell on the even row above it, which is blocked.
+    auto rows = OpenRows(20, 20);
+    rows[11][6] = 'M';
+    rows[10][6] = '#';
+    rows[4][12] = 'M';
+    BattleMap& map = DrawMap(w, rows);
+    TheGameController->campaignStage = 9;
+    BuildAndWriteRouteCache();
+    ASSERT_EQ(RouteNodeCount(), 2);
+    EXPECT_EQ(RouteGraphHead()->next->x, 6);
+    EXPECT_EQ(RouteGraphHead()->next->y, 5);
+    EXPECT_EQ(map.CellAt(12, 4)->obstacle, 0);
+    EXPECT_EQ(map.CellAt(6, 11)->obstacle, 0);
+    EXPECT_EQ(map.CellAt(6, 10)->obstacle, 1) << "the build leaves the node's own cell";
+
+    // Read back from the cache, each node's cell is opened instead.
+    map.CellAt(6, 11)->obstacle = 1;
+    ReadRouteCache();
+    ASSERT_EQ(RouteNodeCount(), 2);
+    EXPECT_EQ(map.CellAt(6, 10)->obstacle, 0);
+    EXPECT_EQ(map.CellAt(6, 11)->obstacle, 1);
+    TheGameController->campaignStage = 0;
+}
+
 TEST_F(RouteGraphTest, ALongTripGoesThroughTheGraph) {
     DrawMap(w, SplitMapRows());
     BuildRouteGraph();

@@ -3,6 +3,7 @@
 #include "DemoActOpenings.h"
 #include "DemoCapture.h"
 #include "DemoFrontier.h"
+#include "DemoLongWall.h"
 #include "DemoRaid.h"
 #include "DemoSally.h"
 #include "DemoStage.h"
@@ -28,7 +29,9 @@ bool WriteDemoExtraStages(const std::string& folder, std::string& error) {
     // An act opens on its first stage until the player has won it, then on its second.
     for (int n : demoacts::kOpenings) {
         std::snprintf(base, sizeof base, "stage%02d", n);
-        if (!WriteDemoStageAs(folder, base, n, demoacts::kOpeningGeneral, error)) return false;
+        if (!WriteDemoStageAs(folder, base, n, demoacts::kOpeningGeneral, error,
+                              n == demolongwall::kStage ? demolongwall::LayLongWall : nullptr))
+            return false;
     }
     return true;
 }

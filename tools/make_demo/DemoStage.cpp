@@ -18,6 +18,7 @@
 #include "DemoGeneratedGenerals.h"
 #include "DemoGround.h"
 #include "DemoHillsStory.h"
+#include "DemoLongWall.h"
 #include "DemoMapPlans.h"
 #include "DemoPanelKeys.h"
 #include "DemoPlots.h"
@@ -378,6 +379,10 @@ public:
         // On the capture stage a company of spearmen without a general stands by: only such a
         // company can take a city.
         if (stageNumber == democapture::kStageNumber) Company(blue, "Spearmen", kSpearmen, 32, 47, 3);
+        // Beside the long wall a company stands by: no general's band, so its long trips may take
+        // the wall's waypoints.
+        if (stageNumber == demolongwall::kStage)
+            Company(blue, "Spearmen", kSpearmen, demolongwall::kCompanyX, demolongwall::kCompanyY, 3);
 
         OfficerRecord* hillsCaptain = Band(jade, names[7], kSpearmen, hills.x, hills.y, hills.level);
         for (const demostagelooks::ExtraBand& b : look.extra)
