@@ -4,6 +4,7 @@
 // cities posted them, so every kingdom had no strength and all were beaten at the first day's tally.
 #include "CastleReach.h"
 #include "DemoBattleGame.h"
+#include "DemoCastle.h"
 #include "DemoGatePicture.h"
 #include "GateWatch.h"
 
@@ -551,4 +552,44 @@ TEST_F(DemoGeneratedBattleTest, AGrowingCastleRetilesItsWalls) {
     }
     EXPECT_GT(seen[2], 0) << "a grown castle's walls";
     EXPECT_GT(seen[1], 0) << "a castle that has not grown";
+}
+
+// A castle that grows draws its footprint anew on its city's cell, its top corner: the corner takes
+// the tower's picture and loses any layer tile whatever stood there before, while a castle that has
+// not grown keeps what it had. The demo's folder had no building footprints, so a rise wrote nothing.
+TEST_F(DemoGeneratedBattleTest, AGrowingCastleRedrawsItsFootprint) {
+    // Woods on the corner and a stretch of wall in place of its tower: what a rise must write over.
+    constexpr uint16_t kWoods = 200;
+    StartGeneratedRoom(2, 4042101037u);
+    if (HasFatalFailure()) return;
+    const std::vector<City*> castles = Castles();
+    ASSERT_GE(castles.size(), 2u);
+    auto cornerOf = [](const City* c) { return TheBattleMap->CellAt(c->CellX(), c->CellY()); };
+    for (City* c : castles) {
+        ASSERT_EQ(c->Scale(), 1);
+        MapCell* corner = cornerOf(c);
+        ASSERT_NE(corner, nullptr);
+        EXPECT_EQ(corner->overlayTile, democastle::kTowerSprite) << "castle " << c->id;
+        corner->overlayTile = democastle::kWallSprite;
+        corner->layerTile = kWoods;
+    }
+    auto grown = [&] {
+        return std::any_of(castles.begin(), castles.end(), [](City* c) { return c->Scale() > 1; });
+    };
+    for (int chunk = 0; chunk < 12 && !grown(); ++chunk) {
+        PlayByComputer(500);
+        ASSERT_TRUE(TheGameController);
+    }
+    ASSERT_TRUE(grown()) << "no castle grew";
+    std::map<bool, int> seen;
+    for (City* c : castles) {
+        const bool rose = c->Scale() > 1;
+        ++seen[rose];
+        const MapCell* corner = cornerOf(c);
+        EXPECT_EQ(corner->overlayTile, rose ? democastle::kTowerSprite : democastle::kWallSprite)
+            << "castle " << c->id << " size " << c->Scale();
+        EXPECT_EQ(corner->layerTile, rose ? MapCell::kNoTile : kWoods) << "castle " << c->id;
+    }
+    EXPECT_GT(seen[true], 0);
+    EXPECT_GT(seen[false], 0) << "a castle that has not grown";
 }

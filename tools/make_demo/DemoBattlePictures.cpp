@@ -197,6 +197,7 @@ bool WriteDemoBattlePictures(const std::string& folder, std::string& error) {
     std::filesystem::create_directories(root / "ani", ec);
     if (ec) return error = "ani", false;
     return Put(root / "kingdom.cel", KingdomCells(), error) &&
+           Put(root / "building.code", democastle::BuildingCode(), error) &&
            Put(root / "farm.code", demoplots::FarmCode(), error) &&
            Put(root / "ArrowTower.code", demotowers::ArrowTowerCode(), error) &&
            Put(root / "door.code", demogatepicture::DoorCode(), error) &&

@@ -1,5 +1,6 @@
 #include "DemoCastle.h"
 
+#include "DemoBytes.h"
 #include "DemoNationRamps.h"
 
 #include "world/BattleMap.h"
@@ -249,6 +250,21 @@ uint16_t CastleSprite(int n, int rowIndex, int indexInRow) {
     if (uEdge || wEdge) return kWallSprite;
     if (u == middle + 1 && w == middle + 1) return kKeepSprite;
     return 0;
+}
+
+std::vector<uint8_t> BuildingCode() {
+    // Sizes 1 to 4, a draw and an erase each.
+    constexpr int kLargestSize = 4, kPatterns = 2 * kLargestSize;
+    constexpr int kFootprint = 1;
+    std::vector<uint8_t> b;
+    demobytes::Put32(b, kPatterns);
+    for (int n = 0; n < kPatterns; ++n) {
+        demobytes::Put32(b, kFootprint);
+        demobytes::Put32(b, kFootprint);
+        demobytes::Put32(b, MapCell::kNoTile); // the courtyard has no layer tile
+        demobytes::Put32(b, kTowerSprite);     // the one-cell outline: the top corner
+    }
+    return b;
 }
 
 } // namespace democastle

@@ -72,4 +72,12 @@ std::vector<ForecourtCell> Forecourt(int direction);
 // Lays the forecourt on the map for the castle whose top cell is (x, y).
 void LayForecourt(BattleMap& map, int x, int y, int direction);
 
+// "building.code": the footprint a castle of each size draws (odd number 2 x size - 1, while its
+// units stand around it) and erases (the even number below) on its city's cell. The demo's castle
+// is drawn in overlay sprites that do not change with its size, and an erase keeps only its
+// footprint's lower outline: any footprint wider than one cell would take the top walls and the
+// keep with it. So the footprint is the city's cell alone, the top corner's tower, drawn and
+// erased alike without a layer tile.
+std::vector<uint8_t> BuildingCode();
+
 } // namespace democastle
