@@ -84,6 +84,14 @@ void RemoveFromList(LinkList* list, const Troop* t) {
     while (list->RemoveValue(reinterpret_cast<uintptr_t>(t))) {
     }
 }
+
+// Takes t out of the bands of the units a list holds; the list's own walk goes on where it was.
+void LeaveBands(LinkList& units, const Troop* t) {
+    const uintptr_t cursor = units.Current();
+    for (uintptr_t v = units.First(); v != 0; v = units.Next())
+        RemoveFromList(reinterpret_cast<Troop*>(v)->followers, t);
+    if (cursor) units.Find(cursor);
+}
 } // namespace
 
 int Troop::CanAttack(int power, int side, Troop* attacker) {
@@ -262,9 +270,13 @@ void Troop::ApplyKill(int32_t killerKingdom) {
         }
     } else {
         // A garrisoned troop leaves its city's lists; it stays once in its kingdom's list, whose
-        // world step deletes it on its next turn, so it is neither lost nor deleted twice.
+        // world step deletes it on its next turn, so it is neither lost nor deleted twice. An
+        // escort dealt into a unit inside has no leader to let him go: the city owns him through
+        // that unit's band, so he leaves the band here.
         if (City* city = HomeCity()) {
             RemoveFromList(&city->units, this);
+            RemoveFromList(&city->reserve, this);
+            LeaveBands(city->units, this);
             for (Troop*& slot : city->garrison)
                 if (slot == this) slot = nullptr;
             for (Troop*& slot : city->towers)
@@ -274,6 +286,8 @@ void Troop::ApplyKill(int32_t killerKingdom) {
                 auto* sc = reinterpret_cast<SubCastle*>(v);
                 RemoveFromList(&sc->units, this);
                 RemoveFromList(&sc->secondUnits, this);
+                if (sc->leader) RemoveFromList(sc->leader->followers, this);
+                LeaveBands(sc->units, this);
             }
         }
         if (own) {

@@ -128,6 +128,41 @@ TEST(CityDefence, AUnitBeatenInsideItsCityLeavesItsListWhole) {
     }
 }
 
+// An escort struck down inside his city goes to his kingdom's list, whose world step deletes him,
+// and leaves his unit's band: the city owns the band's escorts, and two owners would delete him
+// twice when the stage ends before that step. The next blow finds the escort still standing.
+TEST(CityDefence, AnEscortStruckDownInsideLeavesHisUnitsBand) {
+    Stage s;
+    City* city = s.City(s.foe, 20, 20, 0);
+    Troop* unit = s.Inside(city);
+    Troop* fallen = s.Escort(unit);
+    Troop* next = s.Escort(unit);
+    // Escorts waiting inside are the city's and garrisoned, as the stage start and the stock's
+    // moves leave them.
+    for (Troop* e : {fallen, next}) {
+        e->homeCity = int16_t(city->id);
+        e->garrison = 1;
+    }
+    Troop* attacker = s.Field(s.own, 20, 12);
+    attacker->officer->Set(OfficerLayout::kAttack, 40);
+    attacker->officer->Set(OfficerLayout::kLevel, OfficerRecord::kTopLevel);
+
+    city->attackAlternation = 0; // odd turns strike the units' escorts
+    city->ResolveAttack(40, 1, attacker);
+    ASSERT_EQ(Hp(fallen), 0);
+    EXPECT_EQ(fallen->state, 13);
+    EXPECT_FALSE(Stage::Holds(*unit->followers, fallen));
+    EXPECT_TRUE(Stage::Holds(*unit->followers, next));
+    int held = 0;
+    for (uintptr_t v = s.foe->fieldUnits.First(); v != 0; v = s.foe->fieldUnits.Next())
+        held += v == uintptr_t(fallen);
+    EXPECT_EQ(held, 1);
+
+    city->attackAlternation = 0;
+    city->ResolveAttack(20, 1, nullptr);
+    EXPECT_EQ(Hp(next), 30 - 20);
+}
+
 TEST(CityDefence, DifficultyScalesThePlayersBlowsInSinglePlayOnlyAndTheCheatKills) {
     struct Case {
         int difficulty;
