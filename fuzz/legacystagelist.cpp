@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reader of the stage list an earlier editor left in "~stagekeep":
 // what it takes names only a folder inside the game folder, outside its save folder, and plain names
-// of that folder, each a file of one stage's set by the endings the stage writer gives them.
+// of that folder, each a file of one stage's set by the endings the stage writer gives them, those it
+// says its save added spelt as that save wrote them.
 #include "stagefiles/LegacyStageSave.h"
 
 #include <algorithm>
@@ -26,10 +27,11 @@ std::string Lower(std::string a) {
     return a;
 }
 
+const char* const kEndings[] = {".stg", ".m",   ".csm", ".x",    ".cmb", ".spr",   ".soldier",
+                                ".dor", ".gat", ".itm", ".dead", ".evt", ".castle"};
+
 // The stage a leaf belongs to and its ending, when it is a stage file at all.
 bool StageFile(const std::string& leaf, std::string& stem) {
-    static const char* const endings[] = {".stg", ".m",   ".csm", ".x",    ".cmb", ".spr",   ".soldier",
-                                          ".dor", ".gat", ".itm", ".dead", ".evt", ".castle"};
     const size_t dot = leaf.rfind('.');
     if (dot == std::string::npos) {
         stem = leaf;
@@ -37,7 +39,20 @@ bool StageFile(const std::string& leaf, std::string& stem) {
     }
     stem = leaf.substr(0, dot);
     const std::string ending = Lower(leaf.substr(dot));
-    return std::any_of(std::begin(endings), std::end(endings), [&](const char* e) { return ending == e; });
+    return std::any_of(std::begin(kEndings), std::end(kEndings), [&](const char* e) { return ending == e; });
+}
+
+// A file that save added, spelt as it wrote it: the stage's name as the first such file gives it,
+// letter for letter, and a companion's ending too (the main file's is the one the maker typed).
+bool SpeltAsAdded(const std::string& leaf, const std::string& first) {
+    std::string stem, firstStem;
+    StageFile(leaf, stem);
+    StageFile(first, firstStem);
+    const size_t dot = leaf.rfind('.');
+    if (stem != firstStem) return false;
+    if (dot == std::string::npos || Lower(leaf.substr(dot)) == ".stg") return true;
+    return std::any_of(std::begin(kEndings), std::end(kEndings),
+                       [&](const char* e) { return leaf.substr(dot) == e; });
 }
 
 } // namespace
@@ -68,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     // One stage's set, never another's beside it.
     if (std::adjacent_find(stems.begin(), stems.end(), std::not_equal_to<>()) != stems.end()) std::abort();
+    for (const std::string& leaf : list->absent)
+        if (!SpeltAsAdded(leaf, list->absent.front())) std::abort();
     return 0;
 }

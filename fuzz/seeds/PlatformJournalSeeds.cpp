@@ -80,6 +80,11 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         {"line-stage-name-other-letters", 0x80 | 2 | 2 << 2, 2 | 8, "stage05.m"},
         {"line-stage-beside", 0x80 | 2 | 2 << 2, 2 | 8 | 16, "Stage05.m"},
         {"line-installer-earlier-other", 0x80, 2 | 16, "notes.txt"},
+        // A slot's game at the game folder's root, where a set of that name is a stage's; a slot's
+        // file of its name or ending in other letters.
+        {"line-slot-at-root", 0x80 | 1, 2 | 8, "dynasty1.age"},
+        {"line-slot-name-other-letters", 0x80 | 1 | 1 << 2, 2 | 8, "Dynasty1.age"},
+        {"line-slot-ending-other-letters", 0x80 | 1 | 1 << 2, 2 | 8, "dynasty1.Lbl"},
     };
     for (const auto& l : lines) {
         // Sized first, as below: g++ 12 misjudges an insert after a two-byte start.
@@ -101,5 +106,30 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         corpus.Check(read && r::FormatJournal(s.folder, *read) == text &&
                          read->entries.size() == j.entries.size(),
                      "replacejournal", s.name, "the journal is not read back as written");
+    }
+    // Just past the one record the installer writes: another value of its key, and its version
+    // written by a slot's set.
+    r::Journal otherValue = installer;
+    otherValue.name = "WorkPath";
+    r::Journal slotRecord = slot;
+    slotRecord.hasRecord = true;
+    slotRecord.key = installer.key;
+    slotRecord.name = installer.name;
+    slotRecord.hadValue = true;
+    slotRecord.oldValue = installer.oldValue;
+    slotRecord.newValue = installer.newValue;
+    const Seed refused[] = {
+        {"record-other-value", 0, otherValue, r::Phase::Replacing, game, r::Place::GameFolder, "replace"},
+        {"record-in-a-slot", 1 | 1 << 2, slotRecord, r::Phase::Replacing, save, r::Place::SaveFolder,
+         "dynasty1"}};
+    for (const Seed& s : refused) {
+        r::Journal j = s.journal;
+        j.phase = s.phase;
+        const std::string text = r::FormatJournal(s.folder, j);
+        std::vector<uint8_t> bytes(text.size() + 1, s.pick);
+        std::copy(text.begin(), text.end(), bytes.begin() + 1);
+        corpus.Write("replacejournal", s.name, bytes);
+        corpus.Check(!r::ParseJournal(s.folder, r::KindOf(s.place, s.set), s.set, text), "replacejournal",
+                     s.name, "the journal is read, though no writer makes it");
     }
 }

@@ -98,6 +98,15 @@ void LegacyListSeeds(SeedCorpus& corpus) {
     corpus.Write("legacystagelist", "save", saveBytes);
     corpus.Check(ParseLegacyStageList(nearBytes).has_value() && !ParseLegacyStageList(saveBytes),
                  "legacystagelist", "near-save", "the list is not read as its folder says");
+    // Files the save added, named in other letters than it wrote them: no list of that editor's.
+    const std::string stemLetters = "maps/\n-edit.stg\n-Edit.evt\n",
+                      endingLetters = "maps/\n-edit.stg\n-edit.EVT\n";
+    const std::vector<uint8_t> stemBytes(stemLetters.begin(), stemLetters.end()),
+        endingBytes(endingLetters.begin(), endingLetters.end());
+    corpus.Write("legacystagelist", "added-name-other-letters", stemBytes);
+    corpus.Write("legacystagelist", "added-ending-other-letters", endingBytes);
+    corpus.Check(!ParseLegacyStageList(stemBytes) && !ParseLegacyStageList(endingBytes), "legacystagelist",
+                 "added-name-other-letters", "a list naming added files in other letters is read");
     const std::string absent = "dynasty1.lbl\ndynasty1.sum\n";
     const std::vector<uint8_t> absentBytes(absent.begin(), absent.end());
     corpus.Write("legacyabsentlist", "two", absentBytes);

@@ -53,9 +53,10 @@ protected:
             TempFolder::Write(outside() / leaf, std::string("outside ") + leaf);
     }
 
-    // The game's start, two frames; its exit status (124: it hung and was ended), and what it said.
-    int Start(std::string& said) {
-        const std::string command = "cd '" + game().string() + "' && XDG_RUNTIME_DIR='" +
+    // The game's start, two frames (the editor's with KARDOL_EDITOR=1 as the environment); its exit
+    // status (124: it hung and was ended), and what it said.
+    int Start(std::string& said, const std::string& environment = "") {
+        const std::string command = "cd '" + game().string() + "' && " + environment + "XDG_RUNTIME_DIR='" +
                                     (root_.path() / "run").string() + "' KARDOL_REGISTRY='" +
                                     (root_.path() / "registry.ini").string() +
                                     "' KARDOL_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
@@ -154,7 +155,17 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
                                "Save\\\n-dynasty1.m\n-dynasty1.x\n-dynasty1.spr\n-dynasty1.evt\n");
          },
          true,
-         {"Save/dynasty1.m", "Save/dynasty1.x", "Save/dynasty1.spr", "Save/dynasty1.evt"}},
+         {"Save/dynasty1.m", "Save/dynasty1.x", "Save/dynasty1.spr", "Save/dynasty1.evt"},
+         "is damaged; the files it names are left as they are"},
+        {"forged-LG2 the stage list putting a planted copy back over a save's stage file",
+         [](const fs::path& g, const fs::path&) {
+             TempFolder::Write(g / "Save/dynasty1.evt", "player's dynasty1.evt");
+             TempFolder::Write(g / "~stagekeep/dynasty1.evt", "planted");
+             TempFolder::Write(g / "~stagekeep/~set", "Save\\\n+dynasty1.evt\n");
+         },
+         true,
+         {"Save/dynasty1.evt"},
+         "is damaged; the files it names are left as they are"},
         {"the stage list naming two stages",
          [](const fs::path& g, const fs::path&) {
              TempFolder::Write(g / "maps/mine.stg", "player's stage");
@@ -180,22 +191,27 @@ TEST_F(EarlierLeftoversRun, AStartObeysNoForgedLeftoverOfAnEarlierVersionAndNeve
     ASSERT_EQ(Start(said), 0) << said;
     const Files started = Under(game());
     for (const auto& forged : kForged) {
-        SCOPED_TRACE(forged.name);
-        Fresh();
-        fs::create_directories(game() / "Save");
-        forged.plant(game(), outside());
-        const Files outsideBefore = Under(outside());
-        Files expected = started;
-        const Files planted = Under(game());
-        if (forged.left)
-            for (const auto& [name, bytes] : planted)
-                if (!clean.contains(name)) expected[name] = bytes;
-        for (const std::string& name : forged.stays)
-            expected[name] = planted.at(name);
-        EXPECT_EQ(Start(said), 0) << said;
-        EXPECT_EQ(Under(outside()), outsideBefore);
-        EXPECT_EQ(Under(game()), expected) << said;
-        if (forged.told) EXPECT_NE(said.find(forged.told), std::string::npos) << said;
+        // The editor's start meets the lists that take out the game's or a save's files too.
+        const bool editorToo = std::string(forged.name).rfind("forged-", 0) == 0;
+        for (const std::string environment : {"", "KARDOL_EDITOR=1 "}) {
+            if (!environment.empty() && !editorToo) continue;
+            SCOPED_TRACE(std::string(forged.name) + (environment.empty() ? "" : ", the editor's start"));
+            Fresh();
+            fs::create_directories(game() / "Save");
+            forged.plant(game(), outside());
+            const Files outsideBefore = Under(outside());
+            Files expected = started;
+            const Files planted = Under(game());
+            if (forged.left)
+                for (const auto& [name, bytes] : planted)
+                    if (!clean.contains(name)) expected[name] = bytes;
+            for (const std::string& name : forged.stays)
+                expected[name] = planted.at(name);
+            EXPECT_EQ(Start(said, environment), 0) << said;
+            EXPECT_EQ(Under(outside()), outsideBefore);
+            EXPECT_EQ(Under(game()), expected) << said;
+            if (forged.told) EXPECT_NE(said.find(forged.told), std::string::npos) << said;
+        }
     }
 }
 

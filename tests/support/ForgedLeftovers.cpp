@@ -467,6 +467,46 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
          {},
          Outcome::Left,
          {}});
+    // The same for stage 5's files, the game's myth and a castle's stage, each at the root under a
+    // journal of its stage's name; and a planted kept copy beside a stage file, in the other form.
+    {
+        std::string lines;
+        for (const char* ending :
+             {".stg", ".m", ".csm", ".x", ".cmb", ".spr", ".dor", ".itm", ".dead", ".evt"})
+            lines += OwnAdded("stage05", "stage05" + std::string(ending));
+        add({"a stage journal at the root naming stage 5's ten files added, without sums",
+             "",
+             "stage05",
+             Kind::Text,
+             Journal("replacing", Scratch("stage05") + lines),
+             {},
+             Outcome::Left,
+             {}});
+    }
+    add({"a stage journal at the root naming the game's myth added, without sums",
+         "",
+         "myth",
+         Kind::Text,
+         Journal("replacing", Scratch("myth") + OwnAdded("myth", "myth.m")),
+         {},
+         Outcome::Left,
+         {}});
+    add({"a stage journal at the root naming a castle's stage added, without sums",
+         "",
+         "Castle01",
+         Kind::Text,
+         Journal("replacing", Scratch("Castle01") + OwnAdded("Castle01", "Castle01.Stg")),
+         {},
+         Outcome::Left,
+         {}});
+    add({"forged-S6 a stage journal at the root putting a planted copy back over the game's stage file",
+         "",
+         "stage01",
+         Kind::Text,
+         Journal("replacing", File(1, "stage01.x", ".stage01.x.stage01.update", ".stage01.x.stage01.old")),
+         {{"game/.stage01.x.stage01.old", "planted"}},
+         Outcome::Refused,
+         {}});
     // A file of the set's name in other letters, with its own size and sum: no writer spells it so.
     add({"a slot's journal naming a player's file of the slot's name in other letters, with its sums",
          "Save",
@@ -501,6 +541,27 @@ std::vector<ForgedLeftover> ForgedLeftovers() {
              "big",
              Kind::Text,
              Journal("replacing", Scratch("big") + lines),
+             plant,
+             Outcome::Left,
+             {}});
+    }
+    // Forty names of one sparse gigabyte in the update's journal at the root, each line with its true
+    // size and sum but the last: the start, Update and Patchrunner read none of it.
+    {
+        std::string lines;
+        std::vector<std::pair<std::string, std::string>> plant = {{"game/big00.dat", "(sparse)"}};
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = std::string("big") + char('0' + i / 10) + char('0' + i % 10) + ".dat";
+            if (i > 0) plant.push_back({"game/" + name, "(same)game/big00.dat"});
+            lines += File(0, name, "." + name + ".update", "." + name + ".old");
+            lines.insert(lines.size() - 1, " " + (i < 39 ? ZeroSums(kSparse) : ZeroSums(kSparse - 1)));
+        }
+        add({"a gigabyte of sparse file under forty names of the update's set, with its true sums but the "
+             "last",
+             "",
+             "replace",
+             Kind::Text,
+             Journal("replacing", lines),
              plant,
              Outcome::Left,
              {}});
@@ -542,6 +603,12 @@ void PlantFixture(const fs::path& root, bool gameData) {
         TempFolder::Write(game / "general.ini", "officer table");
         TempFolder::Write(game / "Cg001.wz", "game parameters");
         TempFolder::Write(game / "stage01.stg", "the game's stage 1");
+        TempFolder::Write(game / "stage01.x", "the game's stage 1 sprites");
+        for (const char* ending :
+             {".stg", ".m", ".csm", ".x", ".cmb", ".spr", ".dor", ".itm", ".dead", ".evt"})
+            TempFolder::Write(game / ("stage05" + std::string(ending)), "the game's stage 5");
+        TempFolder::Write(game / "myth.m", "the game's myth");
+        TempFolder::Write(game / "Castle01.Stg", "a castle's stage");
     }
     TempFolder::Write(game / "notes.txt", "player's notes");
     TempFolder::Write(game / "notes.tmp-backup", "player's backup");
