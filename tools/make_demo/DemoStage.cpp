@@ -113,8 +113,8 @@ std::array<uint8_t, OfficerLayout::kSize> FollowerTemplate(const char* name, int
     return block;
 }
 
-// The keeps' four garrison captains are the people of the template rows 420 to 423 in every stage: a
-// city posts the people of rows 421 to 423 to its walls. Their rows give them their names, kinds and
+// The keeps' four garrison captains are the people of the template rows 420 to 423 in every stage; the
+// walls take only archers of rows 421 to 423 waiting in a stock. Their rows give them their names, kinds and
 // soldiers; a fresh stage grows their strength, wits, build and agility again from their row's by
 // their level, as it does for every person of a template row.
 constexpr int kFirstGarrisonRow = 420;
@@ -355,7 +355,7 @@ public:
 
         // Garrisons: generals waiting in the cities.
         Garrison(blueCapital, 0, 6);
-        Garrison(blueCapital, 1, 3); // person 421: the keep's wall captain
+        Garrison(blueCapital, 1, 3); // person 421: the keep's captain of the archers' row
         Garrison(cities[2], 2, 6);
         Garrison(cities[3], 3, 4);
         democitystock::Furnish(*blueCapital);

@@ -5,7 +5,7 @@ class BattleMap;
 namespace demowalls {
 
 // Lays short stretches of wall walk on the lines a city looks along for a free wall cell, so that
-// its wall captain has somewhere to post: two walkable wall cells in each direction, the nearest
+// the archers it sends up have somewhere to post: two walkable wall cells in each direction, the nearest
 // that lie on the map.
 // The city is given by its unit cell, the centre of that search.
 void LayWallPosts(BattleMap& map, int cityX, int cityUnitY);
