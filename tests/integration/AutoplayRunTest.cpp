@@ -96,18 +96,46 @@ TEST_F(AutoplayRunTest, TheSameSeedPlaysTheDemoStageToTheSameEnd) {
 }
 
 // The list's first battle is won only by its briefing's aim, the two red cities: red's two outpost
-// captains, who fall to blue's bands in the first days, are not its army's rout. In the battles of
-// seeds 1, 2 and 4 they fell by the fifth day and won it; played with nobody taking a red city, each
-// runs to its season's end and is lost.
+// captains (troops 104 and 105), who fall to blue's bands early on, are not its army's rout. In the
+// battles of seeds 1, 4 and 7 both are down by frame 3000; blue takes Red Fort but never Red Ferry,
+// and each runs to its season's end and is lost.
 TEST_F(AutoplayRunTest, TheFirstBattleIsNotWonByItsFirstSkirmish) {
+    const std::string env = "KARDOL_AUTOPLAY=stage01.stg KARDOL_FRAMES=20000 KARDOL_SEED=";
+    const std::filesystem::path here = std::filesystem::current_path();
+    // The census of a run stopped at a frame: its lines of the two captains.
+    const auto captains = [&](const std::string& name, const std::string& seed, int frame) {
+        return std::async(std::launch::async, [=] {
+            const std::filesystem::path file = here / (name + ".txt");
+            const GameRun run = Play(name, env + seed + " KARDOL_SAVE_AT=" + std::to_string(frame) +
+                                               ":2 KARDOL_CENSUS=" + file.string());
+            EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+            std::vector<std::string> out;
+            const std::string census = ReadAll(file);
+            EXPECT_NE(census.find("kingdom 2 "), std::string::npos) << name << ": a census of the battle";
+            for (const std::string& line : Lines(census))
+                for (const char* captain : {"field of 2 troop 104 ", "field of 2 troop 105 "})
+                    if (line.rfind(captain, 0) == 0) out.push_back(line);
+            return out;
+        });
+    };
+    auto start = captains("start", "1", 300);
     std::vector<std::future<GameRun>> runs;
-    for (const char* seed : {"1", "2", "4"})
-        runs.push_back(std::async(std::launch::async, [seed] {
-            return Play(std::string("seed") + seed,
-                        std::string("KARDOL_AUTOPLAY=stage01.stg KARDOL_FRAMES=20000 KARDOL_SEED=") + seed);
-        }));
-    for (auto& pending : runs) {
-        const GameRun run = pending.get();
+    std::vector<std::future<std::vector<std::string>>> early;
+    for (const std::string seed : {"1", "4", "7"}) {
+        runs.push_back(std::async(std::launch::async, [=] { return Play("seed" + seed, env + seed); }));
+        early.push_back(captains("early" + seed, seed, 3000));
+    }
+    const std::vector<std::string> standing = start.get();
+    ASSERT_EQ(standing.size(), 2u) << "both captains stand in the field at the start";
+    for (const std::string& line : standing)
+        EXPECT_EQ(line.find(" hp 0 "), std::string::npos) << line;
+    const char* const seeds[] = {"1", "4", "7"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(std::string("seed ") + seeds[i]);
+        // Each captain is off the field or lies fallen on it.
+        for (const std::string& line : early[i].get())
+            EXPECT_NE(line.find(" hp 0 "), std::string::npos) << line;
+        const GameRun run = runs[i].get();
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::vector<std::string> lines = Lines(run.out);
         ASSERT_GE(lines.size(), 2u) << run.out << run.err;

@@ -38,7 +38,7 @@ TEST(PlayerActProgression, TheWonFirstStageOfTheActLeadsToItsSecondStage) {
 }
 
 // The second act's first stage won by play alone: Zhao Feng picked and sent by right clicks, the
-// minimap taking the view to each of blue's roaming generals, until all of blue's field generals
+// minimap taking the view to each of red's roaming generals, until all of red's field generals
 // have fallen; the act window then marks the act's next stage and its START opens that preparation.
 TEST(PlayerActProgression, TheSecondActsFirstStageIsWonByPlayAndLeadsOn) {
     const player::Run run = Play("act_two_won", 7000, 400);
