@@ -146,24 +146,22 @@ TEST_F(DemoBattleWorldTest, ArchersShootMissilesThatFlyLandAndWound) {
 
 // Each side's castle stands with a tower when the stage starts: a troop of the tower kind of that
 // side in the city's tower slot, in its kingdom's field list, its cells closed to walkers. In the
-// battle where red strikes first at Blue Keep and blue then storms red's cities, an enemy on a
-// castle's ground within a tower's reach draws its fire: the tower shoots a missile that lands on
-// the enemy and wounds him.
+// demo's first battle blue's vanguard carries the war on to red's castle: an enemy come within a
+// tower's reach draws its fire, and the tower shoots a missile that lands on the enemy and wounds him.
 TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
     constexpr int kTowerKind = 14;
     int shots = 0, wounds = 0;
-    // Where the storms pass a tower is the battle's chance: it is played again from other seeds
-    // until a tower's missile lands on an enemy. Few of the battles bring an enemy into a tower's
-    // reach and its missile onto him (in most, the keep's tower's one shot is at a red troop
-    // passing below the keep, who has walked on four cells by the time it lands): the seeds whose
-    // battles do are played first. Since no step enters a shut gate's cell, seed 58 is one: blue
-    // stormers climb red's castle's wall by its shut gate, and its tower wounds them. Seed 96 is
-    // another: red goes in at Blue Keep's open gate, and the keep's tower, now red's, wounds a blue
-    // troop in its courtyard.
-    for (uint32_t seed : {58u, 96u, 34u, 12u, 17u, 16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
+    // Where the battle passes a tower is its chance: it is played again from other seeds until a
+    // tower's missile lands on an enemy. Seed 3 is one: blue's vanguard and its band come up to red's
+    // castle by its tower, which shoots at them and wounds one. (In the battle where red strikes first
+    // at Blue Keep, the keep's tower shoots once, at red's Ma Tai walking off after his strike, and
+    // the missile lands where he was.)
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
         if (wounds > 0) break;
-        TearDown();
-        Start(seed, "stage04.stg");
+        if (seed != 3) {
+            TearDown();
+            Start(seed);
+        }
         SCOPED_TRACE(seed);
         std::set<const Troop*> towers;
         for (int side : {1, 2}) {
