@@ -146,24 +146,22 @@ TEST_F(DemoBattleWorldTest, ArchersShootMissilesThatFlyLandAndWound) {
 
 // Each side's castle stands with a tower when the stage starts: a troop of the tower kind of that
 // side in the city's tower slot, in its kingdom's field list, its cells closed to walkers. In the
-// battle where red strikes first at Blue Keep and blue then storms red's cities, an enemy on a
-// castle's ground within a tower's reach draws its fire: the tower shoots a missile that lands on
-// the enemy and wounds him.
+// demo's first battle blue's vanguard carries the war on to red's castle: an enemy come within a
+// tower's reach draws its fire, and the tower shoots a missile that lands on the enemy and wounds him.
 TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
     constexpr int kTowerKind = 14;
     int shots = 0, wounds = 0;
-    // Where the storms pass a tower is the battle's chance: it is played again from other seeds
-    // until a tower's missile lands on an enemy. Few of the battles bring an enemy into a tower's
-    // reach and its missile onto him (in most, the keep's tower's one shot is at a red troop
-    // passing below the keep, who has walked on four cells by the time it lands): the seeds whose
-    // battles do are played first. Since no step enters a shut gate's cell, seed 58 is one: blue
-    // stormers climb red's castle's wall by its shut gate, and its tower wounds them. Seed 96 is
-    // another: red goes in at Blue Keep's open gate, and the keep's tower, now red's, wounds a blue
-    // troop in its courtyard.
-    for (uint32_t seed : {58u, 96u, 34u, 12u, 17u, 16u, 20u, 8u, 3u, 5u, 7u, 9u}) {
+    // Where the battle passes a tower is its chance: it is played again from other seeds until a
+    // tower's missile lands on an enemy. Seed 3 is one: blue's vanguard and its band come up to red's
+    // castle by its tower, which shoots at them and wounds one. (In the battle where red strikes first
+    // at Blue Keep, the keep's tower shoots once, at red's Ma Tai walking off after his strike, and
+    // the missile lands where he was.)
+    for (uint32_t seed : {3u, 5u, 7u, 9u}) {
         if (wounds > 0) break;
-        TearDown();
-        Start(seed, "stage04.stg");
+        if (seed != 3) {
+            TearDown();
+            Start(seed);
+        }
         SCOPED_TRACE(seed);
         std::set<const Troop*> towers;
         for (int side : {1, 2}) {
@@ -198,29 +196,52 @@ TEST_F(DemoBattleWorldTest, EachSideHasTowersAndATowerShoots) {
     EXPECT_GE(wounds, 1) << "no tower's missile wounded an enemy";
 }
 
-// The keep sends its wall captain out to a free cell of its wall: he leaves the city's units as a
-// field troop posted in order state 22, bound for the wall, and the city counts him.
-TEST_F(DemoBattleWorldTest, ACitySendsItsWallCaptainToTheWall) {
+// The wall takes its archers from the city's stock, never its captains. In this battle Blue Keep,
+// run by the computer, builds an archery range and trains archers; the first of them comes out of
+// training on the keep's day for the wall, and the keep sends him out to a free cell of its wall: he
+// is a field troop posted in order state 22, bound for the wall, out of the stock, and the city
+// counts him. The captains waiting inside, Gao Lan of the archers' row among them, stay with their
+// bands.
+TEST_F(DemoBattleWorldTest, ACitySendsAnArcherOfItsStockToTheWall) {
+    constexpr int kBudget = 14000; // the first archer is out of training near frame 12500
     const Troop* posted = nullptr;
-    int counted = 0;
-    for (int frame = 0; frame < kFrameBudget && !posted && CurrentStageSet(); ++frame) {
+    City* home = nullptr;
+    std::map<City*, std::vector<uintptr_t>> captains; // each city's units before the frame
+    for (int frame = 0; frame < kBudget && !posted && CurrentStageSet(); ++frame) {
+        captains.clear();
+        for (City* c : TheBattleMap->cities)
+            if (c)
+                for (uintptr_t v = c->units.First(); v != 0; v = c->units.Next())
+                    captains[c].push_back(v);
         Frame();
         if (!CurrentStageSet()) break;
         for (Troop* t : Troops()) {
             if (!t->order || t->order->orderState != 22 || t->state == 13) continue;
-            City* home = t->HomeCity();
-            if (!home || !IsCellWall(t->goalX, 2 * t->goalY)) continue;
+            City* city = t->HomeCity();
+            if (!city || !IsCellWall(t->goalX, 2 * t->goalY)) continue;
             posted = t;
-            counted = home->actionWords[0];
-            // Out of the city, he walks: the decision cycle and the steps run for him.
-            EXPECT_EQ(t->garrison, 0);
-            EXPECT_FALSE(home->units.Contains(uintptr_t(t)));
+            home = city;
         }
     }
-    ASSERT_NE(posted, nullptr) << "no city sent a wall troop out";
-    EXPECT_EQ(counted, 1);
+    ASSERT_NE(posted, nullptr) << "no city sent an archer to the wall";
+    EXPECT_EQ(home->actionWords[0], 1);
     const int person = posted->OfficerValue(OfficerLayout::kPersonNumber);
     EXPECT_TRUE(person >= 421 && person <= 423) << person;
+    // Out of the city, he walks: the decision cycle and the steps run for him.
+    EXPECT_EQ(posted->garrison, 0);
+    EXPECT_FALSE(home->reserve.Contains(uintptr_t(posted)));
+    const std::vector<uintptr_t>& before = captains[home];
+    EXPECT_EQ(std::count(before.begin(), before.end(), uintptr_t(posted)), 0) << "a captain was sent";
+    std::vector<uintptr_t> after;
+    for (uintptr_t v = home->units.First(); v != 0; v = home->units.Next())
+        after.push_back(v);
+    EXPECT_EQ(after, before) << "the captains stay inside";
+    bool archerCaptain = false;
+    for (uintptr_t v : after) {
+        const int row = reinterpret_cast<const Troop*>(v)->OfficerValue(OfficerLayout::kPersonNumber);
+        archerCaptain |= row >= 421 && row <= 423;
+    }
+    EXPECT_TRUE(archerCaptain) << "a captain of the archers' row waits inside";
 }
 
 // The demo's skilled generals cast their skill in the battle: the skill's movie joins the map's

@@ -117,29 +117,33 @@ TEST(PlayerTooltips, EveryRestOnABuildingButtonOfAStormedKeepLightsItAndShowsIts
     EXPECT_EQ(run.State("rest3").City(2)["owner"], "2") << "blue took Hill Mill between the rests";
 }
 
-// One rest on GUILD across the frames where cities change hands through open gates and the status
-// line turns to the keep's storm: blue's Chen Dao walks into red's Hill Mill as its gate opens for red's
-// Xin Ru, then red's Cao Ren into blue's Marsh Ferry as its gate opens for a blue troop. Each taking
-// lets go of the pointer's hold, and the prices weighed again redraw the buttons. GUILD stays lit and
-// shows its tooltip again as the pointer rests.
+// One rest on GUILD across the frames where cities change hands and the status line turns to the
+// keep's storm: blue's Chen Dao walks into red's Hill Mill as its gate opens for red's Xin Ru; Xin Ru,
+// striking the mill from before its gate, wears the lone Chen Dao down inside and walks in to take it
+// back; then red's Cao Ren breaks blue's Marsh Ferry's gate and walks in. Each taking lets go of the
+// pointer's hold, and the prices weighed again redraw the buttons. GUILD stays lit and shows its
+// tooltip again as the pointer rests.
 TEST(PlayerTooltips, ARestOnABuildingButtonLastsThroughCitiesChangingHandsAndTheStatusLineTurning) {
-    const player::Run run = Play("stormed_rest", 1400, 300);
+    const player::Run run = Play("stormed_rest", 1700, 300);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     constexpr Box kGuildTop{328, 220, 396, 222};
     constexpr Rgb kWhite{255, 255, 255};
     constexpr int kHillMill = 2, kMarshFerry = 4;
-    const Census before = run.State("before"), mill = run.State("mill"), ferry = run.State("ferry");
+    const Census before = run.State("before"), mill = run.State("mill"), retaken = run.State("retaken"),
+                 ferry = run.State("ferry");
     ASSERT_EQ(before.City(kHillMill)["owner"], "1");
     ASSERT_EQ(before.City(kMarshFerry)["owner"], "2");
     ASSERT_EQ(mill.City(kHillMill)["owner"], "2") << "blue took Hill Mill during the rest";
     ASSERT_EQ(mill.City(kMarshFerry)["owner"], "2");
+    ASSERT_EQ(retaken.City(kHillMill)["owner"], "1") << "red took Hill Mill back during the rest";
+    ASSERT_EQ(retaken.City(kMarshFerry)["owner"], "2");
     ASSERT_EQ(ferry.City(kMarshFerry)["owner"], "1") << "red took Marsh Ferry during the rest";
-    ASSERT_EQ(ferry.City(kHillMill)["owner"], "2");
+    ASSERT_EQ(ferry.City(kHillMill)["owner"], "1");
     EXPECT_GT(Changed(run.Dump("before"), run.Dump("ferry"), kStatusLine.x0, kStatusLine.y0, kStatusLine.x1,
                       kStatusLine.y1),
               100)
         << "the status line turned during the rest";
-    for (const char* rest : {"before", "mill", "ferry"}) {
+    for (const char* rest : {"before", "mill", "retaken", "ferry"}) {
         SCOPED_TRACE(rest);
         const Frame f = run.Dump(rest);
         ASSERT_TRUE(f.Valid());
