@@ -274,8 +274,12 @@ TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance
 
 // A captain of Cliff Fort's advance struck by archers of blue's watches, whom he cannot see, turns on
 // them and calls in a comrade waiting within reach: the comrade leaves his post to attack on the
-// campaign.
+// campaign. On this seed blue's lookout strikes a captain marching on the target while a comrade of
+// the advance stands waiting on the road north of him.
 TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
+    EndStage();
+    Begin(8);
+    if (HasFatalFailure()) return;
     Troop* helper = nullptr;
     Troop* caller = nullptr;
     // Where each captain stood as the last frame began: a comrade called in marks his post there.
