@@ -45,14 +45,19 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
-        StartStage("stage06.stg", 7);
+        Begin(7);
+    }
+    void TearDown() override { EndStage(); }
+
+    // The stage on `seed`, at the fastest days.
+    void Begin(uint32_t seed) {
+        StartStage("stage06.stg", seed);
         if (HasFatalFailure()) return;
         // The player's "+" key, to the fastest days.
         MainWndProc(nullptr, platform::WM_ACTIVATEAPP, 1, 0);
         for (int i = 0; i < 10; ++i)
             MainWndProc(nullptr, platform::WM_KEYDOWN, platform::VK_ADD, 0);
     }
-    void TearDown() override { EndStage(); }
 
     // Plays until `done` holds or `days` game days have passed; whether it held. The calendar
     // starts once the battle's opening has run.
@@ -196,14 +201,16 @@ TEST_F(DemoFrontierStageTest, ACaptainNewToTheFieldRisesALevel) {
     EXPECT_EQ(risen->Get(L::kMaxHp), risen->Get(L::kStrength) + risen->Get(L::kPhysique) * 3 / 2);
 }
 
-// Cliff Fort's captains on the hills' campaign: those of them in the field now.
+// Cliff Fort's captains on the hills' campaign: those of them in the field now. The six the fort
+// was given ride out with the keep's own archer captain and his band: the walls take only archers
+// waiting in the stock.
 static std::vector<Troop*> FortCaptainsOut() {
+    constexpr int kCaptainKind = 1;
     std::vector<Troop*> out;
     Kingdom* k = TheBattleMap->FindKingdom(demofrontier::kDenSide);
     for (Troop* t : k ? ListValues<Troop>(k->fieldUnits) : std::vector<Troop*>{})
-        for (const char* name : demofrontier::kFortCaptains)
-            if (t->officer && t->officer->Name() == name && t->order && t->homeCity == demofrontier::kFortId)
-                out.push_back(t);
+        if (t->OfficerKind() == kCaptainKind && t->order && t->homeCity == demofrontier::kFortId)
+            out.push_back(t);
     return out;
 }
 
@@ -270,8 +277,12 @@ TEST_F(DemoFrontierStageTest, CliffFortRisesASizeAndItsCaptainsWaitForTheAdvance
 
 // A captain of Cliff Fort's advance struck by archers of blue's watches, whom he cannot see, turns on
 // them and calls in a comrade waiting within reach: the comrade leaves his post to attack on the
-// campaign.
+// campaign. On this seed blue's lookout strikes a captain marching on the target while a comrade of
+// the advance stands waiting on the road north of him.
 TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenCallsAWaitingComradeIn) {
+    EndStage();
+    Begin(8);
+    if (HasFatalFailure()) return;
     Troop* helper = nullptr;
     Troop* caller = nullptr;
     // Where each captain stood as the last frame began: a comrade called in marks his post there.
@@ -359,9 +370,9 @@ TEST_F(DemoFrontierStageTest, ACaptainStruckUnseenOnHisRoundsSendsHisBandAtTheSt
             stayed.push_back(t);
         }
     }
-    // Four were on their rounds: three go and the fourth keeps on.
+    // Five were on their rounds: three go and the other two keep on.
     EXPECT_EQ(sent.size(), 3u);
-    EXPECT_EQ(stayed.size(), 1u);
+    EXPECT_EQ(stayed.size(), 2u);
 }
 
 // Blue's young officer, born in the eleventh month, appears on its fifteenth in the market of blue's

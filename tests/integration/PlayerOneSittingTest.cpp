@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -81,9 +83,11 @@ TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     EXPECT_TRUE(Holds(keep.selected, 101)) << "the general picked before leaving";
     ExpectMenu(run, "menu1", kLeft);
 
-    // 2: the same battle again starts as the first did: the same world, nobody picked.
+    // 2: the same battle again starts as the first did: the same world, nobody picked; the player
+    // sends his general (101) at the castle red still holds, and it is won.
     ExpectBattleDrawn(run, "first2");
     EXPECT_EQ(run.State("first2").Roster(), run.State("first1").Roster());
+    EXPECT_TRUE(Holds(run.State("order2").selected, 101));
     ExpectRecord(run, "record2", kWon);
     EXPECT_GT(NameRowsDiffer(run.Dump("record2")), 40) << "each kingdom named by its own ruler";
 
@@ -118,19 +122,26 @@ TEST(PlayerOneSitting, SevenBattlesInOneRunEachStartAfreshAndEndAsPlayed) {
     EXPECT_FALSE(later.Troop(100).empty());
     ExpectMenu(run, "menu6", kLeft);
 
-    // 7: the second act again, played until blue's generals have left their keeps for the walls with
-    // the bands the stage raised for them inside; the world freed when it is left holds each soldier
-    // once (the run above has no sanitizer report).
+    // 7: the second act again, played on while red's keeps' archer captains stay inside with the bands
+    // the stage raised for them: the walls take only archers waiting in a stock, and these keeps have
+    // none. The world freed when it is left holds each soldier once (the run above has no sanitizer
+    // report).
     ExpectBattleDrawn(run, "first7");
-    const Census walls = run.State("battle7");
-    EXPECT_EQ(walls.mode, 1);
+    const Census keeps = run.State("battle7");
+    EXPECT_EQ(keeps.mode, 1);
     // Numbered after the 32 pieces of the stage's four gates.
-    for (int general : {160, 161}) {
+    for (const auto& [general, keep] : {std::pair{160, 3}, std::pair{161, 4}}) {
         SCOPED_TRACE(general);
-        const auto line = walls.Troop(general);
+        const std::string inside =
+            "inside " + std::to_string(keep) + " troop " + std::to_string(general) + " ";
+        EXPECT_TRUE(std::any_of(keeps.lines.begin(), keeps.lines.end(), [&](const std::string& l) {
+            return l.rfind(inside, 0) == 0;
+        })) << "inside his keep";
+        const auto line = keeps.Troop(general);
         ASSERT_FALSE(line.empty());
-        EXPECT_NE(line.at("cell"), "0,0") << "out on the map";
+        EXPECT_EQ(line.at("cell"), "0,0") << "not out on the map";
         EXPECT_NE(line.at("followers"), "0") << "with his band";
+        EXPECT_EQ(keeps.City(keep).at("reserve"), "0") << "no archer waits in the stock";
     }
     ExpectMenu(run, "menu7", kLeft);
 }
