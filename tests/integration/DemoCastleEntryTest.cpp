@@ -47,11 +47,12 @@ TEST_F(DemoCastleEntry, NoEntryCellIsReachedFromOutsideWhileTheGateIsShut) {
 // The demo's battle under the stage list's number 0, the computer on both sides: an army marching on
 // an enemy castle finds its gate shut, strikes its pieces until the gate breaks and takes the castle
 // through it. The bands used to stand before the shut gate, waiting for its pieces to step aside,
-// and no castle fell.
+// and no castle fell. With seed 4 blue's bands wear Red Ferry's shut gate down from 1200 until a
+// piece breaks, and take the ferry through it.
 TEST_F(DemoCastleEntry, TheComputerBreaksAShutGateAndTakesTheCastleThroughIt) {
     std::string error;
     ASSERT_TRUE(WriteDemoExtraStages(folder.path().string(), error)) << error;
-    StartStage("stage00.stg", 1);
+    StartStage("stage00.stg", 4);
     if (HasFatalFailure()) return;
     std::vector<WatchedGate> watched = WatchEveryGate();
     ASSERT_FALSE(watched.empty());

@@ -51,7 +51,7 @@ TEST(PlayerWinLose, TheBattleLeftToItselfEndsOnTheRecordScreenWithTheBestScoreMa
 
     // The record screen: the battle is over and won, and the star of the best score stands by one
     // kingdom alone, red, whose four held cities outscore blue's two destroyed troops of red's
-    // (438 to 4); OK leads to the main menu.
+    // (448 to 4); OK leads to the main menu.
     EXPECT_EQ(run.State("battle").result, -1) << "no battle has ended yet";
     ExpectRecordThenMenu(run, kWon);
     const Frame table = run.Dump("record");
