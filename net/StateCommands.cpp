@@ -17,6 +17,7 @@
 #include "troops/Troop.h"
 #include "troops/TroopOrder.h"
 #include "troops/TroopWorld.h"
+#include "windows/city/Win98Window.h"
 #include "world/BattleMap.h"
 #include "world/Coordinates.h"
 #include "world/Zu_SkillEffect.h"
@@ -241,15 +242,10 @@ void NetCmdCityAction(City* city, int32_t x, int32_t y) {
 bool ApplyCityAction(City* city, int32_t x, int32_t y) {
     Kingdom* k = city ? KingdomOfSide(U(city->ownerSide)) : nullptr;
     if (!k) return false;
-    Troop* unit = nullptr;
-    for (Troop* t : KeptValues<Troop>(city->units)) {
-        const int32_t kind = t->officer ? t->officer->Get(OfficerLayout::kPersonNumber) : 0;
-        if (kind >= 421 && kind <= 423) {
-            unit = t;
-            break;
-        }
-    }
-    if (!unit) return false;
+    // The wall takes the reserve's first archer, the one the city's action and its POST button name.
+    const int16_t index = city->FindSpecialTroopIndex();
+    Troop* unit = index >= 0 ? reinterpret_cast<Troop*>(city->reserve.GetAt(index)) : nullptr;
+    if (!unit || !unit->order) return false;
     int16_t cx = static_cast<int16_t>(city->CellX() - 8), cy = static_cast<int16_t>(city->UnitCellY() + 2);
     int16_t fx = cx, fy = cy;
     if (unit->FindBestCellAround(cx, cy, cx, cy, fx, fy, 0, 10, false) && UnitCellOnMap(fx, fy)) {
@@ -258,42 +254,26 @@ bool ApplyCityAction(City* city, int32_t x, int32_t y) {
     }
     // Without a cell on the map the unit stays inside.
     if (!UnitCellOnMap(cx, cy)) return false;
-    city->units.RemoveValue(reinterpret_cast<uintptr_t>(unit));
-    if (city->currentUnit == unit) city->currentUnit = nullptr;
+    city->reserve.RemoveValue(reinterpret_cast<uintptr_t>(unit));
+    unit->homeCity = static_cast<int16_t>(city->id);
     unit->outgoingMark = 1;
     // Out on the wall it is a field troop: no longer kept inside, so its decisions and steps run.
     unit->garrison = 0;
     unit->hidden = 0;
     unit->inCity = 0;
-    // A keep open on the player's screen shows its units around it, on the field list already.
     if (!k->fieldUnits.ContainsPtr(reinterpret_cast<uintptr_t>(unit))) k->AddFieldUnit(unit);
     unit->SetCell(cx, cy, 0);
     unit->worldX = TileToWorldX(cx);
     unit->worldY = TileToWorldY(cy);
     unit->SyncPixelPosition();
-    // Its band goes out with it: inside, only the unit's own list names them, and a band left there
-    // would be owned by nobody once the unit stands on the map.
     const bool seen = KingdomRelation(PlayerKingdom(), unit->owner) != 3;
-    if (unit->followers)
-        for (Troop* f : KeptValues<Troop>(*unit->followers)) {
-            if (TheBattleMap)
-                TheBattleMap->RemoveObjectAt(f->cellX, f->cellY, reinterpret_cast<uintptr_t>(f));
-            f->garrison = 0;
-            f->hidden = 0;
-            f->inCity = 0;
-            f->homeCity = unit->homeCity;
-            if (!k->fieldUnits.ContainsPtr(reinterpret_cast<uintptr_t>(f))) k->AddFieldUnit(f);
-            f->SetCell(cx, cy, 0);
-            f->worldX = unit->worldX;
-            f->worldY = unit->worldY;
-            f->SyncPixelPosition();
-            if (seen) f->UpdateSight();
-        }
     unit->order->orderState = 22;
     unit->waitCounter = 10;
     unit->ApplyCmd02(x, y);
     if (seen) unit->UpdateSight();
     if (city->actionWords[0] < INT16_MAX) ++city->actionWords[0];
+    // A stock window open on the city lets the archer's icon go and tests POST again.
+    RefreshCityLists(city);
     return true;
 }
 

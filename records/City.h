@@ -252,8 +252,10 @@ public:
     // ---- Wall duties (troops/TroopWall.cpp) ----
     // A free wall cell 10..48 cells out in one drawn direction; out stays when there is none.
     void PickWallCell(int16_t& outX, int16_t& outY);
-    // Sends one more troop onto the walls while the city's size allows it.
+    // Sends one more archer of the reserve onto the walls while the city's size allows it.
     void TryCityAction();
+    // The reserve's first archer (rows 421..423), by its place in the list; -1 when none waits.
+    int16_t FindSpecialTroopIndex();
     void RallyWallTroops(Troop* attacker, bool all);
     void DefendersAnswer(Troop* attacker);
 

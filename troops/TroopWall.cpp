@@ -24,15 +24,6 @@ int32_t WallTroopLimit(int32_t scale) {
     return scale >= 0 && scale < 12 ? kWallTroopLimit[scale] : 0;
 }
 
-bool HoldsWallOfficer(City& city) {
-    for (uintptr_t v = city.units.First(); v != 0; v = city.units.Next()) {
-        const Troop* t = reinterpret_cast<const Troop*>(v);
-        const int32_t n = t->OfficerValue(OfficerLayout::kPersonNumber);
-        if (n >= 421 && n <= 423) return true;
-    }
-    return false;
-}
-
 // The owner kingdom's troops that this city calls its own.
 template <typename Visit>
 void ForHomeTroops(City& city, Visit&& visit) {
@@ -57,8 +48,17 @@ void City::PickWallCell(int16_t& outX, int16_t& outY) {
     }
 }
 
+int16_t City::FindSpecialTroopIndex() {
+    int16_t i = 0;
+    for (uintptr_t v = reserve.First(); v != 0 && i < INT16_MAX; v = reserve.Next(), ++i) {
+        const int32_t row = reinterpret_cast<const Troop*>(v)->OfficerValue(OfficerLayout::kPersonNumber);
+        if (row >= 421 && row <= 423) return i;
+    }
+    return -1;
+}
+
 void City::TryCityAction() {
-    if (actionWords[0] >= WallTroopLimit(Scale()) || !HoldsWallOfficer(*this)) return;
+    if (actionWords[0] >= WallTroopLimit(Scale()) || FindSpecialTroopIndex() < 0) return;
     int16_t x = 0, y = -1;
     PickWallCell(x, y);
     if (y != -1) NetCmdCityAction(this, x, y);

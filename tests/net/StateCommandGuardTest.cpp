@@ -24,7 +24,7 @@ namespace {
 constexpr platform::SOCKET kClientSocket = 0x7FFF0002u;
 
 // A host with two clients in its room (no connections: what it passes on waits in their queues)
-// and a battle of two kingdoms at war, a troop each and a city of side 1 with a wall unit inside.
+// and a battle of two kingdoms at war, a troop each and a city of side 1 with an archer in its stock.
 struct HostGuard : testing::Test {
     TestSide side;
     NetSession session{side};
@@ -38,9 +38,9 @@ struct HostGuard : testing::Test {
 
     void SetUp() override {
         Battle::War(k1, k2);
-        auto* wall = new Troop(0, 10, 0, 0, 1, 0, 0, b.Officer(1, 1, 1, 421));
-        wall->garrison = 1;
-        city->units.Add(reinterpret_cast<uintptr_t>(wall));
+        auto* archer = new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, b.Officer(1, 1, 1, 421));
+        archer->inCity = 1;
+        city->reserve.Add(reinterpret_cast<uintptr_t>(archer));
         for (Troop* t : {own, foe}) {
             t->officer->Set(OfficerLayout::kMaxHp, 80);
             t->officer->Set(OfficerLayout::kHp, 70);

@@ -38,12 +38,13 @@ namespace {
 constexpr int kTemplate = 5;
 
 // One station's battle: the host plays side 1, the client side 2 (allies); side 3 fights both.
-// Side 1 holds a city with a wall unit inside.
+// Side 1 holds a city with a captain inside and an archer waiting in its reserve.
 struct StationBattle {
     std::unique_ptr<Battle> battle;
     Globals globals;
     Kingdom* k[4] = {};
-    Troop *a1 = nullptr, *b1 = nullptr, *foe = nullptr, *foe2 = nullptr, *wall = nullptr;
+    Troop *a1 = nullptr, *b1 = nullptr, *foe = nullptr, *foe2 = nullptr, *captain = nullptr,
+          *archer = nullptr;
     City* city = nullptr;
     GameRecordChannel* channel = nullptr;
 
@@ -61,9 +62,13 @@ struct StationBattle {
         foe = battle->AddTroop(k[3], 20, 20);
         foe2 = battle->AddTroop(k[3], 22, 22, 1, 5); // a troop that goes over to whoever holds the ground
         city = battle->AddCity(k[1], 30, 30);
-        wall = new Troop(0, 10, 0, 0, 1, 0, 0, battle->Officer(1, 1, 1, 421));
-        wall->garrison = 1;
-        city->units.Add(reinterpret_cast<uintptr_t>(wall));
+        // The captain shares the archers' row: the wall still takes the archer.
+        captain = new Troop(0, 10, 0, 0, 1, 0, 0, battle->Officer(1, 1, 1, 421));
+        captain->garrison = 1;
+        city->units.Add(reinterpret_cast<uintptr_t>(captain));
+        archer = new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, battle->Officer(1, 1, 1, 422));
+        archer->inCity = 1;
+        city->reserve.Add(reinterpret_cast<uintptr_t>(archer));
         for (Troop* t : {a1, b1, foe, foe2}) {
             t->officer->Set(OfficerLayout::kMaxHp, 80);
             t->officer->Set(OfficerLayout::kHp, 70);
@@ -195,8 +200,9 @@ TEST(StateCommandRelay, AScriptedMixLeavesBothStationsWithOneWorld) {
                 EXPECT_EQ(w.b1->officer->Get(OfficerLayout::kHp), 10);
                 EXPECT_EQ(w.b1->statusBits, 0x2u);
                 EXPECT_EQ(w.b1->officer->Get(OfficerLayout::kFormation), 3);
-                EXPECT_EQ(w.wall->cellY, w.city->UnitCellY() + 2); // sent out next to the city
-                EXPECT_EQ(w.wall->goalX, 12);
+                EXPECT_EQ(w.archer->cellY, w.city->UnitCellY() + 2); // sent out next to the city
+                EXPECT_EQ(w.archer->goalX, 12);
+                EXPECT_EQ(w.archer->order->orderState, 22);
                 // The city action raised the sortie count; the capture that came after cleared it.
                 EXPECT_EQ(w.city->sortieCount, 0);
                 EXPECT_EQ(w.city->ownerSide, 2);
@@ -212,8 +218,8 @@ TEST(StateCommandRelay, AScriptedMixLeavesBothStationsWithOneWorld) {
                 EXPECT_EQ(w.city->statusFlags, 0x10);
                 EXPECT_EQ(w.city->emptyFlag, 0);
                 EXPECT_NE(FindUnitInList(w.city->units, 777), nullptr);
-                EXPECT_EQ(w.city->units.GetCount(), 1);   // the person (the wall unit went out)
-                EXPECT_EQ(w.city->reserve.GetCount(), 1); // the officer asked for
+                EXPECT_EQ(w.city->units.GetCount(), 2);   // the captain and the person
+                EXPECT_EQ(w.city->reserve.GetCount(), 1); // the officer asked for (the archer went out)
                 return 0;
             });
         }
@@ -319,7 +325,7 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
             const uint32_t before = TheScreenSettings->serialCounter;
             hw.city->RequestSpawnTroop();
             spawned = before;
-            NetCmdCheckAndSend(hw.city, 1, hw.wall);
+            NetCmdCheckAndSend(hw.city, 1, hw.captain);
             NetCmdPlaceMapObject(1, 1, kItemX, kItemY);
             hw.city->FindSubCastleOfKind(4)->RequestTroopEntry(hw.foe2);
             // A person who comes of age in the keeper's place; the record arrives twice, as an
@@ -341,7 +347,7 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
                                  TheBattleMap->GetCellObject(kItemX, kItemY) != nullptr &&
                                  cw.city->FindSubCastleOfKind(4)->units.GetCount() == 1 &&
                                  cw.city->FindSubCastleOfKind(4)->secondUnits.GetCount() == 2 &&
-                                 cw.city->reserve.GetCount() == 2;
+                                 cw.city->reserve.GetCount() == 3;
                       }) &&
                    Digest(*client, cw) == Digest(*host, hw);
         };
@@ -356,12 +362,12 @@ TEST(StateCommandRelay, CityWorksMapObjectsAndKeepersReachEveryStation) {
                 EXPECT_EQ(Site(w.city, kPlotX)->kind, 5);
                 EXPECT_EQ(w.city->statusFlags, 0x100);
                 EXPECT_NE(FindUnitInList(w.k[1]->fieldUnits, spawned), nullptr);
-                EXPECT_EQ(w.city->currentUnit, w.wall);
+                EXPECT_EQ(w.city->currentUnit, w.captain);
                 EXPECT_NE(FindUnitInList(w.city->reserve, recruit), nullptr);
                 Troop* soldier = FindUnitInList(w.city->reserve, trained);
                 EXPECT_NE(soldier, nullptr);
                 if (soldier) EXPECT_EQ(soldier->officer->Get(OfficerLayout::kPersonNumber), kTemplate);
-                EXPECT_EQ(w.city->reserve.GetCount(), 2);
+                EXPECT_EQ(w.city->reserve.GetCount(), 3); // the archer, the recruit and the trained
                 EXPECT_EQ(w.city->Scale(), 2);
                 EXPECT_EQ(w.city->FindSubCastleOfKind(4)->units.GetAt(0),
                           reinterpret_cast<uintptr_t>(w.foe2));

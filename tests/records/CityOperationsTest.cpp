@@ -126,8 +126,8 @@ TEST(CityEntry, FoesLetGoOfAUnitThatWentInside) {
     }
 }
 
-// A unit of the side that lost a castle without a prison stays inside and keeps his side; the
-// captor's city sends him out onto its wall, into the captor's field list. When he then goes into
+// An archer of the side that lost a castle without a prison stays in its stock and keeps his side;
+// the captor's city sends him out onto its wall, into the captor's field list. When he then goes into
 // a castle of his own side he leaves that list: left there, two kingdoms would own him and both
 // would delete him.
 TEST(CityEntry, AUnitSentOutByTheCastleHisSideLostLeavesItsFieldListGoingHome) {
@@ -141,6 +141,8 @@ TEST(CityEntry, AUnitSentOutByTheCastleHisSideLostLeavesItsFieldListGoingHome) {
         sub->SetOwner(s.foe->nationIndex, home->id);
         home->subCastles.Add(uintptr_t(sub));
         Troop* unit = s.Inside(taken);
+        taken->units.RemoveValue(uintptr_t(unit));
+        taken->reserve.Add(uintptr_t(unit));
         unit->owner = int8_t(s.foe->nationIndex);
         unit->officer->Set(OfficerLayout::kPersonNumber, 421);
         ASSERT_TRUE(ApplyCityAction(taken, 0, 0));

@@ -191,17 +191,17 @@ TEST(TroopCityCell, UnitsSentOutStandBesideTheCity) {
         EXPECT_LE(std::abs(convoy->cellX - 12) + std::abs(convoy->cellY - (unitY + 2)), 1);
 
         auto* unit = new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, f.b.Officer(1, 1, 1, 421));
-        unit->hidden = 1;
-        city->units.Add(uintptr_t(unit));
+        unit->inCity = 1;
+        city->reserve.Add(uintptr_t(unit));
         ASSERT_TRUE(ApplyCityAction(city, 20, unitY - 10));
         EXPECT_LE(std::abs(unit->cellX - 12) + std::abs(unit->cellY - (unitY + 2)), 2);
         EXPECT_TRUE(f.b.OnCell(unit, unit->cellX, unit->cellY));
     }
 }
 
-// A general on the walls takes his band out with him: raised inside the city, the band was named by
-// his list alone, and left there it stood in no list once he was out, so nothing freed it.
-TEST(TroopCityCell, AWallGeneralTakesHisBandOut) {
+// The wall takes the stock's archer, never a general of the archers' rows: he and the band named by
+// his list alone stay inside together, so no soldier of the band is left in no list.
+TEST(TroopCityCell, AGeneralOfTheArchersRowsStaysInsideWithHisBandWhileTheStocksArcherGoesOut) {
     Field f;
     City* city = f.b.AddCity(f.foe, 20, 40);
     auto* general = new Troop(0, 10, 0, 0, int8_t(f.foe->nationIndex), int16_t(city->id), 0,
@@ -219,6 +219,10 @@ TEST(TroopCityCell, AWallGeneralTakesHisBandOut) {
         general->followers->Add(uintptr_t(s));
         band.push_back(s);
     }
+    auto* archer = new Troop(0, 10, 0, 0, int8_t(f.foe->nationIndex), int16_t(city->id), 0,
+                             f.b.Officer(f.foe->nationIndex, 1, 1, 421));
+    archer->inCity = 1;
+    city->reserve.Add(uintptr_t(archer));
     ASSERT_TRUE(ApplyCityAction(city, 20, 10));
 
     auto count = [](LinkList& list, const Troop* t) {
@@ -227,15 +231,16 @@ TEST(TroopCityCell, AWallGeneralTakesHisBandOut) {
             n += v == uintptr_t(t);
         return n;
     };
-    EXPECT_EQ(count(city->units, general), 0);
-    EXPECT_EQ(count(f.foe->fieldUnits, general), 1);
+    EXPECT_EQ(count(f.foe->fieldUnits, archer), 1);
+    EXPECT_EQ(count(city->reserve, archer), 0);
+    EXPECT_EQ(archer->inCity, 0);
+    EXPECT_TRUE(f.b.OnCell(archer, archer->cellX, archer->cellY));
+    EXPECT_EQ(count(city->units, general), 1);
+    EXPECT_EQ(count(f.foe->fieldUnits, general), 0);
+    EXPECT_EQ(general->hidden, 1);
     for (Troop* s : band) {
-        EXPECT_EQ(count(f.foe->fieldUnits, s), 1) << "the field list keeps each soldier once";
-        EXPECT_EQ(count(city->units, s), 0);
-        EXPECT_EQ(s->hidden, 0);
-        EXPECT_EQ(s->inCity, 0);
-        EXPECT_EQ(s->garrison, 0);
-        EXPECT_TRUE(f.b.OnCell(s, s->cellX, s->cellY));
-        EXPECT_LE(std::abs(s->cellX - general->cellX) + std::abs(s->cellY - general->cellY), 2);
+        EXPECT_EQ(count(f.foe->fieldUnits, s), 0);
+        EXPECT_EQ(s->leader, general);
     }
+    EXPECT_EQ(general->followers->GetCount(), 3);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,13 +36,16 @@ TEST(TroopWall, AWallCellIsPickedOnlyInTheDrawnDirection) {
     EXPECT_GT(none, 0); // the other directions find nothing and do not look elsewhere
 }
 
+// The wall takes archers from the reserve, by the city's size; a unit of the archers' row inside
+// the city (its captain) is not a soldier in waiting and stays.
 TEST(TroopWall, TheCitySizeLimitsItsWallTroops) {
     struct Case {
         int scale, posted, officer;
-        bool sent;
+        bool inReserve, sent;
     };
     const Case cases[] = {
-        {2, 8, 421, false}, {2, 7, 421, true}, {2, 0, 100, false}, {12, 0, 421, false}, {1, 5, 423, true},
+        {2, 8, 421, true, false},  {2, 7, 421, true, true}, {2, 0, 100, true, false},
+        {12, 0, 421, true, false}, {1, 5, 423, true, true}, {2, 0, 421, false, false},
     };
     for (const Case& c : cases) {
         Field f;
@@ -53,12 +57,22 @@ TEST(TroopWall, TheCitySizeLimitsItsWallTroops) {
                 Field::Cell(x, y)->obstacle = 255;
         for (int y : {8, 10, 12, 14, 16, 22, 24, 26, 28, 30, 32})
             Field::Cell(20, y)->obstacle = 255;
-        auto* unit = new Troop(0, 10, 0, 0, 1, 0, 0, f.b.Officer(1, 1, 1, c.officer));
-        city->units.Add(uintptr_t(unit));
+        // A spearman waits first: the archer behind him is the one found.
+        city->reserve.Add(
+            uintptr_t(new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, f.b.Officer(1, 1, 1, 415))));
+        auto* soldier = new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, f.b.Officer(1, 1, 1, c.officer));
+        (c.inReserve ? city->reserve : city->units).Add(uintptr_t(soldier));
+        const bool archer = c.inReserve && c.officer >= 421 && c.officer <= 423;
+        EXPECT_EQ(city->FindSpecialTroopIndex(), archer ? 1 : -1) << c.officer;
         city->TryCityAction();
-        EXPECT_EQ(city->actionWords[0], c.posted + (c.sent ? 1 : 0)) << c.scale << "/" << c.posted;
+        const std::string name = std::to_string(c.scale) + "/" + std::to_string(c.posted) + "/" +
+                                 std::to_string(c.officer) + (c.inReserve ? " reserve" : " units");
+        EXPECT_EQ(city->actionWords[0], c.posted + (c.sent ? 1 : 0)) << name;
         EXPECT_EQ(city->sortieCount, 0) << "the sortie counter is not the wall's";
-        EXPECT_EQ(city->units.GetCount(), c.sent ? 0 : 1);
+        EXPECT_EQ(city->reserve.GetCount(), (c.inReserve && !c.sent) ? 2 : 1) << name;
+        EXPECT_EQ(city->units.GetCount(), c.inReserve ? 0 : 1) << name;
+        EXPECT_EQ(f.player->fieldUnits.ContainsPtr(uintptr_t(soldier)) != 0, c.sent) << name;
+        if (c.sent) EXPECT_EQ(soldier->order->orderState, 22) << name;
     }
 }
 
@@ -155,7 +169,7 @@ TEST(TroopWall, AFallenWallTroopFreesItsPlace) {
     for (int y : {10, 8, 6, 4, 2})
         Field::Cell(20, y)->obstacle = 255;
     for (int i = 0; i < 4; ++i)
-        city->units.Add(
+        city->reserve.Add(
             uintptr_t(new Troop(0, 10, 0, 0, 1, int16_t(city->id), 0, f.b.Officer(1, 1, 1, 421))));
     std::vector<Troop*> out;
     auto sendAll = [&] {
@@ -174,7 +188,7 @@ TEST(TroopWall, AFallenWallTroopFreesItsPlace) {
     EXPECT_EQ(city->actionWords[0], 1);
     sendAll();
     EXPECT_EQ(out.size(), 2u) << "the fallen troop's place is taken again";
-    EXPECT_EQ(city->units.GetCount(), 1);
+    EXPECT_EQ(city->reserve.GetCount(), 1);
 }
 
 // Posted troops walk to a wall post of their city; roaming troops keep to the wall.

@@ -518,19 +518,19 @@ TEST_F(WorldStepAllocationTest, TroopStepsOverBandsAndSidesAskTheHeapForNothing)
     EXPECT_EQ(counted([&] { leader->OrderAllInState(state, 0); }), 0u) << "a side's troops sent to assault";
     EXPECT_EQ(counted([&] { leader->AttackNearestEnemy(-1); }), 0u) << "the nearest enemy sought";
 
-    // The general made a wall unit of a city of his side, inside it with his band.
+    // The general made an archer waiting in the stock of a city of his side, for the wall to take.
     City* city = nullptr;
     for (City* c : TheBattleMap->cities)
         if (c && !c->dead && c->ownerSide == side->nationIndex && c->Kind() == 0) city = c;
     ASSERT_NE(city, nullptr);
     const int32_t person = leader->officer->Get(OfficerLayout::kPersonNumber);
     leader->officer->Set(OfficerLayout::kPersonNumber, 421);
-    city->units.Add(uintptr_t(leader));
+    city->reserve.Add(uintptr_t(leader));
     bool out = false;
     EXPECT_EQ(counted([&] { out = ApplyCityAction(city, city->CellX(), city->CellY()); }), 0u)
-        << "a wall unit's band sent out";
+        << "a stock's archer sent out to the wall";
     EXPECT_TRUE(out);
-    EXPECT_FALSE(city->units.ContainsPtr(uintptr_t(leader)));
+    EXPECT_FALSE(city->reserve.ContainsPtr(uintptr_t(leader)));
     leader->officer->Set(OfficerLayout::kPersonNumber, person);
 }
 

@@ -190,19 +190,14 @@ void Win14Window::ArcherButton() {
         DisableButton(b);
         return;
     }
-    bool archer = false;
-    for (int i = 0; i < city->reserve.GetCount(); ++i) {
-        const auto* t = reinterpret_cast<const Troop*>(city->reserve.GetAt(i));
-        const int32_t id = t ? t->OfficerValue(OfficerLayout::kPersonNumber) : 0;
-        if (id >= 421 && id <= 423) archer = true;
-    }
-    const int32_t kind = TheGameController ? TheGameController->gameKind : 0;
+    const bool archer = city->FindSpecialTroopIndex() >= 0;
     // The campaign posts no archers; the test only greys the button and leaves the city as it is.
-    if (archer && kind == 0) {
+    const int32_t kind = TheGameController ? TheGameController->gameKind : 0;
+    if (kind == 0) {
         DisableButton(b);
         return;
     }
-    EnableIf(b, archer && city->counters[0] < kArcherPosts[std::clamp(city->Scale(), 1, 4) - 1]);
+    EnableIf(b, archer && city->actionWords[0] < kArcherPosts[std::clamp(city->Scale(), 1, 4) - 1]);
 }
 
 void Win14Window::PickUp(int slot) {
