@@ -1,11 +1,10 @@
 // The raid battle ("stage04.stg") played by the computer on every side, in this process, with Blue
 // Keep's captain Wen Li waiting in Blue Mill (the demo writer's raid on the Mill): when a castle with
 // a prison (the Mill's post) changes hands, the generals the taker holds there wait on its standing
-// order, halted in their cells. On seed 24 the Mill's garrison is worn down while red's Chen Dao
-// waits beside its shut gate, and Wen Li, beaten to no strength, stays inside; at frame 12021 the
-// gate opens for blue's Gao Lan halted by it, Chen Dao steps onto the open gate's cells that frame
-// and at frame 12045 takes the Mill at its entry, the gate still open, with Wen Li inside: he is the
-// general held in the post.
+// order, halted in their cells. On seed 1 the Mill's garrison is worn down and Wen Li, beaten to no
+// strength, stays inside while a red general waits beside its shut gate; at frame 13137 the gate
+// opens for blue's soldiers coming up to it, and at frame 13257 red takes the Mill, the gate still
+// open, with Wen Li inside: he is the general held in the post.
 #include "DemoAutoplayStage.h"
 #include "DemoRaid.h"
 #include "DemoStage.h"
@@ -24,7 +23,7 @@
 namespace {
 
 constexpr int kFrameBudget = 40000;
-constexpr uint32_t kSeed = 24;
+constexpr uint32_t kSeed = 1;
 constexpr int32_t kPrisonerWord = 70; // the 32-bit word a prisoner of a captured castle carries
 constexpr int32_t kPrisonKind = 5;
 

@@ -281,7 +281,8 @@ TEST(PlayerCastleGate, TheFortsGateHoldsAgainstTheBandsIsBrokenAndMendedThroughA
     EXPECT_GT(mendedAfterLoad, savedFort->strength) << "the loaded fort does not mend its gate";
 }
 
-// Withdrawn before the gate breaks, the bands leave a battered gate that its castle mends whole.
+// Withdrawn before the gate breaks, the bands leave a battered gate that its castle mends whole: by
+// frame 2100, while they stand off north of the fort and Lu Min's goes home to Blue Keep.
 TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
     constexpr int kUntil = 2600;
     const player::Run run = PlaySteps(
@@ -290,12 +291,14 @@ TEST(PlayerCastleGate, ABatteredGateLeftStandingIsMendedWhole) {
             // The bands are sent at the gate at frame 360, not 230: sent at once, Zhao Feng reaches
             // it as a red troop goes home through it, slips into the forecourt behind that troop and,
             // shut in when called off, batters the gate from inside. A right click on open ground
-            // above the fort calls the bands off.
+            // north of the fort calls the bands off, beside the way red's bands take home from
+            // the keep rather than on it: called off onto that way, they fight the bands passing,
+            // chase them back to the gate and break it.
             std::string s = Opening(kUntil, out.string());
             const std::string order = ";230:rclick 500,510";
             s.erase(s.find(order), order.size());
             s.insert(s.find(";360:census"), ";360:rclick 500,510");
-            s.insert(s.find(";700:census"), ";700:rclick 200,60");
+            s.insert(s.find(";700:census"), ";700:rclick 400,20");
             return s + ";" + std::to_string(kUntil + 10) + ":close";
         },
         6000, 300, "KARDOL_SEED=7", {}, AtClose::JustClose);
