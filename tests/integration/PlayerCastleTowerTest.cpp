@@ -2,8 +2,9 @@
 // archers below Blue Keep, the minimap takes the view to red's Red Fort and a right click on its keep
 // sends them at it. Every castle with a tower has it in its tower slot from the stage's start, a troop
 // of its kingdom's field; Red Fort's tower lets the band pass while it is out of reach and shoots it
-// once it comes near, and when the band, turned on the fort's shut gate, breaks it and takes the fort
-// through it, the tower serves blue, in the same slot, through a save and its load from the game menu.
+// once it comes onto the fort's ground near it, and when the band, turned on the fort's shut gate, breaks it
+// and takes the fort through it, the tower serves blue, in the same slot, through a save and its load from
+// the game menu.
 #include "PlayerRun.h"
 #include "StageListSteps.h"
 
@@ -77,10 +78,11 @@ Moment Read(const Census& c) {
 
 // Censuses every ten frames from the march's start until the save, and after the load.
 constexpr int kFirst = 240, kSend = 310, kSaveAt = 720, kLast = kSaveAt - 10, kStep = 10, kAfterLoad = 1100;
-// Frames after the world runs again (the save closed, or the loaded game resumed) when, the tower's
-// arrows on the band, a right click turns it on the fort's shut gate; and after the save closed, when
-// the game menu loads the save (the fort has fallen by then).
-constexpr int kGateAt = 25, kLoadAt = 1000;
+// Frames after the world runs again (the save closed, or the loaded game resumed) when a right click
+// on the fort beside its tower walks the band into the tower's reach, and when, the tower's arrows on
+// it, a right click turns it on the fort's shut gate; and after the save closed, when the game menu
+// loads the save (the battle still going on).
+constexpr int kTowerAt = 10, kGateAt = 20, kLoadAt = 300;
 
 TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroughASave) {
     const player::Run run = PlaySteps(
@@ -96,16 +98,18 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
                 s += ";" + std::to_string(f) + ":census " + o + "/t" + std::to_string(f) + ".bmp";
                 if (f == kSend) s += ";" + std::to_string(f) + ":rclick 400,400";
             }
-            // As the band comes near, the fort emptied: MENU, SAVE, the first slot, OK (the world waits while
-            // the save screen stands). The band walks on under the tower's arrows, and the minimap and a
-            // right click on the gate's lower piece turn it on the shut gate; it breaks the gate and takes
-            // the fort. Then MENU, LOAD, the first slot, OK; the loaded game resumed by P, a census every
-            // ten frames, and the band turned on the gate again at the same frame.
+            // While the band shoots at the keep from beyond the tower's reach: MENU, SAVE, the first slot,
+            // OK (the world waits while the save screen stands). The minimap and a right click on the fort
+            // beside the tower walk the band onto the fort's ground in the tower's reach; under its arrows
+            // a right click on the gate's lower piece turns the band on the shut gate, which it breaks
+            // from out of reach, and it takes the fort. Then MENU, LOAD, the first slot, OK; the loaded
+            // game resumed by P, a census every ten frames, and the same two clicks at the same frames.
             s += ";" + std::to_string(kSaveAt) + ":click 30,570;" + std::to_string(kSaveAt + 30) +
                  ":click 400,221;" + std::to_string(kSaveAt + 60) + ":click 400,165;" +
                  std::to_string(kSaveAt + 80) + ":census " + o + "/saving.bmp;" +
                  std::to_string(kSaveAt + 90) + ":click 490,568;" +
-                 std::to_string(kSaveAt + 90 + kGateAt - 5) + ":click 745,535;" +
+                 std::to_string(kSaveAt + 90 + kTowerAt - 5) + ":click 745,535;" +
+                 std::to_string(kSaveAt + 90 + kTowerAt) + ":rclick 600,420;" +
                  std::to_string(kSaveAt + 90 + kGateAt) + ":rclick 500,510;";
             const int load = kSaveAt + 90 + kLoadAt;
             s += std::to_string(load) + ":click 30,570;" + std::to_string(load + 30) + ":click 400,261;" +
@@ -114,9 +118,10 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
                  std::to_string(load + 370) + ":census " + o + "/loaded.bmp;" + std::to_string(load + 390) +
                  ":text p;await paused=0";
             for (int f = kStep; f <= kAfterLoad; f += kStep) {
-                if (f == kGateAt + 5)
-                    s += ";" + std::to_string(kGateAt - 5) + ":click 745,535;" + std::to_string(kGateAt) +
-                         ":rclick 500,510";
+                if (f == kTowerAt)
+                    s += ";" + std::to_string(kTowerAt - 5) + ":click 745,535;" + std::to_string(kTowerAt) +
+                         ":rclick 600,420";
+                if (f == kGateAt) s += ";" + std::to_string(kGateAt) + ":rclick 500,510";
                 s += ";" + std::to_string(f) + ":census " + o + "/l" + std::to_string(f) + ".bmp";
             }
             return s + ";" + std::to_string(kAfterLoad + 10) + ":close";
@@ -210,7 +215,10 @@ TEST(PlayerCastleTower, TheFortsTowerShootsTheBandInReachAndServesTheTakerThroug
     const Moment& taken = after[size_t(loadedShots.takenAt)];
     EXPECT_EQ(saving.gateState.at(kRedFort), 0) << "the fort's gate stands shut at the save";
     EXPECT_EQ(taken.gateState.at(kRedFort), 2) << "the band came in through the broken gate";
-    EXPECT_EQ(taken.cityCount.at(kBlue), start.cityCount.at(kBlue) + 1);
+    // Blue's other bands take red's other city meanwhile: the fort's fall is counted from the moment
+    // before it.
+    ASSERT_GE(loadedShots.takenAt, 1);
+    EXPECT_EQ(taken.cityCount.at(kBlue), after[size_t(loadedShots.takenAt - 1)].cityCount.at(kBlue) + 1);
     const Tower* served = taken.Of(kRedFort);
     ASSERT_NE(served, nullptr) << "the tower fell with its fort";
     EXPECT_EQ(served->slot, first.slot);

@@ -74,12 +74,13 @@ TEST(PlayerFortTaken, TwoBandsSentAtTheFortsKeepTakeIt) {
 
 // A band of archers sent at a fort's keep stands by its back tower and shoots: its arrows wear
 // the fort's strength down until it is empty; the gate still stands shut, so a right click turns
-// the band on it: it breaks the gate, walks in through it and takes the fort.
+// the band on it: it breaks the gate, walks in through it and takes the fort. Blue's other bands
+// take red's other city meanwhile, so the fort's fall is counted from the broken gate on.
 TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     constexpr int kRedFort = 3, kXinRu = 101;
-    const player::Run run = Play("back_tower", 1900, 400);
+    const player::Run run = Play("back_tower", 1800, 400);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* name : {"box", "fort", "storm", "taken"})
+    for (const char* name : {"box", "fort", "storm", "broken", "taken"})
         ASSERT_TRUE(run.Dump(name).Valid()) << name;
 
     const Census box = run.State("box");
@@ -93,10 +94,17 @@ TEST(PlayerFortTaken, ArchersSentAtTheKeepWearTheFortDownFromItsBackTower) {
     EXPECT_LT(std::stoi(storm.City(kRedFort).at("strength")), guarded) << "the arrows strike the fort";
     EXPECT_EQ(GateState(storm, kRedFort), 0) << "the fort's gate stands shut against the band";
 
+    const Census broken = run.State("broken");
+    EXPECT_EQ(GateState(broken, kRedFort), 2) << "the band broke the gate";
+    EXPECT_EQ(broken.City(kRedFort).at("owner"), "2") << "the fort stands red until the band walks in";
+    EXPECT_EQ(broken.City(kRedFort).at("strength"), "0") << "the arrows emptied the fort";
+    EXPECT_EQ(broken.Troop(kXinRu).at("target"), std::to_string(kRedFort));
+
     const Census taken = run.State("taken");
     EXPECT_EQ(GateState(taken, kRedFort), 2) << "the band came in through the broken gate";
     EXPECT_EQ(taken.City(kRedFort).at("owner"), "1");
-    EXPECT_EQ(Cities(taken, 2), Cities(box, 2) - 1);
+    EXPECT_EQ(Cities(taken, 1), Cities(broken, 1) + 1);
+    EXPECT_EQ(Cities(taken, 2), Cities(broken, 2) - 1);
     EXPECT_TRUE(Inside(taken, kXinRu, kRedFort));
     EXPECT_EQ(taken.Troop(kXinRu).at("home"), std::to_string(kRedFort));
 }
