@@ -1,10 +1,12 @@
-// The town stage's battle as the autoplay plays it, the computer on every side: blue's Zhao Feng
-// comes to strike Red Fort, where red keeps captains waiting. Red answers blows on its castles with
+// The town stage's battle as the autoplay plays it, the computer on every side but blue's, whose
+// Zhao Feng is sent at Red Fort (the command a right click on the fort gives), where red keeps
+// captains waiting. Red answers blows on its castles with
 // a sally: half of the captains inside ride out of the gate, one a step, and go back in. A kingdom
 // that keeps no such defence leaves its captains inside through the same blows.
 #include "DemoAutoplayStage.h"
 
 #include "Program/GameController.h"
+#include "net/TroopCommands.h"
 #include "records/City.h"
 #include "records/Kingdom.h"
 #include "records/OfficerRecord.h"
@@ -22,8 +24,9 @@
 
 namespace {
 
-// The seed whose battle brings blue to Red Fort's walls.
-constexpr uint32_t kSeed = 4;
+// The seed whose battle lets Zhao Feng reach Red Fort's walls: red's archer captains keep to their
+// keeps, and on most seeds the battle is decided, or his way barred, before he strikes.
+constexpr uint32_t kSeed = 9;
 constexpr int kRed = 2;
 constexpr int kBlowWithin = 12000;
 // A sally leaves within days of the blow and its captain is back inside within weeks.
@@ -47,6 +50,14 @@ protected:
         ASSERT_NE(fort, nullptr);
         ASSERT_EQ(red->Int(KingdomLayout::kDefenceMode), 1) << "the demo's red keeps the sally defence";
         red->SetInt(KingdomLayout::kDefenceMode, defenceMode);
+        Troop* general = nullptr;
+        for (Kingdom* k : TheBattleMap->kingdomTable)
+            if (k)
+                for (Troop* t : ListValues<Troop>(k->fieldUnits))
+                    if (t->officer && t->officer->Name() == "Zhao Feng") general = t;
+        ASSERT_NE(general, nullptr);
+        TheBattleMap->sideActive[general->owner] = 0;
+        ASSERT_TRUE(NetCmd09(general, fort, 0));
     }
 
     bool Running() const { return TheGameController && TheGameController->mode == 1; }
