@@ -94,14 +94,18 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
         std::copy(l.target, l.target + length, bytes.begin() + 2);
         corpus.Write("replacejournal", l.name, bytes);
     }
-    for (const Seed& s : seeds) {
-        r::Journal j = s.journal;
-        j.phase = s.phase;
+    // The pick's byte, then the journal (sized first: g++ 12 misjudges an insert after one byte).
+    auto writeSeed = [&corpus](const Seed& s, const r::Journal& j) {
         const std::string text = r::FormatJournal(s.folder, j);
-        // The pick's byte, then the journal (sized first: g++ 12 misjudges an insert after one byte).
         std::vector<uint8_t> bytes(text.size() + 1, s.pick);
         std::copy(text.begin(), text.end(), bytes.begin() + 1);
         corpus.Write("replacejournal", s.name, bytes);
+        return text;
+    };
+    for (const Seed& s : seeds) {
+        r::Journal j = s.journal;
+        j.phase = s.phase;
+        const std::string text = writeSeed(s, j);
         const auto read = r::ParseJournal(s.folder, r::KindOf(s.place, s.set), s.set, text);
         corpus.Check(read && r::FormatJournal(s.folder, *read) == text &&
                          read->entries.size() == j.entries.size(),
@@ -125,10 +129,7 @@ void WriteJournalSeeds(SeedCorpus& corpus) {
     for (const Seed& s : refused) {
         r::Journal j = s.journal;
         j.phase = s.phase;
-        const std::string text = r::FormatJournal(s.folder, j);
-        std::vector<uint8_t> bytes(text.size() + 1, s.pick);
-        std::copy(text.begin(), text.end(), bytes.begin() + 1);
-        corpus.Write("replacejournal", s.name, bytes);
+        const std::string text = writeSeed(s, j);
         corpus.Check(!r::ParseJournal(s.folder, r::KindOf(s.place, s.set), s.set, text), "replacejournal",
                      s.name, "the journal is read, though no writer makes it");
     }

@@ -97,6 +97,19 @@ protected:
         }
     }
 
+    // Plays by the computer, 500 frames at a time, until one of the castles has grown or 6,000 frames
+    // have passed.
+    void PlayUntilOneGrows(const std::vector<City*>& castles) {
+        auto grown = [&] {
+            return std::any_of(castles.begin(), castles.end(), [](City* c) { return c->Scale() > 1; });
+        };
+        for (int chunk = 0; chunk < 12 && !grown(); ++chunk) {
+            PlayByComputer(500);
+            ASSERT_TRUE(TheGameController);
+        }
+        ASSERT_TRUE(grown()) << "no castle grew";
+    }
+
     // Every kingdom's castles, the kind the computer marches on.
     static std::vector<City*> Castles() {
         std::vector<City*> castles;
@@ -535,14 +548,8 @@ TEST_F(DemoGeneratedBattleTest, AGrowingCastleRetilesItsWalls) {
                 walls.push_back({x, y, cell->layerTile, c->second});
         }
     ASSERT_GE(walls.size(), 40 * castles.size()) << "every castle's walls carry the small castle's tiles";
-    auto grown = [&] {
-        return std::any_of(castles.begin(), castles.end(), [](City* c) { return c->Scale() > 1; });
-    };
-    for (int chunk = 0; chunk < 12 && !grown(); ++chunk) {
-        PlayByComputer(500);
-        ASSERT_TRUE(TheGameController);
-    }
-    ASSERT_TRUE(grown()) << "no castle grew";
+    PlayUntilOneGrows(castles);
+    if (HasFatalFailure()) return;
     std::map<int32_t, int> seen;
     for (const Wall& w : walls) {
         const int32_t size = w.castle->Scale();
@@ -573,14 +580,8 @@ TEST_F(DemoGeneratedBattleTest, AGrowingCastleRedrawsItsFootprint) {
         corner->overlayTile = democastle::kWallSprite;
         corner->layerTile = kWoods;
     }
-    auto grown = [&] {
-        return std::any_of(castles.begin(), castles.end(), [](City* c) { return c->Scale() > 1; });
-    };
-    for (int chunk = 0; chunk < 12 && !grown(); ++chunk) {
-        PlayByComputer(500);
-        ASSERT_TRUE(TheGameController);
-    }
-    ASSERT_TRUE(grown()) << "no castle grew";
+    PlayUntilOneGrows(castles);
+    if (HasFatalFailure()) return;
     std::map<bool, int> seen;
     for (City* c : castles) {
         const bool rose = c->Scale() > 1;
