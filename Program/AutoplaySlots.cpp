@@ -61,9 +61,15 @@ std::string TroopLine(const char* where, int32_t place, const Troop* t, bool pla
     // The rest of a route through the waypoint graph, when the troop follows one.
     if (t->route || t->routeMode != 0) {
         out += " route";
-        for (const RouteStep* s = t->route; s; s = s->next)
-            out += " " + std::to_string(s->x) + "," + std::to_string(s->y);
-        out += " mode " + std::to_string(t->routeMode);
+        // Appended piece by piece: g++ 12's release build misreads a prepended literal as an overlap.
+        for (const RouteStep* s = t->route; s; s = s->next) {
+            out += ' ';
+            out += std::to_string(s->x);
+            out += ',';
+            out += std::to_string(s->y);
+        }
+        out += " mode ";
+        out += std::to_string(t->routeMode);
     }
     if (played) {
         std::snprintf(line, sizeof line,
